@@ -247,9 +247,6 @@ def connection_sym():
     p.draw(capsule(-2.0, 16.0, 6.0, 16.0, 1.8), 'b', hl='B')
     p.draw(capsule(26.0, 16.0, 34.0, 16.0, 1.8), 'b', hl='B')
     # plug with two prongs
-    p.draw(box(13, 12, 14, 13), 'G', hl='l'); p.draw(box(13, 18, 14, 19), 'G', hl='l')
-    p.put(box(13, 12, 15, 13), 'G'); p.put(box(13, 18, 15, 19), 'G')
-    p.put(box(15, 11, 15, 14), '#'); p.put(box(15, 17, 15, 20), '#')
     p.draw(union(box(5, 9, 12, 22), polygon([(3, 12), (5.5, 10), (5.5, 22), (3, 20)])), 'g', hl='G', sh='d')
     p.put(box(12, 11, 15, 14), '#'); p.put(box(12, 17, 15, 20), '#')
     p.put(box(12, 12, 14, 13), 'l'); p.put(box(12, 18, 14, 19), 'l')
@@ -461,7 +458,7 @@ FLAG = [
 def _badge(p, kind, x, y, big):
     """The state mark at the picture's top right."""
     if kind == 1:
-        p.art(x - 1, y, HANDSET if big else HANDSET[:], ' ')
+        p.art(x - 1, y, HANDSET)
     elif kind == 2:
         s = 4.0 if big else 2.8
         cross(p, x + s + 1.5, y + s + 1.5, s, 2.1 if big else 1.7, 1.1 if big else 0.8, 'r')
