@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "device/options.h"
+#include "util/dragids.h"
 #include "util/resources.h"
 
 std::unique_ptr<DeviceGroup> RootGroup;
@@ -138,6 +139,9 @@ void InitDeviceGroups()
     PendingErase.reset();
     RootGroup = NewGroup(RootGroupName);
     CurrGroup = RootGroup.get();
+    // A drag of a device view carries the device's Id: it stands for a
+    // device only while some group still lists it.
+    SetDragDeviceCheck([](unsigned long id) { return FindDeviceById(id) != nullptr; });
 }
 
 std::unique_ptr<DeviceGroup> NewGroup(std::string_view name)
