@@ -58,7 +58,9 @@ fuzz: deps-test $(FUZZBUILD)/CMakeCache.txt
 	  name=$$(basename $$f); mkdir -p $(FUZZBUILD)/found/$$name; \
 	  echo "== $$name for $(FUZZ_SECONDS) s"; \
 	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=512 -timeout=10 -print_final_stats=1 \
-	      -artifact_prefix=$(FUZZBUILD)/found/$$name/ tests/fuzz/corpus/$$name 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' || exit 1; \
+	      -artifact_prefix=$(FUZZBUILD)/found/$$name/ tests/fuzz/corpus/$$name > $(FUZZBUILD)/found/$$name.log 2>&1; \
+	  status=$$?; grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' $(FUZZBUILD)/found/$$name.log; \
+	  [ $$status = 0 ] || exit 1; \
 	done
 
 bench: deps-test build
