@@ -123,9 +123,10 @@ void BuildPrompt(PasswordPrompt& p)
 
 void ShowRequest(PasswordPrompt& p, PasswordRequest request)
 {
+    // A device without a name (or with an empty one) leaves the title alone.
     std::string title = AppRes.getpwdtitle;
-    if (!request.device->Name.empty())
-        title += " - " + request.device->Name;
+    if (const std::string& name = request.device->NameText(); !name.empty())
+        title += " - " + name;
     SetDialogTitle(p.form, title.c_str());
     ClearTyped(p);
     XmToggleButtonSetState(p.save, False, False);

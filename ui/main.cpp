@@ -3,6 +3,8 @@
 #include <Xm/Xm.h>
 #include <Xm/Form.h>
 
+#include "device/device.h"
+#include "device/devlist_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
@@ -11,10 +13,12 @@
 int main(int argc, char** argv)
 {
     ProgName = argv[0];
+    InitDeviceGroups();
     AppShell = XtVaOpenApplication(&AppContext, "Ortelcraft", nullptr, 0, &argc, argv, nullptr,
                                    applicationShellWidgetClass, nullptr);
     LoadResources();
     CheckResourcesLoaded(ProgName);
+    InstallDeviceListBoxes();
 
     Widget form = XmCreateForm(AppShell, const_cast<char*>("Mainwindow"), nullptr, 0);
     XtVaSetValues(form, XmNwidth, 600, XmNheight, 200, nullptr);

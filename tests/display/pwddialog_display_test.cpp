@@ -29,18 +29,20 @@ struct Answers {
 
     PasswordProc Ok()
     {
-        return [this](const DevicePtr& d) { calls.push_back("ok:" + d->Name); };
+        return [this](const DevicePtr& d) { calls.push_back("ok:" + d->NameText()); };
     }
     PasswordProc Cancel()
     {
-        return [this](const DevicePtr& d) { calls.push_back("cancel:" + d->Name); };
+        return [this](const DevicePtr& d) { calls.push_back("cancel:" + d->NameText()); };
     }
 };
 
+// A device with the name, or without a name for "".
 DevicePtr NewDevice(const std::string& name)
 {
     DevicePtr device = CreateInfoStruct();
-    device->Name = name;
+    if (!name.empty())
+        device->Name = name;
     device->Password = "old";
     device->SavePassword = 1;
     return device;
@@ -210,7 +212,7 @@ TEST_F(PwdDialogTest, RequestsWhileOpenWaitTheirTurn)
     // waits behind B's.
     bool askedAgain = false;
     PasswordProc okA = [&](const DevicePtr& d) {
-        answers.calls.push_back("ok:" + d->Name);
+        answers.calls.push_back("ok:" + d->NameText());
         if (!askedAgain) {
             askedAgain = true;
             Start_GetPWD_Dialog(c, answers.Ok(), answers.Cancel());
