@@ -1,0 +1,338 @@
+#include "device/tftp.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "device/tftp_engine.h"
+
+std::function<int(int)> TftpWaitCallback;
+std::function<void(int, int)> TftpProgressCallback;
+std::function<int(const std::string&, int, int)> TftpSearchCallback;
+std::string TftpErrorText;
+int TftpBlockSize = 1024;
+
+void ResetTftpCallbacks() {
+  TftpWaitCallback = nullptr;
+  TftpProgressCallback = nullptr;
+  TftpSearchCallback = nullptr;
+}
+
+const char* TftpTextFormat(TftpText id) {
+  switch (id) {
+    case TftpText::kResolve: return "Cannot resolve the device address";
+    case TftpText::kTimeout: return "The device does not answer";
+    case TftpText::kRecv: return "Receive error: %s";
+    case TftpText::kServer: return "The device reports: %s";
+    case TftpText::kBlockSeq: return "TFTP packets out of order";
+    case TftpText::kUnknown: return "Unexpected TFTP packet (opcode %d)";
+    case TftpText::kSize: return "The data is too large for the transfer";
+    case TftpText::kOption: return "The device offers an unusable block size";
+    case TftpText::kBusy: return "Another transfer is still running";
+  }
+  return "";
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Fills the first %s or %d of a text resource with `arg`; "%%" is a percent
+// sign, any other conversion is kept as it stands, so a resource with
+// surprising conversions cannot read arguments that are not there.
+std::string FormatOne(std::string_view format, std::string_view arg) {
+  std::string out;
+  bool used = false;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 == format.size()) {
+      out += format[i];
+      continue;
+    }
+    char c = format[i + 1];
+    if (c == '%') {
+      out += '%';
+      ++i;
+    } else if ((c == 's' || c == 'd') && !used) {
+      out += arg;
+      used = true;
+      ++i;
+    } else {
+      out += '%';
+    }
+  }
+  return out;
+}
+
+std::string FailureText(const tftp::Transfer& t) {
+  using tftp::Failure;
+  switch (t.failure()) {
+    case Failure::kNone: return "";
+    case Failure::kTimeout: return TftpTextFormat(TftpText::kTimeout);
+    case Failure::kSend: return t.detail();
+    case Failure::kRecv: return FormatOne(TftpTextFormat(TftpText::kRecv), t.detail());
+    case Failure::kServer: return FormatOne(TftpTextFormat(TftpText::kServer), t.detail());
+    case Failure::kBlockSeq: return TftpTextFormat(TftpText::kBlockSeq);
+    case Failure::kUnknown: return FormatOne(TftpTextFormat(TftpText::kUnknown), std::to_string(t.opcode()));
+    case Failure::kSize: return TftpTextFormat(TftpText::kSize);
+    case Failure::kOption: return TftpTextFormat(TftpText::kOption);
+  }
+  return "";
+}
+
+// One transfer or search at a time: the hooks may dispatch events whose
+// callbacks ask for another transfer; that one is refused, never nested.
+bool g_busy = false;
+
+struct BusyGuard {
+  BusyGuard() { g_busy = true; }
+  ~BusyGuard() { g_busy = false; }
+};
+
+struct HookReset {
+  ~HookReset() { ResetTftpCallbacks(); }
+};
+
+class Socket {
+ public:
+  explicit Socket(int fd) : fd_(fd) {}
+  ~Socket() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Sends through the socket and calls the caller's hooks.  Each hook is
+// copied before the call, so a hook that clears the hooks stays alive.
+class SocketIo : public tftp::TftpIo {
+ public:
+  SocketIo(int fd, std::string interfaceName = {}) : fd_(fd), interface_(std::move(interfaceName)) {}
+
+  bool Send(std::span<const std::uint8_t> packet, std::uint32_t addr, std::uint16_t port) override {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(addr);
+    to.sin_port = htons(port);
+    for (;;) {
+      ssize_t n = sendto(fd_, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+      if (n == static_cast<ssize_t>(packet.size())) return true;
+      if (n < 0 && errno == EINTR) continue;
+      error_ = n < 0 ? errno : EMSGSIZE;
+      return false;
+    }
+  }
+  int Wait(int ticks) override {
+    auto hook = TftpWaitCallback;
+    return hook ? hook(ticks) : 1;
+  }
+  void Progress(int bytes, int block) override {
+    auto hook = TftpProgressCallback;
+    if (hook) hook(bytes, block);
+  }
+  int Search(int found, int update) override {
+    auto hook = TftpSearchCallback;
+    return hook ? hook(interface_, found, update) : 1;
+  }
+  std::string SendError() override { return std::strerror(error_); }
+
+ private:
+  int fd_;
+  std::string interface_;
+  int error_ = 0;
+};
+
+struct Received {
+  enum Kind { kPacket, kTimeout, kError } kind;
+  std::size_t length = 0;
+  std::uint32_t addr = 0;
+  std::uint16_t port = 0;
+  int error = 0;
+};
+
+// Waits for one datagram until `deadline`; a signal does not end the wait.
+Received Receive(int fd, Clock::time_point deadline, std::vector<std::uint8_t>& buffer) {
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return {Received::kTimeout};
+    timespec ts{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
+    pollfd p{fd, POLLIN, 0};
+    int r = ppoll(&p, 1, &ts, nullptr);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return {Received::kError, 0, 0, 0, errno};
+    }
+    if (r == 0) continue;  // the deadline check above ends the wait
+    sockaddr_in from{};
+    socklen_t fromLen = sizeof from;
+    ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      return {Received::kError, 0, 0, 0, errno};
+    }
+    return {Received::kPacket, static_cast<std::size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+  }
+}
+
+constexpr std::size_t kReceiveBuffer = 65536;
+
+// The transfer loop: waits of at most one tick, each ended by a packet that
+// the transfer takes or by the tick.
+void Run(tftp::Transfer& t, SocketIo& io, int fd) {
+  std::vector<std::uint8_t> buffer(kReceiveBuffer);
+  while (t.state() == tftp::Transfer::State::kRunning) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(tftp::kTickMs);
+    for (;;) {
+      Received r = Receive(fd, deadline, buffer);
+      if (r.kind == Received::kTimeout) {
+        t.OnTick(io);
+        break;
+      }
+      if (r.kind == Received::kError) {
+        t.OnRecvError(std::strerror(r.error));
+        break;
+      }
+      if (t.OnPacket({buffer.data(), r.length}, r.addr, r.port, io)) break;
+    }
+  }
+}
+
+int OpenSocket() { return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0); }
+
+// Common part of a read and a write.  Returns false with TftpErrorText set
+// when the request could not go out.
+bool StartTransfer(tftp::Transfer& t, SocketIo& io) {
+  if (t.Start(io)) return true;
+  TftpErrorText = FailureText(t);
+  return false;
+}
+
+int SearchOne(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
+              std::uint32_t broadcastAddress, const std::string& interfaceName) {
+  if (auto hook = TftpSearchCallback) hook(interfaceName, static_cast<int>(addrs.size()), 1);
+  Socket sock(OpenSocket());
+  SocketIo io(sock.fd(), interfaceName);
+  int on = 1;
+  if (sock.fd() < 0 || setsockopt(sock.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+    TftpErrorText = std::strerror(errno);
+    return -1;
+  }
+  auto request = tftp::Search::Request(fileName);
+  if (request.empty()) {
+    TftpErrorText = std::strerror(ENAMETOOLONG);
+    return -1;
+  }
+  if (!io.Send(request, broadcastAddress, 69)) {
+    TftpErrorText = io.SendError();
+    return -1;
+  }
+  tftp::Search search(addrs, timeoutSeconds);
+  std::vector<std::uint8_t> buffer(kReceiveBuffer);
+  while (!search.done()) {
+    search.BeforeWait(io);
+    Received r = Receive(sock.fd(), Clock::now() + std::chrono::milliseconds(tftp::kTickMs), buffer);
+    if (r.kind == Received::kTimeout) {
+      search.OnTick();
+    } else if (r.kind == Received::kError) {
+      TftpErrorText = FormatOne(TftpTextFormat(TftpText::kRecv), std::strerror(r.error));
+      return 0;
+    } else {
+      search.OnPacket({buffer.data(), r.length}, r.addr, r.port, io);
+    }
+  }
+  return 0;
+}
+
+bool RefuseWhenBusy() {
+  if (!g_busy) return false;
+  TftpErrorText = TftpTextFormat(TftpText::kBusy);
+  return true;
+}
+
+}  // namespace
+
+int TftpGet(std::string_view host, std::string_view fileName, std::span<char> buffer, int timeoutSeconds) {
+  // A refused request leaves the running transfer's hooks alone.
+  if (RefuseWhenBusy()) return -1;
+  BusyGuard busy;
+  HookReset reset;
+  TftpErrorText.clear();
+  std::uint32_t addr = 0;
+  if (!ResolveHost(host, addr)) {
+    TftpErrorText = TftpTextFormat(TftpText::kResolve);
+    return -1;
+  }
+  Socket sock(OpenSocket());
+  if (sock.fd() < 0) {
+    TftpErrorText = std::strerror(errno);
+    return -1;
+  }
+  SocketIo io(sock.fd());
+  auto t = tftp::Transfer::Read(fileName, TftpBlockSize, timeoutSeconds, addr,
+                                {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
+  if (!StartTransfer(t, io)) return -1;
+  Run(t, io, sock.fd());
+  if (t.state() != tftp::Transfer::State::kDone) {
+    TftpErrorText = FailureText(t);
+    return -1;
+  }
+  return static_cast<int>(t.stored());
+}
+
+int TftpPut(std::string_view host, std::string_view fileName, std::span<const char> data, int timeoutSeconds) {
+  if (RefuseWhenBusy()) return -1;
+  BusyGuard busy;
+  HookReset reset;
+  TftpErrorText.clear();
+  std::uint32_t addr = 0;
+  if (!ResolveHost(host, addr)) {
+    TftpErrorText = TftpTextFormat(TftpText::kResolve);
+    return -1;
+  }
+  Socket sock(OpenSocket());
+  if (sock.fd() < 0) {
+    TftpErrorText = std::strerror(errno);
+    return -1;
+  }
+  SocketIo io(sock.fd());
+  auto t = tftp::Transfer::Write(fileName, TftpBlockSize, timeoutSeconds, addr,
+                                 {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+  if (!StartTransfer(t, io)) return -1;
+  Run(t, io, sock.fd());
+  if (t.state() != tftp::Transfer::State::kDone) {
+    TftpErrorText = FailureText(t);
+    return 0;
+  }
+  return 1;
+}
+
+int _SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
+                std::uint32_t broadcastAddress, const std::string& interfaceName) {
+  if (RefuseWhenBusy()) return -1;
+  BusyGuard busy;
+  return SearchOne(fileName, addrs, timeoutSeconds, broadcastAddress, interfaceName);
+}
+
+int SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
+               const std::vector<std::string>* interfaceNames) {
+  addrs.clear();
+  if (RefuseWhenBusy()) return -1;
+  BusyGuard busy;
+  for (const auto& i : ListBroadcastInterfaces()) {
+    if (interfaceNames &&
+        std::find(interfaceNames->begin(), interfaceNames->end(), i.name) == interfaceNames->end())
+      continue;
+    if (SearchOne(fileName, addrs, timeoutSeconds, i.broadcast, i.name) < 0) return -1;
+  }
+  return 0;
+}
