@@ -2,7 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -160,40 +160,54 @@ struct Received {
   int error = 0;
 };
 
-// Waits for one datagram until `deadline`; a signal does not end the wait.
-Received Receive(int fd, Clock::time_point deadline, std::vector<std::uint8_t>& buffer) {
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return {Received::kTimeout};
-    timespec ts{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
-    pollfd p{fd, POLLIN, 0};
-    int r = ppoll(&p, 1, &ts, nullptr);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return {Received::kError, 0, 0, 0, errno};
-    }
-    if (r == 0) continue;  // the deadline check above ends the wait
-    sockaddr_in from{};
-    socklen_t fromLen = sizeof from;
-    ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-      return {Received::kError, 0, 0, 0, errno};
-    }
-    return {Received::kPacket, static_cast<std::size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
-  }
-}
+// Waits for datagrams on one socket.  The wait is a blocking receive with
+// a receive time-out, so a packet that comes costs one system call; the
+// time-out is set again only when it differs from the time left by more
+// than a little (after a dropped packet or a signal).
+class Receiver {
+ public:
+  explicit Receiver(int fd) : fd_(fd), buffer_(65536) {}
 
-constexpr std::size_t kReceiveBuffer = 65536;
+  std::span<const std::uint8_t> packet(const Received& r) const { return {buffer_.data(), r.length}; }
+
+  // Waits for one datagram until `deadline`; a signal does not end the wait.
+  Received Receive(Clock::time_point deadline) {
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return {Received::kTimeout};
+      if (timeout_ > left + kSlack || timeout_ + kSlack < left) {
+        timeval tv{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
+        if (setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return {Received::kError, 0, 0, 0, errno};
+        timeout_ = left;
+      }
+      sockaddr_in from{};
+      socklen_t fromLen = sizeof from;
+      ssize_t n = recvfrom(fd_, buffer_.data(), buffer_.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+      if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;  // the deadline decides
+        return {Received::kError, 0, 0, 0, errno};
+      }
+      return {Received::kPacket, static_cast<std::size_t>(n), ntohl(from.sin_addr.s_addr), ntohs(from.sin_port)};
+    }
+  }
+
+  static constexpr auto kTick = std::chrono::milliseconds(tftp::kTickMs);
+
+ private:
+  static constexpr std::chrono::microseconds kSlack{2000};
+  int fd_;
+  std::vector<std::uint8_t> buffer_;
+  std::chrono::microseconds timeout_{-100000};
+};
 
 // The transfer loop: waits of at most one tick, each ended by a packet that
 // the transfer takes or by the tick.
 void Run(tftp::Transfer& t, SocketIo& io, int fd) {
-  std::vector<std::uint8_t> buffer(kReceiveBuffer);
+  Receiver receiver(fd);
   while (t.state() == tftp::Transfer::State::kRunning) {
-    auto deadline = Clock::now() + std::chrono::milliseconds(tftp::kTickMs);
+    auto deadline = Clock::now() + Receiver::kTick;
     for (;;) {
-      Received r = Receive(fd, deadline, buffer);
+      Received r = receiver.Receive(deadline);
       if (r.kind == Received::kTimeout) {
         t.OnTick(io);
         break;
@@ -202,7 +216,7 @@ void Run(tftp::Transfer& t, SocketIo& io, int fd) {
         t.OnRecvError(std::strerror(r.error));
         break;
       }
-      if (t.OnPacket({buffer.data(), r.length}, r.addr, r.port, io)) break;
+      if (t.OnPacket(receiver.packet(r), r.addr, r.port, io)) break;
     }
   }
 }
@@ -237,17 +251,17 @@ int SearchOne(std::string_view fileName, std::vector<std::string>& addrs, int ti
     return -1;
   }
   tftp::Search search(addrs, timeoutSeconds);
-  std::vector<std::uint8_t> buffer(kReceiveBuffer);
+  Receiver receiver(sock.fd());
   while (!search.done()) {
     search.BeforeWait(io);
-    Received r = Receive(sock.fd(), Clock::now() + std::chrono::milliseconds(tftp::kTickMs), buffer);
+    Received r = receiver.Receive(Clock::now() + Receiver::kTick);
     if (r.kind == Received::kTimeout) {
       search.OnTick();
     } else if (r.kind == Received::kError) {
       TftpErrorText = FormatOne(TftpTextFormat(TftpText::kRecv), std::strerror(r.error));
       return 0;
     } else {
-      search.OnPacket({buffer.data(), r.length}, r.addr, r.port, io);
+      search.OnPacket(receiver.packet(r), r.addr, r.port, io);
     }
   }
   return 0;

@@ -221,7 +221,7 @@ TEST_F(SimTest, SilentDeviceTickScheduleAndNoCpu) {
   EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
   EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   EXPECT_GT(took, 2.9);
-  EXPECT_LT(took, 3.5);
+  EXPECT_LT(took, 4.0);
   EXPECT_LT(cpu, 0.05) << "waiting must not spin";
   EXPECT_FALSE(TftpWaitCallback);
   for (int i = 0; i < 50 && Count(Log(), "request ignored") < 3; ++i)

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +84,13 @@ int Put(const Options& o) {
     std::perror(o.plain[2].c_str());
     return 1;
   }
-  std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.seekg(0, std::ios::end);
+  std::vector<char> data(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) {
+    std::perror(o.plain[2].c_str());
+    return 1;
+  }
   if (TftpPut(o.plain[0], o.plain[1], data, o.timeout) != 1) {
     std::cerr << TftpErrorText << '\n';
     return 1;
