@@ -41,7 +41,8 @@ test-san: $(SANBUILD)/CMakeCache.txt
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: deps-test build
-	$(BUILD)/bin/snmp_bench --benchmark_counters_tabular=true
+	$(BUILD)/bin/snmp_bench
+	$(BUILD)/bin/snmp_memory
 	@$(MAKE) --no-print-directory bench-tftp
 
 # TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).

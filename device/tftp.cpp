@@ -12,6 +12,8 @@
 #include <cstring>
 
 #include "device/tftp_engine.h"
+#include "util/format_check.h"
+#include "util/resources.h"
 
 std::function<int(int)> TftpWaitCallback;
 std::function<void(int, int)> TftpProgressCallback;
@@ -25,50 +27,29 @@ void ResetTftpCallbacks() {
   TftpSearchCallback = nullptr;
 }
 
+// The texts come from the application resources; before they are loaded
+// (tools and tests without a display) the same English wording stands in.
+// The last three have no resource of their own yet.
 const char* TftpTextFormat(TftpText id) {
+  const char* text = "";
+  const char* builtin = "";
   switch (id) {
-    case TftpText::kResolve: return "Cannot resolve the device address";
-    case TftpText::kTimeout: return "The device does not answer";
-    case TftpText::kRecv: return "Receive error: %s";
-    case TftpText::kServer: return "The device reports: %s";
-    case TftpText::kBlockSeq: return "TFTP packets out of order";
-    case TftpText::kUnknown: return "Unexpected TFTP packet (opcode %d)";
-    case TftpText::kSize: return "The data is too large for the transfer";
-    case TftpText::kOption: return "The device offers an unusable block size";
-    case TftpText::kBusy: return "Another transfer is still running";
+    case TftpText::kResolve: text = AppRes.tftpresolveerror, builtin = "Unknown host address"; break;
+    case TftpText::kTimeout: text = AppRes.tftptimeouterror, builtin = "The device did not answer in time"; break;
+    case TftpText::kRecv: text = AppRes.tftprecverror, builtin = "Network error: %s"; break;
+    case TftpText::kServer: text = AppRes.tftpserverror, builtin = "The device reports: %s"; break;
+    case TftpText::kBlockSeq: text = AppRes.tftpblockseqerror, builtin = "Data packets out of order"; break;
+    case TftpText::kUnknown: text = AppRes.tftpunknownerror, builtin = "Unexpected TFTP packet (opcode %d)"; break;
+    case TftpText::kSize: builtin = "The data is too large for the transfer"; break;
+    case TftpText::kOption: builtin = "The device offers an unusable block size"; break;
+    case TftpText::kBusy: builtin = "Another transfer is still running"; break;
   }
-  return "";
+  return text && *text ? text : builtin;
 }
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Fills the first %s or %d of a text resource with `arg`; "%%" is a percent
-// sign, any other conversion is kept as it stands, so a resource with
-// surprising conversions cannot read arguments that are not there.
-std::string FormatOne(std::string_view format, std::string_view arg) {
-  std::string out;
-  bool used = false;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 == format.size()) {
-      out += format[i];
-      continue;
-    }
-    char c = format[i + 1];
-    if (c == '%') {
-      out += '%';
-      ++i;
-    } else if ((c == 's' || c == 'd') && !used) {
-      out += arg;
-      used = true;
-      ++i;
-    } else {
-      out += '%';
-    }
-  }
-  return out;
-}
 
 std::string FailureText(const tftp::Transfer& t) {
   using tftp::Failure;
@@ -76,10 +57,10 @@ std::string FailureText(const tftp::Transfer& t) {
     case Failure::kNone: return "";
     case Failure::kTimeout: return TftpTextFormat(TftpText::kTimeout);
     case Failure::kSend: return t.detail();
-    case Failure::kRecv: return FormatOne(TftpTextFormat(TftpText::kRecv), t.detail());
-    case Failure::kServer: return FormatOne(TftpTextFormat(TftpText::kServer), t.detail());
+    case Failure::kRecv: return FormatText(TftpTextFormat(TftpText::kRecv), t.detail().c_str());
+    case Failure::kServer: return FormatText(TftpTextFormat(TftpText::kServer), t.detail().c_str());
     case Failure::kBlockSeq: return TftpTextFormat(TftpText::kBlockSeq);
-    case Failure::kUnknown: return FormatOne(TftpTextFormat(TftpText::kUnknown), std::to_string(t.opcode()));
+    case Failure::kUnknown: return FormatText(TftpTextFormat(TftpText::kUnknown), t.opcode());
     case Failure::kSize: return TftpTextFormat(TftpText::kSize);
     case Failure::kOption: return TftpTextFormat(TftpText::kOption);
   }
@@ -258,7 +239,7 @@ int SearchOne(std::string_view fileName, std::vector<std::string>& addrs, int ti
     if (r.kind == Received::kTimeout) {
       search.OnTick();
     } else if (r.kind == Received::kError) {
-      TftpErrorText = FormatOne(TftpTextFormat(TftpText::kRecv), std::strerror(r.error));
+      TftpErrorText = FormatText(TftpTextFormat(TftpText::kRecv), std::strerror(r.error));
       return 0;
     } else {
       search.OnPacket(receiver.packet(r), r.addr, r.port, io);

@@ -50,7 +50,9 @@ int _SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int 
 // Clears the wait, progress and search hooks.
 void ResetTftpCallbacks();
 
-// The error texts of the client, by resource name.
+// The error texts of the client: tftpresolveerror, tftptimeouterror,
+// tftprecverror, tftpserverror, tftpblockseqerror, tftpunknownerror, then
+// the texts for data too large, an unusable option and a busy client.
 enum class TftpText { kResolve, kTimeout, kRecv, kServer, kBlockSeq, kUnknown, kSize, kOption, kBusy };
 const char* TftpTextFormat(TftpText id);
 
