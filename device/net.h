@@ -11,9 +11,9 @@
 
 // An interface that is up and can broadcast, with one of its IPv4 addresses.
 struct NetInterface {
-  std::string name;
-  std::uint32_t address = 0;    // host byte order
-  std::uint32_t broadcast = 0;  // host byte order
+    std::string name;
+    std::uint32_t address = 0;   // host byte order
+    std::uint32_t broadcast = 0; // host byte order
 };
 
 // Every IPv4 address of an interface that is up and can broadcast, in the

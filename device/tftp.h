@@ -41,11 +41,11 @@ int TftpPut(std::string_view host, std::string_view fileName, std::span<const ch
 // dotted addresses that answer, each once.  0, or -1 when a request could
 // not be sent (TftpErrorText set).
 int SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
-               const std::vector<std::string>* interfaceNames = nullptr);
+    const std::vector<std::string>* interfaceNames = nullptr);
 
 // The search on one interface, to its broadcast address (host byte order).
 int _SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
-                std::uint32_t broadcastAddress, const std::string& interfaceName);
+    std::uint32_t broadcastAddress, const std::string& interfaceName);
 
 // Clears the wait, progress and search hooks.
 void ResetTftpCallbacks();
