@@ -46,9 +46,11 @@ const char* TftpTextFormat(TftpText id)
     case TftpText::kUnknown:
         text = AppRes.tftpunknownerror, builtin = "Unexpected TFTP packet (opcode %d)";
         break;
-    case TftpText::kSize: builtin = "The data is too large for the transfer"; break;
-    case TftpText::kOption: builtin = "The device offers an unusable block size"; break;
-    case TftpText::kBusy: builtin = "Another transfer is still running"; break;
+    case TftpText::kSize: text = AppRes.tftpsizeerror, builtin = "The data is too large for the transfer"; break;
+    case TftpText::kOption:
+        text = AppRes.tftpoptionerror, builtin = "The device offers an unusable block size";
+        break;
+    case TftpText::kBusy: text = AppRes.tftpbusyerror, builtin = "Another transfer is still running"; break;
     }
     return text && *text ? text : builtin;
 }
