@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run test test-unit test-san test-fuzz fuzz bench deps-run deps-test clean
+.PHONY: all configure build run test test-unit test-san test-fuzz fuzz bench bench-tftp deps-run deps-test clean
 
 all: build
 
@@ -66,6 +66,11 @@ fuzz: deps-test $(FUZZBUILD)/CMakeCache.txt
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
 	$(BUILD)/bin/snmp_memory
+	@$(MAKE) --no-print-directory bench-tftp
+
+# TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).
+bench-tftp: deps-test build
+	tests/net/testnet.sh -- tests/bench/tftp_bench.sh $(CURDIR)/$(BUILD)/bin
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
