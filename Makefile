@@ -43,6 +43,7 @@ test-san: $(SANBUILD)/CMakeCache.txt
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
 	$(BUILD)/bin/snmp_memory
+	$(BUILD)/bin/serial_bench
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)
