@@ -3,15 +3,28 @@
 #include <Xm/Xm.h>
 #include <Xm/Form.h>
 
+#include "device/device.h"
+#include "device/devlist_x.h"
+#include "util/pixmaps_x.h"
+#include "util/resources_x.h"
+#include "util/system.h"
+#include "util/widgets.h"
+
 int main(int argc, char** argv)
 {
-    XtAppContext app;
-    Widget top = XtVaOpenApplication(&app, "Ortelcraft", nullptr, 0, &argc, argv,
-                                     nullptr, applicationShellWidgetClass, nullptr);
-    Widget form = XmCreateForm(top, const_cast<char*>("Mainwindow"), nullptr, 0);
-    XtVaSetValues(form, XmNwidth, 640, XmNheight, 400, nullptr);
+    ProgName = argv[0];
+    InitDeviceGroups();
+    AppShell = XtVaOpenApplication(&AppContext, "Ortelcraft", nullptr, 0, &argc, argv, nullptr,
+                                   applicationShellWidgetClass, nullptr);
+    LoadResources();
+    CheckResourcesLoaded(ProgName);
+    InstallDeviceListBoxes();
+
+    Widget form = XmCreateForm(AppShell, const_cast<char*>("Mainwindow"), nullptr, 0);
+    XtVaSetValues(form, XmNwidth, 600, XmNheight, 200, nullptr);
     XtManageChild(form);
-    XtRealizeWidget(top);
-    XtAppMainLoop(app);
+    XtRealizeWidget(AppShell);
+    PrepareBitmaps();
+    XtAppMainLoop(AppContext);
     return 0;
 }

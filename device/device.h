@@ -1,0 +1,239 @@
+#pragma once
+// The device record, the tree of device groups and the device list of the
+// current group.
+//
+// Records are shared: a group's list holds one reference and every pending
+// operation on a device (an open dialog, an upload, a password prompt, a
+// check after a write) holds another, so a record outlives them all.  A
+// device that is erased, or whose group is deleted, is unlinked at once and
+// marked Removed; pending work checks that flag before it touches views.
+//
+// This module never touches a view's widgets: it tells every registered
+// view through its procedures and hands the status line its texts.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _WidgetRec;  // the toolkit's widget record, opaque here
+
+enum eDevState {
+    eDevState_Ok = 0,            // checked and configured
+    eDevState_Bad = 1,           // the last system-information request failed
+    eDevState_Unknown = 2,       // new or reset, not yet checked
+    eDevState_Unconfigured = 3,  // reports 0.0.0.0 as ip and intranet address
+    eDevState_Checking = 4,
+    eDevState_Uploading = 5,
+    eDevState_Switching = 6,
+};
+
+constexpr bool IsReadyState(eDevState state)
+{
+    return state == eDevState_Ok || state == eDevState_Unconfigured;
+}
+
+// A text of a fixed width: it holds at most Width - 1 characters, and a
+// longer value is cut.
+template <std::size_t Width>
+class FixedText {
+public:
+    FixedText& operator=(std::string_view text)
+    {
+        text_.assign(text.substr(0, Width - 1));
+        return *this;
+    }
+    const std::string& str() const { return text_; }
+    const char* c_str() const { return text_.c_str(); }
+    bool empty() const { return text_.empty(); }
+    void clear() { text_.clear(); }
+    bool operator==(std::string_view other) const { return text_ == other; }
+
+private:
+    std::string text_;
+};
+
+struct FirmwareImage {
+    FixedText<10> Version;  // empty: the slot is empty
+    FixedText<15> Date;
+};
+
+// What a device record holds; InfoStruct adds its identity.
+struct DeviceData {
+    int Index = -1;          // place in the group list, 0 for the first
+    int Marked = 0;          // marked in the views
+    unsigned ViewMask = 0;   // one bit per view that shows an entry for it
+    std::string Description;
+    std::string Password;    // sent in front of TFTP request names; wiped on free
+    int SavePassword = 1;    // keep the password in the per-user list
+    int Timeout = 3;         // seconds, for a system-information request
+    std::string Port;        // serial device path of a serial device
+    std::string IPAddress;   // empty: reached over its serial Port
+    int CheckOnAdd = 1;
+    eDevState State = eDevState_Unknown;
+    int ConfigStatus = 0;    // 0x20 check at once after a write, 0x40 auto DHCP, 0x100 no upload
+    std::optional<std::string> Name;  // none: never named (shown as "???")
+    std::string FullDeviceName;  // the device type
+    char HwRelease = '?';
+    FixedText<30> IPAddrText;
+    FixedText<30> IntranetAddr;
+    FixedText<15> MacAddress;
+    FixedText<20> SerialNumber;
+    FixedText<30> Time;
+    int FirmStatus1 = -1;    // image whose toggle is set in the status line
+    int FirmStatus0 = -1;    // image marked active in the information panel
+    int FirmStatus2 = -1;    // kept only
+    int VorpodiPort = 0;
+    int HexIds = 0;          // configuration ids in the hexadecimal form
+    FixedText<10> FirmVersion;
+    FixedText<15> FirmDate;
+    FirmwareImage Images[2];
+    int FeatureWord = -1;    // -1: unknown
+    int HwMask = 0;          // 0: unknown
+};
+
+struct InfoStruct : DeviceData {
+    InfoStruct();
+    // A copy of every field, with an Id of its own.
+    InfoStruct(const InfoStruct& other);
+    InfoStruct& operator=(const InfoStruct&) = delete;
+    ~InfoStruct();
+
+    // Unique within the process; drags between views carry it.
+    const unsigned long Id;
+    // Taken out of its list for good (erased, or its group deleted).
+    bool Removed = false;
+
+    bool IsSerial() const { return IPAddress.empty(); }
+    // The name, or the empty text for a device without one.
+    const std::string& NameText() const;
+    bool IsReady() const { return IsReadyState(State); }
+};
+
+using DevicePtr = std::shared_ptr<InfoStruct>;
+
+DevicePtr CreateInfoStruct();
+// A copy with its own texts and a new Id; the caller links it.
+DevicePtr CopyInfoStruct(const InfoStruct& device);
+
+// ---- Groups ------------------------------------------------------------------
+
+struct DeviceGroup {
+    explicit DeviceGroup(std::string_view name) : Name(name) {}
+
+    int IsCurrent = 0;
+    int Expanded = 0;  // as read from the list file
+    std::vector<std::unique_ptr<DeviceGroup>> SubGroups;
+    _WidgetRec* Gadget = nullptr;        // entry in the group tree
+    _WidgetRec* ParentGadget = nullptr;  // the parent's entry
+    std::string Name;
+    std::vector<DevicePtr> Devices;      // the group's device list, in order
+
+    int NSubGroups() const { return static_cast<int>(SubGroups.size()); }
+};
+
+constexpr const char* RootGroupName = "DRAV Ortelcraft";
+
+extern std::unique_ptr<DeviceGroup> RootGroup;
+extern DeviceGroup* CurrGroup;
+
+// A fresh root group, which becomes current.
+void InitDeviceGroups();
+std::unique_ptr<DeviceGroup> NewGroup(std::string_view name);
+// Appends a new sub-group; with build, its tree entry is made too.
+DeviceGroup& AddGroup(DeviceGroup& parent, std::string_view name, bool build);
+// The parent of a group in the tree, or nullptr for the root or a stranger.
+DeviceGroup* FindGroupParent(DeviceGroup& group);
+// Deletes a group that is not the root and has no sub-groups.  Its devices go
+// with it: they are unlinked and marked Removed.  Returns false when the
+// group may not be deleted.
+bool DeleteGroup(DeviceGroup& group);
+// True when deleting the group would drop devices (ask the user first).
+bool GroupHoldsDevices(const DeviceGroup& group);
+
+// The device with the given Id in any group, or nullptr.
+DevicePtr FindDeviceById(unsigned long id);
+
+// ---- Views and the status line -------------------------------------------------
+
+// A registered device view.  Its procedures are called in the order of
+// ViewList for every change of the current group's list.
+class DeviceView {
+public:
+    explicit DeviceView(std::string name) : Name(std::move(name)) {}
+    virtual ~DeviceView() = default;
+
+    virtual void PrintNewDevice(const DevicePtr& device) = 0;
+    virtual void RemoveEntry(const DevicePtr& device) = 0;
+    virtual void UpdateEntry(const DevicePtr& device) = 0;
+    virtual void ResortDevices() = 0;
+    virtual void SyncSelection() = 0;
+    virtual void ActivateView() = 0;
+    virtual void DeactivateView() = 0;
+    virtual void RemoveAllEntries() = 0;
+
+    const std::string Name;
+};
+
+extern std::vector<DeviceView*> ViewList;
+
+// Where the status line and the two firmware-image toggles are shown; set by
+// the main window once it has built them.
+class StatusLineSink {
+public:
+    virtual ~StatusLineSink() = default;
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Sets toggle j (0 or 1) without calling its callbacks.
+    virtual void SetImageToggle(int j, bool set, const std::string& label, bool sensitive) = 0;
+};
+
+extern StatusLineSink* StatusLine;
+
+// ---- Operations that live elsewhere ---------------------------------------------
+
+// Procedures of other modules that the device list calls.  Each is set by its
+// module when that module starts; an unset one is skipped.
+struct DeviceListHooks {
+    // Asks a device for its system information; returns when it answered or
+    // timed out.
+    std::function<void(const DevicePtr&)> CheckDevice;
+    // Goes on with the next device of the marked-device queue.
+    std::function<void()> NextMarkedDevice;
+    // Shows the erase confirmation; its OK calls EraseAckOK, Cancel
+    // EraseAckCancel.
+    std::function<void(const InfoStruct&)> ConfirmErase;
+    // The group tree: build a group's entry, make a group current (emptying
+    // the views and filling them from it), destroy an entry.
+    std::function<void(DeviceGroup&)> BuildGroupTree;
+    std::function<void(DeviceGroup&)> SelectGroup;
+    std::function<void(DeviceGroup&)> DestroyGroupEntry;
+};
+
+extern DeviceListHooks DeviceHooks;
+
+// ---- The device list of the current group ----------------------------------------
+
+void AddDevice(const DevicePtr& device, bool checkNow);
+// Takes a device of the current group out of the list; nothing happens for
+// a device that is not there.
+void RemoveDevice(const DevicePtr& device);
+void EraseDevice(const DevicePtr& device);
+void EraseAckOK();
+void EraseAckCancel();
+void UpdateDevice(const DevicePtr& device);
+void MoveDeviceToGroup(DeviceGroup& group, const DevicePtr& device);
+DevicePtr CopyDeviceToGroup(DeviceGroup& group, const DevicePtr& device);
+
+enum eSortKey { SortByName = 0, SortByDescription = 1, SortByAddress = 2, SortByStatus = 3 };
+int CompareByName(const InfoStruct& a, const InfoStruct& b);
+int CompareByDescription(const InfoStruct& a, const InfoStruct& b);
+int CompareByAddress(const InfoStruct& a, const InfoStruct& b);
+int CompareByStatus(const InfoStruct& a, const InfoStruct& b);
+void SortDevices(int key);
+
+// The status line's text for the current group (at most 499 characters).
+std::string StatusLineText();
+void UpdateStatusLine();
+// "N version V of D" for a present image slot (returns true), else "N (empty)".
+bool GetFirmwareImageLabel(std::string& label, const InfoStruct* device, int image);

@@ -1,0 +1,427 @@
+#include "device/device.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <strings.h>
+
+#include "device/options.h"
+#include "util/dragids.h"
+#include "util/resources.h"
+
+std::unique_ptr<DeviceGroup> RootGroup;
+DeviceGroup* CurrGroup = nullptr;
+std::vector<DeviceView*> ViewList;
+StatusLineSink* StatusLine = nullptr;
+DeviceListHooks DeviceHooks;
+
+namespace {
+
+unsigned long NextDeviceId()
+{
+    static std::atomic<unsigned long> next{1};
+    return next++;
+}
+
+// The device that waits for the answer of the erase confirmation.
+DevicePtr PendingErase;
+
+std::vector<DevicePtr>& CurrentList()
+{
+    return CurrGroup->Devices;
+}
+
+void Renumber(std::vector<DevicePtr>& list, std::size_t from)
+{
+    for (std::size_t i = from; i < list.size(); ++i)
+        list[i]->Index = static_cast<int>(i);
+}
+
+// Takes the device out of the current list; false when it is not there.
+bool Unlink(const DevicePtr& device)
+{
+    auto& list = CurrentList();
+    auto it = std::find(list.begin(), list.end(), device);
+    if (it == list.end())
+        return false;
+    std::size_t at = static_cast<std::size_t>(it - list.begin());
+    list.erase(it);
+    Renumber(list, at);
+    return true;
+}
+
+void AppendTo(DeviceGroup& group, const DevicePtr& device)
+{
+    device->Index = static_cast<int>(group.Devices.size());
+    group.Devices.push_back(device);
+}
+
+void TellViewsRemoved(const DevicePtr& device)
+{
+    for (DeviceView* view : ViewList)
+        view->RemoveEntry(device);
+}
+
+void NextMarked()
+{
+    if (DeviceHooks.NextMarkedDevice)
+        DeviceHooks.NextMarkedDevice();
+}
+
+// Texts compared without regard to case; an empty text comes first.
+int CompareTexts(const std::string& a, const std::string& b)
+{
+    if (a.empty() || b.empty())
+        return static_cast<int>(!a.empty()) - static_cast<int>(!b.empty());
+    return strcasecmp(a.c_str(), b.c_str());
+}
+
+using Comparison = int (*)(const InfoStruct&, const InfoStruct&);
+
+Comparison ComparisonFor(int key)
+{
+    switch (key) {
+    case SortByName: return CompareByName;
+    case SortByDescription: return CompareByDescription;
+    case SortByAddress: return CompareByAddress;
+    case SortByStatus: return CompareByStatus;
+    default: return nullptr;
+    }
+}
+
+template <class Visit>
+void ForEachGroup(DeviceGroup& group, Visit&& visit)
+{
+    visit(group);
+    for (auto& sub : group.SubGroups)
+        ForEachGroup(*sub, visit);
+}
+
+std::string Format(const char* format, int number, const char* text)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, number, text);
+    return buffer;
+}
+
+}  // namespace
+
+// ---- Records -------------------------------------------------------------------
+
+InfoStruct::InfoStruct() : Id(NextDeviceId()) {}
+
+InfoStruct::InfoStruct(const InfoStruct& other) : DeviceData(other), Id(NextDeviceId()) {}
+
+const std::string& InfoStruct::NameText() const
+{
+    static const std::string none;
+    return Name ? *Name : none;
+}
+
+InfoStruct::~InfoStruct()
+{
+    explicit_bzero(Password.data(), Password.size());
+}
+
+DevicePtr CreateInfoStruct()
+{
+    return std::make_shared<InfoStruct>();
+}
+
+DevicePtr CopyInfoStruct(const InfoStruct& device)
+{
+    return std::make_shared<InfoStruct>(device);
+}
+
+// ---- Groups --------------------------------------------------------------------
+
+void InitDeviceGroups()
+{
+    if (RootGroup)
+        ForEachGroup(*RootGroup, [](DeviceGroup& g) {
+            for (auto& d : g.Devices)
+                d->Removed = true;
+        });
+    PendingErase.reset();
+    RootGroup = NewGroup(RootGroupName);
+    CurrGroup = RootGroup.get();
+    // A drag of a device view carries the device's Id: it stands for a
+    // device only while some group still lists it.
+    SetDragDeviceCheck([](unsigned long id) { return FindDeviceById(id) != nullptr; });
+}
+
+std::unique_ptr<DeviceGroup> NewGroup(std::string_view name)
+{
+    return std::make_unique<DeviceGroup>(name);
+}
+
+DeviceGroup& AddGroup(DeviceGroup& parent, std::string_view name, bool build)
+{
+    parent.SubGroups.push_back(NewGroup(name));
+    DeviceGroup& group = *parent.SubGroups.back();
+    group.ParentGadget = parent.Gadget;
+    if (build && DeviceHooks.BuildGroupTree)
+        DeviceHooks.BuildGroupTree(group);
+    return group;
+}
+
+DeviceGroup* FindGroupParent(DeviceGroup& group)
+{
+    DeviceGroup* found = nullptr;
+    if (RootGroup)
+        ForEachGroup(*RootGroup, [&](DeviceGroup& g) {
+            for (auto& sub : g.SubGroups)
+                if (sub.get() == &group)
+                    found = &g;
+        });
+    return found;
+}
+
+bool GroupHoldsDevices(const DeviceGroup& group)
+{
+    if (!group.Devices.empty())
+        return true;
+    return std::any_of(group.SubGroups.begin(), group.SubGroups.end(),
+                       [](const auto& sub) { return GroupHoldsDevices(*sub); });
+}
+
+bool DeleteGroup(DeviceGroup& group)
+{
+    DeviceGroup* parent = FindGroupParent(group);
+    if (!parent || !group.SubGroups.empty())
+        return false;
+    if (CurrGroup == &group) {
+        if (DeviceHooks.SelectGroup) {
+            DeviceHooks.SelectGroup(*parent);
+        } else {
+            for (DeviceView* view : ViewList)
+                view->RemoveAllEntries();
+            group.IsCurrent = 0;
+            parent->IsCurrent = 1;
+            CurrGroup = parent;
+        }
+    }
+    for (auto& device : group.Devices)
+        device->Removed = true;
+    if (PendingErase && PendingErase->Removed)
+        PendingErase.reset();
+    if (group.Gadget && DeviceHooks.DestroyGroupEntry)
+        DeviceHooks.DestroyGroupEntry(group);
+    auto& subs = parent->SubGroups;
+    subs.erase(std::find_if(subs.begin(), subs.end(), [&](const auto& g) { return g.get() == &group; }));
+    UpdateStatusLine();
+    return true;
+}
+
+DevicePtr FindDeviceById(unsigned long id)
+{
+    DevicePtr found;
+    if (RootGroup)
+        ForEachGroup(*RootGroup, [&](DeviceGroup& g) {
+            for (auto& d : g.Devices)
+                if (d->Id == id)
+                    found = d;
+        });
+    return found;
+}
+
+// ---- The current list ----------------------------------------------------------
+
+void AddDevice(const DevicePtr& device, bool checkNow)
+{
+    auto& list = CurrentList();
+    device->Removed = false;
+    std::size_t at = list.size();
+    Comparison compare = AutoAlign ? ComparisonFor(LastSort) : nullptr;
+    if (compare) {
+        // Before the first device that compares greater: after its equals.
+        at = static_cast<std::size_t>(
+            std::find_if(list.begin(), list.end(), [&](const DevicePtr& d) { return compare(*d, *device) > 0; }) -
+            list.begin());
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), device);
+    Renumber(list, at);
+    for (DeviceView* view : ViewList)
+        view->PrintNewDevice(device);
+    if ((checkNow || device->CheckOnAdd) && DeviceHooks.CheckDevice)
+        DeviceHooks.CheckDevice(device);
+    UpdateStatusLine();
+}
+
+void RemoveDevice(const DevicePtr& device)
+{
+    if (!device || !Unlink(device))
+        return;
+    device->Removed = true;
+    device->Index = -1;
+    TellViewsRemoved(device);
+    UpdateStatusLine();
+}
+
+void EraseDevice(const DevicePtr& device)
+{
+    if (AckErase && DeviceHooks.ConfirmErase) {
+        PendingErase = device;
+        DeviceHooks.ConfirmErase(*device);
+        return;
+    }
+    RemoveDevice(device);
+    NextMarked();
+}
+
+void EraseAckOK()
+{
+    DevicePtr device = std::move(PendingErase);
+    PendingErase.reset();
+    RemoveDevice(device);
+    NextMarked();
+}
+
+void EraseAckCancel()
+{
+    PendingErase.reset();
+    NextMarked();
+}
+
+void UpdateDevice(const DevicePtr& device)
+{
+    if (device->CheckOnAdd && DeviceHooks.CheckDevice)
+        DeviceHooks.CheckDevice(device);
+    if (device->Removed)
+        return;
+    for (DeviceView* view : ViewList)
+        view->UpdateEntry(device);
+    UpdateStatusLine();
+}
+
+void MoveDeviceToGroup(DeviceGroup& group, const DevicePtr& device)
+{
+    if (&group == CurrGroup || !Unlink(device))
+        return;
+    TellViewsRemoved(device);
+    AppendTo(group, device);
+    UpdateStatusLine();
+}
+
+DevicePtr CopyDeviceToGroup(DeviceGroup& group, const DevicePtr& device)
+{
+    if (&group == CurrGroup)
+        return device;
+    DevicePtr copy = CopyInfoStruct(*device);
+    copy->ViewMask = 0;
+    AppendTo(group, copy);
+    return copy;
+}
+
+// ---- Sorting -------------------------------------------------------------------
+
+int CompareByName(const InfoStruct& a, const InfoStruct& b)
+{
+    // A device without a name comes before one with a name.
+    if (!a.Name || !b.Name)
+        return static_cast<int>(a.Name.has_value()) - static_cast<int>(b.Name.has_value());
+    return strcasecmp(a.Name->c_str(), b.Name->c_str());
+}
+
+int CompareByDescription(const InfoStruct& a, const InfoStruct& b)
+{
+    return CompareTexts(a.Description, b.Description);
+}
+
+int CompareByAddress(const InfoStruct& a, const InfoStruct& b)
+{
+    if (a.IsSerial() != b.IsSerial())
+        return a.IsSerial() ? -1 : 1;
+    return a.IsSerial() ? CompareTexts(a.Port, b.Port) : CompareTexts(a.IPAddress, b.IPAddress);
+}
+
+int CompareByStatus(const InfoStruct& a, const InfoStruct& b)
+{
+    return static_cast<int>(a.State) - static_cast<int>(b.State);
+}
+
+void SortDevices(int key)
+{
+    auto& list = CurrentList();
+    if (list.empty())
+        return;
+    if (Comparison compare = ComparisonFor(key))
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const DevicePtr& a, const DevicePtr& b) { return compare(*a, *b) < 0; });
+    Renumber(list, 0);
+    for (DeviceView* view : ViewList)
+        view->ResortDevices();
+    LastSort = key;
+}
+
+// ---- Status line ---------------------------------------------------------------
+
+namespace {
+
+struct Marks {
+    int count = 0;
+    int marked = 0;
+    const InfoStruct* last = nullptr;
+};
+
+Marks CountMarks()
+{
+    Marks m;
+    for (const auto& d : CurrentList()) {
+        ++m.count;
+        if (d->Marked) {
+            ++m.marked;
+            m.last = d.get();
+        }
+    }
+    return m;
+}
+
+}  // namespace
+
+std::string StatusLineText()
+{
+    constexpr std::size_t kMaxStatus = 499;
+    Marks m = CountMarks();
+    std::string text;
+    if (m.marked == 0) {
+        text = Format("%d %s", m.count, m.count == 1 ? AppRes.devicestring : AppRes.devicesstring);
+    } else if (m.marked > 1) {
+        text = Format("%d %s", m.marked, AppRes.seldevicesstring);
+    } else if (m.last->IsReady()) {
+        const InfoStruct& d = *m.last;
+        text = d.NameText() + " (" + d.FullDeviceName + ") " + AppRes.abbrversionstring + " " + d.FirmVersion.str() +
+               " (" + d.FirmDate.str() + ") " + AppRes.abbrserialstring + " " + d.SerialNumber.str();
+    } else {
+        text = " ";
+    }
+    if (text.size() > kMaxStatus)
+        text.resize(kMaxStatus);
+    return text;
+}
+
+void UpdateStatusLine()
+{
+    if (!StatusLine || !CurrGroup)
+        return;
+    StatusLine->SetStatusText(StatusLineText());
+    Marks m = CountMarks();
+    for (int j = 0; j < 2; ++j) {
+        std::string label;
+        bool present = GetFirmwareImageLabel(label, m.last, j);
+        StatusLine->SetImageToggle(j, m.marked == 1 && m.last->FirmStatus1 == j, label, present);
+    }
+}
+
+bool GetFirmwareImageLabel(std::string& label, const InfoStruct* device, int image)
+{
+    const std::string number = std::to_string(image + 1);
+    if (device && image >= 0 && image < 2 && !device->Images[image].Version.empty()) {
+        const FirmwareImage& slot = device->Images[image];
+        label = number + " " + AppRes.versionstring + " " + slot.Version.str() + " " + AppRes.ofstring + " " +
+                slot.Date.str();
+        return true;
+    }
+    label = number + " (" + AppRes.emptystring + ")";
+    return false;
+}

@@ -1,0 +1,39 @@
+#include "device/devlist_x.h"
+
+#include "device/device.h"
+#include "util/format_check.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+Widget EraseBox = nullptr;
+
+void EraseOkProc(Widget, XtPointer, XtPointer)
+{
+    EraseAckOK();
+}
+
+void EraseCancelProc(Widget, XtPointer, XtPointer)
+{
+    EraseAckCancel();
+}
+
+// Asks whether the device is to be erased; the answer comes from the event
+// loop.
+void ShowEraseConfirmation(const InfoStruct& device)
+{
+    std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
+    ShowMessage(EraseBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc,
+                EraseCancelProc, nullptr);
+    XtManageChild(EraseBox);
+}
+
+}  // namespace
+
+void InstallDeviceListBoxes()
+{
+    DeviceHooks.ConfirmErase = ShowEraseConfirmation;
+}

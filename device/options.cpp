@@ -1,0 +1,30 @@
+#include "device/options.h"
+
+int AckErase = 1;
+int AckUpload = 0;
+int AckFirmSwitch = 1;
+int AckWriteConf = 1;
+int AckQuit = 1;
+int AutoSearch = 1;
+int AutoStartAssist = 1;
+std::string TelnetCommand = "xterm -T \"%N\" -e telnet %A";
+std::string MonitorCommand = "kolbmonitor -add:%A:%P";
+std::string UpxPath = ".";
+std::string RdxPath = ".";
+int AutoAlign = 0;
+int TreeView = 0;
+int TreeWidth = 50;
+int LastSort = 0;
+int LanSearchTimeout = 3;
+int PrintToCmd = 1;
+std::string PrintCmd = "lpr";
+std::string LibPath;
+unsigned short MainWidth = 600;
+unsigned short MainHeight = 200;
+int UserLevel = 0;
+int WarnSimple = 1;
+int WarnOldUpload = 1;
+int DoReverse = 0;
+int SearchLan = 1;
+int SearchSerial = 0;
+std::string BrowserCommand;

@@ -1,0 +1,392 @@
+#include "tests/display/harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <Xm/Form.h>
+#include <Xm/MessageB.h>
+#include <Xm/TextF.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "util/pixmaps_x.h"
+#include "util/resources_x.h"
+#include "util/system.h"
+#include "util/widgets.h"
+
+namespace harness {
+
+namespace {
+
+void WakeUp(XtPointer client, XtIntervalId*)
+{
+    *static_cast<bool*>(client) = true;
+}
+
+// Dispatches one event or due timer, waiting at most ms for one.
+void DispatchOne(int ms)
+{
+    bool woke = false;
+    XtIntervalId timer = XtAppAddTimeOut(AppContext, static_cast<unsigned long>(ms), WakeUp, &woke);
+    XtAppProcessEvent(AppContext, XtIMAll);
+    if (!woke)
+        XtRemoveTimeOut(timer);
+}
+
+std::string ScreenshotDir()
+{
+    const char* dir = std::getenv("ORTEL_SCREENSHOTS");
+    return dir && *dir ? dir : "screenshots";
+}
+
+// Bit position and width of a visual's colour mask.
+void MaskShape(unsigned long mask, int& shift, int& bits)
+{
+    shift = 0;
+    bits = 0;
+    if (!mask)
+        return;
+    while (!(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    while (mask & 1) {
+        mask >>= 1;
+        ++bits;
+    }
+}
+
+unsigned char Channel(unsigned long pixel, unsigned long mask)
+{
+    int shift, bits;
+    MaskShape(mask, shift, bits);
+    if (!bits)
+        return 0;
+    unsigned long value = (pixel & mask) >> shift;
+    return static_cast<unsigned char>(value * 255 / ((1UL << bits) - 1));
+}
+
+}  // namespace
+
+void OpenApp()
+{
+    if (AppShell)
+        return;
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "display tests run under tests/xvfb-run.sh";
+    static char name[] = "ortelcraft";
+    static char* argv[] = {name, nullptr};
+    int argc = 1;
+    ProgName = name;
+    AppShell = XtVaOpenApplication(&AppContext, "Ortelcraft", nullptr, 0, &argc, argv, nullptr,
+                                   applicationShellWidgetClass, nullptr);
+    ASSERT_NE(AppShell, nullptr);
+    LoadResources();
+    ASSERT_STRNE(AppRes.waittitle, "")
+        << "application resources not found: XAPPLRESDIR must name the share/ folder";
+}
+
+Widget OpenAppWithMainForm(int width, int height)
+{
+    OpenApp();
+    if (Widget form = MainWindowForm())
+        return form;
+    Widget form = XmCreateForm(AppShell, const_cast<char*>("Mainwindow"), nullptr, 0);
+    XtVaSetValues(form, XmNwidth, width, XmNheight, height, nullptr);
+    XtManageChild(form);
+    XtRealizeWidget(AppShell);
+    PrepareBitmaps();
+    PumpUntil([&] { return Viewable(form); }, 2000);
+    return form;
+}
+
+Widget Find(const std::string& path, Widget root)
+{
+    if (!root)
+        root = AppShell;
+    Widget w = root ? XtNameToWidget(root, path.c_str()) : nullptr;
+    if (!w)
+        ADD_FAILURE() << "no widget \"" << path << "\" below \"" << (root ? XtName(root) : "(none)")
+                      << "\"";
+    return w;
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    unsigned long start = GetMilliseconds();
+    XFlush(XtDisplay(AppShell));
+    while (!done()) {
+        unsigned long spent = MillisecondsBetween(start, GetMilliseconds());
+        if (spent >= static_cast<unsigned long>(timeoutMs))
+            return done();
+        DispatchOne(std::min<int>(20, timeoutMs - static_cast<int>(spent)));
+    }
+    return true;
+}
+
+void Pump(int ms)
+{
+    PumpUntil([] { return false; }, ms);
+}
+
+void Sync()
+{
+    XSync(XtDisplay(AppShell), False);
+    while (XtAppPending(AppContext) & (XtIMXEvent | XtIMTimer))
+        XtAppProcessEvent(AppContext, XtIMXEvent | XtIMTimer);
+}
+
+void Call(Widget w, const char* callbackName, XtPointer callData)
+{
+    XtCallCallbacks(w, callbackName, callData);
+}
+
+bool Sensitive(Widget w)
+{
+    return XtIsSensitive(w);
+}
+
+bool Managed(Widget w)
+{
+    return XtIsManaged(w);
+}
+
+bool Viewable(Widget w)
+{
+    if (!XtIsRealized(w))
+        return false;
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+namespace {
+
+std::string StringResource(Widget w, const char* resource)
+{
+    XmString s = nullptr;
+    XtVaGetValues(w, resource, &s, nullptr);
+    std::string text = GetXmStringText(s);
+    if (s)
+        XmStringFree(s);
+    return text;
+}
+
+}  // namespace
+
+std::string LabelText(Widget w)
+{
+    return StringResource(w, XmNlabelString);
+}
+
+std::string MessageText(Widget box)
+{
+    return StringResource(box, XmNmessageString);
+}
+
+std::string DialogTitle(Widget w)
+{
+    return StringResource(w, XmNdialogTitle);
+}
+
+// ---------------------------------------------------------------- PNG
+
+namespace {
+
+std::uint32_t Crc32(const unsigned char* data, std::size_t n, std::uint32_t crc = 0)
+{
+    static std::uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+        ready = true;
+    }
+    crc = ~crc;
+    for (std::size_t i = 0; i < n; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void Put32(std::vector<unsigned char>& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+{
+    Put32(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<unsigned char> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    Put32(out, Crc32(body.data(), body.size()));
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb)
+{
+    if (width <= 0 || height <= 0 || rgb.size() != static_cast<std::size_t>(width) * height * 3)
+        return false;
+    // Scan lines with filter byte 0, stored in uncompressed deflate blocks.
+    std::vector<unsigned char> raw;
+    std::size_t row = static_cast<std::size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), rgb.begin() + static_cast<std::ptrdiff_t>(y * row),
+                   rgb.begin() + static_cast<std::ptrdiff_t>((y + 1) * row));
+    }
+    std::vector<unsigned char> z = {0x78, 0x01};
+    for (std::size_t pos = 0; pos < raw.size() || raw.empty();) {
+        std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        bool last = pos + n == raw.size();
+        z.push_back(last ? 1 : 0);
+        z.push_back(static_cast<unsigned char>(n & 0xFF));
+        z.push_back(static_cast<unsigned char>(n >> 8));
+        z.push_back(static_cast<unsigned char>(~n & 0xFF));
+        z.push_back(static_cast<unsigned char>((~n >> 8) & 0xFF));
+        z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
+                 raw.begin() + static_cast<std::ptrdiff_t>(pos + n));
+        pos += n;
+        if (last)
+            break;
+    }
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    Put32(z, (b << 16) | a);
+
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> header;
+    Put32(header, static_cast<std::uint32_t>(width));
+    Put32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
+    Chunk(png, "IHDR", header);
+    Chunk(png, "IDAT", z);
+    Chunk(png, "IEND", {});
+
+    std::string tmp = path + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        if (!out.flush())
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}
+
+std::string Screenshot(Widget w, const std::string& name)
+{
+    if (!XtIsRealized(w))
+        return "";
+    Widget shell = w;
+    while (shell && !XtIsShell(shell))
+        shell = XtParent(shell);
+    Display* display = XtDisplay(w);
+    if (shell)
+        XRaiseWindow(display, XtWindow(shell));
+    Sync();
+    Pump(150);  // let the raised window draw itself
+    XmUpdateDisplay(w);
+
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, XtWindow(w), &attributes))
+        return "";
+    // Only the part of the window that lies on the screen can be read.
+    int rootX = 0, rootY = 0;
+    Window child;
+    XTranslateCoordinates(display, XtWindow(w), attributes.root, 0, 0, &rootX, &rootY, &child);
+    int width = std::min(attributes.width, WidthOfScreen(attributes.screen) - rootX);
+    int height = std::min(attributes.height, HeightOfScreen(attributes.screen) - rootY);
+    if (rootX < 0 || rootY < 0 || width <= 0 || height <= 0)
+        return "";
+    XImage* image = XGetImage(display, XtWindow(w), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image)
+        return "";
+    Visual* visual = attributes.visual;
+    std::vector<unsigned char> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            unsigned long pixel = XGetPixel(image, x, y);
+            rgb.push_back(Channel(pixel, visual->red_mask));
+            rgb.push_back(Channel(pixel, visual->green_mask));
+            rgb.push_back(Channel(pixel, visual->blue_mask));
+        }
+    }
+    XDestroyImage(image);
+
+    std::string dir = ScreenshotDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string path = dir + "/" + name + ".png";
+    return WritePng(path, width, height, rgb) ? path : "";
+}
+
+void SendDeleteWindow(Widget shell)
+{
+    Display* display = XtDisplay(shell);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = XtWindow(shell);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, XtWindow(shell), False, NoEventMask, &event);
+    XFlush(display);
+}
+
+int Xdotool(std::initializer_list<std::string> args)
+{
+    XSync(XtDisplay(AppShell), False);
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execvp("xdotool", argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    // Keep serving the display while xdotool runs: it may wait for us.
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+        Pump(10);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void FocusWidget(Widget w)
+{
+    Widget shell = w;
+    while (shell && !XtIsShell(shell))
+        shell = XtParent(shell);
+    if (shell)
+        XSetInputFocus(XtDisplay(w), XtWindow(shell), RevertToParent, CurrentTime);
+    Sync();
+    XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+    Pump(50);
+}
+
+}  // namespace harness

@@ -1,0 +1,73 @@
+#pragma once
+// In-process harness of the display tests: opens the application (class
+// "Ortelcraft") once per test program on the test's own Xvfb server, finds
+// widgets by name, pumps events with a deadline, reads widget state, takes
+// PNG screenshots and plays the window manager's close button.
+#include <gtest/gtest.h>
+#include <Xm/Xm.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Opens the application at the first call: toolkit start with class
+// "Ortelcraft", AppContext and AppShell set, LoadResources() run.  The test
+// fails at once when the resource file was not found.
+void OpenApp();
+
+// Also makes a plain main form "Mainwindow" (with the given size), realizes
+// the application shell and runs PrepareBitmaps(), as main does, so that
+// pictures can be made.  For tests that do not build the real main window.
+Widget OpenAppWithMainForm(int width = 600, int height = 200);
+
+// The widget at path (XtNameToWidget syntax) below root (the application
+// shell when root is nullptr); records a test failure naming the path and
+// returns nullptr when there is none.
+Widget Find(const std::string& path, Widget root = nullptr);
+
+// Dispatches events (and due timers) until done() holds or timeoutMs have
+// passed; returns done().
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
+// Dispatches events for ms milliseconds.
+void Pump(int ms);
+// Flushes the request queue, waits for the server and dispatches what came.
+void Sync();
+
+// Calls the named callback list of w ("activateCallback", ...).
+void Call(Widget w, const char* callbackName, XtPointer callData = nullptr);
+
+bool Sensitive(Widget w);
+bool Managed(Widget w);
+bool Viewable(Widget w);  // the widget's window is mapped on the screen
+std::string LabelText(Widget w);    // "labelString", first line
+std::string MessageText(Widget box);  // "messageString" of a message box
+std::string DialogTitle(Widget w);  // "dialogTitle"
+
+// Raises the shell of w, waits for it to be drawn and writes the widget's
+// window as $ORTEL_SCREENSHOTS/<name>.png (the build's screenshots folder by
+// default).  Returns the file's path, or "" on failure.
+std::string Screenshot(Widget w, const std::string& name);
+// Writes RGB rows (3 bytes a pixel) as a PNG file.
+bool WritePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb);
+
+// Sends WM_PROTOCOLS / WM_DELETE_WINDOW to the shell's window, as a window
+// manager does for its close button.
+void SendDeleteWindow(Widget shell);
+
+// Runs xdotool with the arguments on the test's display; returns its exit
+// status.
+int Xdotool(std::initializer_list<std::string> args);
+// Gives the shell of w the X input focus and w the Motif keyboard focus, so
+// that real key presses reach it.
+void FocusWidget(Widget w);
+
+}  // namespace harness
+
+// Fixture of the display tests: the application is open before each test.
+class DisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override { harness::OpenApp(); }
+};

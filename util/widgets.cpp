@@ -1,0 +1,444 @@
+#include "util/widgets.h"
+
+#include <X11/Xatom.h>
+#include <Xm/CascadeB.h>
+#include <Xm/DialogS.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/MessageB.h>
+#include <Xm/Protocols.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Separator.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Transfer.h>
+
+#include <cstdio>
+#include <set>
+#include <string_view>
+
+#include "util/dragids.h"
+#include "util/resources.h"
+#include "util/secret.h"
+#include "util/system.h"
+
+XtAppContext AppContext = nullptr;
+Widget AppShell = nullptr;
+
+Widget MainWindowForm()
+{
+    return AppShell ? XtNameToWidget(AppShell, "Mainwindow") : nullptr;
+}
+
+XmString MakeXmString(const char* text)
+{
+    return XmStringCreateLtoR(const_cast<char*>(text ? text : ""),
+                              const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+}
+
+// ---------------------------------------------------------------- shells
+
+Widget CreateShellForm(const char* name, int width, int height, Widget& shell)
+{
+    bool fixed = width > 0 && height > 0;
+    // The shell keeps the geometry text without copying it.
+    static std::set<std::string> geometries;
+    const std::string& geometry =
+        *geometries.insert(std::to_string(width) + "x" + std::to_string(height) + "+0+0").first;
+    Args shellArgs;
+    if (fixed) {
+        shellArgs.Add(XmNgeometry, reinterpret_cast<XtArgVal>(geometry.c_str()));
+        shellArgs.Add(XmNallowShellResize, False);
+    }
+    std::string shellName = std::string(name) + "_Shell";
+    shell = XmCreateDialogShell(AppShell, const_cast<char*>(shellName.c_str()), shellArgs.List(),
+                                shellArgs.Count());
+
+    Args formArgs;
+    if (width > 0) {
+        formArgs.Add(XmNwidth, width);
+        formArgs.Add(XmNresizeWidth, False);
+    } else {
+        formArgs.Add(XmNresizeWidth, True);
+    }
+    if (height > 0) {
+        formArgs.Add(XmNheight, height);
+        formArgs.Add(XmNresizeHeight, False);
+    } else {
+        formArgs.Add(XmNresizeHeight, True);
+    }
+    formArgs.Add(XmNresizePolicy, fixed ? XmRESIZE_NONE : XmRESIZE_ANY);
+    formArgs.Add(XmNautoUnmanage, False);
+    std::string formName = std::string(name) + "_Form";
+    return XmCreateForm(shell, const_cast<char*>(formName.c_str()), formArgs.List(),
+                        formArgs.Count());
+}
+
+void SetCloseHandler(Widget shell, XtCallbackProc proc, XtPointer data)
+{
+    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    Atom deleteWindow = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    XmAddWMProtocolCallback(shell, deleteWindow, proc, data);
+}
+
+// ---------------------------------------------------------------- message boxes
+
+namespace {
+
+Widget CreateMessageBox(Pixmap pixmap, const char* text, const char* title, XtCallbackProc ok,
+                        XtCallbackProc cancel, XtCallbackProc help)
+{
+    XmString message = MakeXmString(text);
+    XmString dialogTitle = MakeXmString(title);
+    Args args;
+    args.Add(XmNdialogTitle, reinterpret_cast<XtArgVal>(dialogTitle));
+    args.Add(XmNmessageString, reinterpret_cast<XtArgVal>(message));
+    args.Add(XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+    if (pixmap != None)
+        args.Add(XmNsymbolPixmap, static_cast<XtArgVal>(pixmap));
+    Widget box = XmCreateMessageDialog(AppShell, const_cast<char*>(title ? title : ""), args.List(),
+                                       args.Count());
+    XmStringFree(message);
+    XmStringFree(dialogTitle);
+
+    struct ButtonSpec {
+        unsigned char child;
+        const char* callback;
+        const char* labelResource;
+        XtCallbackProc proc;
+        const char* word;
+    };
+    const ButtonSpec buttons[] = {
+        {XmDIALOG_OK_BUTTON, XmNokCallback, XmNokLabelString, ok, AppRes.okstring},
+        {XmDIALOG_CANCEL_BUTTON, XmNcancelCallback, XmNcancelLabelString, cancel, AppRes.cancelstring},
+        {XmDIALOG_HELP_BUTTON, XmNhelpCallback, XmNhelpLabelString, help, AppRes.helpstring},
+    };
+    for (const ButtonSpec& b : buttons) {
+        if (b.proc) {
+            XtAddCallback(box, b.callback, b.proc, box);
+            XmString word = MakeXmString(b.word);
+            XtVaSetValues(box, b.labelResource, word, nullptr);
+            XmStringFree(word);
+        } else {
+            XtUnmanageChild(XmMessageBoxGetChild(box, b.child));
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title,
+                 XtCallbackProc ok, XtCallbackProc cancel, XtCallbackProc help)
+{
+    if (!box) {
+        box = CreateMessageBox(pixmap, text, title, ok, cancel, help);
+        return;
+    }
+    unsigned char alignment = XmALIGNMENT_BEGINNING;
+    XtVaGetValues(box, XmNmessageAlignment, &alignment, nullptr);
+    XmString message = MakeXmString(text);
+    XtVaSetValues(box, XmNmessageString, message, XmNmessageAlignment, alignment, nullptr);
+    XmStringFree(message);
+    if (pixmap != None)
+        XtVaSetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, pixmap,
+                      nullptr);
+}
+
+// ---------------------------------------------------------------- ForceDialog
+
+namespace {
+
+bool WindowIsViewable(Widget w)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+void NoteDestroyed(Widget, XtPointer client, XtPointer)
+{
+    *static_cast<bool*>(client) = true;
+}
+
+void NoteTimeout(XtPointer client, XtIntervalId*)
+{
+    *static_cast<bool*>(client) = true;
+}
+
+}  // namespace
+
+void ForceDialog(Widget w)
+{
+    Widget shell = w;
+    while (shell && !XtIsShell(shell))
+        shell = XtParent(shell);
+    Widget top = shell ? XtParent(shell) : nullptr;
+    while (top && !XtIsTopLevelShell(top))
+        top = XtParent(top);
+    Widget update = top ? top : w;
+
+    if (shell && top && XtIsRealized(shell) && XtIsRealized(top)) {
+        XtAppContext app = XtWidgetToApplicationContext(w);
+        bool destroyed = false;
+        bool timedOut = false;
+        XtAddCallback(w, XmNdestroyCallback, NoteDestroyed, &destroyed);
+        XtIntervalId timer = XtAppAddTimeOut(app, kForceDialogLimitMs, NoteTimeout, &timedOut);
+        while (!destroyed && !timedOut && XtIsManaged(w) && !WindowIsViewable(shell) && WindowIsViewable(top)) {
+            // One event, timer or input at a time, so that a timer (our own
+            // limit among them) ends the wait as well as an event does.
+            XtAppProcessEvent(app, XtIMAll);
+        }
+        if (!timedOut)
+            XtRemoveTimeOut(timer);
+        if (!destroyed)
+            XtRemoveCallback(w, XmNdestroyCallback, NoteDestroyed, &destroyed);
+    }
+    XmUpdateDisplay(update);
+}
+
+// ---------------------------------------------------------------- labels
+
+void SetDialogTitle(Widget w, const char* text)
+{
+    XmString title = MakeXmString(text);
+    XtVaSetValues(w, XmNdialogTitle, title, nullptr);
+    XmStringFree(title);
+}
+
+void SetLabelText(Widget w, const char* text)
+{
+    unsigned char alignment = XmALIGNMENT_CENTER;
+    XtVaGetValues(w, XmNalignment, &alignment, nullptr);
+    XmString label = MakeXmString(text);
+    XtVaSetValues(w, XmNlabelString, label, XmNalignment, alignment, nullptr);
+    XmStringFree(label);
+}
+
+void MatchHeight(Widget w, Widget ref)
+{
+    Dimension height = 0;
+    XtVaGetValues(ref, XmNheight, &height, nullptr);
+    XtVaSetValues(w, XmNheight, height, nullptr);
+}
+
+std::string GetXmStringText(XmString s)
+{
+    std::string text;
+    if (!s)
+        return text;
+    XmStringContext context;
+    if (!XmStringInitContext(&context, s))
+        return text;
+    char* segment = nullptr;
+    XmStringCharSet tag = nullptr;
+    XmStringDirection direction;
+    Boolean separator = False;
+    while (XmStringGetNextSegment(context, &segment, &tag, &direction, &separator)) {
+        if (segment)
+            text += segment;
+        XtFree(segment);
+        XtFree(tag);
+        segment = nullptr;
+        tag = nullptr;
+        if (separator)
+            break;
+    }
+    XmStringFreeContext(context);
+    return text;
+}
+
+// ---------------------------------------------------------------- attachments
+
+void Args::Add(const char* name, XtArgVal value)
+{
+    Arg arg;
+    XtSetArg(arg, const_cast<char*>(name), value);
+    list_.push_back(arg);
+}
+
+void SetPosAttachments(Args& args, int left, int top, int right, int bottom)
+{
+    struct Side {
+        int value;
+        const char* attachment;
+        const char* position;
+    };
+    const Side sides[] = {
+        {left, XmNleftAttachment, XmNleftPosition},
+        {top, XmNtopAttachment, XmNtopPosition},
+        {right, XmNrightAttachment, XmNrightPosition},
+        {bottom, XmNbottomAttachment, XmNbottomPosition},
+    };
+    for (const Side& side : sides) {
+        if (side.value < 0)
+            continue;
+        args.Add(side.attachment, XmATTACH_POSITION);
+        args.Add(side.position, side.value);
+    }
+}
+
+namespace {
+
+void AttachWidget(Args& args, const char* attachment, const char* widget, const char* offsetName,
+                  Widget w, int offset)
+{
+    args.Add(attachment, XmATTACH_WIDGET);
+    args.Add(widget, reinterpret_cast<XtArgVal>(w));
+    args.Add(offsetName, offset);
+}
+
+}  // namespace
+
+void AttachTopWidget(Args& args, Widget w, int offset)
+{
+    AttachWidget(args, XmNtopAttachment, XmNtopWidget, XmNtopOffset, w, offset);
+}
+
+void AttachBottomWidget(Args& args, Widget w, int offset)
+{
+    AttachWidget(args, XmNbottomAttachment, XmNbottomWidget, XmNbottomOffset, w, offset);
+}
+
+void AttachLeftWidget(Args& args, Widget w, int offset)
+{
+    AttachWidget(args, XmNleftAttachment, XmNleftWidget, XmNleftOffset, w, offset);
+}
+
+void AttachRightWidget(Args& args, Widget w, int offset)
+{
+    AttachWidget(args, XmNrightAttachment, XmNrightWidget, XmNrightOffset, w, offset);
+}
+
+// ---------------------------------------------------------------- menus and buttons
+
+void AddSeparator(Widget menu)
+{
+    XtManageChild(XmCreateSeparator(menu, const_cast<char*>("Separator"), nullptr, 0));
+}
+
+Widget AddLabel(Widget parent, const char* name)
+{
+    Widget label = XmCreateLabel(parent, const_cast<char*>(name), nullptr, 0);
+    XtManageChild(label);
+    return label;
+}
+
+Widget AddPushButton(Widget parent, const char* name, XtCallbackProc proc, XtPointer data)
+{
+    Widget button = XmCreatePushButton(parent, const_cast<char*>(name), nullptr, 0);
+    if (proc)
+        XtAddCallback(button, XmNactivateCallback, proc, data);
+    XtManageChild(button);
+    return button;
+}
+
+namespace {
+
+Widget AddToggle(Widget parent, const char* name, unsigned char indicator, XtCallbackProc proc,
+                 XtPointer data)
+{
+    Args args;
+    args.Add(XmNindicatorType, indicator);
+    Widget toggle = XmCreateToggleButton(parent, const_cast<char*>(name), args.List(), args.Count());
+    if (proc)
+        XtAddCallback(toggle, XmNvalueChangedCallback, proc, data);
+    XtManageChild(toggle);
+    return toggle;
+}
+
+}  // namespace
+
+Widget AddRadioToggle(Widget parent, const char* name, XtCallbackProc proc, XtPointer data)
+{
+    return AddToggle(parent, name, XmONE_OF_MANY, proc, data);
+}
+
+Widget AddCheckToggle(Widget parent, const char* name, XtCallbackProc proc)
+{
+    return AddToggle(parent, name, XmN_OF_MANY, proc, nullptr);
+}
+
+Widget AddPulldown(Widget menubar, const char* name, Widget& cascade)
+{
+    std::string menuName = std::string(name) + "_Menu";
+    std::string buttonName = std::string(name) + "_Button";
+    Widget menu = XmCreatePulldownMenu(menubar, const_cast<char*>(menuName.c_str()), nullptr, 0);
+    Args args;
+    args.Add(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu));
+    cascade = XmCreateCascadeButton(menubar, const_cast<char*>(buttonName.c_str()), args.List(),
+                                    args.Count());
+    XtManageChild(cascade);
+    return menu;
+}
+
+// ---------------------------------------------------------------- drag source
+
+void DragConvertProc(Widget w, XtPointer client, XtPointer call)
+{
+    auto* cs = static_cast<XmConvertCallbackStruct*>(call);
+    Display* display = XtDisplay(w);
+    static Atom exportTargets = None, widgetId = None, clientData = None;
+    if (exportTargets == None) {
+        exportTargets = XInternAtom(display, "_MOTIF_EXPORT_TARGETS", False);
+        widgetId = XInternAtom(display, "WIDGETID", False);
+        clientData = XInternAtom(display, "CLIENTDATA", False);
+    }
+    unsigned long id = reinterpret_cast<unsigned long>(client);
+
+    if (cs->target == exportTargets) {
+        auto* targets = reinterpret_cast<Atom*>(XtMalloc(2 * sizeof(Atom)));
+        targets[0] = widgetId;
+        targets[1] = clientData;
+        cs->value = targets;
+        cs->type = XA_ATOM;
+        cs->format = 32;
+        cs->length = 2;
+    } else if (cs->target == widgetId) {
+        // The dragged label's window, a server id: no address of this
+        // process leaves it.
+        auto* value = reinterpret_cast<long*>(XtMalloc(sizeof(long)));
+        *value = static_cast<long>(XtWindowOfObject(w));
+        cs->value = value;
+        cs->type = widgetId;
+        cs->format = 32;
+        cs->length = 1;
+    } else if (cs->target == clientData) {
+        if (!DragDeviceKnown(id)) {
+            cs->status = XmCONVERT_REFUSE;
+            return;
+        }
+        auto* value = reinterpret_cast<long*>(XtMalloc(sizeof(long)));
+        *value = static_cast<long>(id);
+        cs->value = value;
+        cs->type = clientData;
+        cs->format = 32;
+        cs->length = 1;
+        NoteDragAnswer(id);
+    } else {
+        std::printf("failed conversion %d\n", static_cast<int>(cs->target));
+        std::fflush(stdout);
+        cs->status = XmCONVERT_REFUSE;
+        return;
+    }
+    cs->status = XmCONVERT_DONE;
+}
+
+// ---------------------------------------------------------------- passwords
+
+void HidePasswd(Widget, XtPointer client, XtPointer call)
+{
+    auto* secret = static_cast<SecretText*>(client);
+    auto* cbs = static_cast<XmTextVerifyCallbackStruct*>(call);
+    if (!secret || !cbs || cbs->startPos < 0 || cbs->endPos < cbs->startPos)
+        return;
+    std::string_view inserted;
+    if (cbs->text && cbs->text->ptr && cbs->text->length > 0)
+        inserted = std::string_view(cbs->text->ptr, static_cast<std::size_t>(cbs->text->length));
+    secret->Replace(static_cast<std::size_t>(cbs->startPos), static_cast<std::size_t>(cbs->endPos),
+                    inserted);
+    for (int i = 0; i < (cbs->text ? cbs->text->length : 0); ++i)
+        cbs->text->ptr[i] = '*';
+    cbs->doit = True;
+}

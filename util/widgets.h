@@ -1,0 +1,105 @@
+#pragma once
+// A thin layer over Motif and the X Toolkit that every window uses: dialog
+// shells and forms, the window manager's close button, message boxes,
+// attachments, labels, buttons, toggles and menus, the drag source of the
+// device views and password fields that show stars.
+#include <Xm/Xm.h>
+
+#include <string>
+#include <vector>
+
+// The toolkit's application context and the application shell, set by main
+// (and by the test harness).  Every dialog shell and message box is a child
+// of the application shell.
+extern XtAppContext AppContext;
+extern Widget AppShell;
+
+// The main form "Mainwindow" in the application shell, or nullptr before it
+// is made.  Its window and colours serve the pictures.
+Widget MainWindowForm();
+
+// ---- Shells, forms and boxes
+
+// Makes the dialog shell "<name>_Shell" and in it the form "<name>_Form";
+// neither is managed.  With width and height both above 0 the shell is placed
+// at 0,0 with that size and cannot be resized; a size of 0 lets the form
+// follow its contents.
+Widget CreateShellForm(const char* name, int width, int height, Widget& shell);
+
+// The window manager's close request calls proc (shell, data, call data) and
+// does nothing else.
+void SetCloseHandler(Widget shell, XtCallbackProc proc, XtPointer data);
+
+// Makes the message box at the first call (named and titled by title,
+// primary application modal, with symbol pixmap when not None, each of the OK,
+// Cancel and Help buttons shown only with its procedure, which gets the box as
+// client data) and stores it in box; later calls change only its text and,
+// when pixmap is not None, its symbol.  The caller manages and unmanages the
+// box.
+void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title,
+                 XtCallbackProc ok, XtCallbackProc cancel, XtCallbackProc help);
+
+// Dispatches events until the dialog shell that holds w is on the screen;
+// returns early when the main window is not viewable (iconified), when w is
+// unmanaged or destroyed, and after at most 2 seconds.  Updates the display
+// in any case.
+void ForceDialog(Widget w);
+constexpr unsigned long kForceDialogLimitMs = 2000;
+
+void SetDialogTitle(Widget w, const char* text);
+// Sets a label's or button's text; the widget keeps its alignment.
+void SetLabelText(Widget w, const char* text);
+// Gives w the height of ref (a text field beside its label).
+void MatchHeight(Widget w, Widget ref);
+// A compound string made left to right in the default font; '\n' starts a
+// new line.  The caller frees it with XmStringFree.
+XmString MakeXmString(const char* text);
+// The text of the compound string's first line; empty for none.
+std::string GetXmStringText(XmString s);
+
+// ---- Attachments: append to an argument list under construction
+
+class Args {
+public:
+    void Add(const char* name, XtArgVal value);
+    ArgList List() { return list_.data(); }
+    Cardinal Count() const { return static_cast<Cardinal>(list_.size()); }
+
+private:
+    std::vector<Arg> list_;
+};
+
+// For each side, in the order left, top, right, bottom, whose value is 0 or
+// more: attach to position, that value.  A negative value leaves the side out.
+void SetPosAttachments(Args& args, int left, int top, int right, int bottom);
+void AttachTopWidget(Args& args, Widget w, int offset);
+void AttachBottomWidget(Args& args, Widget w, int offset);
+void AttachLeftWidget(Args& args, Widget w, int offset);
+void AttachRightWidget(Args& args, Widget w, int offset);
+
+// ---- Menus and buttons (each widget is made and managed)
+
+void AddSeparator(Widget menu);
+Widget AddLabel(Widget parent, const char* name);
+Widget AddPushButton(Widget parent, const char* name, XtCallbackProc proc, XtPointer data);
+Widget AddRadioToggle(Widget parent, const char* name, XtCallbackProc proc, XtPointer data);
+Widget AddCheckToggle(Widget parent, const char* name, XtCallbackProc proc);
+// Makes the pull-down "<name>_Menu" and the cascade button "<name>_Button"
+// in the menu bar; only the cascade button is managed.  Returns the menu.
+Widget AddPulldown(Widget menubar, const char* name, Widget& cascade);
+
+// ---- Drag source, passwords
+
+// The "convertCallback" of a device label.  Its client data is the device id
+// (an integer, see dragids.h), never a pointer.
+void DragConvertProc(Widget w, XtPointer client, XtPointer call);
+// Client data for DragConvertProc.
+inline XtPointer DragClientData(unsigned long id)
+{
+    return reinterpret_cast<XtPointer>(id);
+}
+
+// The "modifyVerifyCallback" of a password field.  Its client data is the
+// caller's SecretText (secret.h), which gets the clear text while the field
+// shows one '*' per character.
+void HidePasswd(Widget w, XtPointer client, XtPointer call);
