@@ -7,7 +7,7 @@ run="$build"
 # The TFTP tests run real servers inside network namespaces (iproute2):
 # tftpd-hpa and atftpd; the benchmark compares with the tftp-hpa client and curl.
 net="iproute2 tftpd-hpa tftp-hpa curl libwrap0 libpcre2-8-0"
-test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev $net"
+test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev lrzsz $net"
 # atftpd conflicts with tftpd-hpa as a package, so it is unpacked here instead.
 atftpd_dir=/opt/ortelcraft-test/atftpd
 mode="${1:-test}"
