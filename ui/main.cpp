@@ -5,6 +5,9 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "device/queue.h"
+#include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
@@ -19,6 +22,9 @@ int main(int argc, char** argv)
     LoadResources();
     CheckResourcesLoaded(ProgName);
     InstallDeviceListBoxes();
+    InstallSysinfo();
+    InstallMarkedQueue();
+    InstallSysinfoBoxes();
 
     Widget form = XmCreateForm(AppShell, const_cast<char*>("Mainwindow"), nullptr, 0);
     XtVaSetValues(form, XmNwidth, 600, XmNheight, 200, nullptr);
