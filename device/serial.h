@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <termios.h>
+#include <utility>
 #include <vector>
 
 #include "device/device.h"
