@@ -4,6 +4,7 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "device/firmware_x.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     InstallSysinfo();
     InstallMarkedQueue();
     InstallSysinfoBoxes();
+    InstallFirmwareBoxes();
 
     CreateMainWindow(AppShell);
     ShowView("DETVIEW");

@@ -216,4 +216,8 @@
 #define ORTEL_OWN_TEXT_RESOURCES(T, C, F) \
     T(tftpsizeerror) \
     T(tftpoptionerror) \
-    T(tftpbusyerror)
+    T(tftpbusyerror) \
+    T(imagebaderror) \
+    T(imageshorterror) \
+    T(xmodemerror) \
+    T(uploadstartmsg)

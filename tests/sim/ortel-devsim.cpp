@@ -15,6 +15,11 @@
 //   flash_0, flash_1, trial   firmware written, trial seconds
 //   image    the image number of the last activateimage
 //   time     the digits of the last set-time request
+//
+// Its two firmware image slots show in "firmware-status" and "version": an
+// activateimage makes that slot the active one, and a firmware write goes
+// into the other slot, which becomes active, with the version and date of
+// the image's header (bytes 80-83 and 69-76).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -62,6 +67,28 @@ struct Settings {
 std::string config;
 Clock::time_point silentUntil;
 
+struct Slot {
+    std::string version, date;  // "3.42", "DDMMYYYY"
+};
+Slot slots[2] = {{"3.42", "17052023"}, {"3.40", "01022023"}};
+int activeSlot = 0;
+
+// A firmware image goes into the slot that does not run and runs next.
+void FlashImage(const std::string& image)
+{
+    int slot = 1 - activeSlot;
+    if (image.size() >= 128) {
+        slots[slot].version = image.substr(80, 4);
+        slots[slot].date = image.substr(69, 8);
+    }
+    activeSlot = slot;
+}
+
+std::string DottedDate(const std::string& d)
+{
+    return d.size() == 8 ? d.substr(0, 2) + "." + d.substr(2, 2) + "." + d.substr(4) : d;
+}
+
 // ---------------------------------------------------------------- files
 
 void WriteFile(const std::string& name, const std::string& data)
@@ -103,7 +130,7 @@ std::string Sysinfo()
     t += "device: " + S.device + "\r\n";
     t += "hw-release: B\r\n";
     t += "serial-number: 0815" + S.name + "\r\n";
-    t += "version: 3.42 / 17.05.2023\r\n";
+    t += "version: " + slots[activeSlot].version + " / " + DottedDate(slots[activeSlot].date) + "\r\n";
     t += "mac-address: 00a057112233\r\n";
     t += "ip-address: " + S.ip + "\r\n";
     t += "intranet-address: 0.0.0.0\r\n";
@@ -111,7 +138,9 @@ std::string Sysinfo()
     t += "hw-mask: 0\r\n";
     t += "config-status: 0\r\n";
     t += "time: 12:00:00 01.01.2024\r\n";
-    t += "firmware-status: 0;0;0;3.42.17052023;3.40.01022023\r\n";
+    std::string active = std::to_string(activeSlot);
+    t += "firmware-status: " + active + ";" + active + ";0;" + slots[0].version + " " + slots[0].date + ".0;" +
+        slots[1].version + " " + slots[1].date + ".0\r\n";
     return t;
 }
 
@@ -506,6 +535,7 @@ void Handle(const Buf& req, const Peer& client)
         bool trial = cmd != "writeflash_0";
         outcome = session.Take(blksize, oack, [&](const std::string& image) {
             WriteFile(trial ? "flash_1" : "flash_0", image);
+            FlashImage(image);
             if (trial)
                 WriteFile("trial", cmd.substr(std::strlen("writeflash_1_")));
         });
@@ -514,7 +544,10 @@ void Handle(const Buf& req, const Peer& client)
             silentUntil = Clock::now() + std::chrono::seconds(S.silentAfterFirmware);
         }
     } else if (cmd.rfind("activateimage_", 0) == 0) {
-        WriteFile("image", cmd.substr(std::strlen("activateimage_")));
+        std::string image = cmd.substr(std::strlen("activateimage_"));
+        WriteFile("image", image);
+        if (image == "0" || image == "1")
+            activeSlot = image[0] - '0';
         outcome = session.Serve("", blksize, oack);
         silentUntil = Clock::now() + std::chrono::seconds(S.silentAfterFirmware);
     } else {

@@ -1,0 +1,693 @@
+#include "device/firmware.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "device/options.h"
+#include "device/serial.h"
+#include "device/tftp.h"
+#include "device/tftp_engine.h"
+#include "device/worktimer.h"
+#include "util/resources.h"
+
+// ---- Requests and checks without a device --------------------------------------
+
+std::string ActivateImageRequest(std::string_view password, int image)
+{
+    return std::string(password) + "activateimage_" + std::to_string(image);
+}
+
+std::string WriteFlashRequest(std::string_view password, int testMinutes)
+{
+    if (testMinutes <= 0)
+        return std::string(password) + "writeflash_0";
+    long long seconds = static_cast<long long>(testMinutes) * 60;
+    return std::string(password) + "writeflash_1_" + std::to_string(seconds);
+}
+
+bool IsPasswordRefusal(std::string_view errorText)
+{
+    constexpr std::string_view tail = "illegal tftp operation";
+    if (errorText.size() <= tail.size())
+        return false;
+    std::string_view end = errorText.substr(errorText.size() - tail.size());
+    return std::equal(end.begin(), end.end(), tail.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+std::string FirmwareFileDate(std::string_view raw)
+{
+    std::string date(raw.substr(0, 8));
+    date.resize(8, '0');
+    return date.substr(4, 4) + date.substr(2, 2) + date.substr(0, 2);
+}
+
+namespace {
+
+// Copies at most width characters of part right-aligned into date at place.
+void PutRight(std::string& date, std::size_t place, std::size_t width, std::string_view part)
+{
+    part = part.substr(0, width);
+    date.replace(place + width - part.size(), part.size(), part);
+}
+
+}  // namespace
+
+std::string DeviceFirmwareDate(std::string_view firmDate)
+{
+    std::string date(8, '0');
+    std::size_t first = firmDate.find('.');
+    if (first == std::string_view::npos)
+        return date;
+    PutRight(date, 6, 2, firmDate.substr(0, first));
+    std::string_view rest = firmDate.substr(first + 1);
+    std::size_t second = rest.find('.');
+    if (second == std::string_view::npos)
+        return date;
+    PutRight(date, 4, 2, rest.substr(0, second));
+    PutRight(date, 0, 4, rest.substr(second + 1));
+    return date;
+}
+
+bool FirmwareIsOlder(std::string_view rawFileDate, std::string_view deviceFirmDate)
+{
+    return FirmwareFileDate(rawFileDate) < DeviceFirmwareDate(deviceFirmDate);
+}
+
+bool ImageTooLargeForTftp(std::uint64_t size, int blockSize)
+{
+    std::uint64_t block = static_cast<std::uint64_t>(tftp::ClampBlockSize(blockSize));
+    return size / block + 1 > static_cast<std::uint64_t>(tftp::kMaxWriteBlocks);
+}
+
+// ---- UploadMeter -------------------------------------------------------------------
+
+void UploadMeter::Start(std::int64_t nowMs)
+{
+    start_ = lastRate_ = lastPicture_ = nowMs;
+    lastBytes_ = 0;
+    picture_ = 0;
+    shown_ = false;
+}
+
+UploadMeter::Step UploadMeter::Progress(std::int64_t nowMs, std::int64_t bytes, std::int64_t length)
+{
+    Step step;
+    if (nowMs - start_ < kQuietMs)
+        return step;
+    step.quiet = false;
+    if (!shown_) {
+        shown_ = true;
+        step.show = true;
+    }
+    if (std::int64_t since = nowMs - lastRate_; since >= kRateMs) {
+        std::int64_t sent = std::clamp<std::int64_t>(bytes, 0, std::max<std::int64_t>(length, 0));
+        step.rate = true;
+        step.percent = length > 0 ? static_cast<int>(sent * 100 / length) : 100;
+        std::int64_t rate = (bytes - lastBytes_) / (since / 1000);
+        step.bytesPerSecond = static_cast<int>(std::clamp<std::int64_t>(rate, 0, INT_MAX));
+        lastRate_ = nowMs;
+        lastBytes_ = bytes;
+    }
+    if (nowMs - lastPicture_ >= kPictureMs) {
+        picture_ = (picture_ + 1) % kPictures;
+        step.picture = true;
+        step.pictureIndex = picture_;
+        lastPicture_ = nowMs;
+    }
+    return step;
+}
+
+// ---- The boxes -----------------------------------------------------------------------
+
+void FirmwareUi::AskSwitchFirm(const InfoStruct&)
+{
+    SwitchFirmAckOK();
+}
+
+void FirmwareUi::AskIncompatibleUpload(const InfoStruct&)
+{
+    AbortUpload();
+}
+
+void FirmwareUi::AskOlderFirmware(const InfoStruct&)
+{
+    AbortUpload();
+}
+
+void FirmwareUi::AskPassword(const DevicePtr& device, FirmwarePasswordProc, FirmwarePasswordProc cancel)
+{
+    cancel(device);
+}
+
+void FirmwareUi::ShowSwitchError(const InfoStruct&, const std::string&) {}
+void FirmwareUi::ShowNoUpload(const InfoStruct&) {}
+void FirmwareUi::ShowUploadFileError(const InfoStruct&, const std::string&) {}
+
+void FirmwareUi::ShowUploadError(const InfoStruct&, const std::string&)
+{
+    UploadErrorOK();
+}
+
+SysinfoResult FirmwareUi::RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout)
+{
+    std::string error;
+    return FetchSysinfo(*device, timeout, text, error, nullptr);
+}
+
+namespace {
+
+FirmwareUi g_headless;
+FirmwareUi* g_ui = &g_headless;
+
+}  // namespace
+
+FirmwareUi& FirmwareBoxes()
+{
+    return *g_ui;
+}
+
+void SetFirmwareUi(FirmwareUi* ui)
+{
+    g_ui = ui ? ui : &g_headless;
+}
+
+// ---- Shared steps ---------------------------------------------------------------------
+
+namespace {
+
+const char* Text(const char* resource, const char* builtin)
+{
+    return resource && *resource ? resource : builtin;
+}
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs proc after ms: from the main loop when a work timer is installed,
+// else after sleeping here.
+void After(int ms, WorkProc proc)
+{
+    if (AddWorkTimer) {
+        AddWorkTimer(static_cast<unsigned long>(ms), std::move(proc));
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    proc();
+}
+
+void ShowState(const DevicePtr& device, eDevState state)
+{
+    device->State = state;
+    UpdateViewEntries(device);
+}
+
+// After a failed switch or upload the device is checked again, so that it
+// does not stay "switching" or "uploading"; then `then`.  An erased device
+// is not asked.
+void RecheckAfterFailure(const DevicePtr& device, std::function<void()> then)
+{
+    if (device->Removed) {
+        then();
+        return;
+    }
+    CheckDeviceStatus(device, [device, then = std::move(then)] {
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        then();
+    });
+}
+
+// One TFTP transfer with our progress hook and no wait hook.  A client that
+// is busy with another transfer refuses it: that transfer keeps its hooks
+// and its error text, and error gets the refusal.
+int RunTftp(const std::function<void(int, int)>& progress, const std::function<int()>& transfer, std::string& error)
+{
+    auto savedWait = TftpWaitCallback;
+    auto savedProgress = TftpProgressCallback;
+    std::string savedError = TftpErrorText;
+    TransferScope scope;
+    TftpWaitCallback = nullptr;
+    TftpProgressCallback = progress;
+    int result = transfer();
+    error = TftpErrorText;
+    if (result == -1 && error == TftpTextFormat(TftpText::kBusy)) {
+        TftpWaitCallback = std::move(savedWait);
+        TftpProgressCallback = std::move(savedProgress);
+        TftpErrorText = std::move(savedError);
+    }
+    return result;
+}
+
+// ---- The switch ----------------------------------------------------------------------
+
+enum class SwitchStage { kConfirm, kRequest, kPassword, kRestart, kRecheck };
+
+struct SwitchState {
+    DevicePtr device;
+    int image = 0;
+    DeviceDoneProc done;
+    SwitchStage stage = SwitchStage::kConfirm;
+};
+
+std::optional<SwitchState> g_switch;
+
+void FinishSwitch(int ok)
+{
+    if (!g_switch)
+        return;
+    SwitchState state = std::move(*g_switch);
+    g_switch.reset();
+    if (state.done)
+        state.done(state.device, ok);
+}
+
+bool SwitchAt(SwitchStage stage)
+{
+    return g_switch && g_switch->stage == stage;
+}
+
+void DoActivateImage()
+{
+    DevicePtr device = g_switch->device;
+    if (device->Removed) {
+        FinishSwitch(0);
+        return;
+    }
+    g_switch->stage = SwitchStage::kRequest;
+    ShowState(device, eDevState_Switching);
+    std::string request = ActivateImageRequest(device->Password, g_switch->image);
+    std::string error;
+    int result = RunTftp(nullptr, [&] {
+        return TftpGet(device->IPAddress, request, {}, kActivateImageTimeout);
+    }, error);
+    if (result != -1) {
+        g_switch->stage = SwitchStage::kRestart;
+        WaitAndRecheck(kRestartWaitSeconds, device, [](int ok) { FinishSwitch(ok); });
+        return;
+    }
+    if (IsPasswordRefusal(error)) {
+        g_switch->stage = SwitchStage::kPassword;
+        FirmwareBoxes().AskPassword(device, RetryActivateImage, CancelActivateImage);
+        return;
+    }
+    g_switch->stage = SwitchStage::kRecheck;
+    FirmwareBoxes().ShowSwitchError(*device, error);
+    RecheckAfterFailure(device, [] { FinishSwitch(0); });
+}
+
+// ---- The upload ----------------------------------------------------------------------
+
+enum class UploadStage { kCheck, kAskMismatch, kAskOlder, kTransfer, kPassword, kError, kRestart, kRecheck };
+
+struct UploadState {
+    DevicePtr device;
+    std::string path;
+    int testMinutes = 0;
+    DeviceDoneProc done;
+    std::vector<char> data;  // the image, from reading the file to the end of its transfer
+    UploadMeter meter;
+    UploadStage stage = UploadStage::kCheck;
+};
+
+std::optional<UploadState> g_upload;
+
+void FinishUpload(int ok)
+{
+    if (!g_upload)
+        return;
+    UploadState state = std::move(*g_upload);
+    g_upload.reset();
+    if (state.done)
+        state.done(state.device, ok);
+}
+
+bool UploadAt(UploadStage stage)
+{
+    return g_upload && g_upload->stage == stage;
+}
+
+void ReleaseImage()
+{
+    std::vector<char>().swap(g_upload->data);
+}
+
+void FailUploadFile(const std::string& error)
+{
+    FirmwareBoxes().ShowUploadFileError(*g_upload->device, error);
+    FinishUpload(0);
+}
+
+void UploadFirmware();
+void CheckOlderFirmware();
+
+// The device takes uploads, the file holds an image, and the image is made
+// for the device (or the user says to go on).
+void CheckUploadAllowed()
+{
+    DevicePtr device = g_upload->device;
+    if (static_cast<std::uint32_t>(device->ConfigStatus) & kNoUploadStatus) {
+        FirmwareBoxes().ShowNoUpload(*device);
+        FinishUpload(0);
+        return;
+    }
+    FirmwareHeader header;
+    if (!ReadFirmwareHeader(g_upload->path, header)) {
+        FinishUpload(0);
+        return;
+    }
+    // A corrupt image would damage the device's flash.
+    if (!CheckFirmwareHeader(header)) {
+        FailUploadFile(Text(AppRes.imagebaderror, "The file is not a valid firmware image"));
+        return;
+    }
+    if (!FirmwareFitsDevice(header, device->FullDeviceName)) {
+        g_upload->stage = UploadStage::kAskMismatch;
+        FirmwareBoxes().AskIncompatibleUpload(*device);
+        return;
+    }
+    CheckOlderFirmware();
+}
+
+// Reads the whole image.  It is sent only when it was read whole, it still
+// begins with a valid header, and (over TFTP) its blocks can be numbered.
+void _StartUpload2()
+{
+    g_upload->stage = UploadStage::kCheck;
+    DevicePtr device = g_upload->device;
+    if (device->Removed) {
+        FinishUpload(0);
+        return;
+    }
+    errno = 0;
+    FilePtr file = OpenRegularFile(g_upload->path);
+    struct stat st {};
+    if (!file || fstat(fileno(file.get()), &st) != 0) {
+        FailUploadFile(std::strerror(errno ? errno : EIO));
+        return;
+    }
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    if (!device->IsSerial() && ImageTooLargeForTftp(size, TftpBlockSize)) {
+        FailUploadFile(TftpTextFormat(TftpText::kSize));
+        return;
+    }
+    std::vector<char>& data = g_upload->data;
+    data.resize(static_cast<std::size_t>(size));
+    bool whole = std::fread(data.data(), 1, data.size(), file.get()) == data.size() &&
+                 std::fgetc(file.get()) == EOF && !std::ferror(file.get());
+    if (!whole) {
+        ReleaseImage();
+        FailUploadFile(Text(AppRes.imageshorterror, "The file could not be read whole"));
+        return;
+    }
+    FirmwareHeader header{};
+    if (data.size() < header.size() ||
+        (std::copy_n(reinterpret_cast<const unsigned char*>(data.data()), header.size(), header.begin()),
+         !CheckFirmwareHeader(header))) {
+        ReleaseImage();
+        FailUploadFile(Text(AppRes.imagebaderror, "The file is not a valid firmware image"));
+        return;
+    }
+    UploadFirmware();
+}
+
+void CheckOlderFirmware()
+{
+    g_upload->stage = UploadStage::kCheck;
+    if (!WarnOldUpload) {
+        _StartUpload2();
+        return;
+    }
+    FirmwareHeader header;
+    if (!ReadFirmwareHeader(g_upload->path, header) || !CheckFirmwareHeader(header)) {
+        FinishUpload(0);
+        return;
+    }
+    if (FirmwareIsOlder(GetFirmwareDateRaw(header), g_upload->device->FirmDate.str())) {
+        g_upload->stage = UploadStage::kAskOlder;
+        FirmwareBoxes().AskOlderFirmware(*g_upload->device);
+        return;
+    }
+    _StartUpload2();
+}
+
+// XMODEM over the device's console.  The serial client sets its error text
+// only when the login fails or no receiver answers; other failures get a
+// text of their own.
+bool SendOverConsole(const InfoStruct& device, const std::vector<char>& data, std::string& error)
+{
+    auto savedCallback = SerialXmodemCallback;
+    std::string savedError = SerialErrorText;
+    TransferScope scope;
+    SerialXmodemCallback = UploadProgress;
+    int result = SerialXmodemSend(SerialTarget(device), std::string_view(data.data(), data.size()));
+    error = SerialErrorText;
+    if (result != 1 && error == SerialMessageText(SerialText::Busy)) {
+        SerialXmodemCallback = std::move(savedCallback);
+        SerialErrorText = std::move(savedError);
+        return false;
+    }
+    SerialXmodemCallback = nullptr;
+    if (result != 1 && error.empty())
+        error = Text(AppRes.xmodemerror, "The image could not be sent over the console");
+    return result == 1;
+}
+
+void UploadFirmware()
+{
+    DevicePtr device = g_upload->device;
+    if (device->Removed) {
+        ReleaseImage();
+        FinishUpload(0);
+        return;
+    }
+    g_upload->stage = UploadStage::kTransfer;
+    ShowState(device, eDevState_Uploading);
+    g_upload->meter.Start(NowMs());
+    FirmwareUi& ui = FirmwareBoxes();
+    ui.PrepareUploadBox();
+
+    const std::vector<char>& data = g_upload->data;
+    std::string error;
+    bool sent = false;
+    bool refused = false;
+    if (device->IsSerial()) {
+        sent = SendOverConsole(*device, data, error);
+    } else {
+        std::string request = WriteFlashRequest(device->Password, g_upload->testMinutes);
+        int result = RunTftp(UploadProgress, [&] {
+            return TftpPut(device->IPAddress, request, {data.data(), data.size()}, device->Timeout);
+        }, error);
+        sent = result == 1;
+        refused = !sent && IsPasswordRefusal(error);
+    }
+    ui.HideUploadBox();
+    if (refused) {
+        // The image is kept for the next try.
+        g_upload->stage = UploadStage::kPassword;
+        ui.AskPassword(device, RetryUpload, CancelUploadPwd);
+        return;
+    }
+    ReleaseImage();
+    if (!sent) {
+        g_upload->stage = UploadStage::kError;
+        ui.ShowUploadError(*device, error);
+        return;
+    }
+    g_upload->stage = UploadStage::kRestart;
+    WaitAndRecheck(kRestartWaitSeconds, device, [](int ok) { FinishUpload(ok); });
+}
+
+// ---- The restart wait ------------------------------------------------------------------
+
+void RecheckNow(const DevicePtr& device, std::function<void(int)> then)
+{
+    if (device->Removed) {
+        then(0);
+        return;
+    }
+    std::string text;
+    SysinfoResult result = FirmwareBoxes().RequestAfterRestart(device, text, kRestartRequestTimeout);
+    if (result == SysinfoResult::kBusy && AddWorkTimer) {
+        // Another transfer runs (a nested event loop ran our timer): ask
+        // again once it is over.
+        AddWorkTimer(kBusyRetryMs, [device, then = std::move(then)]() mutable { RecheckNow(device, std::move(then)); });
+        return;
+    }
+    if (result == SysinfoResult::kAnswered) {
+        SortDataIn(*device, text);
+        device->State = StateFromSysinfo(*device);
+    } else {
+        device->State = eDevState_Bad;
+    }
+    UpdateViewEntries(device);
+    UpdateStatusLine();
+    then(device->IsReady() ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- The operations ----------------------------------------------------------------------
+
+void StartSwitchFirm(const DevicePtr& device, int image, DeviceDoneProc done)
+{
+    if (!device)
+        return;
+    // One switch at a time; a serial device has no image to switch to.
+    if (g_switch || device->IsSerial() || device->Removed) {
+        if (done)
+            done(device, 0);
+        return;
+    }
+    g_switch = SwitchState{device, image, std::move(done), SwitchStage::kConfirm};
+    if (AckFirmSwitch) {
+        FirmwareBoxes().AskSwitchFirm(*device);
+        return;
+    }
+    DoActivateImage();
+}
+
+void SwitchFirmAckOK()
+{
+    if (SwitchAt(SwitchStage::kConfirm))
+        DoActivateImage();
+}
+
+void SwitchFirmAckCancel()
+{
+    if (SwitchAt(SwitchStage::kConfirm))
+        FinishSwitch(0);
+}
+
+void RetryActivateImage(const DevicePtr& device)
+{
+    if (SwitchAt(SwitchStage::kPassword) && g_switch->device == device)
+        DoActivateImage();
+}
+
+void CancelActivateImage(const DevicePtr& device)
+{
+    if (!SwitchAt(SwitchStage::kPassword) || g_switch->device != device)
+        return;
+    g_switch->stage = SwitchStage::kRecheck;
+    RecheckAfterFailure(device, [] { FinishSwitch(0); });
+}
+
+void StartUpload(const DevicePtr& device, const std::string& path, int testMinutes, DeviceDoneProc done)
+{
+    if (!device)
+        return;
+    // One upload at a time: the pending one keeps its state.
+    if (g_upload || device->Removed) {
+        if (done)
+            done(device, 0);
+        return;
+    }
+    g_upload = UploadState{device, path, testMinutes, std::move(done), {}, {}, UploadStage::kCheck};
+    if (device->IsReady()) {
+        CheckUploadAllowed();
+        return;
+    }
+    CheckDeviceStatus(device, [device] {
+        if (!UploadAt(UploadStage::kCheck) || g_upload->device != device)
+            return;
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        if (device->Removed || !device->IsReady()) {
+            FinishUpload(0);
+            return;
+        }
+        CheckUploadAllowed();
+    });
+}
+
+void IncompUploadOK()
+{
+    if (UploadAt(UploadStage::kAskMismatch))
+        CheckOlderFirmware();
+}
+
+void WarnOlderOK(bool warnAgainSet)
+{
+    if (!UploadAt(UploadStage::kAskOlder))
+        return;
+    WarnOldUpload = warnAgainSet ? 0 : 1;
+    _StartUpload2();
+}
+
+void AbortUpload()
+{
+    if (UploadAt(UploadStage::kAskMismatch) || UploadAt(UploadStage::kAskOlder))
+        FinishUpload(0);
+}
+
+void RetryUpload(const DevicePtr& device)
+{
+    if (UploadAt(UploadStage::kPassword) && g_upload->device == device)
+        UploadFirmware();
+}
+
+void CancelUploadPwd(const DevicePtr& device)
+{
+    if (!UploadAt(UploadStage::kPassword) || g_upload->device != device)
+        return;
+    ReleaseImage();
+    g_upload->stage = UploadStage::kRecheck;
+    RecheckAfterFailure(device, [] { FinishUpload(0); });
+}
+
+void UploadErrorOK()
+{
+    if (!UploadAt(UploadStage::kError))
+        return;
+    g_upload->stage = UploadStage::kRecheck;
+    RecheckAfterFailure(g_upload->device, [] { FinishUpload(0); });
+}
+
+void UploadProgress(int bytes, int)
+{
+    if (!UploadAt(UploadStage::kTransfer))
+        return;
+    UploadMeter::Step step =
+        g_upload->meter.Progress(NowMs(), bytes, static_cast<std::int64_t>(g_upload->data.size()));
+    if (step.quiet)
+        return;
+    FirmwareUi& ui = FirmwareBoxes();
+    if (step.show)
+        ui.ShowUploadBox();
+    if (step.rate)
+        ui.SetUploadRate(step.percent, step.bytesPerSecond);
+    if (step.picture)
+        ui.SetUploadPicture(step.pictureIndex);
+    ui.FlushUploadBox();
+}
+
+void WaitAndRecheck(int seconds, const DevicePtr& device, std::function<void(int ok)> then)
+{
+    After(seconds * 1000, [device, then = std::move(then)]() mutable { RecheckNow(device, std::move(then)); });
+}
+
+bool SwitchPending()
+{
+    return g_switch.has_value();
+}
+
+bool UploadPending()
+{
+    return g_upload.has_value();
+}

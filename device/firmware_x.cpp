@@ -1,0 +1,257 @@
+#include "device/firmware_x.h"
+
+#include <Xm/MessageB.h>
+#include <Xm/Scale.h>
+#include <Xm/ToggleB.h>
+
+#include <algorithm>
+
+#include "device/pwddialog.h"
+#include "device/sysinfo_x.h"
+#include "ui/mainwin.h"
+#include "util/format_check.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+// Questions answer as soon as a button is pressed: the box goes first, so
+// that it is not left on the screen while a transfer runs in the callback.
+void SwitchFirmAckOKProc(Widget box, XtPointer, XtPointer)
+{
+    XtUnmanageChild(box);
+    SwitchFirmAckOK();
+}
+
+void SwitchFirmAckCancelProc(Widget box, XtPointer, XtPointer)
+{
+    XtUnmanageChild(box);
+    SwitchFirmAckCancel();
+}
+
+void IncompUploadOKProc(Widget box, XtPointer, XtPointer)
+{
+    XtUnmanageChild(box);
+    IncompUploadOK();
+}
+
+void AbortUploadProc(Widget box, XtPointer, XtPointer)
+{
+    XtUnmanageChild(box);
+    AbortUpload();
+}
+
+void WarnOlderOKProc(Widget box, XtPointer, XtPointer)
+{
+    Widget toggle = XtNameToWidget(box, "WarnAgainButton");
+    bool set = toggle && XmToggleButtonGetState(toggle) != False;
+    XtUnmanageChild(box);
+    WarnOlderOK(set);
+}
+
+void UploadErrorOKProc(Widget box, XtPointer, XtPointer)
+{
+    XtUnmanageChild(box);
+    UploadErrorOK();
+}
+
+// The window manager's close button of a box: client is the box procedure
+// that it stands for (nullptr: the box just goes).
+void CloseBox(Widget shell, XtPointer client, XtPointer)
+{
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    if (count == 0)
+        return;
+    Widget box = children[0];
+    if (auto proc = reinterpret_cast<XtCallbackProc>(client))
+        proc(box, nullptr, nullptr);
+    else
+        XtUnmanageChild(box);
+}
+
+// Shows text in box (made on first use with the given buttons), always with
+// this use's title.  closeAs is what the window manager's close button does.
+void PutUp(Widget& box, int picture, const std::string& text, const char* title, XtCallbackProc ok,
+           XtCallbackProc cancel, XtCallbackProc closeAs)
+{
+    bool made = box != nullptr;
+    ShowMessage(box, GetPixmap(picture), text.c_str(), title, ok, cancel, nullptr);
+    if (!made)
+        SetCloseHandler(XtParent(box), CloseBox, reinterpret_cast<XtPointer>(closeAs));
+    SetDialogTitle(box, title);
+}
+
+// A box whose buttons do not take it down: it stays until the operation
+// takes it down, and closing its window does nothing.
+void MakeSticky(Widget box)
+{
+    XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
+    SetCloseHandler(XtParent(box), [](Widget, XtPointer, XtPointer) {}, nullptr);
+}
+
+std::string Where(const InfoStruct& device)
+{
+    return device.IsSerial() ? device.Port : device.IPAddress;
+}
+
+FirmwareMessageBoxes& OwnBoxes()
+{
+    static FirmwareMessageBoxes boxes;
+    return boxes;
+}
+
+}  // namespace
+
+void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
+
+// ---- Questions ------------------------------------------------------------------------
+
+void FirmwareMessageBoxes::AskSwitchFirm(const InfoStruct&)
+{
+    PutUp(switchAck_, ePixmap_Warning, AppRes.warnswitchfirmmsg, AppRes.acktitle, SwitchFirmAckOKProc,
+          SwitchFirmAckCancelProc, SwitchFirmAckCancelProc);
+    XtManageChild(switchAck_);
+}
+
+void FirmwareMessageBoxes::AskIncompatibleUpload(const InfoStruct& device)
+{
+    PutUp(mismatch_, ePixmap_Warning, FormatText(AppRes.incompuploadmsg, device.FullDeviceName.c_str()),
+          AppRes.devmismatchtitle, IncompUploadOKProc, AbortUploadProc, AbortUploadProc);
+    XtManageChild(mismatch_);
+    ForceDialog(mismatch_);
+}
+
+void FirmwareMessageBoxes::AskOlderFirmware(const InfoStruct&)
+{
+    bool made = older_ != nullptr;
+    PutUp(older_, ePixmap_Warning, AppRes.warnoldermsg, AppRes.warntitle, WarnOlderOKProc, AbortUploadProc,
+          AbortUploadProc);
+    if (!made) {
+        warnAgain_ = AddCheckToggle(older_, "WarnAgainButton", nullptr);
+        XtVaSetValues(warnAgain_, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+    }
+    XmToggleButtonSetState(warnAgain_, False, False);
+    XtManageChild(older_);
+}
+
+void FirmwareMessageBoxes::AskPassword(const DevicePtr& device, FirmwarePasswordProc ok,
+                                       FirmwarePasswordProc cancel)
+{
+    Start_GetPWD_Dialog(device, std::move(ok), std::move(cancel));
+}
+
+// ---- Messages -------------------------------------------------------------------------
+
+void FirmwareMessageBoxes::ShowSwitchError(const InfoStruct&, const std::string& error)
+{
+    PutUp(switchError_, ePixmap_Error, FormatText(AppRes.tftperrormsg, error.c_str()), AppRes.errortitle,
+          IgnoreFirmwareMessage, nullptr, nullptr);
+    XtManageChild(switchError_);
+}
+
+void FirmwareMessageBoxes::ShowNoUpload(const InfoStruct& device)
+{
+    const char* title = device.FullDeviceName.empty() ? AppRes.nouploadtitle : device.FullDeviceName.c_str();
+    PutUp(noUpload_, ePixmap_Error, AppRes.nouploadmsg, title, IgnoreFirmwareMessage, nullptr, nullptr);
+    XtManageChild(noUpload_);
+}
+
+void FirmwareMessageBoxes::ShowUploadFileError(const InfoStruct&, const std::string& error)
+{
+    PutUp(fileError_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()), AppRes.uploadfailtitle,
+          IgnoreFirmwareMessage, nullptr, nullptr);
+    XtManageChild(fileError_);
+}
+
+void FirmwareMessageBoxes::ShowUploadError(const InfoStruct&, const std::string& error)
+{
+    PutUp(uploadError_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()), AppRes.uploadfailtitle,
+          UploadErrorOKProc, nullptr, UploadErrorOKProc);
+    XtManageChild(uploadError_);
+}
+
+// ---- The upload box --------------------------------------------------------------------
+
+void FirmwareMessageBoxes::PrepareUploadBox()
+{
+    bool made = upload_ != nullptr;
+    PutUp(upload_, ePixmap_SymUpload, AppRes.uploadstartmsg, AppRes.uploadrunningtitle, nullptr,
+          IgnoreFirmwareMessage, nullptr);
+    if (!made) {
+        MakeSticky(upload_);
+        Args args;
+        args.Add(XmNorientation, XmHORIZONTAL);
+        args.Add(XmNminimum, 0);
+        args.Add(XmNmaximum, 100);
+        args.Add(XmNvalue, 0);
+        args.Add(XmNshowValue, True);
+        args.Add(XmNeditable, False);
+        scale_ = XmCreateScale(upload_, const_cast<char*>("UploadProgressBar"), args.List(), args.Count());
+        XtManageChild(scale_);
+    }
+    XmScaleSetValue(scale_, 0);
+}
+
+void FirmwareMessageBoxes::ShowUploadBox()
+{
+    XtManageChild(upload_);
+    ForceDialog(upload_);
+}
+
+void FirmwareMessageBoxes::SetUploadRate(int percent, int bytesPerSecond)
+{
+    std::string text = FormatText(AppRes.transuploadmsg, percent, bytesPerSecond);
+    ShowMessage(upload_, None, text.c_str(), AppRes.uploadrunningtitle, nullptr, IgnoreFirmwareMessage, nullptr);
+    XmScaleSetValue(scale_, std::clamp(percent, 0, 100));
+}
+
+void FirmwareMessageBoxes::SetUploadPicture(int index)
+{
+    XtVaSetValues(XmMessageBoxGetChild(upload_, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
+                  GetPixmap(ePixmap_Upload + index % kUploadFrames), nullptr);
+}
+
+void FirmwareMessageBoxes::FlushUploadBox()
+{
+    XmUpdateDisplay(upload_);
+    XFlush(XtDisplay(upload_));
+}
+
+void FirmwareMessageBoxes::HideUploadBox()
+{
+    if (!upload_)
+        return;
+    XtUnmanageChild(upload_);
+    XmUpdateDisplay(AppShell);
+    XFlush(XtDisplay(upload_));
+}
+
+// ---- The restart -------------------------------------------------------------------------
+
+SysinfoResult FirmwareMessageBoxes::RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout)
+{
+    std::string where = Where(*device);
+    // Cancel has no effect: the device is given its time to come back.
+    bool made = rebootWait_ != nullptr;
+    PutUp(rebootWait_, ePixmap_Wait, FormatText(AppRes.waitrebootmsg, where.c_str()), AppRes.waittitle, nullptr,
+          IgnoreFirmwareMessage, nullptr);
+    if (!made)
+        MakeSticky(rebootWait_);
+    PutUp(rebootError_, ePixmap_Error, FormatText(AppRes.errrebootmsg, where.c_str()), AppRes.rebootfailtitle,
+          IgnoreFirmwareMessage, nullptr, nullptr);
+    return RequestSysinfoResult(device, text, timeout, rebootWait_, rebootError_);
+}
+
+// ---- Installation --------------------------------------------------------------------------
+
+void InstallFirmwareBoxes(FirmwareMessageBoxes* boxes)
+{
+    SetFirmwareUi(boxes ? boxes : &OwnBoxes());
+    MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
+        StartSwitchFirm(device, image, done);
+    };
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The message boxes of the firmware switch and upload.
+//
+// Each use has a box of its own, made on first use with ShowMessage and kept,
+// with the title of that use: the switch confirmation, the switch error, the
+// refusal of a device that takes no upload, the type-mismatch question, the
+// older-firmware warning with its toggle "WarnAgainButton", the error of an
+// image file that cannot be sent, the upload box with its scale
+// "UploadProgressBar", the upload error (whose closing ends the upload), and
+// the restart wait and restart error boxes.  Closing a question with the
+// window manager answers No; closing the upload error box acts as its OK.
+#include <Xm/Xm.h>
+
+#include "device/firmware.h"
+
+class FirmwareMessageBoxes : public FirmwareUi {
+public:
+    void AskSwitchFirm(const InfoStruct& device) override;
+    void AskIncompatibleUpload(const InfoStruct& device) override;
+    void AskOlderFirmware(const InfoStruct& device) override;
+    void AskPassword(const DevicePtr& device, FirmwarePasswordProc ok, FirmwarePasswordProc cancel) override;
+
+    void ShowSwitchError(const InfoStruct& device, const std::string& error) override;
+    void ShowNoUpload(const InfoStruct& device) override;
+    void ShowUploadFileError(const InfoStruct& device, const std::string& error) override;
+    void ShowUploadError(const InfoStruct& device, const std::string& error) override;
+
+    void PrepareUploadBox() override;
+    void ShowUploadBox() override;
+    void SetUploadRate(int percent, int bytesPerSecond) override;
+    void SetUploadPicture(int index) override;
+    void FlushUploadBox() override;
+    void HideUploadBox() override;
+
+    SysinfoResult RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout) override;
+
+    // The boxes, nullptr before their first use.
+    Widget SwitchAckBox() const { return switchAck_; }
+    Widget SwitchErrorBox() const { return switchError_; }
+    Widget NoUploadBox() const { return noUpload_; }
+    Widget MismatchBox() const { return mismatch_; }
+    Widget OlderBox() const { return older_; }
+    Widget WarnAgainToggle() const { return warnAgain_; }
+    Widget FileErrorBox() const { return fileError_; }
+    Widget UploadBox() const { return upload_; }
+    Widget UploadScale() const { return scale_; }
+    Widget UploadErrorBox() const { return uploadError_; }
+    Widget RebootWaitBox() const { return rebootWait_; }
+    Widget RebootErrorBox() const { return rebootError_; }
+
+private:
+    Widget switchAck_ = nullptr;
+    Widget switchError_ = nullptr;
+    Widget noUpload_ = nullptr;
+    Widget mismatch_ = nullptr;
+    Widget older_ = nullptr;
+    Widget warnAgain_ = nullptr;
+    Widget fileError_ = nullptr;
+    Widget upload_ = nullptr;
+    Widget scale_ = nullptr;
+    Widget uploadError_ = nullptr;
+    Widget rebootWait_ = nullptr;
+    Widget rebootError_ = nullptr;
+};
+
+// The OK of the boxes that only inform: nothing to do, the box closes.
+void IgnoreFirmwareMessage(Widget w, XtPointer client, XtPointer call);
+
+// Puts up the program's boxes for the firmware operations (boxes, when
+// given, is used instead of a box set of this module's own and must live as
+// long as the program) and lets the main window's image toggles switch the
+// firmware.
+void InstallFirmwareBoxes(FirmwareMessageBoxes* boxes = nullptr);
