@@ -73,24 +73,29 @@ void CloseBox(Widget shell, XtPointer client, XtPointer)
         XtUnmanageChild(box);
 }
 
+void IgnoreClose(Widget, XtPointer, XtPointer) {}
+
+enum class Closing {
+    kAs,      // the window manager's close acts as the given procedure (none: the box goes)
+    kSticky,  // neither a button nor the close takes the box down: the operation does
+};
+
 // Shows text in box (made on first use with the given buttons), always with
-// this use's title.  closeAs is what the window manager's close button does.
+// this use's title.
 void PutUp(Widget& box, int picture, const std::string& text, const char* title, XtCallbackProc ok,
-           XtCallbackProc cancel, XtCallbackProc closeAs)
+           XtCallbackProc cancel, Closing closing = Closing::kAs, XtCallbackProc closeAs = nullptr)
 {
     bool made = box != nullptr;
     ShowMessage(box, GetPixmap(picture), text.c_str(), title, ok, cancel, nullptr);
-    if (!made)
-        SetCloseHandler(XtParent(box), CloseBox, reinterpret_cast<XtPointer>(closeAs));
+    if (!made) {
+        if (closing == Closing::kSticky) {
+            XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
+            SetCloseHandler(XtParent(box), IgnoreClose, nullptr);
+        } else {
+            SetCloseHandler(XtParent(box), CloseBox, reinterpret_cast<XtPointer>(closeAs));
+        }
+    }
     SetDialogTitle(box, title);
-}
-
-// A box whose buttons do not take it down: it stays until the operation
-// takes it down, and closing its window does nothing.
-void MakeSticky(Widget box)
-{
-    XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
-    SetCloseHandler(XtParent(box), [](Widget, XtPointer, XtPointer) {}, nullptr);
 }
 
 std::string Where(const InfoStruct& device)
@@ -113,14 +118,14 @@ void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
 void FirmwareMessageBoxes::AskSwitchFirm(const InfoStruct&)
 {
     PutUp(switchAck_, ePixmap_Warning, AppRes.warnswitchfirmmsg, AppRes.acktitle, SwitchFirmAckOKProc,
-          SwitchFirmAckCancelProc, SwitchFirmAckCancelProc);
+          SwitchFirmAckCancelProc, Closing::kAs, SwitchFirmAckCancelProc);
     XtManageChild(switchAck_);
 }
 
 void FirmwareMessageBoxes::AskIncompatibleUpload(const InfoStruct& device)
 {
     PutUp(mismatch_, ePixmap_Warning, FormatText(AppRes.incompuploadmsg, device.FullDeviceName.c_str()),
-          AppRes.devmismatchtitle, IncompUploadOKProc, AbortUploadProc, AbortUploadProc);
+          AppRes.devmismatchtitle, IncompUploadOKProc, AbortUploadProc, Closing::kAs, AbortUploadProc);
     XtManageChild(mismatch_);
     ForceDialog(mismatch_);
 }
@@ -129,7 +134,7 @@ void FirmwareMessageBoxes::AskOlderFirmware(const InfoStruct&)
 {
     bool made = older_ != nullptr;
     PutUp(older_, ePixmap_Warning, AppRes.warnoldermsg, AppRes.warntitle, WarnOlderOKProc, AbortUploadProc,
-          AbortUploadProc);
+          Closing::kAs, AbortUploadProc);
     if (!made) {
         warnAgain_ = AddCheckToggle(older_, "WarnAgainButton", nullptr);
         XtVaSetValues(warnAgain_, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
@@ -149,28 +154,28 @@ void FirmwareMessageBoxes::AskPassword(const DevicePtr& device, FirmwarePassword
 void FirmwareMessageBoxes::ShowSwitchError(const InfoStruct&, const std::string& error)
 {
     PutUp(switchError_, ePixmap_Error, FormatText(AppRes.tftperrormsg, error.c_str()), AppRes.errortitle,
-          IgnoreFirmwareMessage, nullptr, nullptr);
+          IgnoreFirmwareMessage, nullptr);
     XtManageChild(switchError_);
 }
 
 void FirmwareMessageBoxes::ShowNoUpload(const InfoStruct& device)
 {
     const char* title = device.FullDeviceName.empty() ? AppRes.nouploadtitle : device.FullDeviceName.c_str();
-    PutUp(noUpload_, ePixmap_Error, AppRes.nouploadmsg, title, IgnoreFirmwareMessage, nullptr, nullptr);
+    PutUp(noUpload_, ePixmap_Error, AppRes.nouploadmsg, title, IgnoreFirmwareMessage, nullptr);
     XtManageChild(noUpload_);
 }
 
 void FirmwareMessageBoxes::ShowUploadFileError(const InfoStruct&, const std::string& error)
 {
     PutUp(fileError_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()), AppRes.uploadfailtitle,
-          IgnoreFirmwareMessage, nullptr, nullptr);
+          IgnoreFirmwareMessage, nullptr);
     XtManageChild(fileError_);
 }
 
 void FirmwareMessageBoxes::ShowUploadError(const InfoStruct&, const std::string& error)
 {
     PutUp(uploadError_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()), AppRes.uploadfailtitle,
-          UploadErrorOKProc, nullptr, UploadErrorOKProc);
+          UploadErrorOKProc, nullptr, Closing::kAs, UploadErrorOKProc);
     XtManageChild(uploadError_);
 }
 
@@ -180,9 +185,8 @@ void FirmwareMessageBoxes::PrepareUploadBox()
 {
     bool made = upload_ != nullptr;
     PutUp(upload_, ePixmap_SymUpload, AppRes.uploadstartmsg, AppRes.uploadrunningtitle, nullptr,
-          IgnoreFirmwareMessage, nullptr);
+          IgnoreFirmwareMessage, Closing::kSticky);
     if (!made) {
-        MakeSticky(upload_);
         Args args;
         args.Add(XmNorientation, XmHORIZONTAL);
         args.Add(XmNminimum, 0);
@@ -190,6 +194,7 @@ void FirmwareMessageBoxes::PrepareUploadBox()
         args.Add(XmNvalue, 0);
         args.Add(XmNshowValue, True);
         args.Add(XmNeditable, False);
+        args.Add(XmNslidingMode, XmTHERMOMETER);
         scale_ = XmCreateScale(upload_, const_cast<char*>("UploadProgressBar"), args.List(), args.Count());
         XtManageChild(scale_);
     }
@@ -236,13 +241,10 @@ SysinfoResult FirmwareMessageBoxes::RequestAfterRestart(const DevicePtr& device,
 {
     std::string where = Where(*device);
     // Cancel has no effect: the device is given its time to come back.
-    bool made = rebootWait_ != nullptr;
     PutUp(rebootWait_, ePixmap_Wait, FormatText(AppRes.waitrebootmsg, where.c_str()), AppRes.waittitle, nullptr,
-          IgnoreFirmwareMessage, nullptr);
-    if (!made)
-        MakeSticky(rebootWait_);
+          IgnoreFirmwareMessage, Closing::kSticky);
     PutUp(rebootError_, ePixmap_Error, FormatText(AppRes.errrebootmsg, where.c_str()), AppRes.rebootfailtitle,
-          IgnoreFirmwareMessage, nullptr, nullptr);
+          IgnoreFirmwareMessage, nullptr);
     return RequestSysinfoResult(device, text, timeout, rebootWait_, rebootError_);
 }
 
