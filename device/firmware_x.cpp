@@ -17,31 +17,21 @@
 
 namespace {
 
-// Questions answer as soon as a button is pressed: the box goes first, so
-// that it is not left on the screen while a transfer runs in the callback.
-void SwitchFirmAckOKProc(Widget box, XtPointer, XtPointer)
+// The buttons of the questions and of the upload error box: the box goes
+// first, so that it is not left on the screen while a transfer runs in the
+// answer.
+template <void (*Answer)()>
+void AnswerProc(Widget box, XtPointer, XtPointer)
 {
     XtUnmanageChild(box);
-    SwitchFirmAckOK();
+    Answer();
 }
 
-void SwitchFirmAckCancelProc(Widget box, XtPointer, XtPointer)
-{
-    XtUnmanageChild(box);
-    SwitchFirmAckCancel();
-}
-
-void IncompUploadOKProc(Widget box, XtPointer, XtPointer)
-{
-    XtUnmanageChild(box);
-    IncompUploadOK();
-}
-
-void AbortUploadProc(Widget box, XtPointer, XtPointer)
-{
-    XtUnmanageChild(box);
-    AbortUpload();
-}
+constexpr XtCallbackProc SwitchFirmAckOKProc = AnswerProc<SwitchFirmAckOK>;
+constexpr XtCallbackProc SwitchFirmAckCancelProc = AnswerProc<SwitchFirmAckCancel>;
+constexpr XtCallbackProc IncompUploadOKProc = AnswerProc<IncompUploadOK>;
+constexpr XtCallbackProc AbortUploadProc = AnswerProc<AbortUpload>;
+constexpr XtCallbackProc UploadErrorOKProc = AnswerProc<UploadErrorOK>;
 
 void WarnOlderOKProc(Widget box, XtPointer, XtPointer)
 {
@@ -49,12 +39,6 @@ void WarnOlderOKProc(Widget box, XtPointer, XtPointer)
     bool set = toggle && XmToggleButtonGetState(toggle) != False;
     XtUnmanageChild(box);
     WarnOlderOK(set);
-}
-
-void UploadErrorOKProc(Widget box, XtPointer, XtPointer)
-{
-    XtUnmanageChild(box);
-    UploadErrorOK();
 }
 
 // The window manager's close button of a box: client is the box procedure

@@ -74,9 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_FALSE(UploadPending());
-        EXPECT_FALSE(SwitchPending());
-        EXPECT_EQ(Views.removedUpdates, 0);
+        firmwaretest::ExpectSettled(Views);
         ViewList.clear();
         std::remove(image_.c_str());
     }

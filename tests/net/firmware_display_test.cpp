@@ -15,6 +15,7 @@
 #include "device/sysinfo_x.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
+#include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
@@ -34,7 +35,7 @@ using testnet::Server;
 using testnet::TempDir;
 using Calls = std::vector<std::pair<const InfoStruct*, int>>;
 
-const char kPassword[] = "s3cret";
+using firmwaresim::kPassword;
 
 // The program's boxes, watched: the upload box is photographed once a
 // quarter of the image is sent, and what it showed is kept.
@@ -120,43 +121,15 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_FALSE(UploadPending());
-        EXPECT_FALSE(SwitchPending());
-        EXPECT_EQ(Views.removedUpdates, 0);
+        firmwaretest::ExpectSettled(Views);
         for (Widget box : {Boxes.RebootErrorBox(), SysinfoErrorBox()})
             if (box)
                 XtUnmanageChild(box);
         ViewList.clear();
     }
 
-    void StartSim(const std::vector<std::string>& options = {})
-    {
-        const auto& d = testnet::TheLan()->devices[0];
-        std::vector<std::string> cmd = {ORTEL_DEVSIM, "--state", state_.path(), "--password", kPassword,
-            "--name", "SIM1", "--ip", d.addr, "--retransmit-ms", "300"};
-        cmd.insert(cmd.end(), options.begin(), options.end());
-        sim_ = std::make_unique<Server>(d.ns, cmd);
-        ASSERT_TRUE(sim_->WaitListening());
-    }
-
-    DevicePtr Device(const std::string& password = kPassword)
-    {
-        DevicePtr d = CreateInfoStruct();
-        d->Name = "SIM1";
-        d->IPAddress = testnet::TheLan()->devices[0].addr;
-        d->Password = password;
-        d->CheckOnAdd = 0;
-        d->State = eDevState_Ok;
-        d->FullDeviceName = "SIMROUTER 100";
-        d->FirmDate = "17.05.2023";
-        d->FirmStatus1 = 0;
-        d->Images[0].Version = "3.42";
-        d->Images[0].Date = "17.05.2023";
-        d->Images[1].Version = "3.40";
-        d->Images[1].Date = "01.02.2023";
-        AddDevice(d, false);
-        return d;
-    }
+    void StartSim(const std::vector<std::string>& options = {}) { sim_ = firmwaresim::StartSim(state_.path(), options); }
+    DevicePtr Device(const std::string& password = kPassword) { return firmwaresim::SimDevice(password); }
 
     std::string Path() { return files_ / "image.bin"; }
 

@@ -9,6 +9,7 @@
 #include "device/options.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
+#include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
@@ -25,7 +26,7 @@ using testnet::TempDir;
 using Clock = std::chrono::steady_clock;
 using Calls = std::vector<std::pair<const InfoStruct*, int>>;
 
-const char kPassword[] = "s3cret";
+using firmwaresim::kPassword;
 
 int Count(const std::string& text, const std::string& what)
 {
@@ -40,52 +41,22 @@ protected:
     void SetUp() override
     {
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
-        ViewList = {&views_};
-        SetFirmwareUi(&ui_);
-        AckFirmSwitch = 0;
-        WarnOldUpload = 1;
-        TftpBlockSize = 1024;
+        firmwaretest::StartFresh(views_, ui_);
         ResetTftpCallbacks();
         image_ = testimage::Make({.size = 2 * 1024 * 1024, .seed = 3});
         testimage::Write(files_ / "image.bin", image_);
     }
     void TearDown() override
     {
-        EXPECT_FALSE(UploadPending());
-        EXPECT_FALSE(SwitchPending());
-        EXPECT_EQ(views_.removedUpdates, 0) << "a removed device's entry was touched";
+        firmwaretest::ExpectSettled(views_);
         ViewList.clear();
         SetFirmwareUi(nullptr);
         AckFirmSwitch = 1;
         ResetTftpCallbacks();
     }
 
-    void StartSim(const std::vector<std::string>& options = {})
-    {
-        const auto& d = testnet::TheLan()->devices[0];
-        std::vector<std::string> cmd = {ORTEL_DEVSIM, "--state", state_.path(), "--password", kPassword,
-            "--name", "SIM1", "--ip", d.addr, "--retransmit-ms", "300"};
-        cmd.insert(cmd.end(), options.begin(), options.end());
-        sim_ = std::make_unique<Server>(d.ns, cmd);
-        ASSERT_TRUE(sim_->WaitListening());
-    }
-
-    // The simulated device as the list knows it after a check.
-    DevicePtr Device(const std::string& password = kPassword)
-    {
-        DevicePtr d = CreateInfoStruct();
-        d->Name = "SIM1";
-        d->IPAddress = testnet::TheLan()->devices[0].addr;
-        d->Password = password;
-        d->CheckOnAdd = 0;
-        d->State = eDevState_Ok;
-        d->FullDeviceName = "SIMROUTER 100";
-        d->FirmDate = "17.05.2023";
-        d->FirmStatus1 = 0;
-        AddDevice(d, false);
-        return d;
-    }
+    void StartSim(const std::vector<std::string>& options = {}) { sim_ = firmwaresim::StartSim(state_.path(), options); }
+    DevicePtr Device(const std::string& password = kPassword) { return firmwaresim::SimDevice(password); }
 
     std::string Path() { return files_ / "image.bin"; }
     std::string Log() { return ReadAll(state_ / "log"); }

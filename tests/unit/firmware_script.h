@@ -13,6 +13,8 @@
 
 #include "device/device.h"
 #include "device/firmware.h"
+#include "device/options.h"
+#include "device/tftp.h"
 
 namespace firmwaretest {
 
@@ -95,5 +97,26 @@ struct Completions {
     int Count() const { return static_cast<int>(calls.size()); }
     int LastOk() const { return calls.empty() ? -1 : calls.back().second; }
 };
+
+// Before a test: a fresh device tree, views is the one view, ui the boxes,
+// no switch confirmation, the older-firmware warning on, 1024-byte blocks.
+inline void StartFresh(ViewSpy& views, FirmwareUi& ui)
+{
+    InitDeviceGroups();
+    ViewList = {&views};
+    SetFirmwareUi(&ui);
+    AckFirmSwitch = 0;
+    WarnOldUpload = 1;
+    TftpBlockSize = 1024;
+}
+
+// After a test: no operation is left pending and no removed device's entry
+// was touched.
+inline void ExpectSettled(const ViewSpy& views)
+{
+    EXPECT_FALSE(UploadPending());
+    EXPECT_FALSE(SwitchPending());
+    EXPECT_EQ(views.removedUpdates, 0) << "a removed device's entry was touched";
+}
 
 }  // namespace firmwaretest

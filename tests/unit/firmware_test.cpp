@@ -175,12 +175,7 @@ class FirmwareFlow : public testing::Test {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
-        ViewList = {&views_};
-        SetFirmwareUi(&ui_);
-        AckFirmSwitch = 0;
-        WarnOldUpload = 1;
-        TftpBlockSize = 1024;
+        firmwaretest::StartFresh(views_, ui_);
         SysinfoRequester = [this](const DevicePtr&, std::string& text, int) {
             ++checks_;
             text = checkAnswer_;
@@ -191,9 +186,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_FALSE(UploadPending());
-        EXPECT_FALSE(SwitchPending());
-        EXPECT_EQ(views_.removedUpdates, 0) << "a removed device's entry was touched";
+        firmwaretest::ExpectSettled(views_);
         ViewList.clear();
         SetFirmwareUi(nullptr);
         SysinfoRequester = nullptr;
