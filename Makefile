@@ -77,6 +77,7 @@ test-asan-all: deps-test
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
 	$(BUILD)/bin/snmp_memory
+	$(BUILD)/bin/serial_bench
 	@$(MAKE) --no-print-directory bench-tftp
 
 # TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).
