@@ -1,0 +1,88 @@
+#pragma once
+// What the three views share: finding their pane and menu, drag sources,
+// highlights, the click procedure, and the icon views' common body.
+#include <Xm/Xm.h>
+
+#include <memory>
+
+#include "ui/view_model.h"
+#include "ui/views.h"
+
+// "ScrWindow" below the main form; stops the program when there is none.
+Widget ViewPane();
+
+// Registers a view: its toggle in the View menu (when there is one) and its
+// place at the head of ViewList.
+void RegisterView(RegisteredView& view, const char* toggleName);
+
+// Makes the view at the first call; registers it at every call.
+template <class View>
+RegisteredView& AddViewOnce(int n, const char* toggleName)
+{
+    static View* view = new View(1u << n);
+    RegisterView(*view, toggleName);
+    return *view;
+}
+
+// Takes the entries out last to first and hands each to destroy; updates
+// the command sensitivity once when a highlighted one was among them.
+void RemoveAll(ViewEntries& entries, void (*destroy)(std::unique_ptr<ViewEntry>));
+
+// Makes the label a drag source of the device.
+void AddDragSource(Widget label, const InfoStruct& device);
+
+// Shows a name label highlighted or not: the highlight swaps its colours.
+void SwapColours(Widget label);
+
+// The colours of an entry's text and background, read from its name label,
+// which has them swapped while highlighted.
+void EntryColours(Widget nameLabel, bool selected, Pixel& text, Pixel& background);
+
+void CallUpdateSensitivity();
+
+// A button release on a view (DeviceClicked): pos is the entry whose label
+// got it, or -1.  Applies the click to the entries, then configures the
+// device of a double click and updates the command sensitivity.
+void ViewClicked(ViewEntries& entries, int pos, const XButtonEvent& event);
+
+// The body of the large and the small view; they differ in the layout of an
+// entry, the orientation of their row-column and their icons.
+class IconView : public RegisteredView {
+public:
+    IconView(const char* name, unsigned bit, unsigned char orientation);
+
+    void PrintNewDevice(const DevicePtr& device) override;
+    void RemoveEntry(const DevicePtr& device) override;
+    void UpdateEntry(const DevicePtr& device) override;
+    void ResortDevices() override;
+    void SyncSelection() override;
+    void ActivateView() override;
+    void DeactivateView() override;
+    void RemoveAllEntries() override;
+
+    const ViewEntries& Entries() const { return entries_; }
+
+protected:
+    struct Entry : ViewEntry {
+        using ViewEntry::ViewEntry;
+        void ShowSelected() override;
+
+        Widget NameForm = nullptr;
+        Widget SymLabel = nullptr;
+        Widget NameLabel = nullptr;
+        std::unique_ptr<KordexPopup> Popup;
+    };
+
+    // Makes "SymLabel" and "NameLabel" in the entry's "NameForm".
+    virtual void MakeLabels(Entry& entry) = 0;
+    // The entry's icon picture.
+    virtual int IconPicture(const InfoStruct& device) const = 0;
+
+private:
+    static void DeviceClicked(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
+    void Fill(Entry& entry);
+    static void Destroy(std::unique_ptr<ViewEntry> entry);
+
+    ViewEntries entries_;
+    bool active_ = false;
+};
