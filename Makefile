@@ -42,6 +42,7 @@ test-san: $(SANBUILD)/CMakeCache.txt
 
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
+	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 1000 --rounds 5
 	$(BUILD)/bin/snmp_memory
 
 clean:

@@ -72,7 +72,8 @@ private:
     Widget RowAbove(std::size_t pos, int c) { return pos == 0 ? headerSeps_[c] : RowAt(pos - 1).Label[c]; }
     void AttachRow(std::size_t pos);
     void MakeRow(Row& row, std::size_t pos);
-    void SetDescriptionLabel(Row& row);
+    static void DescriptionLook(Row& row, std::string& text, Pixel& colour);
+    static void SetDescriptionLabel(Row& row);
     static void Destroy(std::unique_ptr<ViewEntry> taken);
 
     std::vector<Widget> ColumnWidgets(int c);
@@ -159,8 +160,11 @@ void DetailView::SetListWidth(int width)
 
 void DetailView::ClipWindowResized(Widget, XtPointer client, XEvent* event, Boolean*)
 {
+    // The clip window's width as it is now: a notification can be late, and
+    // a width it reports may be gone already (a scroll bar that came and
+    // went while the view was refilled).  Each change lays out every row.
     if (event->type == ConfigureNotify)
-        static_cast<DetailView*>(client)->SetListWidth(event->xconfigure.width - kListMargin);
+        static_cast<DetailView*>(client)->UpdateListWidth();
 }
 
 void DetailView::InitialListWidth(XtPointer client, XtIntervalId*)
@@ -181,20 +185,30 @@ void DetailView::AttachRow(std::size_t pos)
         XtVaSetValues(row.Sep[c], XmNtopWidget, RowAbove(pos, c), nullptr);
 }
 
+// What the description column shows for the row: its text and the colour
+// of that text.
+void DetailView::DescriptionLook(Row& row, std::string& text, Pixel& colour)
+{
+    Pixel foreground = 0, background = 0;
+    EntryColours(row.Label[0], row.Selected, foreground, background);
+    const bool blank = DescriptionIsBlank(*row.Device);
+    text = blank ? kBlankText : row.Device->Description;
+    colour = blank ? background : foreground;
+}
+
 void DetailView::SetDescriptionLabel(Row& row)
 {
-    Pixel text = 0, background = 0;
-    EntryColours(row.Label[0], row.Selected, text, background);
-    const bool blank = DescriptionIsBlank(*row.Device);
-    SetLabelText(row.Label[1], blank ? kBlankText : row.Device->Description.c_str());
-    XtVaSetValues(row.Label[1], XmNforeground, blank ? background : text, nullptr);
+    std::string text;
+    Pixel colour = 0;
+    DescriptionLook(row, text, colour);
+    SetLabelText(row.Label[1], text.c_str());
+    XtVaSetValues(row.Label[1], XmNforeground, colour, nullptr);
 }
 
 void DetailView::MakeRow(Row& row, std::size_t pos)
 {
     const InfoStruct& device = *row.Device;
-    const std::string texts[kColumns] = {EntryNameText(device), "", GetAddressText(device),
-                                         StateText(device.State)};
+    std::string texts[kColumns] = {EntryNameText(device), "", GetAddressText(device), StateText(device.State)};
     for (int c = 0; c < kColumns; ++c) {
         Args sep;
         sep.Add(XmNleftAttachment, XmATTACH_FORM);
@@ -220,9 +234,13 @@ void DetailView::MakeRow(Row& row, std::size_t pos)
         } else {
             label.Add(XmNleftAttachment, XmATTACH_FORM);
         }
+        if (c == 1) {
+            Pixel colour = 0;
+            DescriptionLook(row, texts[1], colour);
+            label.Add(XmNforeground, static_cast<XtArgVal>(colour));
+        }
         row.Label[c] = MakeLabel(columns_[c], kRowLabels[c], label, texts[c]);
     }
-    SetDescriptionLabel(row);
 
     AddDragSource(row.SymLabel, device);
     for (Widget label : row.Label)
@@ -279,13 +297,6 @@ void DetailView::Destroy(std::unique_ptr<ViewEntry> taken)
 {
     auto& row = static_cast<Row&>(*taken);
     row.Popup.reset();
-    // One layout per column rather than one per widget.
-    Widget name[] = {row.Sep[0], row.SymLabel, row.Label[0]};
-    XtUnmanageChildren(name, 3);
-    for (int c = 1; c < kColumns; ++c) {
-        Widget pair[] = {row.Sep[c], row.Label[c]};
-        XtUnmanageChildren(pair, 2);
-    }
     XtDestroyWidget(row.SymLabel);
     for (int c = 0; c < kColumns; ++c) {
         XtDestroyWidget(row.Sep[c]);
@@ -303,6 +314,14 @@ void DetailView::RemoveEntry(const DevicePtr& device)
     // The next row moves up under the row above the removed one.
     if (pos < entries_.Count())
         AttachRow(pos);
+    // One layout per column rather than one per widget.
+    Row& gone = static_cast<Row&>(*row);
+    Widget name[] = {gone.Sep[0], gone.SymLabel, gone.Label[0]};
+    XtUnmanageChildren(name, 3);
+    for (int c = 1; c < kColumns; ++c) {
+        Widget pair[] = {gone.Sep[c], gone.Label[c]};
+        XtUnmanageChildren(pair, 2);
+    }
     const bool selected = row->Selected;
     Destroy(std::move(row));
     if (selected)
