@@ -4,6 +4,7 @@
 #include <Xm/Xm.h>
 
 #include <memory>
+#include <vector>
 
 #include "ui/view_model.h"
 #include "ui/views.h"
@@ -82,7 +83,9 @@ private:
     static void DeviceClicked(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
     void Fill(Entry& entry);
     static void Destroy(std::unique_ptr<ViewEntry> entry);
+    std::vector<Widget> Forms() const;
 
     ViewEntries entries_;
     bool active_ = false;
+    bool filling_ = false;  // ActivateView manages the new entries at the end
 };

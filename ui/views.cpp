@@ -152,7 +152,8 @@ void IconView::PrintNewDevice(const DevicePtr& device)
     Fill(entry);
     XtManageChild(entry.SymLabel);
     XtManageChild(entry.NameLabel);
-    XtManageChild(entry.NameForm);
+    if (!filling_)
+        XtManageChild(entry.NameForm);
     if (device->Marked)
         entries_.ToggleEntry(pos);
 }
@@ -205,6 +206,14 @@ void IconView::ResortDevices()
     }
 }
 
+std::vector<Widget> IconView::Forms() const
+{
+    std::vector<Widget> forms;
+    for (std::size_t i = 0; i < entries_.Count(); ++i)
+        forms.push_back(entries_.As<Entry>(i).NameForm);
+    return forms;
+}
+
 void IconView::SyncSelection()
 {
     entries_.SyncSelection();
@@ -213,9 +222,15 @@ void IconView::SyncSelection()
 void IconView::ActivateView()
 {
     active_ = true;
+    // The new entries are managed together: one layout of the row-column.
+    filling_ = true;
     for (const DevicePtr& device : CurrGroup->Devices)
         if (!entries_.Holds(*device))
             PrintNewDevice(device);
+    filling_ = false;
+    std::vector<Widget> forms = Forms();
+    if (!forms.empty())
+        XtManageChildren(forms.data(), static_cast<Cardinal>(forms.size()));
     // Marks may have changed while the view was hidden.
     entries_.SyncSelection();
 }
@@ -228,9 +243,7 @@ void IconView::DeactivateView()
 void IconView::RemoveAllEntries()
 {
     // One layout of the row-column instead of one per entry.
-    std::vector<Widget> forms;
-    for (std::size_t i = 0; i < entries_.Count(); ++i)
-        forms.push_back(entries_.As<Entry>(i).NameForm);
+    std::vector<Widget> forms = Forms();
     if (!forms.empty())
         XtUnmanageChildren(forms.data(), static_cast<Cardinal>(forms.size()));
     RemoveAll(entries_, Destroy);

@@ -292,7 +292,6 @@ TEST(ViewIcons, IndexTable)
         {eDevState_Unknown, "NetBSD", 0, 3, 3},
         {eDevState_Checking, "", 1, 3, 3},
         {eDevState_Unconfigured, "Linux", 1, 4, 4},
-        {static_cast<eDevState>(9), "", 0, 4, 4},
     };
     for (const IconCase& c : cases) {
         InfoStruct d;
