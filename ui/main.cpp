@@ -1,11 +1,11 @@
 // Ortelcraft: find, list, configure and update the routers and ISDN access
 // devices of one product family.
 #include <Xm/Xm.h>
-#include <Xm/Form.h>
 
 #include "device/device.h"
 #include "device/devlist_x.h"
-#include "util/pixmaps_x.h"
+#include "ui/mainwin.h"
+#include "ui/views.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets.h"
@@ -20,11 +20,13 @@ int main(int argc, char** argv)
     CheckResourcesLoaded(ProgName);
     InstallDeviceListBoxes();
 
-    Widget form = XmCreateForm(AppShell, const_cast<char*>("Mainwindow"), nullptr, 0);
-    XtVaSetValues(form, XmNwidth, 600, XmNheight, 200, nullptr);
-    XtManageChild(form);
-    XtRealizeWidget(AppShell);
-    PrepareBitmaps();
+    CreateMainWindow(AppShell);
+    AddView_Large(0);
+    AddView_Small(1);
+    AddView_Detail(2);
+    ShowView(DetailViewName);
+    UpdateStatusLine();
+    ApplyTreeView();
     XtAppMainLoop(AppContext);
     return 0;
 }

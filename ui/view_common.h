@@ -9,19 +9,19 @@
 #include "ui/view_model.h"
 #include "ui/views.h"
 
-// "ScrWindow" below the main form; stops the program when there is none.
-Widget ViewPane();
+// The pane "ScrWindow" of the main window; stops the program when the main
+// window is not built yet.
+Widget CheckedViewPane();
 
-// Registers a view: its toggle in the View menu (when there is one) and its
-// place at the head of ViewList.
-void RegisterView(RegisteredView& view, const char* toggleName);
+// Registers the view with the main window, unless it is in ViewList already.
+void RegisterPaneView(PaneView& view, const char* toggleName);
 
-// Makes the view at the first call; registers it at every call.
+// Makes the view at the first call and registers it.
 template <class View>
-RegisteredView& AddViewOnce(int n, const char* toggleName)
+PaneView& AddViewOnce(int n, const char* toggleName)
 {
     static View* view = new View(1u << n);
-    RegisterView(*view, toggleName);
+    RegisterPaneView(*view, toggleName);
     return *view;
 }
 
@@ -39,8 +39,6 @@ void SwapColours(Widget label);
 // which has them swapped while highlighted.
 void EntryColours(Widget nameLabel, bool selected, Pixel& text, Pixel& background);
 
-void CallUpdateSensitivity();
-
 // A button release on a view (DeviceClicked): pos is the entry whose label
 // got it, or -1.  Applies the click to the entries, then configures the
 // device of a double click and updates the command sensitivity.
@@ -48,7 +46,7 @@ void ViewClicked(ViewEntries& entries, int pos, const XButtonEvent& event);
 
 // The body of the large and the small view; they differ in the layout of an
 // entry, the orientation of their row-column and their icons.
-class IconView : public RegisteredView {
+class IconView : public PaneView {
 public:
     IconView(const char* name, unsigned bit, unsigned char orientation);
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/mainwin.h"
 #include "ui/view_common.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -41,7 +42,7 @@ Widget MakeLabel(Widget parent, const char* name, Args& args, const std::string&
     return label;
 }
 
-class DetailView : public RegisteredView {
+class DetailView : public PaneView {
 public:
     explicit DetailView(unsigned bit);
 
@@ -98,9 +99,9 @@ private:
     Widget clip_ = nullptr;
 };
 
-DetailView::DetailView(unsigned bit) : RegisteredView(DetailViewName), entries_(bit)
+DetailView::DetailView(unsigned bit) : PaneView(DetailViewName), entries_(bit)
 {
-    Widget pane = ViewPane();
+    Widget pane = CheckedViewPane();
     TopWidget = XmCreateForm(pane, const_cast<char*>("Container"), nullptr, 0);
     XtAddEventHandler(TopWidget, ButtonReleaseMask, False, DeviceClicked, this);
 
@@ -325,7 +326,7 @@ void DetailView::RemoveEntry(const DevicePtr& device)
     const bool selected = row->Selected;
     Destroy(std::move(row));
     if (selected)
-        CallUpdateSensitivity();
+        UpdateSensitivity();
     UpdateListWidth();
 }
 
@@ -416,7 +417,7 @@ void DetailView::SortColumnActivated(Widget, XtPointer client, XtPointer)
 
 }  // namespace
 
-RegisteredView& AddView_Detail(int n)
+PaneView& AddView_Detail(int n)
 {
     return AddViewOnce<DetailView>(n, "DetailsButton");
 }

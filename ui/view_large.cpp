@@ -37,7 +37,7 @@ protected:
 
 }  // namespace
 
-RegisteredView& AddView_Large(int n)
+PaneView& AddView_Large(int n)
 {
     return AddViewOnce<LargeView>(n, "LargeSymsButton");
 }

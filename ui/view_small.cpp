@@ -38,7 +38,7 @@ protected:
 
 }  // namespace
 
-RegisteredView& AddView_Small(int n)
+PaneView& AddView_Small(int n)
 {
     return AddViewOnce<SmallView>(n, "SmallSymsButton");
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/mainwin.h"
 #include "ui/view_common.h"
 #include "util/pixmaps_x.h"
 #include "util/system.h"
@@ -19,33 +20,27 @@ ViewHookSet ViewHooks;
 
 // ---- Shared helpers ---------------------------------------------------------------------
 
-Widget ViewPane()
+Widget CheckedViewPane()
 {
-    Widget form = MainWindowForm();
-    Widget pane = form ? XtNameToWidget(form, "*ScrWindow") : nullptr;
+    Widget pane = ViewPane();
     if (!pane) {
-        std::fprintf(stderr, "%s: the device views need the pane \"ScrWindow\"\n", ProgName);
+        std::fprintf(stderr, "%s: the device views need the main window's pane \"ScrWindow\"\n", ProgName);
         std::exit(255);
     }
     return pane;
 }
 
-void RegisterView(RegisteredView& view, const char* toggleName)
+void RegisterPaneView(PaneView& view, const char* toggleName)
 {
-    Widget form = MainWindowForm();
-    Widget menu = form ? XtNameToWidget(form, "*View_Menu") : nullptr;
-    if (menu && !view.Toggle)
-        view.Toggle = AddRadioToggle(menu, toggleName, ViewHooks.ShowViewToggled,
-                                     const_cast<char*>(view.Name.c_str()));
     if (std::find(ViewList.begin(), ViewList.end(), &view) == ViewList.end())
-        ViewList.insert(ViewList.begin(), &view);
+        view.Toggle = RegisterView(view, toggleName, view.TopWidget);
 }
 
-RegisteredView* FindView(const char* name)
+PaneView* FindView(const char* name)
 {
     for (DeviceView* view : ViewList)
         if (view->Name == name)
-            return dynamic_cast<RegisteredView*>(view);
+            return dynamic_cast<PaneView*>(view);
     return nullptr;
 }
 
@@ -71,12 +66,6 @@ void EntryColours(Widget nameLabel, bool selected, Pixel& text, Pixel& backgroun
     background = selected ? foreground : back;
 }
 
-void CallUpdateSensitivity()
-{
-    if (ViewHooks.UpdateSensitivity)
-        ViewHooks.UpdateSensitivity();
-}
-
 void ViewClicked(ViewEntries& entries, int pos, const XButtonEvent& event)
 {
     ClickOutcome outcome = entries.Click(pos, event.button, (event.state & ControlMask) != 0,
@@ -86,7 +75,7 @@ void ViewClicked(ViewEntries& entries, int pos, const XButtonEvent& event)
     if (outcome.Configure && ViewHooks.ConfigureDevice)
         ViewHooks.ConfigureDevice(outcome.Configure);
     if (outcome.Handled)
-        CallUpdateSensitivity();
+        UpdateSensitivity();
 }
 
 void RemoveAll(ViewEntries& entries, void (*destroy)(std::unique_ptr<ViewEntry>))
@@ -98,18 +87,18 @@ void RemoveAll(ViewEntries& entries, void (*destroy)(std::unique_ptr<ViewEntry>)
         destroy(std::move(entry));
     }
     if (selected)
-        CallUpdateSensitivity();
+        UpdateSensitivity();
 }
 
 // ---- The icon views ------------------------------------------------------------------------
 
 IconView::IconView(const char* name, unsigned bit, unsigned char orientation)
-    : RegisteredView(name), entries_(bit)
+    : PaneView(name), entries_(bit)
 {
     Args args;
     args.Add(XmNresizePolicy, XmRESIZE_GROW);
     args.Add(XmNorientation, orientation);
-    TopWidget = XmCreateRowColumn(ViewPane(), const_cast<char*>("Container"), args.List(), args.Count());
+    TopWidget = XmCreateRowColumn(CheckedViewPane(), const_cast<char*>("Container"), args.List(), args.Count());
     XtAddEventHandler(TopWidget, ButtonReleaseMask, False, DeviceClicked, this);
 }
 
@@ -189,7 +178,7 @@ void IconView::RemoveEntry(const DevicePtr& device)
     const bool selected = entry->Selected;
     Destroy(std::move(entry));
     if (selected)
-        CallUpdateSensitivity();
+        UpdateSensitivity();
 }
 
 void IconView::ResortDevices()

@@ -28,40 +28,34 @@ public:
     virtual void UpdateFirmware() = 0;
 };
 
-// What the views call in other modules.  Each is set by its module when that
-// module starts; an unset one is skipped.
+// What the views call in modules that come later.  Each is set by its module
+// when that module starts; an unset one is skipped.
 struct ViewHookSet {
-    // Recomputes the main window's command sensitivity; it also lets every
-    // view re-highlight its entries (SyncSelection).
-    std::function<void()> UpdateSensitivity;
     // Opens the configuration of a device (a double click on its entry).
     std::function<void(const DevicePtr&)> ConfigureDevice;
     // Hangs the device popup menu on an entry's name label.
     std::function<std::unique_ptr<KordexPopup>(Widget label, const DevicePtr&)> AddKordexPopup;
-    // The valueChanged procedure of the views' toggles in the View menu; its
-    // client data is the view's name.
-    XtCallbackProc ShowViewToggled = nullptr;
 };
 
 extern ViewHookSet ViewHooks;
 
-// A registered view with what the main window needs to show and hide it.
-class RegisteredView : public DeviceView {
+// A view of the device view pane with its widgets.
+class PaneView : public DeviceView {
 public:
     using DeviceView::DeviceView;
-    // Its radio toggle in the View menu ("View_Menu"); none when the main
-    // window has no View menu.
+    // Its radio toggle in the View menu.
     Widget Toggle = nullptr;
     // Its top widget, a child of "ScrWindow": managed while it is shown.
     Widget TopWidget = nullptr;
 };
 
-// Register the view with the view bit 1 << n: its top widget is made in
-// "ScrWindow" (not managed), its toggle is added to the View menu, and it is
-// put at the head of ViewList.  The main form must hold "ScrWindow".
-RegisteredView& AddView_Large(int n);
-RegisteredView& AddView_Small(int n);
-RegisteredView& AddView_Detail(int n);
+// Register the view with the view bit 1 << n, once the main window is
+// built: its top widget is made in "ScrWindow" (not managed), its toggle is
+// added to the View menu and it is put at the head of ViewList (the main
+// window's RegisterView).  main registers large, small, detail in this order.
+PaneView& AddView_Large(int n);
+PaneView& AddView_Small(int n);
+PaneView& AddView_Detail(int n);
 
 // The registered view of that name, or nullptr.
-RegisteredView* FindView(const char* name);
+PaneView* FindView(const char* name);

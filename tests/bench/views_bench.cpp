@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "ui/mainwin.h"
 #include "ui/view_model.h"
 #include "ui/views.h"
 #include "util/pixmaps.h"
@@ -215,15 +216,13 @@ int main(int argc, char** argv)
             maxRatio = std::atof(argv[i + 1]);
     }
 
-    Widget form = harness::OpenAppWithMainForm(800, 600);
+    harness::OpenApp();
     InitDeviceGroups();
-    pane = XtVaCreateManagedWidget("ScrWindow", xmScrolledWindowWidgetClass, form, XmNscrollingPolicy,
-                                   XmAUTOMATIC, XmNvisualPolicy, XmVARIABLE, XmNtopAttachment, XmATTACH_FORM,
-                                   XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                                   XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    CreateMainWindow(AppShell);
+    pane = ViewPane();
     AddView_Large(0);
     AddView_Small(1);
-    RegisteredView& detail = AddView_Detail(2);
+    PaneView& detail = AddView_Detail(2);
     harness::Pump(300);
 
     DeviceGroup& a = *RootGroup;

@@ -16,6 +16,7 @@
 
 #include "device/device.h"
 #include "device/options.h"
+#include "ui/mainwin.h"
 #include "ui/view_model.h"
 #include "ui/views.h"
 #include "util/pixmaps.h"
@@ -28,35 +29,6 @@ namespace {
 
 using harness::LabelText;
 
-// What the main window does for the views: show one, hide the others.
-void ShowView(const char* name)
-{
-    RegisteredView* shown = FindView(name);
-    if (!shown)
-        return;
-    for (DeviceView* v : ViewList) {
-        auto* view = dynamic_cast<RegisteredView*>(v);
-        if (view == shown)
-            continue;
-        if (XtIsManaged(view->TopWidget)) {
-            XtUnmanageChild(view->TopWidget);
-            view->DeactivateView();
-        }
-        XmToggleButtonSetState(view->Toggle, False, False);
-    }
-    XtManageChild(shown->TopWidget);
-    shown->ActivateView();
-    XmToggleButtonSetState(shown->Toggle, True, False);
-}
-
-void ShowViewToggled(Widget toggle, XtPointer client, XtPointer call)
-{
-    if (static_cast<XmToggleButtonCallbackStruct*>(call)->set)
-        ShowView(static_cast<const char*>(client));
-    else
-        XmToggleButtonSetState(toggle, True, False);
-}
-
 // What selecting another group does to the views.
 void SelectGroup(DeviceGroup& group, const char* shown)
 {
@@ -68,45 +40,25 @@ void SelectGroup(DeviceGroup& group, const char* shown)
     FindView(shown)->ActivateView();
 }
 
-int sensitivityUpdates = 0;
 std::vector<std::string> configured;
 
-// Builds a main form with a View menu and the pane "ScrWindow" and registers
-// the views as main does: large, small, detail.
+// The main window with the views registered as main does: large, small,
+// detail.
 void OpenViews()
 {
-    static bool open = false;
-    if (open)
+    harness::OpenApp();
+    if (MainWindowForm())
         return;
-    open = true;
-    Widget form = harness::OpenAppWithMainForm(640, 420);
     InitDeviceGroups();
-
-    Widget bar = XmCreateMenuBar(form, const_cast<char*>("Menubar"), nullptr, 0);
-    XtVaSetValues(bar, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                  XmATTACH_FORM, nullptr);
-    Widget cascade = nullptr;
-    AddPulldown(bar, "View", cascade);
-    XtManageChild(bar);
-
-    Widget pane = XtVaCreateManagedWidget(
-        "ScrWindow", xmScrolledWindowWidgetClass, form, XmNscrollingPolicy, XmAUTOMATIC, XmNvisualPolicy,
-        XmVARIABLE, XmNspacing, 0, XmNscrolledWindowMarginWidth, 0, XmNscrolledWindowMarginHeight, 0,
-        XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, bar, XmNleftAttachment, XmATTACH_FORM,
-        XmNrightAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
-    (void)pane;
-
-    ViewHooks.ShowViewToggled = ShowViewToggled;
-    ViewHooks.UpdateSensitivity = [] {
-        ++sensitivityUpdates;
-        for (DeviceView* view : ViewList)
-            view->SyncSelection();
-    };
+    TreeView = 0;
+    CreateMainWindow(AppShell);
     ViewHooks.ConfigureDevice = [](const DevicePtr& d) { configured.push_back(d->NameText()); };
     AddView_Large(0);
     AddView_Small(1);
     AddView_Detail(2);
     ShowView(DetailViewName);
+    ApplyTreeView();
+    harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
     harness::Pump(200);
 }
 
@@ -147,7 +99,6 @@ protected:
             view->RemoveAllEntries();
         InitDeviceGroups();
         ShowView(DetailViewName);
-        sensitivityUpdates = 0;
         configured.clear();
     }
 
@@ -396,7 +347,6 @@ TEST_F(Views, ManyDevicesAndGroupSwitches)
     SelectGroup(other, DetailViewName);
     ExpectInStep(DetailViewName);
     EXPECT_EQ(IconForms(SmallViewName).size(), 0u);  // emptied while hidden
-    EXPECT_EQ(sensitivityUpdates, 2);                // the marked entry went, in each of two views
     SelectGroup(*RootGroup, DetailViewName);
     ExpectInStep(DetailViewName);
     EXPECT_EQ(DetailHighlights().find('1'), 7u);
@@ -484,16 +434,16 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     ASSERT_EQ(rows.size(), 6u);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(rows[5]); }));
 
-    // Every button-1 release on a row ends in one sensitivity update.
+    // Every button-1 release here changes the marks.
     auto click = [&](int row, const char* modifier = nullptr) {
-        const int before = sensitivityUpdates;
+        const std::string before = Marks();
         std::string wid = std::to_string(XtWindow(rows[static_cast<std::size_t>(row)]));
         if (modifier)
             harness::Xdotool({"keydown", modifier, "mousemove", "--window", wid, "8", "6", "click", "1", "keyup",
                               modifier});
         else
             harness::Xdotool({"mousemove", "--window", wid, "8", "6", "click", "1"});
-        EXPECT_TRUE(harness::PumpUntil([&] { return sensitivityUpdates > before; }, 3000));
+        EXPECT_TRUE(harness::PumpUntil([&] { return Marks() != before; }, 3000));
     };
     click(1);
     EXPECT_EQ(Marks(), "010000");
@@ -508,7 +458,9 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     click(0, "shift");
     EXPECT_EQ(Marks(), "110000");
     EXPECT_EQ(DetailHighlights(), "110000");
-    EXPECT_EQ(sensitivityUpdates, 6);
+    // The main window's commands follow the marks.
+    EXPECT_TRUE(harness::Sensitive(harness::Find("*SymbolConfigButton")));
+    EXPECT_FALSE(harness::Sensitive(harness::Find("*SetTimeButton")));
 
     // A release of button 3 selects nothing and forgets the anchor.
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[3])), "8", "6", "click", "3"});
@@ -516,13 +468,14 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     EXPECT_EQ(Marks(), "110000");
     click(2, "shift");
     EXPECT_EQ(Marks(), "001000");
+    EXPECT_TRUE(harness::Sensitive(harness::Find("*SetTimeButton")));
 
     // A double click configures the device once.
     harness::Pump(800);
-    const int triple = sensitivityUpdates;
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[4])), "8", "6", "click", "--repeat",
                       "3", "--delay", "80", "1"});
-    harness::PumpUntil([&] { return sensitivityUpdates >= triple + 3; }, 3000);
+    harness::PumpUntil([&] { return !configured.empty(); }, 3000);
+    harness::Pump(300);
     EXPECT_EQ(configured, std::vector<std::string>{"r4"});
     EXPECT_EQ(Marks(), "000010");
 
@@ -556,10 +509,9 @@ TEST_F(Views, MarksShowInEveryViewAndSurviveSorting)
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"d", "b", "c", "a"}));
     ExpectInStep(DetailViewName);
 
-    // Removing a highlighted entry updates the sensitivity.
-    sensitivityUpdates = 0;
     RemoveDevice(At(CurrGroup->Devices[0]));
-    EXPECT_EQ(sensitivityUpdates, 3);
+    ExpectInStep(DetailViewName);
+    EXPECT_EQ(DetailHighlights(), "001");
 }
 
 // ---- Menu, drags, pictures -------------------------------------------------------------------
