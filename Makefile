@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run test test-unit test-san bench deps-run deps-test clean
+.PHONY: all configure build run test test-unit test-san test-fuzz fuzz bench bench-tftp deps-run deps-test clean
 
 all: build
 
@@ -28,7 +28,7 @@ run: deps-run configure
 # Unit and display tests, then the display-free code again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps-test
-	@$(MAKE) --no-print-directory test-unit test-san
+	@$(MAKE) --no-print-directory test-unit test-san test-fuzz
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -40,10 +40,38 @@ test-san: $(SANBUILD)/CMakeCache.txt
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets: `make test` runs each over its corpus; `make fuzz`
+# fuzzes each for FUZZ_SECONDS and adds what it finds to the corpus.
+FUZZBUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+$(FUZZBUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTEL_FUZZ=ON
+
+test-fuzz: $(FUZZBUILD)/CMakeCache.txt
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps-test $(FUZZBUILD)/CMakeCache.txt
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	@for f in $(FUZZBUILD)/bin/fuzz_*; do \
+	  name=$$(basename $$f); mkdir -p $(FUZZBUILD)/found/$$name; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=512 -timeout=10 -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZBUILD)/found/$$name/ tests/fuzz/corpus/$$name > $(FUZZBUILD)/found/$$name.log 2>&1; \
+	  status=$$?; grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' $(FUZZBUILD)/found/$$name.log; \
+	  [ $$status = 0 ] || exit 1; \
+	done
+
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 1000 --rounds 5
 	$(BUILD)/bin/snmp_memory
+	@$(MAKE) --no-print-directory bench-tftp
+
+# TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).
+bench-tftp: deps-test build
+	tests/net/testnet.sh -- tests/bench/tftp_bench.sh $(CURDIR)/$(BUILD)/bin
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)

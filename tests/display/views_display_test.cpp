@@ -51,6 +51,8 @@ void OpenViews()
         return;
     InitDeviceGroups();
     TreeView = 0;
+    MainWidth = 700;  // room for every row the tests click on
+    MainHeight = 500;
     CreateMainWindow(AppShell);
     ViewHooks.ConfigureDevice = [](const DevicePtr& d) { configured.push_back(d->NameText()); };
     AddView_Large(0);
@@ -582,12 +584,13 @@ TEST_F(Views, Screenshots)
     serial->Port = "/dev/ttyS0";
     AddDevice(serial, false);
     CurrGroup->Devices[2]->Marked = 1;
+    UpdateSensitivity();
     for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
         ShowView(view);
         harness::Pump(250);
         std::string name = std::string("views-") + view;
         std::transform(name.begin(), name.end(), name.begin(), ::tolower);
-        EXPECT_NE(harness::Screenshot(XtParent(XtParent(Top(view))), name), "") << view;
+        EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;
     }
 }
 
