@@ -5,6 +5,7 @@
 #include "device/device.h"
 #include "device/devlist_x.h"
 #include "ui/mainwin.h"
+#include "ui/views.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets.h"
@@ -20,7 +21,10 @@ int main(int argc, char** argv)
     InstallDeviceListBoxes();
 
     CreateMainWindow(AppShell);
-    ShowView("DETVIEW");
+    AddView_Large(0);
+    AddView_Small(1);
+    AddView_Detail(2);
+    ShowView(DetailViewName);
     UpdateStatusLine();
     ApplyTreeView();
     XtAppMainLoop(AppContext);
