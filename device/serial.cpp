@@ -11,24 +11,36 @@
 #include <thread>
 #include <unistd.h>
 
+#include "util/resources.h"
+
 std::function<void(int lines)> SerialLineCallback;
 std::function<void(int bytes, int block)> SerialXmodemCallback;
 std::function<int(const std::string& device, int found, int update)> SerialSearchCallback;
 std::string SerialErrorText;
 
-const std::string& SerialMessageText(SerialText which)
+// The texts come from the application resources; before they are loaded
+// (tools and tests without a display) the same English wording stands in.
+// Busy and TooLong have no resource of their own yet.
+const char* SerialMessageText(SerialText which)
 {
-    static const std::string timeout = "The device does not answer on its serial port.";
-    static const std::string refused = "The device refused the password.";
-    static const std::string busy = "The serial port is busy with another transfer.";
-    static const std::string tooLong = "The device sent more than can be taken.";
+    const char* text = "";
+    const char* builtin = "";
     switch (which) {
-    case SerialText::PasswordRefused: return refused;
-    case SerialText::Busy: return busy;
-    case SerialText::TooLong: return tooLong;
-    case SerialText::Timeout: break;
+    case SerialText::Timeout:
+        text = AppRes.serialtimeouterror, builtin = "The console did not answer in time";
+        break;
+    case SerialText::PasswordRefused:
+        text = AppRes.serialpwderror, builtin = "The console refused the password";
+        break;
+    case SerialText::Busy: builtin = "Another transfer is still running"; break;
+    case SerialText::TooLong: builtin = "The console sent more than can be taken"; break;
     }
-    return timeout;
+    return text && *text ? text : builtin;
+}
+
+SerialTarget::SerialTarget(const InfoStruct& device)
+    : Port(device.Port), Password(device.Password), Name(device.NameText())
+{
 }
 
 namespace {

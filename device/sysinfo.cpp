@@ -426,7 +426,7 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
         auto savedLine = SerialLineCallback;
         std::string savedError = SerialErrorText;
         SerialLineCallback = nullptr;
-        SerialTarget target{device.Port, device.Password, device.NameText()};
+        SerialTarget target(device);
         length = SerialReadCommand(target, "sysinfo", text, kSysinfoBufferSize);
         if (length < 0 && SerialErrorText == SerialMessageText(SerialText::Busy)) {
             error = SerialErrorText;

@@ -302,6 +302,19 @@ TEST(SerialLogRecognisesDevice, NeedsHashLineThenFourBarLines)
         EXPECT_EQ(SerialLogRecognisesDevice(log), found) << log;
 }
 
+TEST(SerialTarget, TakesPortPasswordAndNameOfTheRecord)
+{
+    DevicePtr device = CreateInfoStruct();
+    device->Port = "/dev/ttyS3";
+    device->Password = "pw";
+    SerialTarget unnamed(*device);
+    EXPECT_EQ(unnamed.Port, "/dev/ttyS3");
+    EXPECT_EQ(unnamed.Password, "pw");
+    EXPECT_EQ(unnamed.Name, "");
+    device->Name = "lab";
+    EXPECT_EQ(SerialTarget(*device).Name, "lab");
+}
+
 TEST(ExpandPortPattern, ItemsAndRanges)
 {
     std::vector<std::string> builtIn = ExpandPortPattern(kSerialPortPattern);
