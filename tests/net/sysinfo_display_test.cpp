@@ -12,7 +12,7 @@
 #include "device/sysinfo_x.h"
 #include "device/tftp.h"
 #include "tests/display/harness.h"
-#include "tests/net/net_fixture.h"
+#include "tests/net/sysinfo_sims.h"
 #include "tests/sim/console_sim.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
@@ -23,9 +23,6 @@
 namespace {
 
 using testnet::Seconds;
-using testnet::Server;
-using testnet::TempDir;
-using testnet::WriteAll;
 using Clock = std::chrono::steady_clock;
 
 const std::string kAnswer = "name: slow\r\ndevice: R 1\r\nip-address: 192.0.2.11\r\n";
@@ -69,43 +66,25 @@ protected:
         InitDeviceGroups();
     }
 
-    const std::string& Start(std::size_t k, std::vector<std::string> flags)
+    const std::string& Start(std::size_t k, const std::vector<std::string>& flags)
     {
-        const auto& d = testnet::TheLan()->devices.at(k);
-        WriteAll(files_ / "sysinfo", kAnswer);
-        std::vector<std::string> cmd = {ORTEL_DEVSIM, "--state", state_[k].path(), "--ip", d.addr, "--sysinfo",
-                                        files_ / "sysinfo"};
-        cmd.insert(cmd.end(), flags.begin(), flags.end());
-        sims_[k] = std::make_unique<Server>(d.ns, cmd);
-        EXPECT_TRUE(sims_[k]->WaitListening());
-        return d.addr;
+        return sims_.Start(k, kAnswer, flags);
     }
 
-    DevicePtr Add(const std::string& address, int timeout)
-    {
-        DevicePtr d = CreateInfoStruct();
-        d->IPAddress = address;
-        d->Timeout = timeout;
-        d->CheckOnAdd = 0;
-        AddDevice(d, false);
-        return d;
-    }
-
-    TempDir files_, state_[2];
-    std::unique_ptr<Server> sims_[2];
+    SysinfoSims sims_;
 };
 
 TEST_F(SysinfoBoxes, WaitBoxFromTheFirstSecondAnimatedUntilTheAnswer)
 {
     // A first request makes the box; a quick answer never shows it.
-    DevicePtr quick = Add(Start(1, {}), 3);
+    DevicePtr quick = AddLanDevice(Start(1, {}), 3);
     CheckDevice(quick);
     ASSERT_EQ(quick->State, eDevState_Ok);
     Widget box = SysinfoWaitBox();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(harness::Managed(box));
 
-    DevicePtr slow = Add(Start(0, {"--no-oack", "--delay-ms", "3000"}), 5);
+    DevicePtr slow = AddLanDevice(Start(0, {"--no-oack", "--delay-ms", "3000"}), 5);
     auto start = Clock::now();
     double shownAt = -1;
     XtAddEventHandler(
@@ -156,7 +135,7 @@ TEST_F(SysinfoBoxes, WaitBoxFromTheFirstSecondAnimatedUntilTheAnswer)
 
 TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
 {
-    DevicePtr d = Add(Start(0, {"--silent"}), 1);
+    DevicePtr d = AddLanDevice(Start(0, {"--silent"}), 1);
     CheckDevice(d);
     EXPECT_EQ(d->State, eDevState_Bad);
     Widget error = SysinfoErrorBox();
@@ -176,7 +155,7 @@ TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
 
 TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
 {
-    DevicePtr d = Add(Start(0, {"--silent"}), 10);
+    DevicePtr d = AddLanDevice(Start(0, {"--silent"}), 10);
     Widget errorBefore = SysinfoErrorBox();
     After(1500, [] {
         // A real click on the wait box's Cancel button.

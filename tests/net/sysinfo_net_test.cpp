@@ -8,14 +8,11 @@
 
 #include "device/sysinfo.h"
 #include "device/tftp.h"
-#include "tests/net/net_fixture.h"
+#include "tests/net/sysinfo_sims.h"
 
 namespace {
 
 using testnet::Seconds;
-using testnet::Server;
-using testnet::TempDir;
-using testnet::WriteAll;
 using Clock = std::chrono::steady_clock;
 
 const std::string kConfigured =
@@ -42,38 +39,18 @@ protected:
         InitDeviceGroups();
     }
 
-    // Device k (0-based) answers with text; flags are the simulator's fault
-    // switches.
-    const std::string& Start(std::size_t k, const std::string& text, std::vector<std::string> flags = {})
+    const std::string& Start(std::size_t k, const std::string& text, const std::vector<std::string>& flags = {})
     {
-        const auto& d = testnet::TheLan()->devices.at(k);
-        WriteAll(files_ / ("sysinfo" + std::to_string(k)), text);
-        std::vector<std::string> cmd = {ORTEL_DEVSIM, "--state", states_[k].path(), "--ip", d.addr,
-                                        "--sysinfo", files_ / ("sysinfo" + std::to_string(k))};
-        cmd.insert(cmd.end(), flags.begin(), flags.end());
-        sims_[k] = std::make_unique<Server>(d.ns, cmd);
-        EXPECT_TRUE(sims_[k]->WaitListening());
-        return d.addr;
+        return sims_.Start(k, text, flags);
     }
 
-    DevicePtr Add(const std::string& address, int timeout = 3)
-    {
-        DevicePtr d = CreateInfoStruct();
-        d->IPAddress = address;
-        d->Timeout = timeout;
-        d->CheckOnAdd = 0;
-        AddDevice(d, false);
-        return d;
-    }
-
-    TempDir files_, states_[2];
-    std::unique_ptr<Server> sims_[2];
+    SysinfoSims sims_;
 };
 
 TEST_F(SysinfoNet, AnsweringDevicesAreOkOrUnconfigured)
 {
-    DevicePtr a = Add(Start(0, kConfigured));
-    DevicePtr b = Add(Start(1, kUnconfigured));
+    DevicePtr a = AddLanDevice(Start(0, kConfigured));
+    DevicePtr b = AddLanDevice(Start(1, kUnconfigured));
     a->SavePassword = 0;
     CheckAll();
     EXPECT_EQ(a->State, eDevState_Ok);
@@ -103,7 +80,7 @@ TEST_F(SysinfoNet, AnsweringDevicesAreOkOrUnconfigured)
 
 TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
 {
-    DevicePtr silent = Add(Start(0, kConfigured, {"--silent"}), 1);
+    DevicePtr silent = AddLanDevice(Start(0, kConfigured, {"--silent"}), 1);
     auto start = Clock::now();
     std::string text, error;
     EXPECT_EQ(FetchSysinfo(*silent, 1, text, error, nullptr), SysinfoResult::kFailed);
@@ -112,15 +89,14 @@ TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
     CheckDevice(silent);
     EXPECT_EQ(silent->State, eDevState_Bad);
 
-    DevicePtr empty = Add(Start(1, ""));
+    DevicePtr empty = AddLanDevice(Start(1, ""));
     EXPECT_EQ(FetchSysinfo(*empty, 3, text, error, nullptr), SysinfoResult::kEmpty);
     CheckDevice(empty);
     EXPECT_EQ(empty->State, eDevState_Bad);
 
     // Only the first 2047 bytes count; a NUL ends the text.
     std::string longText = "name: long\r\n" + std::string(2030, '#') + "\r\ndevice: lost\r\n";
-    sims_[1].reset();
-    DevicePtr big = Add(Start(1, longText));
+    DevicePtr big = AddLanDevice(Start(1, longText));
     ASSERT_EQ(FetchSysinfo(*big, 3, text, error, nullptr), SysinfoResult::kAnswered) << error;
     EXPECT_EQ(text.size(), kSysinfoBufferSize - 1);
     CheckDevice(big);
@@ -128,8 +104,7 @@ TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
     EXPECT_EQ(big->NameText(), "long");
     EXPECT_EQ(big->FullDeviceName, "");
 
-    sims_[1].reset();
-    DevicePtr nul = Add(Start(1, std::string("name: a\0device: b\r\n", 20)));
+    DevicePtr nul = AddLanDevice(Start(1, std::string("name: a\0device: b\r\n", 20)));
     CheckDevice(nul);
     EXPECT_EQ(nul->NameText(), "a");
     EXPECT_EQ(nul->FullDeviceName, "");
@@ -137,7 +112,7 @@ TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
 
 TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)
 {
-    DevicePtr d = Add(Start(0, kConfigured, {"--silent"}), 10);
+    DevicePtr d = AddLanDevice(Start(0, kConfigured, {"--silent"}), 10);
     int calls = 0;
     SysinfoRequester = [&](const DevicePtr& device, std::string& text, int timeout) {
         std::string error;
@@ -158,8 +133,8 @@ TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)
 TEST_F(SysinfoNet, ACheckAskedForDuringAWaitRunsAfterIt)
 {
     // The first device answers after 1.5 s, so that its wait hook runs.
-    DevicePtr slow = Add(Start(0, kConfigured, {"--no-oack", "--delay-ms", "1500"}), 5);
-    DevicePtr other = Add(Start(1, kUnconfigured));
+    DevicePtr slow = AddLanDevice(Start(0, kConfigured, {"--no-oack", "--delay-ms", "1500"}), 5);
+    DevicePtr other = AddLanDevice(Start(1, kUnconfigured));
     int waits = 0;
     bool nestedRan = true;
     SysinfoRequester = [&](const DevicePtr& device, std::string& text, int timeout) {
@@ -182,7 +157,7 @@ TEST_F(SysinfoNet, ACheckAskedForDuringAWaitRunsAfterIt)
 TEST_F(SysinfoNet, AnotherModulesTransferKeepsItsHooks)
 {
     const std::string& slowAddr = Start(0, kConfigured, {"--no-oack", "--delay-ms", "1500"});
-    DevicePtr other = Add(Start(1, kUnconfigured));
+    DevicePtr other = AddLanDevice(Start(1, kUnconfigured));
     other->State = eDevState_Ok;
     int waits = 0;
     bool nestedRan = true;
