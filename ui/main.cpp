@@ -4,8 +4,12 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "device/queue.h"
+#include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
 #include "ui/views.h"
+#include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets.h"
@@ -19,6 +23,9 @@ int main(int argc, char** argv)
     LoadResources();
     CheckResourcesLoaded(ProgName);
     InstallDeviceListBoxes();
+    InstallSysinfo();
+    InstallMarkedQueue();
+    InstallSysinfoBoxes();
 
     CreateMainWindow(AppShell);
     AddView_Large(0);
