@@ -32,8 +32,10 @@ const char* SerialMessageText(SerialText which)
     case SerialText::PasswordRefused:
         text = AppRes.serialpwderror, builtin = "The console refused the password";
         break;
-    case SerialText::Busy: builtin = "Another transfer is still running"; break;
-    case SerialText::TooLong: builtin = "The console sent more than can be taken"; break;
+    case SerialText::Busy: text = AppRes.serialbusyerror, builtin = "Another transfer is still running"; break;
+    case SerialText::TooLong:
+        text = AppRes.serialtoolongerror, builtin = "The console sent more than can be taken";
+        break;
     }
     return text && *text ? text : builtin;
 }
@@ -530,8 +532,29 @@ bool SerialLogRecognisesDevice(std::string_view log)
     return false;
 }
 
+namespace {
+
+// A bracket range "first-last" of small non-negative numbers.
+bool ReadPortRange(std::string_view text, int& first, int& last)
+{
+    constexpr int kMaxPortNumber = 9999;
+    auto number = [&](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        out = std::stoi(std::string(digits));
+        return out <= kMaxPortNumber;
+    };
+    std::size_t dash = text.find('-');
+    return dash != std::string_view::npos && number(text.substr(0, dash), first) &&
+           number(text.substr(dash + 1), last);
+}
+
+}  // namespace
+
 std::vector<std::string> ExpandPortPattern(const std::string& pattern)
 {
+    // One bracket range stands for at most this many ports.
+    constexpr int kMaxRange = 256;
     std::vector<std::string> names;
     std::size_t pos = 0;
     while (pos <= pattern.size()) {
@@ -545,11 +568,10 @@ std::vector<std::string> ExpandPortPattern(const std::string& pattern)
         std::size_t open = item.find('[');
         std::size_t close = open == std::string::npos ? std::string::npos : item.find(']', open);
         int first = 0, last = 0;
-        char rest = 0;
-        if (close != std::string::npos && std::sscanf(item.substr(open + 1, close - open - 1).c_str(),
-                                                      "%d-%d%c", &first, &last, &rest) == 2) {
+        if (close != std::string::npos &&
+            ReadPortRange(std::string_view(item).substr(open + 1, close - open - 1), first, last)) {
             std::string before = item.substr(0, open), after = item.substr(close + 1);
-            for (int n = first; n <= last; ++n)
+            for (int n = first; n <= last && n < first + kMaxRange; ++n)
                 names.push_back(before + std::to_string(n) + after);
         } else {
             names.push_back(item);

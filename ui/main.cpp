@@ -9,6 +9,8 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
+#include "ui/views.h"
+#include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets.h"
@@ -28,7 +30,10 @@ int main(int argc, char** argv)
     InstallFirmwareBoxes();
 
     CreateMainWindow(AppShell);
-    ShowView("DETVIEW");
+    AddView_Large(0);
+    AddView_Small(1);
+    AddView_Detail(2);
+    ShowView(DetailViewName);
     UpdateStatusLine();
     ApplyTreeView();
     XtAppMainLoop(AppContext);

@@ -217,6 +217,8 @@
     T(tftpsizeerror) \
     T(tftpoptionerror) \
     T(tftpbusyerror) \
+    T(serialbusyerror) \
+    T(serialtoolongerror) \
     T(imagebaderror) \
     T(imageshorterror) \
     T(xmodemerror) \

@@ -328,10 +328,14 @@ TEST(ExpandPortPattern, ItemsAndRanges)
         {"/dev/u[5-3]", {}},
         {"/dev/u[7-7]", {"/dev/u7"}},
         {"/dev/u[a-b]", {"/dev/u[a-b]"}},
+        {"/dev/u[1-99999999999999]", {"/dev/u[1-99999999999999]"}},  // not a small number: kept as a name
+        {"/dev/u[-1-2]", {"/dev/u[-1-2]"}},
         {"", {}},
     };
     for (const auto& [pattern, names] : cases)
         EXPECT_EQ(ExpandPortPattern(pattern), names) << pattern;
+    // One range stands for at most 256 ports.
+    EXPECT_EQ(ExpandPortPattern("/dev/u[0-9999]").size(), 256u);
 }
 
 }  // namespace
