@@ -66,6 +66,7 @@ fuzz: deps-test $(FUZZBUILD)/CMakeCache.txt
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
 	$(BUILD)/bin/snmp_memory
+	$(BUILD)/bin/serial_bench
 	@$(MAKE) --no-print-directory bench-tftp
 
 # TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).

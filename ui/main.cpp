@@ -4,6 +4,9 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "device/queue.h"
+#include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
 #include "util/resources_x.h"
 #include "util/system.h"
@@ -18,6 +21,9 @@ int main(int argc, char** argv)
     LoadResources();
     CheckResourcesLoaded(ProgName);
     InstallDeviceListBoxes();
+    InstallSysinfo();
+    InstallMarkedQueue();
+    InstallSysinfoBoxes();
 
     CreateMainWindow(AppShell);
     ShowView("DETVIEW");
