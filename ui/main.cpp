@@ -8,6 +8,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
+#include "ui/search_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     InstallSysinfo();
     InstallMarkedQueue();
     InstallSysinfoBoxes();
+    InstallSearch();
 
     CreateMainWindow(AppShell);
     ShowView("DETVIEW");
