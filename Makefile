@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run test test-unit test-san test-fuzz fuzz bench bench-tftp deps-run deps-test clean
+.PHONY: all configure build run test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp deps-run deps-test clean
 
 all: build
 
@@ -63,6 +63,17 @@ fuzz: deps-test $(FUZZBUILD)/CMakeCache.txt
 	  [ $$status = 0 ] || exit 1; \
 	done
 
+# The whole suite, display and end-to-end tests included, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer (not part of `make test`).
+ASANBUILD ?= build-asan-all
+
+test-asan-all: deps-test
+	cmake -S . -B $(ASANBUILD) -DCMAKE_BUILD_TYPE=Debug -DORTEL_SANITIZE=ON -DORTEL_BENCH=OFF > $(ASANBUILD).configure.log
+	cmake --build $(ASANBUILD) -j $(JOBS)
+	cd $(ASANBUILD) && ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-x11.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
 	$(BUILD)/bin/snmp_memory
@@ -74,4 +85,4 @@ bench-tftp: deps-test build
 	tests/net/testnet.sh -- tests/bench/tftp_bench.sh $(CURDIR)/$(BUILD)/bin
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(ASANBUILD)

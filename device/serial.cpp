@@ -11,24 +11,38 @@
 #include <thread>
 #include <unistd.h>
 
+#include "util/resources.h"
+
 std::function<void(int lines)> SerialLineCallback;
 std::function<void(int bytes, int block)> SerialXmodemCallback;
 std::function<int(const std::string& device, int found, int update)> SerialSearchCallback;
 std::string SerialErrorText;
 
-const std::string& SerialMessageText(SerialText which)
+// The texts come from the application resources; before they are loaded
+// (tools and tests without a display) the same English wording stands in.
+// Busy and TooLong have no resource of their own yet.
+const char* SerialMessageText(SerialText which)
 {
-    static const std::string timeout = "The device does not answer on its serial port.";
-    static const std::string refused = "The device refused the password.";
-    static const std::string busy = "The serial port is busy with another transfer.";
-    static const std::string tooLong = "The device sent more than can be taken.";
+    const char* text = "";
+    const char* builtin = "";
     switch (which) {
-    case SerialText::PasswordRefused: return refused;
-    case SerialText::Busy: return busy;
-    case SerialText::TooLong: return tooLong;
-    case SerialText::Timeout: break;
+    case SerialText::Timeout:
+        text = AppRes.serialtimeouterror, builtin = "The console did not answer in time";
+        break;
+    case SerialText::PasswordRefused:
+        text = AppRes.serialpwderror, builtin = "The console refused the password";
+        break;
+    case SerialText::Busy: text = AppRes.serialbusyerror, builtin = "Another transfer is still running"; break;
+    case SerialText::TooLong:
+        text = AppRes.serialtoolongerror, builtin = "The console sent more than can be taken";
+        break;
     }
-    return timeout;
+    return text && *text ? text : builtin;
+}
+
+SerialTarget::SerialTarget(const InfoStruct& device)
+    : Port(device.Port), Password(device.Password), Name(device.NameText())
+{
 }
 
 namespace {
@@ -518,8 +532,29 @@ bool SerialLogRecognisesDevice(std::string_view log)
     return false;
 }
 
+namespace {
+
+// A bracket range "first-last" of small non-negative numbers.
+bool ReadPortRange(std::string_view text, int& first, int& last)
+{
+    constexpr int kMaxPortNumber = 9999;
+    auto number = [&](std::string_view digits, int& out) {
+        if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        out = std::stoi(std::string(digits));
+        return out <= kMaxPortNumber;
+    };
+    std::size_t dash = text.find('-');
+    return dash != std::string_view::npos && number(text.substr(0, dash), first) &&
+           number(text.substr(dash + 1), last);
+}
+
+}  // namespace
+
 std::vector<std::string> ExpandPortPattern(const std::string& pattern)
 {
+    // One bracket range stands for at most this many ports.
+    constexpr int kMaxRange = 256;
     std::vector<std::string> names;
     std::size_t pos = 0;
     while (pos <= pattern.size()) {
@@ -533,11 +568,10 @@ std::vector<std::string> ExpandPortPattern(const std::string& pattern)
         std::size_t open = item.find('[');
         std::size_t close = open == std::string::npos ? std::string::npos : item.find(']', open);
         int first = 0, last = 0;
-        char rest = 0;
-        if (close != std::string::npos && std::sscanf(item.substr(open + 1, close - open - 1).c_str(),
-                                                      "%d-%d%c", &first, &last, &rest) == 2) {
+        if (close != std::string::npos &&
+            ReadPortRange(std::string_view(item).substr(open + 1, close - open - 1), first, last)) {
             std::string before = item.substr(0, open), after = item.substr(close + 1);
-            for (int n = first; n <= last; ++n)
+            for (int n = first; n <= last && n < first + kMaxRange; ++n)
                 names.push_back(before + std::to_string(n) + after);
         } else {
             names.push_back(item);

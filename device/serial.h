@@ -15,15 +15,28 @@
 #include <string>
 #include <string_view>
 #include <termios.h>
+#include <utility>
 #include <vector>
+
+#include "device/device.h"
 
 // What the console needs to know of a device record: where it is, how to log
 // in and how its command prompt begins.  Copied in, so a record that goes away
 // during an operation takes nothing with it.
 struct SerialTarget {
+    SerialTarget() = default;
+    SerialTarget(std::string port, std::string password, std::string name)
+        : Port(std::move(port)), Password(std::move(password)), Name(std::move(name))
+    {
+    }
+    // The device record's Port, Password and name.
+    SerialTarget(const InfoStruct& device);
+
     std::string Port;      // serial device path, such as /dev/ttyS0
     std::string Password;  // empty when the record has none
-    std::string Name;      // empty when the device has no name (prompt ":/")
+    // Empty for a device without a name, or with an empty one: its prompt is
+    // ":/" (an empty name would take any line for the prompt).
+    std::string Name;
 };
 
 // ---- hooks and the error text ----------------------------------------------
@@ -39,9 +52,11 @@ extern std::function<int(const std::string& device, int found, int update)> Seri
 // and upload.
 extern std::string SerialErrorText;
 
-// The texts that the client reports in SerialErrorText.
+// The texts that the client reports in SerialErrorText.  A caller that must
+// tell a refused password from other failures compares SerialErrorText with
+// SerialMessageText(SerialText::PasswordRefused).
 enum class SerialText { Timeout, PasswordRefused, Busy, TooLong };
-const std::string& SerialMessageText(SerialText which);
+const char* SerialMessageText(SerialText which);
 
 // ---- timing ------------------------------------------------------------------
 

@@ -80,7 +80,7 @@ int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Wi
 {
     SysinfoResult result = RequestSysinfoResult(device, buffer, timeout, waitBox, errorBox);
     if (result == SysinfoResult::kBusy) {
-        const char* busy = device->IsSerial() ? SerialMessageText(SerialText::Busy).c_str()
+        const char* busy = device->IsSerial() ? SerialMessageText(SerialText::Busy)
                                               : TftpTextFormat(TftpText::kBusy);
         ShowError(errorBox, *device, busy);
     }

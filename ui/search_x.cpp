@@ -171,7 +171,7 @@ int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<st
 bool SearchSerialPart(std::vector<std::string>& paths, std::string& error)
 {
     auto savedSearch = SerialSearchCallback;
-    const std::string& busy = SerialMessageText(SerialText::Busy);
+    const std::string busy = SerialMessageText(SerialText::Busy);
     std::string savedError = SerialErrorText;
     SerialErrorText.clear();
     TransferScope scope;

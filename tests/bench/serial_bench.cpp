@@ -116,8 +116,8 @@ double Median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    std::size_t size = 512 * 1024;
-    int rounds = 5;
+    std::size_t size = 1024 * 1024;
+    int rounds = 7;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--size") == 0)
             size = std::strtoul(argv[i + 1], nullptr, 10);
@@ -149,10 +149,13 @@ int main(int argc, char** argv)
     }
     unlink(file.c_str());
     unlink(rxFile.c_str());
-    double o = Median(ours), s = Median(sx);
-    std::printf("XMODEM to rx over a pty, %zu bytes, median of %d rounds:\n", size, rounds);
-    std::printf("  ours %10.0f bytes/s (%.3f s)\n", size / o, o);
-    std::printf("  sx   %10.0f bytes/s (%.3f s)\n", size / s, s);
-    std::printf("  ours / sx = %.2f\n", s / o);
+    // The best round is the least disturbed one; the median shows the spread.
+    double oBest = *std::min_element(ours.begin(), ours.end());
+    double sBest = *std::min_element(sx.begin(), sx.end());
+    double oMedian = Median(ours), sMedian = Median(sx);
+    std::printf("XMODEM to rx over a pty, %zu bytes, %d rounds (best / median):\n", size, rounds);
+    std::printf("  ours %10.0f / %10.0f bytes/s\n", size / oBest, size / oMedian);
+    std::printf("  sx   %10.0f / %10.0f bytes/s\n", size / sBest, size / sMedian);
+    std::printf("  ours / sx = %.2f / %.2f\n", sBest / oBest, sMedian / oMedian);
     return ok ? 0 : 1;
 }

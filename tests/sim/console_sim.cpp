@@ -287,16 +287,22 @@ void ConsoleSim::Run()
                 line += static_cast<char>(c);
                 continue;
             }
+            // Recorded before the answer goes out, so that a client that has
+            // read the answer finds it in the record.
             if (line == o_.password) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++record_.logins;
+                }
                 Send("\r\n> ");
                 state = State::Shell;
-                std::lock_guard<std::mutex> lock(mutex_);
-                ++record_.logins;
             } else {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    ++record_.refusals;
+                }
                 Send("\r\nLogin error\r\n");
                 state = State::Asleep;
-                std::lock_guard<std::mutex> lock(mutex_);
-                ++record_.refusals;
             }
             line.clear();
             break;

@@ -11,6 +11,7 @@
 
 #include "device/serial.h"
 #include "tests/sim/console_sim.h"
+#include "util/resources.h"
 
 namespace {
 
@@ -130,9 +131,12 @@ TEST(SerialLogin, LoginErrorRefusesThePassword)
     EXPECT_EQ(console.Record().refusals, 1);
     EXPECT_EQ(cfgetospeed(&(const termios&)SettingsOf(console.Path())), B9600);
 
+    // The caller tells the refusal by the resource text.
+    ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", AppRes));
     std::string out;
     EXPECT_EQ(SerialReadCommand({console.Path(), "wrong", "lab"}, "readconfig", out, 131072), -1);
-    EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::PasswordRefused));
+    EXPECT_EQ(SerialErrorText, AppRes.serialpwderror);
+    EXPECT_NE(SerialErrorText, "");
     EXPECT_EQ(SerialWriteLines({console.Path(), "wrong", "lab"}, "writeconfig", "a\n"), 0);
     EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::PasswordRefused));
     EXPECT_EQ(console.Record().logins, 0);

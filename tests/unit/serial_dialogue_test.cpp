@@ -302,6 +302,19 @@ TEST(SerialLogRecognisesDevice, NeedsHashLineThenFourBarLines)
         EXPECT_EQ(SerialLogRecognisesDevice(log), found) << log;
 }
 
+TEST(SerialTarget, TakesPortPasswordAndNameOfTheRecord)
+{
+    DevicePtr device = CreateInfoStruct();
+    device->Port = "/dev/ttyS3";
+    device->Password = "pw";
+    SerialTarget unnamed(*device);
+    EXPECT_EQ(unnamed.Port, "/dev/ttyS3");
+    EXPECT_EQ(unnamed.Password, "pw");
+    EXPECT_EQ(unnamed.Name, "");
+    device->Name = "lab";
+    EXPECT_EQ(SerialTarget(*device).Name, "lab");
+}
+
 TEST(ExpandPortPattern, ItemsAndRanges)
 {
     std::vector<std::string> builtIn = ExpandPortPattern(kSerialPortPattern);
@@ -315,10 +328,14 @@ TEST(ExpandPortPattern, ItemsAndRanges)
         {"/dev/u[5-3]", {}},
         {"/dev/u[7-7]", {"/dev/u7"}},
         {"/dev/u[a-b]", {"/dev/u[a-b]"}},
+        {"/dev/u[1-99999999999999]", {"/dev/u[1-99999999999999]"}},  // not a small number: kept as a name
+        {"/dev/u[-1-2]", {"/dev/u[-1-2]"}},
         {"", {}},
     };
     for (const auto& [pattern, names] : cases)
         EXPECT_EQ(ExpandPortPattern(pattern), names) << pattern;
+    // One range stands for at most 256 ports.
+    EXPECT_EQ(ExpandPortPattern("/dev/u[0-9999]").size(), 256u);
 }
 
 }  // namespace
