@@ -4,7 +4,7 @@
 set -e
 build="cmake g++ make pkg-config libmotif-dev libxpm-dev libxt-dev libx11-dev xfonts-base"
 run="$build"
-test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev"
+test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales"
 case "${1:-test}" in
   build) want=$build ;;
   run) want=$run ;;
