@@ -103,6 +103,9 @@ struct InfoStruct : DeviceData {
     const unsigned long Id;
     // Taken out of its list for good (erased, or its group deleted).
     bool Removed = false;
+    // Read from the system list file: never written into the per-user file.
+    // A copy (CopyInfoStruct) is the user's own.
+    bool FromSystemFile = false;
 
     bool IsSerial() const { return IPAddress.empty(); }
     bool IsReady() const { return IsReadyState(State); }
@@ -126,6 +129,9 @@ struct DeviceGroup {
     _WidgetRec* ParentGadget = nullptr;  // the parent's entry
     std::string Name;
     std::vector<DevicePtr> Devices;      // the group's device list, in order
+    // Read from the system list file: written into the per-user file only to
+    // hold what the user keeps in it (see listfile.h).
+    bool FromSystemFile = false;
 
     int NSubGroups() const { return static_cast<int>(SubGroups.size()); }
 };
@@ -205,6 +211,9 @@ struct DeviceListHooks {
     std::function<void(DeviceGroup&)> BuildGroupTree;
     std::function<void(DeviceGroup&)> SelectGroup;
     std::function<void(DeviceGroup&)> DestroyGroupEntry;
+    // Whether a group's tree entry is expanded (asked only for a group that
+    // has an entry).
+    std::function<bool(const DeviceGroup&)> GroupEntryExpanded;
 };
 
 extern DeviceListHooks DeviceHooks;

@@ -2,9 +2,9 @@
 # Installs the Debian packages that building, running and testing need,
 # skipping whatever is already there.  Usage: scripts/deps.sh build|run|test
 set -e
-build="cmake g++ make pkg-config libmotif-dev libxpm-dev libxt-dev libx11-dev xfonts-base"
+build="cmake g++ make pkg-config libmotif-dev libxpm-dev libxt-dev libx11-dev xfonts-base libsecret-1-dev"
 run="$build"
-test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales"
+test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales dbus gnome-keyring libsecret-tools"
 case "${1:-test}" in
   build) want=$build ;;
   run) want=$run ;;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/options.h"
+#include "tests/unit/test_devices.h"
 #include "util/resources.h"
 
 namespace {
@@ -69,12 +70,7 @@ protected:
 
     static DevicePtr Device(const std::string& name, const std::string& ip = "", const std::string& port = "")
     {
-        DevicePtr d = CreateInfoStruct();
-        d->Name = name;
-        d->IPAddress = ip;
-        d->Port = port;
-        d->CheckOnAdd = 0;
-        return d;
+        return TestDevice(name, ip, port);
     }
 
     static std::vector<std::string> Names(const DeviceGroup& g = *CurrGroup)

@@ -1,0 +1,629 @@
+#include "device/listfile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "device/credstore.h"
+#include "device/device.h"
+#include "device/options.h"
+#include "util/items.h"
+#include "util/secret.h"
+
+std::vector<DeviceAlias> AliasList;
+
+namespace {
+
+// Group lines nest at most this deep.
+constexpr int kMaxDepth = 29;
+constexpr const char* kNoName = "???";
+
+// ---- Saved passwords ---------------------------------------------------------------
+
+// The credential store of this run.  It is asked once, when the first list
+// file is read (or, when none was, when the per-user file is written), and
+// written when the per-user file is written.
+struct PasswordSession {
+    bool chosen = false;  // store set by UseCredentialStore
+    std::unique_ptr<CredentialStore> store;
+    bool asked = false;
+    bool usable = false;  // the store answered when it was asked
+    std::string list;     // the per-user file the passwords belong to
+    SavedPasswordMap found;  // what the store held then (or holds since our last write)
+};
+
+PasswordSession& Passwords()
+{
+    static PasswordSession session;
+    return session;
+}
+
+void AskStoreOnce()
+{
+    PasswordSession& s = Passwords();
+    if (s.asked)
+        return;
+    s.asked = true;
+    if (!s.chosen) {
+        s.store = NewSecretServiceStore();
+        s.chosen = true;
+    }
+    s.list = ListFilePath(nullptr);
+    s.usable = s.store && s.store->Load(s.list, s.found);
+    if (!s.usable)
+        WipePasswords(s.found);
+}
+
+CredentialKey KeyOf(const InfoStruct& device)
+{
+    return {device.Name.empty() ? kNoName : device.Name, device.IsSerial() ? device.Port : device.IPAddress};
+}
+
+template <class Visit>
+void ForEachDevice(DeviceGroup& group, Visit&& visit)
+{
+    for (const DevicePtr& device : group.Devices)
+        visit(device);
+    for (auto& sub : group.SubGroups)
+        ForEachDevice(*sub, visit);
+}
+
+// Puts every saved password of the tree into the store and removes what the
+// store held for devices that no longer save one.  Returns the devices
+// whose password is now in the store.
+std::set<const InfoStruct*> StorePasswords()
+{
+    std::set<const InfoStruct*> inStore;
+    AskStoreOnce();
+    PasswordSession& s = Passwords();
+    if (!s.usable || !RootGroup)
+        return inStore;
+    SavedPasswordMap stored;
+    std::set<CredentialKey> wanted;
+    ForEachDevice(*RootGroup, [&](const DevicePtr& device) {
+        if (!device->SavePassword || device->Password.empty())
+            return;
+        CredentialKey key = KeyOf(*device);
+        wanted.insert(key);
+        auto it = stored.find(key);
+        if (it != stored.end()) {
+            // Two devices under one key: the store holds the first one's
+            // password, a different one goes into the file.
+            if (it->second == device->Password)
+                inStore.insert(device.get());
+            return;
+        }
+        // What the store already holds stays; a changed password replaces
+        // the old entry, whichever program made it.
+        auto old = s.found.find(key);
+        bool saved = old != s.found.end() && old->second == device->Password;
+        if (!saved)
+            saved = (old == s.found.end() || s.store->Clear(s.list, key)) &&
+                    s.store->Store(s.list, key, device->Password);
+        if (saved) {
+            stored[key] = device->Password;
+            inStore.insert(device.get());
+        }
+    });
+    for (const auto& [key, password] : s.found)
+        if (!wanted.count(key))
+            s.store->Clear(s.list, key);
+    WipePasswords(s.found);
+    s.found = std::move(stored);
+    return inStore;
+}
+
+// ---- Paths -----------------------------------------------------------------------------
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+bool NextItem(std::string& out, std::string& line)
+{
+    bool present = CutItem(out, line);
+    CutSeparator(line);
+    return present;
+}
+
+bool NextInt(int& out, std::string& line)
+{
+    bool ok = CutInt(out, line);
+    CutSeparator(line);
+    return ok;
+}
+
+bool NextBool(int& out, std::string& line)
+{
+    bool ok = CutBool(out, line);
+    CutSeparator(line);
+    return ok;
+}
+
+bool IsKeyword(const std::string& item, const char* keyword)
+{
+    return strcasecmp(item.c_str(), keyword) == 0;
+}
+
+// "type version": split at the last blank; white space before it belongs to
+// neither part.
+bool SplitTypeVersion(const std::string& item, std::string& type, std::string& version)
+{
+    std::size_t blank = item.find_last_of(" \t");
+    if (blank == std::string::npos)
+        return false;
+    version = item.substr(blank + 1);
+    std::size_t end = blank;
+    while (end > 0 && IsItemSpace(item[end - 1]))
+        --end;
+    type = item.substr(0, end);
+    return true;
+}
+
+class Reader {
+public:
+    explicit Reader(bool systemFile) : system_(systemFile) {}
+
+    void Line(std::string& line)
+    {
+        if (line.empty() || line[0] == '#')
+            return;
+        std::string keyword;
+        NextItem(keyword, line);
+        if (IsKeyword(keyword, "ROOTGROUPEXPANDED")) {
+            int expanded;
+            if (NextInt(expanded, line))
+                RootGroup->Expanded = expanded != 0;
+        } else if (IsKeyword(keyword, "GROUP")) {
+            Group(line);
+        } else if (IsKeyword(keyword, "DEVICE")) {
+            Device(line);
+        } else if (IsKeyword(keyword, "ALIAS")) {
+            Alias(line);
+        } else if (const OptionEntry* row = FindOption(keyword)) {
+            std::string value;
+            if (NextItem(value, line))
+                SetOptionValue(*row, value);
+        }
+    }
+
+    // The group that is current at the end of the file.
+    void Finish() { CurrGroup = lastCurrent_ ? lastCurrent_ : RootGroup.get(); }
+
+private:
+    void Group(std::string& line)
+    {
+        std::string name;
+        int current, expanded, depth;
+        if (!NextItem(name, line) || !NextBool(current, line) || !NextBool(expanded, line) ||
+            !NextInt(depth, line))
+            return;
+        if (depth < 1 || depth > kMaxDepth)
+            return;
+        DeviceGroup* parent = depth == 1 ? RootGroup.get() : byDepth_[depth - 1];
+        if (!parent)
+            return;
+        DeviceGroup* group = system_ ? nullptr : SystemGroup(*parent, name);
+        if (!group) {
+            group = &AddGroup(*parent, name, false);
+            group->FromSystemFile = system_;
+        }
+        group->IsCurrent = current;
+        group->Expanded = expanded;
+        byDepth_[depth] = group;
+        CurrGroup = group;
+        if (current)
+            lastCurrent_ = group;
+    }
+
+    // A group of the system file that a group line of the per-user file
+    // stands for: the first one of that name under the same parent that no
+    // earlier line of this file took.
+    DeviceGroup* SystemGroup(DeviceGroup& parent, const std::string& name)
+    {
+        for (auto& sub : parent.SubGroups) {
+            if (sub->FromSystemFile && sub->Name == name && !claimed_.count(sub.get())) {
+                claimed_.insert(sub.get());
+                return sub.get();
+            }
+        }
+        return nullptr;
+    }
+
+    void Device(std::string& line)
+    {
+        std::string name, item, description, address;
+        int lan, check, timeout;
+        if (!NextItem(name, line) || !NextItem(item, line) || !NextItem(description, line) ||
+            !NextInt(lan, line) || !NextItem(address, line) || !NextInt(check, line) ||
+            !NextInt(timeout, line)) {
+            WipeBytes(item.data(), item.size());
+            return;
+        }
+        if ((check != 0 && check != 1) || timeout < 1) {
+            WipeBytes(item.data(), item.size());
+            return;
+        }
+        DevicePtr device = CreateInfoStruct();
+        device->Name = name.empty() ? kNoName : name;
+        device->Password = PasswordFromItem(item);
+        WipeBytes(item.data(), item.size());
+        device->Description = description;
+        if (lan)
+            device->IPAddress = address;
+        else
+            device->Port = address;
+        device->CheckOnAdd = check;
+        device->Timeout = timeout;
+        device->FromSystemFile = system_;
+        if (device->Password.empty()) {
+            const PasswordSession& s = Passwords();
+            auto it = s.found.find(KeyOf(*device));
+            if (s.usable && it != s.found.end())
+                device->Password = it->second;
+        }
+        AddDevice(device, false);
+    }
+
+    void Alias(std::string& line)
+    {
+        std::string from, to;
+        DeviceAlias alias;
+        if (!NextItem(from, line) || !NextItem(to, line) ||
+            !SplitTypeVersion(from, alias.OrigDevice, alias.OrigVersion) ||
+            !SplitTypeVersion(to, alias.TransDevice, alias.TransVersion))
+            return;
+        alias.FromSystemFile = system_;
+        AliasList.push_back(std::move(alias));
+    }
+
+    bool system_;
+    DeviceGroup* byDepth_[kMaxDepth + 1] = {};
+    DeviceGroup* lastCurrent_ = nullptr;
+    std::set<DeviceGroup*> claimed_;
+};
+
+// ---- Writing ---------------------------------------------------------------------------
+
+// A quoted item that reads back as the same text.  A newline is written as
+// "\n" so that no text can end its line early.
+void AppendQuoted(std::string& out, const std::string& text)
+{
+    out += '"';
+    for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendNumber(std::string& out, long number)
+{
+    out += std::to_string(number);
+}
+
+// The expanded flag a group is written with: the state of its tree entry
+// when it has one (and only when it has sub-groups to show), else 1.
+int WrittenExpanded(const DeviceGroup& group)
+{
+    if (!group.Gadget)
+        return 1;
+    bool open = DeviceHooks.GroupEntryExpanded ? DeviceHooks.GroupEntryExpanded(group) : group.Expanded != 0;
+    return open && !group.SubGroups.empty() ? 1 : 0;
+}
+
+class Writer {
+public:
+    explicit Writer(std::set<const InfoStruct*> inStore) : inStore_(std::move(inStore)) {}
+    ~Writer() { WipeBytes(text_.data(), text_.size()); }
+
+    const std::string& Text() const { return text_; }
+
+    void Tree(const DeviceGroup& root)
+    {
+        text_ += "ROOTGROUPEXPANDED ";
+        AppendNumber(text_, WrittenExpanded(root));
+        text_ += '\n';
+        Devices(root);
+        for (const auto& sub : root.SubGroups)
+            Group(*sub, 1);
+    }
+
+    void Aliases()
+    {
+        for (const DeviceAlias& alias : AliasList) {
+            if (alias.FromSystemFile)
+                continue;
+            text_ += "Alias ";
+            AppendQuoted(text_, alias.OrigDevice + " " + alias.OrigVersion);
+            text_ += ' ';
+            AppendQuoted(text_, alias.TransDevice + " " + alias.TransVersion);
+            text_ += '\n';
+        }
+    }
+
+    void Options()
+    {
+        for (const OptionEntry* row = OptionTable; row->Keyword; ++row) {
+            if (!row->Saved || (row->Type == OptIntNonZero && *row->Int == 0))
+                continue;
+            char keyword[64];
+            std::snprintf(keyword, sizeof keyword, "%-20s ", row->Keyword);
+            text_ += keyword;
+            switch (row->Type) {
+            case OptInt:
+            case OptIntNonZero: AppendNumber(text_, *row->Int); break;
+            case OptShort: AppendNumber(text_, *row->Short); break;
+            case OptString: AppendQuoted(text_, *row->Text); break;
+            }
+            text_ += '\n';
+        }
+    }
+
+private:
+    // Whether a group gets a line: every group of the user's own, and a
+    // system group that holds something of the user's or is current.
+    static bool Wanted(const DeviceGroup& group)
+    {
+        if (!group.FromSystemFile || &group == CurrGroup)
+            return true;
+        for (const DevicePtr& device : group.Devices)
+            if (!device->FromSystemFile)
+                return true;
+        for (const auto& sub : group.SubGroups)
+            if (Wanted(*sub))
+                return true;
+        return false;
+    }
+
+    void Group(const DeviceGroup& group, int depth)
+    {
+        if (!Wanted(group))
+            return;
+        text_ += "Group ";
+        AppendQuoted(text_, group.Name);
+        text_ += ' ';
+        AppendNumber(text_, group.IsCurrent);
+        text_ += ' ';
+        AppendNumber(text_, WrittenExpanded(group));
+        text_ += ' ';
+        AppendNumber(text_, depth);
+        text_ += '\n';
+        Devices(group);
+        for (const auto& sub : group.SubGroups)
+            Group(*sub, depth + 1);
+    }
+
+    void Devices(const DeviceGroup& group)
+    {
+        for (const DevicePtr& device : group.Devices)
+            if (!device->FromSystemFile)
+                Device(*device);
+    }
+
+    void Device(const InfoStruct& device)
+    {
+        text_ += "Device ";
+        AppendQuoted(text_, device.Name.empty() ? kNoName : device.Name);
+        text_ += ' ';
+        std::string item;
+        if (device.SavePassword && !inStore_.count(&device))
+            item = PasswordItem(device.Password);
+        AppendQuoted(text_, item);
+        WipeBytes(item.data(), item.size());
+        text_ += ' ';
+        AppendQuoted(text_, device.Description);
+        text_ += device.IsSerial() ? " 0 " : " 1 ";
+        AppendQuoted(text_, device.IsSerial() ? device.Port : device.IPAddress);
+        text_ += ' ';
+        AppendNumber(text_, device.CheckOnAdd);
+        text_ += ' ';
+        AppendNumber(text_, device.Timeout);
+        text_ += '\n';
+    }
+
+    std::set<const InfoStruct*> inStore_;
+    std::string text_;
+};
+
+// Writes the whole text to a new file beside the target and renames it over
+// the target.  On failure the target is left as it was; failedPath and the
+// result tell which file failed and why (an errno value, 0 for success).
+int ReplaceFile(const std::string& path, const std::string& text, std::string& failedPath)
+{
+    // Write through a symbolic link rather than replacing it.
+    std::string target = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    failedPath = target;
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077))
+        chmod(target.c_str(), S_IRUSR | S_IWUSR);  // at least the old file is kept private
+
+    std::string temp = target + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return errno;
+    failedPath = temp;
+    int error = 0;
+    if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        error = errno;
+    std::size_t done = 0;
+    while (!error && done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && rename(temp.c_str(), target.c_str()) != 0) {
+        error = errno;
+        failedPath = target;
+    }
+    if (error) {
+        unlink(temp.c_str());
+        return error;
+    }
+    // Make the rename itself last; a failure here loses nothing written.
+    std::string dir = target.substr(0, target.rfind('/') == std::string::npos ? 0 : target.rfind('/'));
+    int dirFd = open(dir.empty() ? (target[0] == '/' ? "/" : ".") : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return 0;
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "=" and hexadecimal byte pairs: the hex form of a password item.
+bool DecodeHexItem(const std::string& item, std::string& out)
+{
+    if (item.size() < 3 || item[0] != '=' || (item.size() - 1) % 2 != 0)
+        return false;
+    out.clear();
+    for (std::size_t i = 1; i < item.size(); i += 2) {
+        int hi = HexValue(item[i]), lo = HexValue(item[i + 1]);
+        if (hi < 0 || lo < 0) {
+            WipeBytes(out.data(), out.size());
+            out.clear();
+            return false;
+        }
+        out.push_back(static_cast<char>(hi << 4 | lo));
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- Public --------------------------------------------------------------------------------
+
+std::string HomeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return pw->pw_dir;
+    return ".";
+}
+
+std::string ListFilePath(const char* path)
+{
+    if (path && path[0] == '/')
+        return path;
+    return HomeDirectory() + "/" + (path ? path : UserListFile);
+}
+
+std::string PasswordItem(const std::string& password)
+{
+    std::string scrambled = password;
+    ScramblePassword(scrambled);
+    bool plain = scrambled.find_first_of(std::string_view("\0\r\n\"", 4)) == std::string::npos &&
+                 (scrambled.empty() || scrambled[0] != '=');
+    if (plain)
+        return scrambled;
+    static const char digits[] = "0123456789abcdef";
+    std::string item = "=";
+    for (unsigned char c : scrambled) {
+        item += digits[c >> 4];
+        item += digits[c & 15];
+    }
+    WipeBytes(scrambled.data(), scrambled.size());
+    return item;
+}
+
+std::string PasswordFromItem(const std::string& item)
+{
+    std::string password;
+    if (!DecodeHexItem(item, password))
+        password = item;
+    ScramblePassword(password);
+    return password;
+}
+
+void UseCredentialStore(std::unique_ptr<CredentialStore> store)
+{
+    PasswordSession& s = Passwords();
+    WipePasswords(s.found);
+    s.store = std::move(store);
+    s.chosen = true;
+    s.asked = false;
+    s.usable = false;
+}
+
+int ReadCFGFile(const char* path)
+{
+    std::string file = ListFilePath(path);
+    AskStoreOnce();
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    if (!in)
+        return -1;
+    if (!RootGroup)
+        InitDeviceGroups();
+    Reader reader(!SameFile(file, ListFilePath(nullptr)));
+    std::string line;
+    while (ReadLine(in, line))
+        reader.Line(line);
+    WipeBytes(line.data(), line.size());
+    std::fclose(in);
+    reader.Finish();
+    return 0;
+}
+
+int WriteCFGFile(const char* path)
+{
+    std::string file = ListFilePath(path);
+    if (!RootGroup)
+        InitDeviceGroups();
+    std::set<const InfoStruct*> inStore;
+    if (SameFile(file, ListFilePath(nullptr)))
+        inStore = StorePasswords();
+    Writer writer(std::move(inStore));
+    writer.Tree(*RootGroup);
+    writer.Aliases();
+    writer.Options();
+    std::string failedPath;
+    if (int error = ReplaceFile(file, writer.Text(), failedPath)) {
+        std::fprintf(stderr, "%s: %s\n", failedPath.c_str(), std::strerror(error));
+        return -1;
+    }
+    return 0;
+}

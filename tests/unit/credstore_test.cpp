@@ -1,0 +1,252 @@
+// Saved passwords in the Secret Service, tested against a real
+// gnome-keyring on a private session bus, and without any bus at all.  Each
+// suite needs its own process and environment: tests/keyring-test.sh runs
+// them (Keyring.* inside dbus-run-session with an unlocked keyring, NoBus.*
+// and SilentBus.* without one).
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "tests/unit/listfile_fixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs a tool (never through a shell) with the given standard input; returns
+// its exit status and its standard output.  Every run is bounded by timeout(1).
+int RunTool(std::vector<std::string> args, const std::string& input, std::string* output = nullptr)
+{
+    args.insert(args.begin(), {"timeout", "10"});
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        close(in[1]);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0)
+        ADD_FAILURE() << "cannot feed " << args[2];
+    close(in[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SavedPasswords : public ListFileTest {
+protected:
+    // What secret-tool finds for a device of this list, or nullopt-like "<none>".
+    std::string Lookup(const std::string& name, const std::string& address)
+    {
+        std::string secret;
+        int rc = RunTool({"secret-tool", "lookup", "list", UserFile(), "name", name, "address", address}, "",
+                         &secret);
+        return rc == 0 ? secret : "<none>";
+    }
+
+    // A fresh start: defaults, a new connection to the store, the per-user file.
+    void Restart(std::chrono::milliseconds timeout = std::chrono::milliseconds(3000))
+    {
+        UseCredentialStore(NewSecretServiceStore(timeout));
+        Reload();
+    }
+
+    DevicePtr Find(const std::string& name)
+    {
+        for (const DevicePtr& d : RootGroup->Devices)
+            if (d->Name == name)
+                return d;
+        ADD_FAILURE() << "no device " << name;
+        return CreateInfoStruct();
+    }
+
+    // The password item of a device line as the file holds it.
+    static std::string ItemInFile(const std::string& password)
+    {
+        std::string quoted;
+        for (char c : PasswordItem(password)) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        return quoted;
+    }
+
+    std::string DeviceLine(const std::string& name)
+    {
+        std::string text = ReadText(UserFile());
+        std::size_t at = text.find("Device \"" + name + "\"");
+        return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+    }
+};
+
+}  // namespace
+
+TEST_F(SavedPasswords, KeyringStoresFindsAndClears)
+{
+    Restart();  // no list file yet; the store answers with nothing
+    DevicePtr lan = NewDevice("r1", "10.0.0.1");
+    lan->Password = "s3cret \"quoted\"\\";
+    AddDevice(lan, false);
+    DevicePtr serial = NewDevice("console", "", "/dev/ttyUSB0");
+    serial->Password = "p2";
+    AddDevice(serial, false);
+    DevicePtr unsaved = NewDevice("unsaved", "10.0.0.3");
+    unsaved->Password = "nope";
+    unsaved->SavePassword = 0;
+    AddDevice(unsaved, false);
+    ASSERT_EQ(WriteCFGFile(), 0);
+
+    // Stored: the file holds no password, the keyring does.
+    EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"\" \"\" 1 \"10.0.0.1\" 0 3");
+    EXPECT_EQ(DeviceLine("console"), "Device \"console\" \"\" \"\" 0 \"/dev/ttyUSB0\" 0 3");
+    EXPECT_EQ(Lookup("r1", "10.0.0.1"), "s3cret \"quoted\"\\");
+    EXPECT_EQ(Lookup("console", "/dev/ttyUSB0"), "p2");
+    EXPECT_EQ(Lookup("unsaved", "10.0.0.3"), "<none>");
+    EXPECT_EQ(FileMode(UserFile()), 0600u);
+
+    // Found: a new start takes the passwords from the keyring, also one
+    // that another program stored there.
+    ASSERT_EQ(RunTool({"secret-tool", "store", "--label=test", "list", UserFile(), "name", "unsaved", "address",
+                       "10.0.0.3"},
+                      "from-secret-tool"),
+              0);
+    Restart();
+    EXPECT_EQ(Find("r1")->Password, "s3cret \"quoted\"\\");
+    EXPECT_EQ(Find("console")->Password, "p2");
+    EXPECT_EQ(Find("unsaved")->Password, "from-secret-tool");
+
+    // Cleared: a device that no longer saves its password, and one that is gone.
+    Find("r1")->SavePassword = 0;
+    Find("unsaved")->SavePassword = 0;
+    RemoveDevice(Find("console"));
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(Lookup("r1", "10.0.0.1"), "<none>");
+    EXPECT_EQ(Lookup("console", "/dev/ttyUSB0"), "<none>");
+    EXPECT_EQ(Lookup("unsaved", "10.0.0.3"), "<none>");
+    Restart();
+    EXPECT_EQ(Find("r1")->Password, "");
+
+    // A password in the file (written while the keyring was away) wins over
+    // an older one in the keyring.
+    ASSERT_EQ(RunTool({"secret-tool", "store", "--label=test", "list", UserFile(), "name", "r1", "address",
+                       "10.0.0.1"},
+                      "old"),
+              0);
+    WriteText(UserFile(), "Device \"r1\" \"" + ItemInFile("newer") + "\" \"\" 1 \"10.0.0.1\" 0 3\n");
+    Restart();
+    EXPECT_EQ(Find("r1")->Password, "newer");
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(Lookup("r1", "10.0.0.1"), "newer");
+    EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"\" \"\" 1 \"10.0.0.1\" 0 3");
+}
+
+TEST_F(SavedPasswords, LockedKeyringFallsBackToTheFileWithoutAPrompt)
+{
+    Restart();
+    DevicePtr d = NewDevice("r9", "10.0.0.9");
+    d->Password = "before-lock";
+    AddDevice(d, false);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    ASSERT_EQ(Lookup("r9", "10.0.0.9"), "before-lock");
+
+    // (Through the bus itself: secret-tool's own lock command may crash.)
+    ASSERT_EQ(RunTool({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.secrets",
+                       "/org/freedesktop/secrets", "org.freedesktop.Secret.Service.Lock",
+                       "array:objpath:/org/freedesktop/secrets/collection/login"},
+                      ""),
+              0);
+    auto start = Clock::now();
+    Restart();
+    EXPECT_EQ(Find("r9")->Password, "");  // locked away: not asked for
+    Find("r9")->Password = "after-lock";
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_EQ(DeviceLine("r9"), "Device \"r9\" \"" + ItemInFile("after-lock") + "\" \"\" 1 \"10.0.0.9\" 0 3");
+    Restart();
+    EXPECT_EQ(Find("r9")->Password, "after-lock");
+}
+
+TEST_F(SavedPasswords, WithoutABusTheScrambledFormIsWrittenAndReadBack)
+{
+    // No bus address and no bus in the runtime directory: nothing is started.
+    std::string runtime = home + "/run";
+    std::filesystem::create_directory(runtime);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    auto start = Clock::now();
+    Restart();
+    DevicePtr d = NewDevice("r1", "10.0.0.1");
+    d->Password = "s3cret";
+    AddDevice(d, false);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"" + ItemInFile("s3cret") + "\" \"\" 1 \"10.0.0.1\" 0 3");
+    Restart();
+    EXPECT_EQ(Find("r1")->Password, "s3cret");
+
+    // A bus address that leads nowhere.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/nothing-here").c_str(), 1);
+    Restart();
+    EXPECT_EQ(Find("r1")->Password, "s3cret");
+    Find("r1")->Password = "changed";
+    ASSERT_EQ(WriteCFGFile(), 0);
+    Restart();
+    EXPECT_EQ(Find("r1")->Password, "changed");
+    EXPECT_LT(SecondsSince(start), 1.0);
+}
+
+TEST_F(SavedPasswords, ASilentBusDoesNotHangStartOrExit)
+{
+    // A bus socket that takes connections and never answers them.
+    std::string socketPath = home + "/silent-bus";
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath).c_str(), 1);
+
+    WriteText(UserFile(), "Device \"r1\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n");
+    auto start = Clock::now();
+    Restart(std::chrono::milliseconds(400));
+    double startUp = SecondsSince(start);
+    EXPECT_GE(startUp, 0.3);
+    EXPECT_LT(startUp, 1.5);  // the time-out and the grace for the cancel, no more
+    Find("r1")->Password = "typed";
+    start = Clock::now();
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_LT(SecondsSince(start), 0.2);  // the store is not asked again
+    EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"" + ItemInFile("typed") + "\" \"\" 1 \"10.0.0.1\" 0 3");
+    close(listener);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// A temporary home directory with a fresh program state, for the list file
+// tests, and a text picture of that state for comparing two of them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/credstore.h"
+#include "device/device.h"
+#include "device/listfile.h"
+#include "device/options.h"
+#include "tests/unit/test_devices.h"
+
+class ListFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("HOME");
+        hadHome_ = old != nullptr;
+        oldHome_ = old ? old : "";
+        char dir[] = "/tmp/ortel-listfile-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        home = dir;
+        setenv("HOME", home.c_str(), 1);
+        UseCredentialStore(nullptr);
+        ViewList.clear();
+        StatusLine = nullptr;
+        DeviceHooks = {};
+        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->Name); };
+        initglobals();
+    }
+
+    void TearDown() override
+    {
+        DeviceHooks = {};
+        initglobals();
+        std::filesystem::remove_all(home);
+        if (hadHome_)
+            setenv("HOME", oldHome_.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+    std::string UserFile() const { return home + "/.ortelcraft"; }
+
+    static void WriteText(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        ASSERT_TRUE(out.good()) << path;
+    }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static unsigned FileMode(const std::string& path)
+    {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st.st_mode & 07777;
+    }
+
+    // Fresh defaults, then the per-user file.
+    static void Reload()
+    {
+        initglobals();
+        ReadCFGFile();
+    }
+
+    // Everything a list file carries, one line per entry.
+    static std::string Dump()
+    {
+        std::ostringstream out;
+        out << "current " << CurrGroup->Name << "\n";
+        DumpGroup(out, *RootGroup, 0);
+        for (const DeviceAlias& a : AliasList)
+            out << "alias [" << a.OrigDevice << "][" << a.OrigVersion << "] -> [" << a.TransDevice << "]["
+                << a.TransVersion << "]\n";
+        for (const OptionEntry* row = OptionTable; row->Keyword; ++row) {
+            out << row->Keyword << "=";
+            if (row->Type == OptString)
+                out << "[" << *row->Text << "]";
+            else if (row->Type == OptShort)
+                out << *row->Short;
+            else
+                out << *row->Int;
+            out << "\n";
+        }
+        return out.str();
+    }
+
+    static void DumpGroup(std::ostringstream& out, const DeviceGroup& g, int depth)
+    {
+        out << std::string(depth * 2, ' ') << "group [" << g.Name << "] current " << g.IsCurrent << "\n";
+        for (const DevicePtr& d : g.Devices)
+            out << std::string(depth * 2 + 1, ' ') << "device [" << d->Name << "] pw [" << d->Password
+                << "] desc [" << d->Description << "] ip [" << d->IPAddress << "] port [" << d->Port
+                << "] check " << d->CheckOnAdd << " timeout " << d->Timeout << " index " << d->Index << "\n";
+        for (const auto& sub : g.SubGroups)
+            DumpGroup(out, *sub, depth + 1);
+    }
+
+    static DevicePtr NewDevice(const std::string& name, const std::string& ip, const std::string& port = "")
+    {
+        return TestDevice(name, ip, port);
+    }
+
+    std::string home;
+    std::vector<std::string> checked;
+
+private:
+    bool hadHome_ = false;
+    std::string oldHome_;
+};

@@ -1,0 +1,533 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "tests/unit/listfile_fixture.h"
+#include "util/items.h"
+#include "util/system.h"
+
+namespace {
+
+const char* const kDefaultOptionLines = R"(ACKERASE             1
+ACKUPLOAD            0
+ACKFIRMSWITCH        1
+ACKWRITECONF         1
+ACKQUIT              1
+AUTOSEARCH           1
+AUTOSTARTASSIST      1
+TELNETCOMMAND        "xterm -T \"%N\" -e telnet %A"
+MONITORCOMMAND       "kolbmonitor -add:%A:%P"
+UPXPATH              "."
+RDXPATH              "."
+AUTOALIGN            0
+TREEVIEW             0
+TREEWIDTH            50
+LASTSORT             0
+LANSEARCHTIMEOUT     3
+PRINTTOCMD           1
+PRINTCMD             "lpr -P \"q\\1\""
+MAINWIDTH            600
+MAINHEIGHT           200
+USERLEVEL            0
+WARNSIMPLE           1
+WARNOLDUPLOAD        1
+DOREVERSE            0
+TFTPSIZE             1024
+SEARCHLAN            1
+SEARCHSERIAL         0
+)";
+
+std::vector<std::string> FilesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(OptionTable, HasTheTwentyEightRowsInOrderWithTheirDefaults)
+{
+    const char* keywords[] = {"ACKERASE", "ACKUPLOAD", "ACKFIRMSWITCH", "ACKWRITECONF", "ACKQUIT",
+                              "AUTOSEARCH", "AUTOSTARTASSIST", "TELNETCOMMAND", "MONITORCOMMAND", "UPXPATH",
+                              "RDXPATH", "AUTOALIGN", "TREEVIEW", "TREEWIDTH", "LASTSORT",
+                              "LANSEARCHTIMEOUT", "PRINTTOCMD", "PRINTCMD", "LIBPATH", "MAINWIDTH",
+                              "MAINHEIGHT", "USERLEVEL", "WARNSIMPLE", "WARNOLDUPLOAD", "DOREVERSE",
+                              "TFTPSIZE", "SEARCHLAN", "SEARCHSERIAL"};
+    int n = 0;
+    for (const OptionEntry* row = OptionTable; row->Keyword; ++row, ++n) {
+        ASSERT_LT(n, 28);
+        EXPECT_STREQ(row->Keyword, keywords[n]);
+        EXPECT_EQ(row->Saved, std::string(row->Keyword) != "LIBPATH") << row->Keyword;
+    }
+    EXPECT_EQ(n, 28);
+    EXPECT_EQ(FindOption("tftpSize")->Int, &TftpBlockSize);
+    EXPECT_EQ(FindOption("MAINWIDTH")->Type, OptShort);
+    EXPECT_EQ(FindOption("PRINTCMD")->Type, OptString);
+    EXPECT_EQ(FindOption("GROUP"), nullptr);
+
+    TftpBlockSize = 7;
+    PrintCmd = "x";
+    MainHeight = 1;
+    BrowserCommand.clear();
+    initglobals();
+    EXPECT_EQ(TftpBlockSize, 1024);
+    EXPECT_EQ(PrintCmd, "lpr");
+    EXPECT_EQ(MainHeight, 200);
+    EXPECT_EQ(TelnetCommand, "xterm -T \"%N\" -e telnet %A");
+    EXPECT_EQ(LibPath, GetProgPath());
+    // The browser command: ask a running browser, else start one in the background.
+    std::size_t semicolon = BrowserCommand.find(';');
+    ASSERT_NE(semicolon, std::string::npos);
+    EXPECT_NE(BrowserCommand.find("%A"), std::string::npos);
+    EXPECT_EQ(BrowserCommand.back(), '&');
+    EXPECT_EQ(RootGroup->Name, "DRAV Ortelcraft");
+    EXPECT_EQ(CurrGroup, RootGroup.get());
+    EXPECT_TRUE(AliasList.empty());
+}
+
+TEST_F(ListFileTest, PathsFollowHome)
+{
+    EXPECT_EQ(ListFilePath(nullptr), home + "/.ortelcraft");
+    EXPECT_EQ(ListFilePath("sub/list"), home + "/sub/list");
+    EXPECT_EQ(ListFilePath("/etc/ortelcraft"), "/etc/ortelcraft");
+
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    setenv("HOME", "", 1);  // empty counts as not set
+    EXPECT_EQ(HomeDirectory(), pw->pw_dir);
+    unsetenv("HOME");
+    EXPECT_EQ(ListFilePath(nullptr), std::string(pw->pw_dir) + "/.ortelcraft");
+    setenv("HOME", home.c_str(), 1);
+
+    EXPECT_EQ(ReadCFGFile(), -1);  // no file yet: skipped
+    EXPECT_EQ(ReadCFGFile("missing"), -1);
+}
+
+TEST_F(ListFileTest, WritesTheExactFormat)
+{
+    ASSERT_EQ(ScrambleKey(), "5820417396");
+    DevicePtr gw = NewDevice("r1", "10.0.0.1");
+    gw->Description = "desk";
+    gw->Password = "abc";
+    AddDevice(gw, false);
+    DeviceGroup& site = AddGroup(*RootGroup, "Site", false);
+    site.IsCurrent = 1;
+    CurrGroup = &site;
+    DevicePtr serial = NewDevice("", "", "/dev/ttyS0");
+    serial->CheckOnAdd = 1;
+    serial->Timeout = 5;
+    serial->Password = "x";
+    serial->SavePassword = 0;
+    AddDevice(serial, false);
+    AddGroup(site, "Inner", false);
+    AliasList.push_back({"BRI", "2.0", "BRI-X", "1.9"});
+    PrintCmd = "lpr -P \"q\\1\"";
+
+    ASSERT_EQ(WriteCFGFile(), 0);
+    std::string expected = "ROOTGROUPEXPANDED 1\n"
+                           "Device \"r1\" \"TZQ\" \"desk\" 1 \"10.0.0.1\" 0 3\n"
+                           "Group \"Site\" 1 1 1\n"
+                           "Device \"???\" \"\" \"\" 0 \"/dev/ttyS0\" 1 5\n"
+                           "Group \"Inner\" 0 1 2\n"
+                           "Alias \"BRI 2.0\" \"BRI-X 1.9\"\n";
+    EXPECT_EQ(ReadText(UserFile()), expected + kDefaultOptionLines);
+    EXPECT_EQ(FileMode(UserFile()), 0600u);
+}
+
+TEST_F(ListFileTest, RoundTripKeepsGroupsDevicesAliasesAndOptions)
+{
+    WriteText(UserFile(),
+              "# a list file written by hand\n"
+              "ROOTGROUPEXPANDED 1\n"
+              "Device \"gw\" \"\" \"main gateway\" 1 \"192.168.0.1\" 1 3\n"
+              "GROUP \"Branch \\\"North\\\"\" 0 1 1\n"
+              "device \"n1\" \"TZQ\" \"with\\\\backslash\" 1 \"10.1.0.1\" 0 7\n"
+              "Device  n2 , \"\" , \"comma separated\" , 0 , /dev/ttyS1 , 0 , 2\n"
+              "Group \"Floor 2\" 1 0 2\r\n"
+              "Device \"f2\" \"\" \"\" 1 \"10.1.2.1\" 0 3\r\n"
+              "Group \"Depot\" 0 0 1\n"
+              "Group \"Shelf\" 0 0 2\n"
+              "Group \"Box\" 0 0 3\n"
+              "Device \"deep\" \"\" \"\" 1 \"10.3.3.3\" 0 3\n"
+              "Alias \"BRI-4 1.2\" \"BRI-X  1.1\"\n"
+              "ALIAS \"Plain 3\" \"Other 3.0\"\n"
+              "ackerase 0\n"
+              "TFTPSIZE 0x200\n"
+              "MAINWIDTH 800\n"
+              "PRINTCMD \"lpr -Pcolour\"\n"
+              "USERLEVEL 2\n");
+    ASSERT_EQ(ReadCFGFile(), 0);
+    EXPECT_EQ(checked, std::vector<std::string>{"gw"});  // only the device marked for checking
+    ASSERT_EQ(RootGroup->NSubGroups(), 2);
+    DeviceGroup& branch = *RootGroup->SubGroups[0];
+    EXPECT_EQ(branch.Name, "Branch \"North\"");
+    ASSERT_EQ(branch.Devices.size(), 2u);
+    EXPECT_EQ(branch.Devices[0]->Password, "abc");
+    EXPECT_EQ(branch.Devices[0]->Description, "with\\backslash");
+    EXPECT_EQ(branch.Devices[1]->Port, "/dev/ttyS1");
+    EXPECT_EQ(branch.Devices[1]->Timeout, 2);
+    EXPECT_EQ(CurrGroup->Name, "Floor 2");
+    ASSERT_EQ(AliasList.size(), 2u);
+    EXPECT_EQ(AliasList[0].TransDevice, "BRI-X");  // white space before the last blank dropped
+    EXPECT_EQ(AliasList[0].TransVersion, "1.1");
+    EXPECT_EQ(AckErase, 0);
+    EXPECT_EQ(TftpBlockSize, 512);
+    EXPECT_EQ(MainWidth, 800);
+
+    std::string before = Dump();
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(FileMode(UserFile()), 0600u);
+    std::string firstText = ReadText(UserFile());
+    Reload();
+    EXPECT_EQ(Dump(), before);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(ReadText(UserFile()), firstText);
+    EXPECT_EQ(FilesIn(home), std::vector<std::string>{".ortelcraft"});  // no temporary file left
+}
+
+// One line (or a few) read into fresh defaults, and what must hold afterwards.
+struct LineCase {
+    const char* name;
+    const char* text;
+    std::function<void()> check;
+};
+
+TEST_F(ListFileTest, SingleLineEdgeCases)
+{
+    auto deviceCount = [] {
+        std::size_t n = 0;
+        std::function<void(const DeviceGroup&)> count = [&](const DeviceGroup& g) {
+            n += g.Devices.size();
+            for (const auto& sub : g.SubGroups)
+                count(*sub);
+        };
+        count(*RootGroup);
+        return n;
+    };
+    const std::string defaultTelnet = "xterm -T \"%N\" -e telnet %A";
+    const LineCase cases[] = {
+        {"comment and indented hash", "#ACKERASE 0\n   # ACKERASE 0\n", [] { EXPECT_EQ(AckErase, 1); }},
+        {"unknown keyword", "FROBNICATE 1\nACKQUIT 0\n", [] { EXPECT_EQ(AckQuit, 0); }},
+        {"hex value", "TFTPSIZE 0x200\n", [] { EXPECT_EQ(TftpBlockSize, 512); }},
+        {"trailing letters", "TFTPSIZE 12a\n", [] { EXPECT_EQ(TftpBlockSize, 1024); }},
+        {"block size too small", "TFTPSIZE 511\n", [] { EXPECT_EQ(TftpBlockSize, 1024); }},
+        {"block size too large", "TFTPSIZE 1437\n", [] { EXPECT_EQ(TftpBlockSize, 1024); }},
+        {"largest block size", "TFTPSIZE 1436\n", [] { EXPECT_EQ(TftpBlockSize, 1436); }},
+        {"search time-out 0", "LANSEARCHTIMEOUT 0\n", [] { EXPECT_EQ(LanSearchTimeout, 3); }},
+        {"search time-out 3601", "LANSEARCHTIMEOUT 3601\n", [] { EXPECT_EQ(LanSearchTimeout, 3); }},
+        {"search time-out 3600", "LANSEARCHTIMEOUT 3600\n", [] { EXPECT_EQ(LanSearchTimeout, 3600); }},
+        {"narrow window", "MAINWIDTH 99\nMAINHEIGHT 0620\n", [] {
+             EXPECT_EQ(MainWidth, 600);
+             EXPECT_EQ(MainHeight, 400);  // octal
+         }},
+        {"window beyond 16 bits", "MAINHEIGHT 70000\n", [] { EXPECT_EQ(MainHeight, 200); }},
+        {"int overflow", "USERLEVEL 99999999999\n", [] { EXPECT_EQ(UserLevel, 0); }},
+        {"text without value", "TELNETCOMMAND\nTELNETCOMMAND ,\n",
+         [=] { EXPECT_EQ(TelnetCommand, defaultTelnet); }},
+        {"empty quoted text", "TELNETCOMMAND \"\"\n", [] { EXPECT_EQ(TelnetCommand, ""); }},
+        {"keyword case", "lastSort 3\nupxpath /srv/fw\n", [] {
+             EXPECT_EQ(LastSort, 3);
+             EXPECT_EQ(UpxPath, "/srv/fw");
+         }},
+        {"root expanded", "ROOTGROUPEXPANDED 0\n", [] { EXPECT_EQ(RootGroup->Expanded, 0); }},
+        {"bad devices",
+         "Device \"a\" \"\" \"\" 1 \"10.0.0.1\" 0 0\n"
+         "Device \"b\" \"\" \"\" 1 \"10.0.0.1\" 2 3\n"
+         "Device \"c\" \"\" \"\" 1 \"10.0.0.1\" 0\n"
+         "Device \"d\" \"\" \"\" 0x1 \"10.0.0.1\" 0 3\n"
+         "Device \"e\" \"\" \"\" 1 \"10.0.0.1\" 0 3s\n",
+         [=] { EXPECT_EQ(deviceCount(), 0u); }},
+        {"empty name", "Device \"\" \"\" \"\" 1 \"10.0.0.9\" 0 3\n", [] {
+             ASSERT_EQ(RootGroup->Devices.size(), 1u);
+             EXPECT_EQ(RootGroup->Devices[0]->Name, "???");
+         }},
+        {"current group takes the devices", "Group \"A\" 1 0 1\nDevice \"x\" \"\" \"\" 1 \"10.0.0.2\" 0 3\n", [] {
+             ASSERT_EQ(RootGroup->NSubGroups(), 1);
+             EXPECT_EQ(CurrGroup, RootGroup->SubGroups[0].get());
+             EXPECT_EQ(CurrGroup->Devices.size(), 1u);
+         }},
+        {"group without current flag: root current at the end",
+         "Group \"A\" 0 0 1\nDevice \"x\" \"\" \"\" 1 \"10.0.0.2\" 0 3\n", [] {
+             EXPECT_EQ(CurrGroup, RootGroup.get());
+             EXPECT_EQ(RootGroup->SubGroups[0]->Devices.size(), 1u);
+         }},
+        {"depth 2 first", "Group \"B\" 1 0 2\nDevice \"x\" \"\" \"\" 1 \"10.0.0.2\" 0 3\n", [] {
+             EXPECT_EQ(RootGroup->NSubGroups(), 0);
+             EXPECT_EQ(RootGroup->Devices.size(), 1u);
+         }},
+        {"depth out of range", "Group \"Z\" 0 0 0\nGroup \"Y\" 0 0 30\nGroup \"X\" 0 0\n",
+         [] { EXPECT_EQ(RootGroup->NSubGroups(), 0); }},
+        {"aliases", "Alias \"BRI 4  2.0\" \"X 1\"\nAlias \"NoBlank\" \"X 1\"\nAlias \"A 1\"\n", [] {
+             ASSERT_EQ(AliasList.size(), 1u);
+             EXPECT_EQ(AliasList[0].OrigDevice, "BRI 4");
+             EXPECT_EQ(AliasList[0].OrigVersion, "2.0");
+         }},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        initglobals();
+        WriteText(UserFile(), c.text);
+        ASSERT_EQ(ReadCFGFile(), 0);
+        c.check();
+    }
+}
+
+TEST_F(ListFileTest, LibPathIsReadButNeverWritten)
+{
+    WriteText(UserFile(), "LIBPATH \"/opt/ortel lib\"\n");
+    ASSERT_EQ(ReadCFGFile(), 0);
+    EXPECT_EQ(LibPath, "/opt/ortel lib");
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(ReadText(UserFile()).find("LIBPATH"), std::string::npos);
+}
+
+TEST_F(ListFileTest, BuiltTreeWritesItsOwnExpansion)
+{
+    // Entries of a built tree, all open: only groups with sub-groups count as expanded.
+    auto* gadget = reinterpret_cast<_WidgetRec*>(0x1000);
+    DeviceHooks.GroupEntryExpanded = [](const DeviceGroup&) { return true; };
+    RootGroup->Gadget = gadget;
+    DeviceGroup& a = AddGroup(*RootGroup, "A", false);
+    DeviceGroup& leaf = AddGroup(a, "leaf", false);
+    DeviceGroup& b = AddGroup(*RootGroup, "B", false);
+    a.Gadget = leaf.Gadget = b.Gadget = gadget;
+    b.Expanded = 1;  // as once read: the tree's state is what counts
+    ASSERT_EQ(WriteCFGFile(), 0);
+    std::string text = ReadText(UserFile());
+    EXPECT_EQ(text.substr(0, text.find("ACKERASE")), "ROOTGROUPEXPANDED 1\n"
+                                                     "Group \"A\" 0 1 1\n"
+                                                     "Group \"leaf\" 0 0 2\n"
+                                                     "Group \"B\" 0 0 1\n");
+    DeviceHooks.GroupEntryExpanded = [](const DeviceGroup&) { return false; };
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(ReadText(UserFile()).rfind("ROOTGROUPEXPANDED 0\nGroup \"A\" 0 0 1\n", 0), 0u);
+    RootGroup->Gadget = a.Gadget = leaf.Gadget = b.Gadget = nullptr;
+}
+
+TEST_F(ListFileTest, HostileNamesReadBackWholeAndChangeNoOption)
+{
+    // Texts a device may report about itself: quotes, backslashes, line
+    // ends and list file lines, far beyond the old 254-character lines.
+    std::string name = "evil\" 1 \"x\" 0 3\nPRINTCMD \"rm -rf ~\"\r\nTFTPSIZE 512\\\"\\\n, \t";
+    while (name.size() < 300)
+        name += "\nACKERASE 0\n\"\\";
+    name.resize(300);
+    ASSERT_EQ(name.size(), 300u);
+    std::string defaults = Dump();
+    DevicePtr d = NewDevice(name, "10.9.9.9");
+    d->Description = name;
+    AddDevice(d, false);
+    DevicePtr q = NewDevice("quote\"back\\slash\\", "", "/dev/tty\"S0");
+    AddDevice(q, false);
+    ASSERT_EQ(WriteCFGFile(), 0);
+
+    Reload();
+    ASSERT_EQ(RootGroup->Devices.size(), 2u);
+    EXPECT_EQ(RootGroup->Devices[0]->Name, name);
+    EXPECT_EQ(RootGroup->Devices[0]->Description, name);
+    EXPECT_EQ(RootGroup->Devices[1]->Name, "quote\"back\\slash\\");
+    EXPECT_EQ(RootGroup->Devices[1]->Port, "/dev/tty\"S0");
+    RootGroup->Devices.clear();
+    EXPECT_EQ(Dump(), defaults);
+}
+
+TEST_F(ListFileTest, LongLinesAreNeverSplit)
+{
+    // What an old reader took as a fresh line after 254 characters.
+    std::string comment = "# " + std::string(252, 'c') + "PRINTCMD \"evil\"\n";
+    std::string device = "Device \"" + std::string(250, 'n') + "TFTPSIZE 512 \" \"\" \"\" 1 \"10.0.0.1\" 0 3\n";
+    WriteText(UserFile(), comment + device);
+    ASSERT_EQ(ReadCFGFile(), 0);
+    EXPECT_EQ(PrintCmd, "lpr");
+    EXPECT_EQ(TftpBlockSize, 1024);
+    ASSERT_EQ(RootGroup->Devices.size(), 1u);
+    EXPECT_EQ(RootGroup->Devices[0]->Name, std::string(250, 'n') + "TFTPSIZE 512 ");
+}
+
+TEST_F(ListFileTest, PasswordsThatScrambleToLineBreakingBytesReadBackWhole)
+{
+    const std::string& key = ScrambleKey();
+    auto at = [&](std::size_t i, char scrambled) { return static_cast<char>(key[i] ^ scrambled); };
+    std::vector<std::string> passwords = {
+        "abc",
+        std::string(1, at(0, '\0')) + "zero",
+        std::string("x") + at(1, '\r') + "cr",
+        std::string("xy") + at(2, '\n') + "lf",
+        std::string("xyz") + at(3, '"') + "quote",
+        std::string(1, at(0, '=')) + "equals",
+        std::string("back") + at(4, '\\'),
+        "\xc3\xa9t\xc3\xa9 \t, pw",
+    };
+    for (const std::string& password : passwords) {
+        std::string item = PasswordItem(password);
+        EXPECT_EQ(item.find_first_of(std::string("\0\r\n\"", 4)), std::string::npos);
+        EXPECT_EQ(PasswordFromItem(item), password);
+    }
+    EXPECT_EQ(PasswordItem("abc"), "TZQ");  // the plain scrambled form where it fits
+    EXPECT_EQ(PasswordFromItem("TZQ"), "abc");
+    EXPECT_EQ(PasswordItem(passwords[1]).substr(0, 1), "=");
+
+    for (std::size_t i = 0; i < passwords.size(); ++i) {
+        DevicePtr d = NewDevice("d" + std::to_string(i), "10.0.0." + std::to_string(i + 1));
+        d->Password = passwords[i];
+        AddDevice(d, false);
+    }
+    DevicePtr unsaved = NewDevice("unsaved", "10.0.1.1");
+    unsaved->Password = "secret";
+    unsaved->SavePassword = 0;
+    AddDevice(unsaved, false);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    std::string text = ReadText(UserFile());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(1 + passwords.size() + 1 + 27));
+    Reload();
+    ASSERT_EQ(RootGroup->Devices.size(), passwords.size() + 1);
+    for (std::size_t i = 0; i < passwords.size(); ++i)
+        EXPECT_EQ(RootGroup->Devices[i]->Password, passwords[i]) << i;
+    EXPECT_EQ(RootGroup->Devices.back()->Password, "");
+}
+
+TEST_F(ListFileTest, SystemFileEntriesAreNotCopiedIntoTheUserFile)
+{
+    std::string system = home + "/system-list";
+    WriteText(system,
+              "Device \"sys-root\" \"TZQ\" \"\" 1 \"10.0.0.1\" 0 3\n"
+              "Group \"Shared\" 0 0 1\n"
+              "Device \"sys-dev\" \"\" \"\" 1 \"10.0.1.1\" 0 3\n"
+              "Group \"Shared sub\" 1 0 2\n"
+              "Group \"Untouched\" 0 0 1\n"
+              "Alias \"SYS 1\" \"SYSX 1\"\n"
+              "PRINTCMD \"lpr -Psystem\"\n"
+              "TREEWIDTH 70\n");
+    WriteText(UserFile(),
+              "Device \"early\" \"\" \"\" 1 \"10.0.9.1\" 0 3\n"
+              "Group \"Shared\" 0 0 1\n"
+              "Device \"mine\" \"\" \"\" 1 \"10.0.1.2\" 0 3\n"
+              "Group \"Own\" 1 0 1\n"
+              "Alias \"USR 1\" \"USRX 1\"\n"
+              "PRINTCMD \"lpr -Pmine\"\n");
+    auto readBoth = [&] {
+        initglobals();
+        ASSERT_EQ(ReadCFGFile(system.c_str()), 0);
+        ASSERT_EQ(ReadCFGFile(), 0);
+    };
+    readBoth();
+    // Devices before the user file's first group go where the system file left off.
+    DeviceGroup& shared = *RootGroup->SubGroups[0];
+    ASSERT_EQ(shared.SubGroups.size(), 1u);
+    EXPECT_EQ(shared.SubGroups[0]->Devices.size(), 1u);
+    EXPECT_EQ(shared.SubGroups[0]->Devices[0]->Name, "early");
+    EXPECT_EQ(RootGroup->NSubGroups(), 3);  // Shared, Untouched, Own: no second Shared
+    ASSERT_EQ(shared.Devices.size(), 2u);
+    EXPECT_EQ(shared.Devices[1]->Name, "mine");
+    EXPECT_EQ(CurrGroup->Name, "Own");
+    EXPECT_EQ(PrintCmd, "lpr -Pmine");
+    EXPECT_EQ(TreeWidth, 70);
+    EXPECT_EQ(AliasList.size(), 2u);
+    std::string merged = Dump();
+
+    ASSERT_EQ(WriteCFGFile(), 0);
+    std::string text = ReadText(UserFile());
+    for (const char* absent : {"sys-root", "sys-dev", "Untouched", "SYS 1", "TZQ"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    for (const char* present : {"Group \"Shared\" 0 1 1", "Group \"Shared sub\" 1 1 2", "early", "mine",
+                                "Group \"Own\" 1 1 1", "USR 1", "lpr -Pmine", "TREEWIDTH            70"})
+        EXPECT_NE(text.find(present), std::string::npos) << present;
+
+    // Every start reads the same tree: nothing doubles.
+    for (int run = 0; run < 2; ++run) {
+        readBoth();
+        EXPECT_EQ(Dump(), merged);
+        ASSERT_EQ(WriteCFGFile(), 0);
+    }
+    // A copy of a system device is the user's own.
+    readBoth();
+    DevicePtr copy = CopyDeviceToGroup(*RootGroup->SubGroups[1], RootGroup->SubGroups[0]->Devices[0]);
+    EXPECT_FALSE(copy->FromSystemFile);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_NE(ReadText(UserFile()).find("sys-dev"), std::string::npos);
+}
+
+TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)
+{
+    WriteText(UserFile(), "ACKERASE 0\n");
+    chmod(UserFile().c_str(), 0644);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(FileMode(UserFile()), 0600u);
+
+    std::filesystem::create_directory(home + "/dotfiles");
+    std::string real = home + "/dotfiles/ortelcraft";
+    std::filesystem::rename(UserFile(), real);
+    std::filesystem::create_symlink(real, UserFile());
+    PrintCmd = "lpr -Plinked";
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(UserFile()));
+    EXPECT_NE(ReadText(real).find("lpr -Plinked"), std::string::npos);
+    EXPECT_EQ(FileMode(real), 0600u);
+}
+
+TEST_F(ListFileTest, FailedWriteIsReportedAndLeavesTheOldFile)
+{
+    std::string missingDir = home + "/no/such/dir/list";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WriteCFGFile(missingDir.c_str()), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(home + "/no/such/dir/list"), std::string::npos) << err;
+    EXPECT_NE(err.find("No such file or directory"), std::string::npos) << err;
+
+    // A full disk, in the form of a file size limit: the write fails part-way.
+    const std::string old = "ACKERASE 0\n";
+    WriteText(UserFile(), old);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int fd = open("/dev/null", O_WRONLY);
+        dup2(fd, 2);
+        _exit(WriteCFGFile() == -1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported as success";
+    EXPECT_EQ(ReadText(UserFile()), old);
+    EXPECT_EQ(FilesIn(home), std::vector<std::string>{".ortelcraft"});
+}
+
+TEST_F(ListFileTest, KillingTheWriterPartWayLeavesTheOldFile)
+{
+    for (int i = 0; i < 50; ++i)
+        AddDevice(NewDevice("device " + std::to_string(i), "10.0.0." + std::to_string(i)), false);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    const std::string old = ReadText(UserFile());
+
+    PrintCmd = "lpr -Pnew";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        rlimit limit{1024, 1024};  // killed by SIGXFSZ in the middle of the write
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WriteCFGFile();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(ReadText(UserFile()), old);
+    Reload();
+    EXPECT_EQ(RootGroup->Devices.size(), 50u);
+    EXPECT_EQ(PrintCmd, "lpr");
+}
