@@ -1,11 +1,10 @@
 // Ortelcraft: find, list, configure and update the routers and ISDN access
 // devices of one product family.
 #include <Xm/Xm.h>
-#include <Xm/Form.h>
 
 #include "device/device.h"
 #include "device/devlist_x.h"
-#include "util/pixmaps_x.h"
+#include "ui/mainwin.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets.h"
@@ -20,11 +19,10 @@ int main(int argc, char** argv)
     CheckResourcesLoaded(ProgName);
     InstallDeviceListBoxes();
 
-    Widget form = XmCreateForm(AppShell, const_cast<char*>("Mainwindow"), nullptr, 0);
-    XtVaSetValues(form, XmNwidth, 600, XmNheight, 200, nullptr);
-    XtManageChild(form);
-    XtRealizeWidget(AppShell);
-    PrepareBitmaps();
+    CreateMainWindow(AppShell);
+    ShowView("DETVIEW");
+    UpdateStatusLine();
+    ApplyTreeView();
     XtAppMainLoop(AppContext);
     return 0;
 }

@@ -1,0 +1,641 @@
+#include "ui/mainwin.h"
+
+#include <Xm/Container.h>
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PanedW.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Separator.h>
+#include <Xm/ToggleB.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "device/options.h"
+#include "ui/bubblehelp.h"
+#include "ui/sensitivity.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+std::string CurrViewName;
+MainWindowHooks MainHooks;
+
+namespace {
+
+constexpr int kOffset = 3;            // the form's children keep this from its sides
+constexpr int kSymbolFormHeight = 20;
+constexpr int kTipWaitMs = 1500;
+constexpr int kTreePaneMinimum = 50;
+constexpr int kTreePaneMaximum = 150;
+
+struct RegisteredView {
+    const DeviceView* view;
+    Widget toggle;
+    Widget top;
+};
+
+struct MainWidgets {
+    Widget form = nullptr;
+    Widget statusLabel = nullptr;
+    Widget statusSep1 = nullptr;
+    Widget statusSep2 = nullptr;
+    Widget menubar = nullptr;
+    Widget symbolForm = nullptr;
+    Widget symbolSep = nullptr;
+    Widget panWindow = nullptr;
+    Widget scrTreeWindow = nullptr;
+    Widget treeWindow = nullptr;
+    Widget scrWindow = nullptr;
+    Widget viewMenu = nullptr;
+    Widget viewTogglesEnd = nullptr;  // the separator after the views' toggles
+    Widget treeViewToggle = nullptr;
+    Widget autoAlignToggle = nullptr;
+    Widget imageToggles[2] = {nullptr, nullptr};
+    // The commands whose sensitivity follows the marks, with their rules.
+    std::vector<std::pair<Widget, SensitivityRule>> ruled;
+};
+
+MainWidgets W;
+std::vector<RegisteredView> Registered;
+// Lives until the process ends, like the widgets it watches.
+BubbleHelp* Bubble = nullptr;
+
+const RegisteredView* FindRegistered(const DeviceView* view)
+{
+    auto it = std::find_if(Registered.begin(), Registered.end(),
+                           [&](const RegisteredView& r) { return r.view == view; });
+    return it == Registered.end() ? nullptr : &*it;
+}
+
+void ApplySensitivity()
+{
+    if (!CurrGroup)
+        return;
+    MarkSummary marks = SummarizeMarks(CurrGroup->Devices);
+    for (auto& [widget, rule] : W.ruled) {
+        bool sensitive = RuleHolds(rule, marks);
+        if (XtIsSensitive(widget) != sensitive)
+            XtSetSensitive(widget, sensitive);
+    }
+}
+
+// The status line and the two image toggles of the Firmware menu.
+class MainStatusLine : public StatusLineSink {
+public:
+    void SetStatusText(const std::string& text) override
+    {
+        SetLabelText(W.statusLabel, text.c_str());
+        ApplySensitivity();
+    }
+    void SetImageToggle(int j, bool set, const std::string& label, bool sensitive) override
+    {
+        if (j < 0 || j > 1)
+            return;
+        Widget toggle = W.imageToggles[j];
+        XmToggleButtonSetState(toggle, set, False);
+        SetLabelText(toggle, label.c_str());
+        XtSetSensitive(toggle, sensitive);
+    }
+};
+
+MainStatusLine StatusSink;
+
+bool ToggleSet(XtPointer call)
+{
+    return call && static_cast<XmToggleButtonCallbackStruct*>(call)->set;
+}
+
+// ---------------------------------------------------------------- commands
+
+// A command that another module carries out; nothing happens while that
+// module has not set its operation.
+template <std::function<void()> MainWindowHooks::*Operation>
+void Forward(Widget, XtPointer, XtPointer)
+{
+    if (MainHooks.*Operation)
+        (MainHooks.*Operation)();
+}
+
+constexpr XtCallbackProc DoConfigure = Forward<&MainWindowHooks::ConfigureMarked>;
+constexpr XtCallbackProc DoNewDevice = Forward<&MainWindowHooks::NewDevice>;
+constexpr XtCallbackProc DoSearch = Forward<&MainWindowHooks::Search>;
+constexpr XtCallbackProc DoCheck = Forward<&MainWindowHooks::CheckMarked>;
+constexpr XtCallbackProc DoCheckAll = Forward<&MainWindowHooks::CheckAll>;
+constexpr XtCallbackProc DoErase = Forward<&MainWindowHooks::EraseMarked>;
+constexpr XtCallbackProc DoProperties = Forward<&MainWindowHooks::PropertiesOfMarked>;
+constexpr XtCallbackProc DoPrint = Forward<&MainWindowHooks::PrintMarked>;
+constexpr XtCallbackProc DoExit = Forward<&MainWindowHooks::Quit>;
+constexpr XtCallbackProc DoSaveConfig = Forward<&MainWindowHooks::SaveConfigOfMarked>;
+constexpr XtCallbackProc DoRestoreConfig = Forward<&MainWindowHooks::RestoreConfigOfMarked>;
+constexpr XtCallbackProc DoNewConfig = Forward<&MainWindowHooks::NewConfig>;
+constexpr XtCallbackProc DoEditConfig = Forward<&MainWindowHooks::EditConfigFile>;
+constexpr XtCallbackProc DoPrintConfig = Forward<&MainWindowHooks::PrintConfigFile>;
+constexpr XtCallbackProc DoUpload = Forward<&MainWindowHooks::UploadMarked>;
+constexpr XtCallbackProc DoOptions = Forward<&MainWindowHooks::Options>;
+constexpr XtCallbackProc DoAssist = Forward<&MainWindowHooks::AssistMarked>;
+constexpr XtCallbackProc DoTelnet = Forward<&MainWindowHooks::TelnetMarked>;
+constexpr XtCallbackProc DoBrowse = Forward<&MainWindowHooks::BrowseMarked>;
+constexpr XtCallbackProc DoHelpIndex = Forward<&MainWindowHooks::HelpIndex>;
+constexpr XtCallbackProc DoInfo = Forward<&MainWindowHooks::About>;
+
+// A command for the first marked device of the current group; nothing
+// happens when no device is marked (the sensitivity may still reflect the
+// marks of another group).
+template <std::function<void(const DevicePtr&)> MainWindowHooks::*Operation>
+void ForwardFirstMarked(Widget, XtPointer, XtPointer)
+{
+    if (!CurrGroup || !(MainHooks.*Operation))
+        return;
+    if (DevicePtr device = FirstMarkedDevice(CurrGroup->Devices))
+        (MainHooks.*Operation)(device);
+}
+
+constexpr XtCallbackProc DoSetTime = ForwardFirstMarked<&MainWindowHooks::SetTime>;
+constexpr XtCallbackProc DoMonitor = ForwardFirstMarked<&MainWindowHooks::Monitor>;
+
+void DoMarkAll(Widget, XtPointer, XtPointer)
+{
+    if (CurrGroup && MarkAllDevices(CurrGroup->Devices))
+        UpdateSensitivity();
+}
+
+void DoInvertMarks(Widget, XtPointer, XtPointer)
+{
+    if (CurrGroup && InvertDeviceMarks(CurrGroup->Devices))
+        UpdateSensitivity();
+}
+
+// The image toggles of the Firmware menu: the shown image cannot be switched
+// off; choosing the other one switches the first marked device to it.
+void DoSwitchFirm(Widget toggle, XtPointer client, XtPointer call)
+{
+    if (!ToggleSet(call)) {
+        XmToggleButtonSetState(toggle, True, False);
+        return;
+    }
+    int image = static_cast<int>(reinterpret_cast<intptr_t>(client));
+    DevicePtr device = CurrGroup ? FirstMarkedDevice(CurrGroup->Devices) : nullptr;
+    if (!device || !MainHooks.SwitchFirm) {
+        UpdateStatusLine();  // nothing to switch: the toggles show the device again
+        return;
+    }
+    MainHooks.SwitchFirm(device, image, SwitchFirmDone);
+    int active = device->FirmStatus1;
+    if (active == 0 || active == 1)
+        XmToggleButtonSetState(W.imageToggles[active], False, False);
+}
+
+void DoShowView(Widget toggle, XtPointer client, XtPointer call)
+{
+    if (ToggleSet(call))
+        ShowView(static_cast<const char*>(client));
+    else
+        XmToggleButtonSetState(toggle, True, False);
+}
+
+void DoToggleSymbolBar(Widget, XtPointer, XtPointer call)
+{
+    XtVaSetValues(W.symbolSep, XmNtopWidget, ToggleSet(call) ? W.symbolForm : W.menubar, nullptr);
+}
+
+void DoToggleStatusBar(Widget, XtPointer, XtPointer call)
+{
+    if (ToggleSet(call))
+        XtVaSetValues(W.statusSep2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, W.statusSep1,
+                      nullptr);
+    else
+        XtVaSetValues(W.statusSep2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+}
+
+void DoToggleTreeView(Widget, XtPointer, XtPointer)
+{
+    TreeView = !TreeView;
+    ApplyTreeView();
+}
+
+void SetAutoAlign(bool on)
+{
+    AutoAlign = on;
+    XmToggleButtonSetState(W.autoAlignToggle, on, False);
+}
+
+void DoAutoAlign(Widget, XtPointer, XtPointer call)
+{
+    SetAutoAlign(ToggleSet(call));
+}
+
+template <int Key>
+void DoSort(Widget, XtPointer, XtPointer)
+{
+    SortDevices(Key);
+}
+
+constexpr XtCallbackProc DoSortByName = DoSort<SortByName>;
+constexpr XtCallbackProc DoSortByDescription = DoSort<SortByDescription>;
+constexpr XtCallbackProc DoSortByAddress = DoSort<SortByAddress>;
+constexpr XtCallbackProc DoSortByStatus = DoSort<SortByStatus>;
+
+// ---------------------------------------------------------------- building
+
+// The arguments of a child that spans the main form from side to side.
+Args AcrossTheForm()
+{
+    Args args;
+    args.Add(XmNleftAttachment, XmATTACH_FORM);
+    args.Add(XmNleftOffset, kOffset);
+    args.Add(XmNrightAttachment, XmATTACH_FORM);
+    args.Add(XmNrightOffset, kOffset);
+    return args;
+}
+
+// A menu entry: a push button with its procedure, or a separator (no name).
+struct MenuEntry {
+    const char* name = nullptr;
+    XtCallbackProc proc = nullptr;
+};
+
+void AddEntries(Widget menu, std::initializer_list<MenuEntry> entries)
+{
+    for (const MenuEntry& entry : entries) {
+        if (entry.name)
+            AddPushButton(menu, entry.name, entry.proc, nullptr);
+        else
+            AddSeparator(menu);
+    }
+}
+
+Widget LastChild(Widget parent)
+{
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(parent, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    return count ? children[count - 1] : nullptr;
+}
+
+Widget AddSetCheckToggle(Widget menu, const char* name, XtCallbackProc proc, bool set)
+{
+    Widget toggle = AddCheckToggle(menu, name, proc);
+    XmToggleButtonSetState(toggle, set, False);
+    return toggle;
+}
+
+void BuildDeviceMenu(Widget menubar)
+{
+    Widget cascade;
+    AddEntries(AddPulldown(menubar, "Device", cascade),
+               {{"ConfigureButton", DoConfigure},
+                {},
+                {"NewButton", DoNewDevice},
+                {"SearchButton", DoSearch},
+                {},
+                {"CheckButton", DoCheck},
+                {"CheckAllButton", DoCheckAll},
+                {"EraseButton", DoErase},
+                {"PropertiesButton", DoProperties},
+                {},
+                {"PrintButton", DoPrint},
+                {},
+                {"ExitButton", DoExit}});
+}
+
+void BuildEditMenu(Widget menubar)
+{
+    Widget cascade;
+    Widget menu = AddPulldown(menubar, "Edit", cascade);
+    AddEntries(menu, {{"SaveConfigButton", DoSaveConfig},
+                      {"RestoreConfigButton", DoRestoreConfig},
+                      {},
+                      {"NewConfigButton", DoNewConfig},
+                      {"EditConfigButton", DoEditConfig},
+                      {"PrintConfigButton", DoPrintConfig},
+                      {}});
+
+    Widget firmwareCascade;
+    Widget firmware = AddPulldown(menu, "Firmware", firmwareCascade);
+    AddEntries(firmware, {{"UploadButton", DoUpload}, {}});
+    for (int j = 0; j < 2; ++j) {
+        std::string name = "FW" + std::to_string(j + 1) + "Button";
+        W.imageToggles[j] = AddRadioToggle(firmware, name.c_str(), DoSwitchFirm,
+                                           reinterpret_cast<XtPointer>(static_cast<intptr_t>(j)));
+    }
+
+    AddEntries(menu, {{}, {"MarkAllButton", DoMarkAll}, {"InvMarkButton", DoInvertMarks}});
+}
+
+void BuildViewMenu(Widget menubar)
+{
+    Widget cascade;
+    Widget menu = W.viewMenu = AddPulldown(menubar, "View", cascade);
+    AddSetCheckToggle(menu, "SymbolBarButton", DoToggleSymbolBar, true);
+    AddSetCheckToggle(menu, "StatusBarButton", DoToggleStatusBar, true);
+    W.treeViewToggle = AddSetCheckToggle(menu, "TreeViewButton", DoToggleTreeView, TreeView);
+    AddSeparator(menu);
+    // The views' toggles go here (RegisterView).
+    AddSeparator(menu);
+    W.viewTogglesEnd = LastChild(menu);
+
+    Widget alignCascade;
+    Widget align = AddPulldown(menu, "Align", alignCascade);
+    AddEntries(align, {{"NameAlignButton", DoSortByName},
+                       {"DescrAlignButton", DoSortByDescription},
+                       {"AddressAlignButton", DoSortByAddress},
+                       {"StatusAlignButton", DoSortByStatus},
+                       {}});
+    // Shows the option as read from the list files.
+    W.autoAlignToggle = AddSetCheckToggle(align, "AutoAlignButton", DoAutoAlign, AutoAlign);
+
+    // The raster entry does nothing.
+    AddEntries(menu, {{"RasterButton", nullptr}, {}, {"OptionButton", DoOptions}});
+}
+
+void BuildExtrasMenu(Widget menubar)
+{
+    Widget cascade;
+    AddEntries(AddPulldown(menubar, "Extras", cascade), {{"AssistButton", DoAssist},
+                                                         {},
+                                                         {"SetTimeButton", DoSetTime},
+                                                         {"MonitorButton", DoMonitor},
+                                                         {"TelnetButton", DoTelnet},
+                                                         {"BrowseButton", DoBrowse}});
+}
+
+void BuildHelpMenu(Widget menubar)
+{
+    Widget cascade;
+    AddEntries(AddPulldown(menubar, "Help", cascade), {{"IndexButton", DoHelpIndex}, {}, {"InfoButton", DoInfo}});
+    XtVaSetValues(menubar, XmNmenuHelpWidget, cascade, nullptr);
+}
+struct SymbolButton {
+    const char* name;
+    int picture;
+    int insensitivePicture;  // -1: none
+    XtCallbackProc proc;
+    const char* AppResources::*tip;
+};
+
+const SymbolButton kSymbolButtons[] = {
+    {"SymbolNewButton", ePixmap_SymNew, -1, DoNewDevice, &AppResources::q_newtext},
+    {"SymbolSearchButton", ePixmap_SymSearch, -1, DoSearch, &AppResources::q_searchtext},
+    {"SymbolDeleteButton", ePixmap_SymDelete, ePixmap_SymDeleteOff, DoErase, &AppResources::q_deletetext},
+    {"SymbolCheckButton", ePixmap_SymCheck, ePixmap_SymCheckOff, DoCheck, &AppResources::q_checktext},
+    {"SymbolCheckAllButton", ePixmap_SymCheckAll, -1, DoCheckAll, &AppResources::q_checkalltext},
+    {"SymbolConfigButton", ePixmap_SymConfig, ePixmap_SymConfigOff, DoConfigure, &AppResources::q_configtext},
+    {"SymbolAssistButton", ePixmap_SymAssist, ePixmap_SymAssistOff, DoAssist, &AppResources::q_assisttext},
+    {"SymbolMonitorButton", ePixmap_SymMonitor, ePixmap_SymMonitorOff, DoMonitor,
+     &AppResources::q_monitortext},
+    {"SymbolSaveConfButton", ePixmap_SymSaveConf, ePixmap_SymSaveConfOff, DoSaveConfig,
+     &AppResources::q_saveconftext},
+    {"SymbolLoadConfButton", ePixmap_SymLoadConf, ePixmap_SymLoadConfOff, DoRestoreConfig,
+     &AppResources::q_loadconftext},
+    {"SymbolUploadButton", ePixmap_SymUpload, ePixmap_SymUploadOff, DoUpload, &AppResources::q_uploadtext},
+    {"SymbolOptionsButton", ePixmap_SymOptions, -1, DoOptions, &AppResources::q_optionstext},
+    {"SymbolHelpButton", ePixmap_SymHelp, -1, DoHelpIndex, &AppResources::q_helptext},
+};
+
+void BuildSymbolBar(Widget appShell)
+{
+    Args formArgs = AcrossTheForm();
+    AttachTopWidget(formArgs, W.menubar, 0);
+    formArgs.Add(XmNheight, kSymbolFormHeight);
+    W.symbolForm = XmCreateForm(W.form, const_cast<char*>("Symbolform"), formArgs.List(), formArgs.Count());
+
+    Bubble = new BubbleHelp(appShell, "BubbleHelp", kTipWaitMs);
+    Widget previous = nullptr;
+    for (const SymbolButton& b : kSymbolButtons) {
+        Args args;
+        args.Add(XmNlabelType, XmPIXMAP);
+        args.Add(XmNlabelPixmap, static_cast<XtArgVal>(GetPixmap(b.picture)));
+        if (b.insensitivePicture >= 0) {
+            args.Add(XmNlabelInsensitivePixmap, static_cast<XtArgVal>(GetPixmap(b.insensitivePicture)));
+            args.Add(XmNsensitive, False);  // nothing is marked yet
+        }
+        args.Add(XmNmarginHeight, 0);
+        args.Add(XmNmarginWidth, 0);
+        if (previous)
+            AttachLeftWidget(args, previous, 0);
+        Widget button = XmCreatePushButton(W.symbolForm, const_cast<char*>(b.name), args.List(), args.Count());
+        XtAddCallback(button, XmNactivateCallback, b.proc, nullptr);
+        XtManageChild(button);
+        Bubble->AddWidget(button, AppRes.*b.tip);
+        previous = button;
+    }
+    XtManageChild(W.symbolForm);
+
+    Args sepArgs = AcrossTheForm();
+    AttachTopWidget(sepArgs, W.symbolForm, 0);
+    W.symbolSep = XmCreateSeparator(W.form, const_cast<char*>("SymbolSep"), sepArgs.List(), sepArgs.Count());
+    XtManageChild(W.symbolSep);
+}
+
+Widget CreatePane(Widget parent, const char* name)
+{
+    Args args;
+    args.Add(XmNscrollingPolicy, XmAUTOMATIC);
+    args.Add(XmNvisualPolicy, XmVARIABLE);
+    args.Add(XmNspacing, 0);
+    args.Add(XmNscrolledWindowMarginWidth, 0);
+    args.Add(XmNscrolledWindowMarginHeight, 0);
+    Widget pane = XmCreateScrolledWindow(parent, const_cast<char*>(name), args.List(), args.Count());
+    XtManageChild(pane);
+    return pane;
+}
+
+void BuildPanes()
+{
+    Args args = AcrossTheForm();
+    args.Add(XmNorientation, XmHORIZONTAL);
+    AttachTopWidget(args, W.symbolSep, 0);
+    AttachBottomWidget(args, W.statusSep2, 0);
+    W.panWindow = XmCreatePanedWindow(W.form, const_cast<char*>("PanWindow"), args.List(), args.Count());
+
+    W.scrTreeWindow = CreatePane(W.panWindow, "ScrTreeWindow");
+    Args treeArgs;
+    treeArgs.Add(XmNlayoutType, XmOUTLINE);
+    treeArgs.Add(XmNcollapsedStatePixmap, static_cast<XtArgVal>(GetPixmap(ePixmap_TreeCollapsed)));
+    treeArgs.Add(XmNexpandedStatePixmap, static_cast<XtArgVal>(GetPixmap(ePixmap_TreeExpanded)));
+    treeArgs.Add(XmNoutlineIndentation, 20);
+    treeArgs.Add(XmNselectColor, XmREVERSED_GROUND_COLORS);
+    W.treeWindow = XmCreateContainer(W.scrTreeWindow, const_cast<char*>("TreeWindow"), treeArgs.List(),
+                                     treeArgs.Count());
+    XtManageChild(W.treeWindow);
+    if (RootGroup)
+        RootGroup->ParentGadget = W.treeWindow;
+
+    W.scrWindow = CreatePane(W.panWindow, "ScrWindow");
+    XtManageChild(W.panWindow);
+}
+
+Widget CreateSeparatorAbove(const char* name, Widget below)
+{
+    Args args = AcrossTheForm();
+    AttachBottomWidget(args, below, 0);
+    Widget sep = XmCreateSeparator(W.form, const_cast<char*>(name), args.List(), args.Count());
+    XtManageChild(sep);
+    return sep;
+}
+
+void BuildStatusLine()
+{
+    XmString blank = MakeXmString(" ");
+    Args args = AcrossTheForm();
+    args.Add(XmNbottomAttachment, XmATTACH_FORM);
+    args.Add(XmNbottomOffset, kOffset);
+    args.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+    args.Add(XmNlabelString, reinterpret_cast<XtArgVal>(blank));
+    W.statusLabel = XmCreateLabel(W.form, const_cast<char*>("StatusLabel"), args.List(), args.Count());
+    XmStringFree(blank);
+    XtManageChild(W.statusLabel);
+    W.statusSep1 = CreateSeparatorAbove("StatusSep1", W.statusLabel);
+    W.statusSep2 = CreateSeparatorAbove("StatusSep2", W.statusSep1);
+}
+
+void BuildMenubar()
+{
+    Args args;
+    args.Add(XmNleftAttachment, XmATTACH_FORM);
+    args.Add(XmNrightAttachment, XmATTACH_FORM);
+    args.Add(XmNtopAttachment, XmATTACH_FORM);
+    W.menubar = XmCreateMenuBar(W.form, const_cast<char*>("Menubar"), args.List(), args.Count());
+    BuildDeviceMenu(W.menubar);
+    BuildEditMenu(W.menubar);
+    BuildViewMenu(W.menubar);
+    BuildExtrasMenu(W.menubar);
+    BuildHelpMenu(W.menubar);
+    XtManageChild(W.menubar);
+}
+
+void CollectRuledCommands()
+{
+    for (const CommandRule& rule : kCommandRules) {
+        std::string path = std::string("*") + rule.widget;
+        if (Widget w = XtNameToWidget(W.form, path.c_str()))
+            W.ruled.emplace_back(w, rule.rule);
+    }
+}
+
+}  // namespace
+
+Widget CreateMainWindow(Widget appShell)
+{
+    XmString title = MakeXmString(RootGroupName);
+    Args args;
+    args.Add(XmNwidth, MainWidth);
+    args.Add(XmNheight, MainHeight);
+    args.Add(XmNdialogTitle, reinterpret_cast<XtArgVal>(title));
+    W.form = XmCreateForm(appShell, const_cast<char*>("Mainwindow"), args.List(), args.Count());
+    XmStringFree(title);
+    XtManageChild(W.form);
+
+    BuildStatusLine();
+    BuildMenubar();
+
+    // The pictures need the main form's window.
+    XtRealizeWidget(appShell);
+    PrepareBitmaps();
+    BuildSymbolBar(appShell);
+    BuildPanes();
+
+    CollectRuledCommands();
+    StatusLine = &StatusSink;
+    UpdateSensitivity();
+    return W.form;
+}
+
+Widget ViewPane()
+{
+    return W.scrWindow;
+}
+
+Widget ViewMenu()
+{
+    return W.viewMenu;
+}
+
+Widget TreeContainer()
+{
+    return W.treeWindow;
+}
+
+Widget RegisterView(DeviceView& view, const char* toggleName, Widget topWidget)
+{
+    Widget toggle = AddRadioToggle(W.viewMenu, toggleName, DoShowView,
+                                   const_cast<char*>(view.Name.c_str()));
+    short end = 0;
+    XtVaGetValues(W.viewTogglesEnd, XmNpositionIndex, &end, nullptr);
+    XtVaSetValues(toggle, XmNpositionIndex, end, nullptr);
+    Registered.push_back({&view, toggle, topWidget});
+    ViewList.insert(ViewList.begin(), &view);
+    return toggle;
+}
+
+void ShowView(const std::string& name)
+{
+    auto it = std::find_if(ViewList.begin(), ViewList.end(),
+                           [&](const DeviceView* v) { return v->Name == name; });
+    if (it == ViewList.end())
+        return;
+    DeviceView* shown = *it;
+    for (DeviceView* view : ViewList) {
+        if (view == shown)
+            continue;
+        const RegisteredView* r = FindRegistered(view);
+        if (r && r->top && XtIsManaged(r->top)) {
+            XtUnmanageChild(r->top);
+            view->DeactivateView();
+        }
+        if (r && r->toggle)
+            XmToggleButtonSetState(r->toggle, False, False);
+    }
+    const RegisteredView* r = FindRegistered(shown);
+    if (r && r->top) {
+        XtManageChild(r->top);
+        // The scroll bars follow the shown view.
+        XtVaSetValues(W.scrWindow, XmNworkWindow, r->top, nullptr);
+    }
+    shown->ActivateView();
+    if (r && r->toggle)
+        XmToggleButtonSetState(r->toggle, True, False);
+    CurrViewName = shown->Name;
+}
+
+void UpdateSensitivity()
+{
+    ApplySensitivity();
+    for (DeviceView* view : ViewList)
+        view->SyncSelection();
+    UpdateStatusLine();
+}
+
+void ApplyTreeView()
+{
+    if (!W.scrTreeWindow)
+        return;
+    if (TreeView) {
+        if (RootGroup && DeviceHooks.BuildGroupTree)
+            DeviceHooks.BuildGroupTree(*RootGroup);
+        XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, kTreePaneMaximum,
+                      nullptr);
+        if (CurrGroup && DeviceHooks.SelectGroup)
+            DeviceHooks.SelectGroup(*CurrGroup);
+        XtManageChild(W.scrTreeWindow);
+    } else {
+        XtUnmanageChild(W.scrTreeWindow);
+    }
+    XmToggleButtonSetState(W.treeViewToggle, TreeView != 0, False);
+    if (Widget popupToggle = XtNameToWidget(W.treeWindow, "*PopupTreeButton"))
+        XmToggleButtonSetState(popupToggle, TreeView != 0, False);
+}
+
+void SwitchFirmDone(const DevicePtr& device, int ok)
+{
+    if (ok)
+        return;
+    for (DeviceView* view : ViewList)
+        view->UpdateEntry(device);
+}

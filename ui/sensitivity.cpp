@@ -1,0 +1,63 @@
+#include "ui/sensitivity.h"
+
+bool TakesFirmwareUpload(const InfoStruct& device)
+{
+    return device.State != eDevState_Ok || !(device.ConfigStatus & kConfigStatusNoUpload);
+}
+
+MarkSummary SummarizeMarks(const std::vector<DevicePtr>& devices)
+{
+    MarkSummary marks;
+    for (const DevicePtr& device : devices) {
+        if (!device->Marked)
+            continue;
+        ++marks.marked;
+        if (!device->IsSerial())
+            ++marks.lanMarked;
+        if (TakesFirmwareUpload(*device))
+            marks.uploadable = true;
+    }
+    return marks;
+}
+
+bool RuleHolds(SensitivityRule rule, const MarkSummary& marks)
+{
+    switch (rule) {
+    case SensitivityRule::AnyMarked:
+        return marks.marked > 0;
+    case SensitivityRule::OneMarked:
+        return marks.marked == 1;
+    case SensitivityRule::LanMarked:
+        return marks.lanMarked > 0;
+    case SensitivityRule::Uploadable:
+        return marks.uploadable;
+    }
+    return false;
+}
+
+bool MarkAllDevices(const std::vector<DevicePtr>& devices)
+{
+    bool changed = false;
+    for (const DevicePtr& device : devices) {
+        if (!device->Marked) {
+            device->Marked = 1;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool InvertDeviceMarks(const std::vector<DevicePtr>& devices)
+{
+    for (const DevicePtr& device : devices)
+        device->Marked = !device->Marked;
+    return !devices.empty();
+}
+
+DevicePtr FirstMarkedDevice(const std::vector<DevicePtr>& devices)
+{
+    for (const DevicePtr& device : devices)
+        if (device->Marked)
+            return device;
+    return nullptr;
+}
