@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run test test-unit test-san bench deps-run deps-test clean
+.PHONY: all configure build run test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp deps-run deps-test clean
 
 all: build
 
@@ -28,7 +28,7 @@ run: deps-run configure
 # Unit and display tests, then the display-free code again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps-test
-	@$(MAKE) --no-print-directory test-unit test-san
+	@$(MAKE) --no-print-directory test-unit test-san test-fuzz
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -40,9 +40,48 @@ test-san: $(SANBUILD)/CMakeCache.txt
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets: `make test` runs each over its corpus; `make fuzz`
+# fuzzes each for FUZZ_SECONDS and adds what it finds to the corpus.
+FUZZBUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+$(FUZZBUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZBUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORTEL_FUZZ=ON
+
+test-fuzz: $(FUZZBUILD)/CMakeCache.txt
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	cd $(FUZZBUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: deps-test $(FUZZBUILD)/CMakeCache.txt
+	cmake --build $(FUZZBUILD) -j $(JOBS)
+	@for f in $(FUZZBUILD)/bin/fuzz_*; do \
+	  name=$$(basename $$f); mkdir -p $(FUZZBUILD)/found/$$name; \
+	  echo "== $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=512 -timeout=10 -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZBUILD)/found/$$name/ tests/fuzz/corpus/$$name > $(FUZZBUILD)/found/$$name.log 2>&1; \
+	  status=$$?; grep -E 'stat::number_of_executed_units|ERROR|SUMMARY|Done' $(FUZZBUILD)/found/$$name.log; \
+	  [ $$status = 0 ] || exit 1; \
+	done
+
+# The whole suite, display and end-to-end tests included, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer (not part of `make test`).
+ASANBUILD ?= build-asan-all
+
+test-asan-all: deps-test
+	cmake -S . -B $(ASANBUILD) -DCMAKE_BUILD_TYPE=Debug -DORTEL_SANITIZE=ON -DORTEL_BENCH=OFF > $(ASANBUILD).configure.log
+	cmake --build $(ASANBUILD) -j $(JOBS)
+	cd $(ASANBUILD) && ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0 \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan-x11.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
 	$(BUILD)/bin/snmp_memory
+	@$(MAKE) --no-print-directory bench-tftp
+
+# TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).
+bench-tftp: deps-test build
+	tests/net/testnet.sh -- tests/bench/tftp_bench.sh $(CURDIR)/$(BUILD)/bin
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(ASANBUILD)

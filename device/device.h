@@ -12,6 +12,7 @@
 // view through its procedures and hands the status line its texts.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,7 @@ struct DeviceData {
     int CheckOnAdd = 1;
     eDevState State = eDevState_Unknown;
     int ConfigStatus = 0;    // 0x20 check at once after a write, 0x40 auto DHCP, 0x100 no upload
-    std::string Name;
+    std::optional<std::string> Name;  // none: never named (shown as "???")
     std::string FullDeviceName;  // the device type
     char HwRelease = '?';
     FixedText<30> IPAddrText;
@@ -108,6 +109,8 @@ struct InfoStruct : DeviceData {
     bool FromSystemFile = false;
 
     bool IsSerial() const { return IPAddress.empty(); }
+    // The name, or the empty text for a device without one.
+    const std::string& NameText() const;
     bool IsReady() const { return IsReadyState(State); }
 };
 

@@ -112,6 +112,12 @@ InfoStruct::InfoStruct() : Id(NextDeviceId()) {}
 
 InfoStruct::InfoStruct(const InfoStruct& other) : DeviceData(other), Id(NextDeviceId()) {}
 
+const std::string& InfoStruct::NameText() const
+{
+    static const std::string none;
+    return Name ? *Name : none;
+}
+
 InfoStruct::~InfoStruct()
 {
     explicit_bzero(Password.data(), Password.size());
@@ -311,7 +317,10 @@ DevicePtr CopyDeviceToGroup(DeviceGroup& group, const DevicePtr& device)
 
 int CompareByName(const InfoStruct& a, const InfoStruct& b)
 {
-    return CompareTexts(a.Name, b.Name);
+    // A device without a name comes before one with a name.
+    if (!a.Name || !b.Name)
+        return static_cast<int>(a.Name.has_value()) - static_cast<int>(b.Name.has_value());
+    return strcasecmp(a.Name->c_str(), b.Name->c_str());
 }
 
 int CompareByDescription(const InfoStruct& a, const InfoStruct& b)
@@ -381,7 +390,7 @@ std::string StatusLineText()
         text = Format("%d %s", m.marked, AppRes.seldevicesstring);
     } else if (m.last->IsReady()) {
         const InfoStruct& d = *m.last;
-        text = d.Name + " (" + d.FullDeviceName + ") " + AppRes.abbrversionstring + " " + d.FirmVersion.str() +
+        text = d.NameText() + " (" + d.FullDeviceName + ") " + AppRes.abbrversionstring + " " + d.FirmVersion.str() +
                " (" + d.FirmDate.str() + ") " + AppRes.abbrserialstring + " " + d.SerialNumber.str();
     } else {
         text = " ";

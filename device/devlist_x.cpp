@@ -25,7 +25,7 @@ void EraseCancelProc(Widget, XtPointer, XtPointer)
 // loop.
 void ShowEraseConfirmation(const InfoStruct& device)
 {
-    std::string text = FormatText(AppRes.confirmdeldevicemsg, device.Name.c_str());
+    std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
     ShowMessage(EraseBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc,
                 EraseCancelProc, nullptr);
     XtManageChild(EraseBox);

@@ -62,9 +62,15 @@ void AskStoreOnce()
         WipePasswords(s.found);
 }
 
+// The name a device line carries: an empty name reads back as "???" anyway.
+std::string ListName(const InfoStruct& device)
+{
+    return device.Name && !device.Name->empty() ? *device.Name : kNoName;
+}
+
 CredentialKey KeyOf(const InfoStruct& device)
 {
-    return {device.Name.empty() ? kNoName : device.Name, device.IsSerial() ? device.Port : device.IPAddress};
+    return {ListName(device), device.IsSerial() ? device.Port : device.IPAddress};
 }
 
 template <class Visit>
@@ -424,7 +430,7 @@ private:
     void Device(const InfoStruct& device)
     {
         text_ += "Device ";
-        AppendQuoted(text_, device.Name.empty() ? kNoName : device.Name);
+        AppendQuoted(text_, ListName(device));
         text_ += ' ';
         std::string item;
         if (device.SavePassword && !inStore_.count(&device))

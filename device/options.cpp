@@ -1,4 +1,5 @@
 #include "device/options.h"
+#include "device/tftp.h"
 
 #include <cerrno>
 #include <climits>
@@ -38,8 +39,6 @@ int WarnOldUpload;
 int DoReverse;
 int SearchLan;
 int SearchSerial;
-// Owned by the TFTP client once it is linked in; kept here until then.
-int TftpBlockSize = 1024;
 std::string BrowserCommand;
 
 // Ask a running browser for a new tab; when that fails start one in the

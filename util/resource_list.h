@@ -210,3 +210,10 @@
     T(infoimgactstring) \
     T(infoimgdstring) \
     T(infoimgvstring)
+
+// Further texts of this program's own, after the fixed list: messages that
+// the fixed list has no resource for.  Same forms as above.
+#define ORTEL_OWN_TEXT_RESOURCES(T, C, F) \
+    T(tftpsizeerror) \
+    T(tftpoptionerror) \
+    T(tftpbusyerror)

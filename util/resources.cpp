@@ -27,6 +27,7 @@ std::vector<ResourceInfo> MakeTable()
 #define ORTEL_RES_F(n, args, text) \
     table.push_back({#n, DefaultClass(#n), offsetof(AppResources, n), args, text});
     ORTEL_TEXT_RESOURCES(ORTEL_RES_T, ORTEL_RES_C, ORTEL_RES_F)
+    ORTEL_OWN_TEXT_RESOURCES(ORTEL_RES_T, ORTEL_RES_C, ORTEL_RES_F)
 #undef ORTEL_RES_T
 #undef ORTEL_RES_C
 #undef ORTEL_RES_F

@@ -14,6 +14,7 @@
 struct AppResources {
 #define ORTEL_RES_FIELD(name, ...) const char* name = "";
     ORTEL_TEXT_RESOURCES(ORTEL_RES_FIELD, ORTEL_RES_FIELD, ORTEL_RES_FIELD)
+    ORTEL_OWN_TEXT_RESOURCES(ORTEL_RES_FIELD, ORTEL_RES_FIELD, ORTEL_RES_FIELD)
 #undef ORTEL_RES_FIELD
 };
 
@@ -33,9 +34,11 @@ struct ResourceInfo {
     }
 };
 
-// The table of all text resources, in their fixed order.
+// The table of all text resources: the fixed list in its order, then the
+// program's own further texts.
 const std::vector<ResourceInfo>& TextResourceTable();
-constexpr std::size_t kTextResourceCount = 193;
+constexpr std::size_t kTextResourceCount = 193;   // the fixed list
+constexpr std::size_t kOwnTextResourceCount = 3;  // further texts
 
 // Replaces every format resource whose conversions do not fit its arguments
 // by its built-in English text and writes one line naming it to err.  An

@@ -15,6 +15,7 @@
 #include <Xm/Transfer.h>
 
 #include <cstdio>
+#include <set>
 #include <string_view>
 
 #include "util/dragids.h"
@@ -41,7 +42,10 @@ XmString MakeXmString(const char* text)
 Widget CreateShellForm(const char* name, int width, int height, Widget& shell)
 {
     bool fixed = width > 0 && height > 0;
-    std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "+0+0";
+    // The shell keeps the geometry text without copying it.
+    static std::set<std::string> geometries;
+    const std::string& geometry =
+        *geometries.insert(std::to_string(width) + "x" + std::to_string(height) + "+0+0").first;
     Args shellArgs;
     if (fixed) {
         shellArgs.Add(XmNgeometry, reinterpret_cast<XtArgVal>(geometry.c_str()));
@@ -182,9 +186,9 @@ void ForceDialog(Widget w)
         XtAddCallback(w, XmNdestroyCallback, NoteDestroyed, &destroyed);
         XtIntervalId timer = XtAppAddTimeOut(app, kForceDialogLimitMs, NoteTimeout, &timedOut);
         while (!destroyed && !timedOut && XtIsManaged(w) && !WindowIsViewable(shell) && WindowIsViewable(top)) {
-            XEvent event;
-            XtAppNextEvent(app, &event);  // also runs due timers, our own among them
-            XtDispatchEvent(&event);
+            // One event, timer or input at a time, so that a timer (our own
+            // limit among them) ends the wait as well as an event does.
+            XtAppProcessEvent(app, XtIMAll);
         }
         if (!timedOut)
             XtRemoveTimeOut(timer);

@@ -496,8 +496,8 @@ TEST_F(MainWindowTest, UpdateSensitivityResyncsEveryViewInListOrder)
 TEST_F(MainWindowTest, FirstMarkedCommandsTakeTheFirstMarkedDeviceInListOrder)
 {
     std::vector<std::string> monitored, clocked;
-    MainHooks.Monitor = [&](const DevicePtr& d) { monitored.push_back(d->Name); };
-    MainHooks.SetTime = [&](const DevicePtr& d) { clocked.push_back(d->Name); };
+    MainHooks.Monitor = [&](const DevicePtr& d) { monitored.push_back(d->NameText()); };
+    MainHooks.SetTime = [&](const DevicePtr& d) { clocked.push_back(d->NameText()); };
 
     // Nothing marked: nothing happens, whatever the sensitivity says.
     AddTestDevice("a", "10.0.0.1");
@@ -603,7 +603,7 @@ TEST_F(MainWindowTest, SortEntriesSortTheCurrentGroup)
     auto names = [] {
         std::vector<std::string> n;
         for (const DevicePtr& d : CurrGroup->Devices)
-            n.push_back(d->Name);
+            n.push_back(d->NameText());
         return n;
     };
     Activate("NameAlignButton");
@@ -822,7 +822,7 @@ TEST_F(MainWindowTest, ImageTogglesShowTheMarkedDevice)
 
     std::vector<std::pair<std::string, int>> switched;
     MainHooks.SwitchFirm = [&](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int)) {
-        switched.emplace_back(device->Name, image);
+        switched.emplace_back(device->NameText(), image);
         EXPECT_EQ(done, &SwitchFirmDone);
     };
     ClickToggle(fw2);

@@ -2,6 +2,7 @@
 // tests and for looking at a device by hand.
 //
 //   ortel-probe cfgtext [--hex] < IN > OUT
+//   ortel-probe tftp-get|tftp-put|search ...   (probe_tftp.cpp)
 
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,15 @@
 #include <string_view>
 
 #include "device/snmp.h"
+#include "tests/probe/probe_tftp.h"
 
 namespace {
 
 int Usage()
 {
-    std::fputs("usage: ortel-probe cfgtext [--hex] < IN > OUT\n", stderr);
+    std::fputs("usage: ortel-probe cfgtext [--hex] < IN > OUT\n"
+               "       ortel-probe tftp-get|tftp-put|search ... (no arguments: their usage)\n",
+               stderr);
     return 2;
 }
 
@@ -66,5 +70,6 @@ int main(int argc, char** argv)
     std::string_view sub = argv[1];
     if (sub == "cfgtext")
         return Cfgtext(argc - 2, argv + 2);
-    return Usage();
+    int status = ProbeTftpMain(argv[1], argc - 2, argv + 2);
+    return status == -1 ? Usage() : status;
 }

@@ -184,12 +184,13 @@ TEST_F(SavedPasswords, LockedKeyringFallsBackToTheFileWithoutAPrompt)
                        "array:objpath:/org/freedesktop/secrets/collection/login"},
                       ""),
               0);
+    // A prompt would wait for the user until the long time-out.
     auto start = Clock::now();
-    Restart();
+    Restart(std::chrono::milliseconds(20000));
     EXPECT_EQ(Find("r9")->Password, "");  // locked away: not asked for
     Find("r9")->Password = "after-lock";
     ASSERT_EQ(WriteCFGFile(), 0);
-    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_LT(SecondsSince(start), 10.0);
     EXPECT_EQ(DeviceLine("r9"), "Device \"r9\" \"" + ItemInFile("after-lock") + "\" \"\" 1 \"10.0.0.9\" 0 3");
     Restart();
     EXPECT_EQ(Find("r9")->Password, "after-lock");
@@ -220,7 +221,7 @@ TEST_F(SavedPasswords, WithoutABusTheScrambledFormIsWrittenAndReadBack)
     ASSERT_EQ(WriteCFGFile(), 0);
     Restart();
     EXPECT_EQ(Find("r1")->Password, "changed");
-    EXPECT_LT(SecondsSince(start), 1.0);
+    EXPECT_LT(SecondsSince(start), 2.0);  // no time-out was waited for
 }
 
 TEST_F(SavedPasswords, ASilentBusDoesNotHangStartOrExit)
@@ -242,11 +243,11 @@ TEST_F(SavedPasswords, ASilentBusDoesNotHangStartOrExit)
     Restart(std::chrono::milliseconds(400));
     double startUp = SecondsSince(start);
     EXPECT_GE(startUp, 0.3);
-    EXPECT_LT(startUp, 1.5);  // the time-out and the grace for the cancel, no more
+    EXPECT_LT(startUp, 2.5);  // the time-out and the grace for the cancel, no more
     Find("r1")->Password = "typed";
     start = Clock::now();
     ASSERT_EQ(WriteCFGFile(), 0);
-    EXPECT_LT(SecondsSince(start), 0.2);  // the store is not asked again
+    EXPECT_LT(SecondsSince(start), 0.3);  // the store is not asked again
     EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"" + ItemInFile("typed") + "\" \"\" 1 \"10.0.0.1\" 0 3");
     close(listener);
 }

@@ -12,9 +12,9 @@ namespace {
 class RecordingView : public DeviceView {
 public:
     RecordingView() : DeviceView("recording") {}
-    void PrintNewDevice(const DevicePtr& d) override { calls.push_back("new " + d->Name); }
-    void RemoveEntry(const DevicePtr& d) override { calls.push_back("remove " + d->Name); }
-    void UpdateEntry(const DevicePtr& d) override { calls.push_back("update " + d->Name); }
+    void PrintNewDevice(const DevicePtr& d) override { calls.push_back("new " + d->NameText()); }
+    void RemoveEntry(const DevicePtr& d) override { calls.push_back("remove " + d->NameText()); }
+    void UpdateEntry(const DevicePtr& d) override { calls.push_back("update " + d->NameText()); }
     void ResortDevices() override { calls.push_back("resort"); }
     void SyncSelection() override { calls.push_back("sync"); }
     void ActivateView() override { calls.push_back("activate"); }
@@ -46,7 +46,7 @@ protected:
         ViewList = {&view};
         StatusLine = &status;
         DeviceHooks = {};
-        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->Name); };
+        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
         DeviceHooks.NextMarkedDevice = [this] { ++nextMarked; };
         AutoAlign = 0;
         LastSort = 0;
@@ -78,7 +78,7 @@ protected:
         std::vector<std::string> names;
         for (std::size_t i = 0; i < g.Devices.size(); ++i) {
             EXPECT_EQ(g.Devices[i]->Index, static_cast<int>(i));
-            names.push_back(g.Devices[i]->Name);
+            names.push_back(g.Devices[i]->NameText());
         }
         return names;
     }
@@ -106,6 +106,10 @@ TEST_F(DeviceList, RecordDefaultsAndFixedWidthTexts)
     EXPECT_EQ(d->FirmVersion.str(), "123456789");
     d->Name = "x";
     d->Password = "pw";
+    DevicePtr unnamed = CreateInfoStruct(), empty = CreateInfoStruct();
+    empty->Name = "";
+    EXPECT_LT(CompareByName(*unnamed, *empty), 0);  // no name before any name, the empty one too
+    EXPECT_EQ(CompareByName(*unnamed, *CreateInfoStruct()), 0);
     DevicePtr copy = CopyInfoStruct(*d);
     EXPECT_NE(copy->Id, d->Id);
     EXPECT_EQ(copy->Password, "pw");
@@ -198,7 +202,7 @@ TEST_F(DeviceList, SortKeys)
 TEST_F(DeviceList, EraseWithAndWithoutConfirmation)
 {
     std::string asked;
-    DeviceHooks.ConfirmErase = [&](const InfoStruct& d) { asked = d.Name; };
+    DeviceHooks.ConfirmErase = [&](const InfoStruct& d) { asked = d.NameText(); };
     DevicePtr a = Device("a"), b = Device("b"), c = Device("c");
     for (auto& d : {a, b, c})
         AddDevice(d, false);

@@ -32,7 +32,7 @@ protected:
         ViewList.clear();
         StatusLine = nullptr;
         DeviceHooks = {};
-        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->Name); };
+        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
         initglobals();
     }
 
@@ -104,7 +104,7 @@ protected:
     {
         out << std::string(depth * 2, ' ') << "group [" << g.Name << "] current " << g.IsCurrent << "\n";
         for (const DevicePtr& d : g.Devices)
-            out << std::string(depth * 2 + 1, ' ') << "device [" << d->Name << "] pw [" << d->Password
+            out << std::string(depth * 2 + 1, ' ') << "device [" << d->NameText() << "] pw [" << d->Password
                 << "] desc [" << d->Description << "] ip [" << d->IPAddress << "] port [" << d->Port
                 << "] check " << d->CheckOnAdd << " timeout " << d->Timeout << " index " << d->Index << "\n";
         for (const auto& sub : g.SubGroups)

@@ -96,7 +96,7 @@ std::string ReadFile(std::FILE* f)
 TEST(TextResources, TableHasEveryNameClassAndFormatInOrder)
 {
     const auto& table = TextResourceTable();
-    ASSERT_EQ(table.size(), kTextResourceCount);
+    ASSERT_EQ(table.size(), kTextResourceCount + kOwnTextResourceCount);
     std::istringstream expected(kExpectedOrder);
     std::string name;
     std::size_t i = 0;
@@ -137,7 +137,8 @@ TEST(TextResources, FieldsFollowTableOrder)
         EXPECT_STREQ(table[i].In(res), "");  // defaults: empty, never null
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
-    EXPECT_EQ(&table.back().In(res), &res.infoimgvstring);
+    EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
+    EXPECT_EQ(&table.back().In(res), &res.tftpbusyerror);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)

@@ -1,0 +1,326 @@
+#include "device/pwddialog.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/secret.h"
+#include "util/widgets.h"
+
+// ---- The password prompt -----------------------------------------------------
+
+namespace {
+
+struct PasswordRequest {
+    DevicePtr device;  // kept alive while the request waits
+    PasswordProc ok;
+    PasswordProc cancel;
+};
+
+struct PasswordPrompt {
+    Widget shell = nullptr;
+    Widget form = nullptr;
+    Widget input = nullptr;
+    Widget save = nullptr;
+    SecretText typed;  // the clear text of "PWDInp"
+    std::optional<PasswordRequest> shown;
+    std::deque<PasswordRequest> waiting;
+    bool answering = false;  // inside an OK or Cancel procedure
+};
+
+PasswordPrompt& Prompt()
+{
+    static PasswordPrompt prompt;
+    return prompt;
+}
+
+void ClearTyped(PasswordPrompt& p)
+{
+    XmTextFieldSetString(p.input, const_cast<char*>(""));
+    p.typed.Clear();
+}
+
+void OK(Widget, XtPointer, XtPointer);
+void GetPWDCancel(Widget, XtPointer, XtPointer);
+
+void BuildPrompt(PasswordPrompt& p)
+{
+    p.form = CreateShellForm("GetPWDDialog", 330, 180, p.shell);
+    XtVaSetValues(p.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+
+    Args iconArgs;
+    iconArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    iconArgs.Add(XmNtopOffset, 10);
+    iconArgs.Add(XmNleftAttachment, XmATTACH_FORM);
+    iconArgs.Add(XmNleftOffset, 10);
+    if (Pixmap picture = GetPixmap(ePixmap_Password); picture != None) {
+        iconArgs.Add(XmNlabelType, XmPIXMAP);
+        iconArgs.Add(XmNlabelPixmap, static_cast<XtArgVal>(picture));
+    }
+    Widget icon = XmCreateLabel(p.form, const_cast<char*>("IconLabel"), iconArgs.List(), iconArgs.Count());
+    XtManageChild(icon);
+
+    Args textArgs;
+    textArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    textArgs.Add(XmNtopOffset, 10);
+    AttachLeftWidget(textArgs, icon, 10);
+    textArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+    Widget text = XmCreateLabel(p.form, const_cast<char*>("TextLabel"), textArgs.List(), textArgs.Count());
+    XtManageChild(text);
+
+    Args labArgs;
+    AttachLeftWidget(labArgs, icon, 10);
+    AttachTopWidget(labArgs, text, 10);
+    Widget lab = XmCreateLabel(p.form, const_cast<char*>("PWDLab"), labArgs.List(), labArgs.Count());
+    XtManageChild(lab);
+
+    Args inputArgs;
+    AttachLeftWidget(inputArgs, lab, 5);
+    AttachTopWidget(inputArgs, text, 10);
+    SetPosAttachments(inputArgs, -1, -1, 99, -1);
+    p.input = XmCreateTextField(p.form, const_cast<char*>("PWDInp"), inputArgs.List(), inputArgs.Count());
+    // Return reaches OK through the form's default button.
+    XtAddCallback(p.input, XmNmodifyVerifyCallback, HidePasswd, &p.typed);
+    XtManageChild(p.input);
+    MatchHeight(lab, p.input);
+
+    p.save = AddCheckToggle(p.form, "SaveButton", nullptr);
+    Args saveArgs;
+    AttachLeftWidget(saveArgs, icon, 10);
+    AttachTopWidget(saveArgs, p.input, 10);
+    XtSetValues(p.save, saveArgs.List(), saveArgs.Count());
+
+    Args boxArgs;
+    SetPosAttachments(boxArgs, 0, -1, 100, -1);
+    boxArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
+    boxArgs.Add(XmNbottomOffset, 5);
+    boxArgs.Add(XmNleftOffset, 5);
+    boxArgs.Add(XmNrightOffset, 5);
+    Widget box = XmCreateForm(p.form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
+    Widget ok = AddPushButton(box, "OKButton", OK, nullptr);
+    Widget cancel = AddPushButton(box, "CancelButton", GetPWDCancel, nullptr);
+    Args okArgs, cancelArgs;
+    SetPosAttachments(okArgs, 0, -1, 49, -1);
+    SetPosAttachments(cancelArgs, 51, -1, 100, -1);
+    XtSetValues(ok, okArgs.List(), okArgs.Count());
+    XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
+    XtManageChild(box);
+
+    XtVaSetValues(p.form, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, p.input,
+                  nullptr);
+    SetCloseHandler(p.shell, GetPWDCancel, nullptr);
+}
+
+void ShowRequest(PasswordPrompt& p, PasswordRequest request)
+{
+    // A device without a name (or with an empty one) leaves the title alone.
+    std::string title = AppRes.getpwdtitle;
+    if (const std::string& name = request.device->NameText(); !name.empty())
+        title += " - " + name;
+    SetDialogTitle(p.form, title.c_str());
+    ClearTyped(p);
+    XmToggleButtonSetState(p.save, False, False);
+    p.shown = std::move(request);
+    XtManageChild(p.form);
+    XmProcessTraversal(p.input, XmTRAVERSE_CURRENT);
+}
+
+// Answers one request, with nothing else answered meanwhile: a request made
+// by its procedure waits.
+void Answer(PasswordPrompt& p, const PasswordProc& proc, const DevicePtr& device)
+{
+    p.answering = true;
+    if (proc)
+        proc(device);
+    p.answering = false;
+}
+
+// Shows the next waiting request.  A device taken out of its list while its
+// request waited gets its Cancel at once.
+void ShowNext(PasswordPrompt& p)
+{
+    while (!p.shown && !p.answering && !p.waiting.empty()) {
+        PasswordRequest next = std::move(p.waiting.front());
+        p.waiting.pop_front();
+        if (next.device->Removed)
+            Answer(p, next.cancel, next.device);
+        else
+            ShowRequest(p, std::move(next));
+    }
+}
+
+// The shown request, taken out of the prompt, which is hidden; nothing when
+// the prompt is not shown (a second activation of the same button).
+std::optional<PasswordRequest> TakeShown(PasswordPrompt& p)
+{
+    if (!p.shown || !XtIsManaged(p.form))
+        return std::nullopt;
+    std::optional<PasswordRequest> request = std::move(p.shown);
+    p.shown.reset();
+    XtUnmanageChild(p.form);
+    return request;
+}
+
+void OK(Widget, XtPointer, XtPointer)
+{
+    PasswordPrompt& p = Prompt();
+    std::optional<PasswordRequest> request = TakeShown(p);
+    if (!request)
+        return;
+    InfoStruct& device = *request->device;
+    bool removed = device.Removed;
+    if (!removed) {
+        device.Password.assign(p.typed.View());
+        device.SavePassword = XmToggleButtonGetState(p.save) ? 1 : 0;
+    }
+    ClearTyped(p);
+    Answer(p, removed ? request->cancel : request->ok, request->device);
+    ShowNext(p);
+}
+
+void GetPWDCancel(Widget, XtPointer, XtPointer)
+{
+    PasswordPrompt& p = Prompt();
+    std::optional<PasswordRequest> request = TakeShown(p);
+    if (!request)
+        return;
+    ClearTyped(p);
+    Answer(p, request->cancel, request->device);
+    ShowNext(p);
+}
+
+}  // namespace
+
+void Start_GetPWD_Dialog(const DevicePtr& device, PasswordProc okProc, PasswordProc cancelProc)
+{
+    if (!device)
+        return;
+    PasswordPrompt& p = Prompt();
+    if (!p.shell)
+        BuildPrompt(p);
+    PasswordRequest request{device, std::move(okProc), std::move(cancelProc)};
+    if (p.shown || p.answering || !p.waiting.empty())
+        p.waiting.push_back(std::move(request));
+    else
+        ShowRequest(p, std::move(request));
+}
+
+int PendingPasswordRequests()
+{
+    const PasswordPrompt& p = Prompt();
+    return static_cast<int>(p.waiting.size()) + (p.shown ? 1 : 0);
+}
+
+// ---- The confirmation --------------------------------------------------------
+
+namespace {
+
+struct PwdAck {
+    PasswordAckProc proc;  // the owner is bound into it
+    SecretText CurrPasswd;
+    SecretText RealPasswd;  // the password to match
+    Widget shell = nullptr;
+    Widget form = nullptr;
+    Widget text = nullptr;
+    bool answered = false;
+};
+
+void IgnorePWDMessage(Widget, XtPointer, XtPointer) {}
+
+// Hides the dialog, calls the procedure, then destroys the dialog; the record
+// goes with it.
+void FinishPWDAck(PwdAck& ack, bool ok)
+{
+    ack.answered = true;
+    XtUnmanageChild(ack.form);
+    if (ack.proc)
+        ack.proc(ok);
+    XtDestroyWidget(ack.shell);
+}
+
+void PWDAckOK(Widget, XtPointer client, XtPointer)
+{
+    auto& ack = *static_cast<PwdAck*>(client);
+    if (ack.answered)
+        return;
+    if (ack.CurrPasswd.View() != ack.RealPasswd.View()) {
+        static Widget box = nullptr;
+        ShowMessage(box, GetPixmap(ePixmap_Error), AppRes.nomatchpwdmsg, AppRes.nomatchpwdtitle,
+                    IgnorePWDMessage, nullptr, nullptr);
+        XtManageChild(box);
+        // Start the next try on an empty field.
+        XmTextFieldSetString(ack.text, const_cast<char*>(""));
+        ack.CurrPasswd.Clear();
+        return;
+    }
+    FinishPWDAck(ack, true);
+}
+
+void PWDAckCancel(Widget, XtPointer client, XtPointer)
+{
+    auto& ack = *static_cast<PwdAck*>(client);
+    if (!ack.answered)
+        FinishPWDAck(ack, false);
+}
+
+void FreePWDAck(Widget, XtPointer client, XtPointer)
+{
+    delete static_cast<PwdAck*>(client);
+}
+
+}  // namespace
+
+void Start_PWDAck_Dialog(std::string_view newPassword, PasswordAckProc proc)
+{
+    auto* ack = new PwdAck;
+    ack->proc = std::move(proc);
+    ack->RealPasswd.Assign(newPassword);
+    ack->form = CreateShellForm("AckPWD", 270, 70, ack->shell);
+    XtAddCallback(ack->shell, XmNdestroyCallback, FreePWDAck, ack);
+
+    Widget ok = AddPushButton(ack->form, "OKButton", PWDAckOK, ack);
+    Widget cancel = AddPushButton(ack->form, "CancelButton", PWDAckCancel, ack);
+    Args okArgs, cancelArgs;
+    SetPosAttachments(okArgs, 1, -1, 49, -1);
+    okArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
+    okArgs.Add(XmNbottomOffset, 5);
+    SetPosAttachments(cancelArgs, 51, -1, 99, -1);
+    cancelArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
+    cancelArgs.Add(XmNbottomOffset, 5);
+    XtSetValues(ok, okArgs.List(), okArgs.Count());
+    XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
+
+    Args labelArgs;
+    labelArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    labelArgs.Add(XmNtopOffset, 5);
+    labelArgs.Add(XmNleftAttachment, XmATTACH_FORM);
+    labelArgs.Add(XmNleftOffset, 5);
+    Widget label = XmCreateLabel(ack->form, const_cast<char*>("Label"), labelArgs.List(), labelArgs.Count());
+    XtManageChild(label);
+
+    Args textArgs;
+    textArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    textArgs.Add(XmNtopOffset, 5);
+    AttachLeftWidget(textArgs, label, 5);
+    SetPosAttachments(textArgs, -1, -1, 99, -1);
+    textArgs.Add(XmNmarginHeight, 2);  // field and buttons fit the fixed height
+    ack->text = XmCreateTextField(ack->form, const_cast<char*>("Text"), textArgs.List(), textArgs.Count());
+    XtAddCallback(ack->text, XmNmodifyVerifyCallback, HidePasswd, &ack->CurrPasswd);
+    XtManageChild(ack->text);
+    MatchHeight(label, ack->text);
+
+    XtVaSetValues(ack->form, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, ack->text,
+                  nullptr);
+    SetCloseHandler(ack->shell, PWDAckCancel, ack);
+    XtManageChild(ack->form);
+}

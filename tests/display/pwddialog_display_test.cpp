@@ -1,0 +1,363 @@
+// The password prompt and the password confirmation, driven with real key
+// presses and clicks on the test's own X server.
+#include <gtest/gtest.h>
+
+#include <X11/IntrinsicP.h>
+#include <Xm/MessageB.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+#include "device/pwddialog.h"
+#include "tests/display/harness.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+using namespace harness;
+
+const char* const kPrompt = "GetPWDDialog_Shell.GetPWDDialog_Form";
+const char* const kAck = "AckPWD_Shell.AckPWD_Form";
+
+// What the prompt's procedures were called with, in order.
+struct Answers {
+    std::vector<std::string> calls;  // "ok:<name>" or "cancel:<name>"
+
+    PasswordProc Ok()
+    {
+        return [this](const DevicePtr& d) { calls.push_back("ok:" + d->NameText()); };
+    }
+    PasswordProc Cancel()
+    {
+        return [this](const DevicePtr& d) { calls.push_back("cancel:" + d->NameText()); };
+    }
+};
+
+// A device with the name, or without a name for "".
+DevicePtr NewDevice(const std::string& name)
+{
+    DevicePtr device = CreateInfoStruct();
+    if (!name.empty())
+        device->Name = name;
+    device->Password = "old";
+    device->SavePassword = 1;
+    return device;
+}
+
+std::string FieldText(Widget w)
+{
+    char* text = XmTextFieldGetString(w);
+    std::string s = text ? text : "";
+    XtFree(text);
+    return s;
+}
+
+void Click(Widget w)
+{
+    Dimension width = 0, height = 0;
+    Position x0 = 0, y0 = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    if (!XtIsWidget(w))  // a gadget sits in its parent's window
+        XtVaGetValues(w, XmNx, &x0, XmNy, &y0, nullptr);
+    Display* display = XtDisplayOfObject(w);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, XtWindowOfObject(w), DefaultRootWindow(display), x0 + width / 2,
+                          y0 + height / 2, &x, &y, &child);
+    ASSERT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+}
+
+// Types text into the field and presses Return, as a user does.
+void TypeAndReturn(Widget field, const std::string& text)
+{
+    FocusWidget(field);
+    if (!text.empty()) {
+        ASSERT_EQ(Xdotool({"type", "--delay", "5", text}), 0);
+    }
+    Pump(50);
+    ASSERT_EQ(Xdotool({"key", "Return"}), 0);
+}
+
+class PwdDialogTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        OpenAppWithMainForm();
+    }
+
+    Widget PromptForm() { return Find(kPrompt); }
+    // Asks for device's password and waits until the prompt is on the screen.
+    Widget OpenPrompt(const DevicePtr& device, Answers& answers)
+    {
+        Start_GetPWD_Dialog(device, answers.Ok(), answers.Cancel());
+        EXPECT_TRUE(PumpUntil([&] { return PromptShown(); }));
+        return PromptForm();
+    }
+    // Waits until a confirmation is on the screen.
+    Widget WaitForAck()
+    {
+        EXPECT_TRUE(PumpUntil([&] {
+            Widget form = XtNameToWidget(AppShell, kAck);
+            return form && Viewable(form);
+        }));
+        return Find(kAck);
+    }
+    bool PromptShown()
+    {
+        Widget form = XtNameToWidget(AppShell, kPrompt);
+        return form && Managed(form) && Viewable(XtParent(form));
+    }
+    bool PromptHidden()
+    {
+        Widget form = XtNameToWidget(AppShell, kPrompt);
+        return form && !Managed(form);
+    }
+};
+
+}  // namespace
+
+TEST_F(PwdDialogTest, TypingAndReturnStoreThePasswordAndCallOkOnce)
+{
+    Answers answers;
+    DevicePtr device = NewDevice("Office R1");
+    device->SavePassword = 0;
+    Widget form = OpenPrompt(device, answers);
+    ASSERT_NE(form, nullptr);
+
+    EXPECT_EQ(DialogTitle(form), std::string(AppRes.getpwdtitle) + " - Office R1");
+    for (const char* name : {"IconLabel", "TextLabel", "PWDLab", "SaveButton", "ButtonBox.OKButton",
+                             "ButtonBox.CancelButton"})
+        ASSERT_NE(Find(name, form), nullptr) << name;
+    EXPECT_FALSE(LabelText(Find("TextLabel", form)).empty());
+    EXPECT_FALSE(LabelText(Find("SaveButton", form)).empty());
+    Widget input = Find("PWDInp", form);
+    Widget save = Find("SaveButton", form);
+    EXPECT_FALSE(XmToggleButtonGetState(save));
+
+    Click(save);
+    ASSERT_TRUE(PumpUntil([&] { return XmToggleButtonGetState(save); }));
+    FocusWidget(input);
+    ASSERT_EQ(Xdotool({"type", "--delay", "5", "s3cr et"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return FieldText(input).size() == 7; }));
+    EXPECT_EQ(FieldText(input), "*******");  // the field shows no clear text
+    EXPECT_FALSE(Screenshot(XtParent(form), "GetPWDDialog").empty());
+
+    ASSERT_EQ(Xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !answers.calls.empty(); }));
+    Pump(200);
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"ok:Office R1"}));
+    EXPECT_EQ(device->Password, "s3cr et");
+    EXPECT_EQ(device->SavePassword, 1);
+    EXPECT_TRUE(PromptHidden());
+    EXPECT_EQ(FieldText(input), "");
+    EXPECT_EQ(PendingPasswordRequests(), 0);
+}
+
+TEST_F(PwdDialogTest, EachOpeningStartsEmptyWithSaveOff)
+{
+    Answers answers;
+    DevicePtr device = NewDevice("");
+    Widget form = OpenPrompt(device, answers);
+    EXPECT_EQ(DialogTitle(form), AppRes.getpwdtitle);  // a device without a name
+    XmToggleButtonSetState(Find("SaveButton", form), True, False);
+    XmTextFieldSetString(Find("PWDInp", form), const_cast<char*>("typed"));
+    Click(Find("ButtonBox.CancelButton", form));
+    ASSERT_TRUE(PumpUntil([&] { return !answers.calls.empty(); }));
+
+    // Opened again: nothing of the last opening is left.
+    ASSERT_EQ(OpenPrompt(device, answers), form);
+    EXPECT_FALSE(XmToggleButtonGetState(Find("SaveButton", form)));
+    EXPECT_EQ(FieldText(Find("PWDInp", form)), "");
+
+    // OK with an empty field sets an empty password.
+    Click(Find("ButtonBox.OKButton", form));
+    ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 2; }));
+    Pump(100);
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:", "ok:"}));
+    EXPECT_EQ(device->Password, "");
+    EXPECT_EQ(device->SavePassword, 0);
+}
+
+TEST_F(PwdDialogTest, WindowManagerCloseCancelsOnce)
+{
+    Answers answers;
+    DevicePtr device = NewDevice("R2");
+    Widget form = OpenPrompt(device, answers);
+    XmTextFieldSetString(Find("PWDInp", form), const_cast<char*>("half"));
+
+    SendDeleteWindow(XtParent(form));
+    ASSERT_TRUE(PumpUntil([&] { return !answers.calls.empty(); }));
+    Pump(200);
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:R2"}));
+    EXPECT_EQ(device->Password, "old");
+    EXPECT_TRUE(PromptHidden());
+    EXPECT_EQ(FieldText(Find("PWDInp", form)), "");
+
+    // Buttons of the hidden prompt do nothing.
+    Call(Find("ButtonBox.OKButton", form), XmNactivateCallback);
+    Call(Find("ButtonBox.CancelButton", form), XmNactivateCallback);
+    EXPECT_EQ(answers.calls.size(), 1u);
+}
+
+TEST_F(PwdDialogTest, RequestsWhileOpenWaitTheirTurn)
+{
+    Answers answers;
+    DevicePtr a = NewDevice("A"), b = NewDevice("B"), c = NewDevice("C");
+    // A's OK meets a refusal again at once, for another device: that request
+    // waits behind B's.
+    bool askedAgain = false;
+    PasswordProc okA = [&](const DevicePtr& d) {
+        answers.calls.push_back("ok:" + d->NameText());
+        if (!askedAgain) {
+            askedAgain = true;
+            Start_GetPWD_Dialog(c, answers.Ok(), answers.Cancel());
+        }
+    };
+    Start_GetPWD_Dialog(a, okA, answers.Cancel());
+    Start_GetPWD_Dialog(b, answers.Ok(), answers.Cancel());
+    EXPECT_EQ(PendingPasswordRequests(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return PromptShown(); }));
+    Widget form = PromptForm();
+    Widget input = Find("PWDInp", form);
+
+    EXPECT_EQ(DialogTitle(form), std::string(AppRes.getpwdtitle) + " - A");
+    TypeAndReturn(input, "pa");
+    ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 1 && PromptShown(); }));
+    EXPECT_EQ(DialogTitle(form), std::string(AppRes.getpwdtitle) + " - B");
+    EXPECT_EQ(FieldText(input), "");
+    EXPECT_EQ(PendingPasswordRequests(), 2);
+
+    TypeAndReturn(input, "pb");
+    ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 2 && PromptShown(); }));
+    EXPECT_EQ(DialogTitle(form), std::string(AppRes.getpwdtitle) + " - C");
+    SendDeleteWindow(XtParent(form));
+    ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 3; }));
+    Pump(200);
+
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"ok:A", "ok:B", "cancel:C"}));
+    EXPECT_EQ(a->Password, "pa");
+    EXPECT_EQ(b->Password, "pb");
+    EXPECT_EQ(c->Password, "old");
+    EXPECT_TRUE(PromptHidden());
+    EXPECT_EQ(PendingPasswordRequests(), 0);
+}
+
+TEST_F(PwdDialogTest, RemovedDeviceIsAnsweredByCancel)
+{
+    Answers answers;
+    DevicePtr shown = NewDevice("Shown"), waiting = NewDevice("Waiting");
+    Start_GetPWD_Dialog(shown, answers.Ok(), answers.Cancel());
+    Start_GetPWD_Dialog(waiting, answers.Ok(), answers.Cancel());
+    ASSERT_TRUE(PumpUntil([&] { return PromptShown(); }));
+    Widget form = PromptForm();
+    // Both are erased while the prompt is open; the prompt still holds them.
+    shown->Removed = true;
+    waiting->Removed = true;
+    std::weak_ptr<InfoStruct> watch = waiting;
+    waiting.reset();
+    EXPECT_FALSE(watch.expired());
+
+    TypeAndReturn(Find("PWDInp", form), "x");
+    ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 2; }));
+    Pump(100);
+    EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:Shown", "cancel:Waiting"}));
+    EXPECT_EQ(shown->Password, "old");
+    EXPECT_TRUE(PromptHidden());
+    EXPECT_TRUE(watch.expired());  // released once answered
+}
+
+// ---- The confirmation --------------------------------------------------------
+
+namespace {
+
+Widget FindNomatchBox()
+{
+    std::string name = AppRes.nomatchpwdtitle;
+    return XtNameToWidget(AppShell, (name + "_popup." + name).c_str());
+}
+
+}  // namespace
+
+TEST_F(PwdDialogTest, ConfirmationWrongThenRightAnswersOnceWithSuccess)
+{
+    std::vector<bool> results;
+    Start_PWDAck_Dialog("n3w-pass", [&](bool ok) { results.push_back(ok); });
+    Widget form = WaitForAck();
+    Widget text = Find("Text", form);
+    for (const char* name : {"Label", "OKButton", "CancelButton"})
+        ASSERT_NE(Find(name, form), nullptr) << name;
+    EXPECT_FALSE(LabelText(Find("Label", form)).empty());
+
+    TypeAndReturn(text, "n3w-pasz");
+    ASSERT_TRUE(PumpUntil([&] {
+        Widget box = FindNomatchBox();
+        return box && Managed(box) && Viewable(box);
+    }));
+    Widget box = FindNomatchBox();
+    EXPECT_EQ(MessageText(box), AppRes.nomatchpwdmsg);
+    EXPECT_TRUE(results.empty());
+    EXPECT_TRUE(Managed(form));
+    EXPECT_EQ(FieldText(text), "");
+    EXPECT_FALSE(Screenshot(box, "AckPWD_nomatch").empty());
+    Click(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    ASSERT_TRUE(PumpUntil([&] { return !Managed(box); }));
+
+    FocusWidget(text);
+    ASSERT_EQ(Xdotool({"type", "--delay", "5", "n3w-pass"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return FieldText(text).size() == 8; }));
+    EXPECT_EQ(FieldText(text), "********");
+    EXPECT_FALSE(Screenshot(XtParent(form), "AckPWD").empty());
+    ASSERT_EQ(Xdotool({"key", "Return"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
+    Pump(100);
+    EXPECT_EQ(results, std::vector<bool>{true});
+}
+
+TEST_F(PwdDialogTest, ConfirmationCancelAndCloseAnswerOnceWithFailure)
+{
+    std::vector<bool> results;
+    // The Cancel button.
+    Start_PWDAck_Dialog("secret", [&](bool ok) { results.push_back(ok); });
+    Widget first = WaitForAck();
+    XmTextFieldSetString(Find("Text", first), const_cast<char*>("secret"));
+    Click(Find("CancelButton", first));
+    ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
+    EXPECT_EQ(results, std::vector<bool>{false});
+
+    // The window manager's close; OK right after it changes nothing.
+    results.clear();
+    Start_PWDAck_Dialog("secret", [&](bool ok) { results.push_back(ok); });
+    Widget form = WaitForAck();
+    SendDeleteWindow(XtParent(form));
+    ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
+    Pump(100);
+    EXPECT_EQ(results, std::vector<bool>{false});
+}
+
+TEST_F(PwdDialogTest, ConfirmationsAreIndependent)
+{
+    std::vector<std::string> results;
+    Start_PWDAck_Dialog("one", [&](bool ok) { results.push_back(ok ? "one:ok" : "one:cancel"); });
+    Start_PWDAck_Dialog("two", [&](bool ok) { results.push_back(ok ? "two:ok" : "two:cancel"); });
+    Pump(200);
+    std::vector<Widget> forms;
+    WidgetList popups = AppShell->core.popup_list;
+    for (Cardinal i = 0; i < AppShell->core.num_popups; ++i)
+        if (std::string(XtName(popups[i])) == "AckPWD_Shell" && !popups[i]->core.being_destroyed)
+            forms.push_back(XtNameToWidget(popups[i], "AckPWD_Form"));
+    ASSERT_EQ(forms.size(), 2u);
+    // Answer the second first: the right text there, Cancel on the first.
+    XmTextFieldSetString(Find("Text", forms[1]), const_cast<char*>("two"));
+    Call(Find("OKButton", forms[1]), XmNactivateCallback);
+    Pump(100);
+    Call(Find("CancelButton", forms[0]), XmNactivateCallback);
+    ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
+    EXPECT_EQ(results, (std::vector<std::string>{"two:ok", "one:cancel"}));
+}

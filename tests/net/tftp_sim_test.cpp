@@ -1,0 +1,328 @@
+// The client against the device simulator on the test LAN: every device
+// request, refusals, and each fault switch of the simulator.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "device/tftp.h"
+#include "tests/net/net_fixture.h"
+
+namespace {
+
+using testnet::RandomBytes;
+using testnet::ReadAll;
+using testnet::Seconds;
+using testnet::Server;
+using testnet::TempDir;
+using testnet::WriteAll;
+using Clock = std::chrono::steady_clock;
+
+const char kPassword[] = "s3cret";
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    return std::equal(tail.begin(), tail.end(), text.end() - tail.size(),
+        [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+class SimTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORTEL_REQUIRE_LAN();
+        TftpBlockSize = 1024;
+        ResetTftpCallbacks();
+        config_ = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(10000, 7);
+        WriteAll(files_ / "config", config_);
+    }
+    void TearDown() override
+    {
+        TftpBlockSize = 1024;
+        ResetTftpCallbacks();
+    }
+
+    void StartSim(const std::vector<std::string>& faults)
+    {
+        const auto& d = testnet::TheLan()->devices[0];
+        std::vector<std::string> cmd = {ORTEL_DEVSIM, "--state", state_.path(), "--password", kPassword,
+            "--name", "SIM1", "--ip", d.addr, "--alt-address", d.alt, "--config", files_ / "config",
+            "--retransmit-ms", "300"};
+        cmd.insert(cmd.end(), faults.begin(), faults.end());
+        sim_ = std::make_unique<Server>(d.ns, cmd);
+        ASSERT_TRUE(sim_->WaitListening());
+    }
+
+    const std::string& Host()
+    {
+        return testnet::TheLan()->devices[0].addr;
+    }
+    std::string Req(const std::string& cmd)
+    {
+        return kPassword + cmd;
+    }
+    std::string Log()
+    {
+        return ReadAll(state_ / "log");
+    }
+
+    std::string config_;
+    TempDir state_, files_;
+    std::unique_ptr<Server> sim_;
+};
+
+TEST_F(SimTest, DeviceRequests)
+{
+    StartSim({});
+    std::vector<char> buffer(131072);
+
+    int n = TftpGet(Host(), "sysinfo", {buffer.data(), 2048}, 3);
+    ASSERT_GT(n, 0) << TftpErrorText;
+    EXPECT_NE(std::string(buffer.data(), n).find("name: SIM1\r\n"), std::string::npos);
+
+    n = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
+    ASSERT_EQ(n, static_cast<int>(config_.size())) << TftpErrorText;
+    EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), n), config_));
+
+    std::string edited = "[SIMROUTER 100] v3.42 / 17.05.2023\r\n" + RandomBytes(5000, 9);
+    ASSERT_EQ(TftpPut(Host(), Req("writeconfig"), edited, 3), 1) << TftpErrorText;
+    EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), edited));
+    n = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
+    EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), std::max(n, 0)), edited));
+
+    EXPECT_EQ(TftpGet(Host(), Req("activateimage_1"), {}, 1), 0) << TftpErrorText;
+    EXPECT_EQ(ReadAll(state_ / "image"), "1");
+
+    std::string image = RandomBytes(300000, 11);
+    ASSERT_EQ(TftpPut(Host(), Req("writeflash_0"), image, 3), 1) << TftpErrorText;
+    EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "flash_0"), image));
+    ASSERT_EQ(TftpPut(Host(), Req("writeflash_1_600"), image.substr(1000), 3), 1) << TftpErrorText;
+    EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "flash_1"), image.substr(1000)));
+    EXPECT_EQ(ReadAll(state_ / "trial"), "600");
+
+    EXPECT_EQ(TftpGet(Host(), Req("time_p12304501022024"), {}, 1), 0) << TftpErrorText;
+    EXPECT_EQ(ReadAll(state_ / "time"), "12304501022024");
+
+    // A write of exactly two blocks ends with an empty third one.
+    TftpBlockSize = 512;
+    std::string two = RandomBytes(1024, 3);
+    ASSERT_EQ(TftpPut(Host(), Req("writeconfig"), two, 3), 1) << TftpErrorText;
+    EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), two));
+
+    EXPECT_EQ(TftpGet(Host(), Req("nothing"), {}, 1), -1);
+    EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "file not found")) << TftpErrorText;
+}
+
+TEST_F(SimTest, WrongPasswordIsRefusedWithTheDevicesText)
+{
+    StartSim({});
+    std::vector<char> buffer(131072);
+    EXPECT_EQ(TftpGet(Host(), "guessreadconfig", buffer, 3), -1);
+    EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "illegal tftp operation")) << TftpErrorText;
+    EXPECT_EQ(TftpErrorText.find("guess"), std::string::npos); // the request name carries the password
+
+    EXPECT_EQ(TftpPut(Host(), "guesswriteconfig", std::string("x"), 3), 0);
+    EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "illegal tftp operation")) << TftpErrorText;
+    EXPECT_EQ(TftpGet(Host(), "guessactivateimage_0", {}, 1), -1);
+    EXPECT_EQ(Count(Log(), "refused"), 3);
+    EXPECT_EQ(ReadAll(state_ / "config"), ""); // nothing written
+}
+
+struct Fault {
+    const char* name;
+    std::vector<std::string> flags;
+    bool write;
+    int timeout;
+    int result;                   // TftpGet: -1 or the size; TftpPut: 1 or 0
+    std::optional<TftpText> text; // expected error text, none for success
+    double maxSeconds;
+};
+
+void PrintTo(const Fault& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class FaultTest : public SimTest, public testing::WithParamInterface<Fault> { };
+
+TEST_P(FaultTest, EndsWithTheRightResult)
+{
+    const Fault& f = GetParam();
+    StartSim(f.flags);
+    auto start = Clock::now();
+    std::vector<char> buffer(131072);
+    std::string data = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(9000, 5);
+    int r = f.write ? TftpPut(Host(), Req("writeconfig"), data, f.timeout)
+                    : TftpGet(Host(), Req("readconfig"), buffer, f.timeout);
+    double took = Seconds(start);
+    int expect = f.result == -2 ? static_cast<int>(config_.size()) : f.result;
+    EXPECT_EQ(r, expect) << TftpErrorText;
+    EXPECT_LT(took, f.maxSeconds);
+    if (!f.text) {
+        EXPECT_EQ(TftpErrorText, "");
+        if (f.write)
+            EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), data));
+        else
+            EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), std::max(r, 0)), config_));
+    } else if (*f.text == TftpText::kServer) {
+        EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "flash write failed")) << TftpErrorText;
+    } else {
+        EXPECT_EQ(TftpErrorText, TftpTextFormat(*f.text));
+    }
+}
+
+constexpr int kData = -2; // a read that returns the whole configuration
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
+    testing::Values(Fault{"DropFirstRequest", {"--drop-requests", "1"}, false, 3, kData, {}, 2.5},
+        Fault{"DropFirstRequestTimeoutOne", {"--drop-requests", "1"}, false, 1, -1, TftpText::kTimeout, 1.5},
+        Fault{"DropFirstWrite", {"--drop-requests", "1"}, true, 3, 1, {}, 2.5},
+        Fault{"Delay", {"--delay-ms", "150"}, false, 3, kData, {}, 4},
+        Fault{"DuplicateData", {"--dup-data", "2"}, false, 3, kData, {}, 2},
+        Fault{"DuplicateLastData", {"--dup-last-data"}, false, 3, kData, {}, 2},
+        Fault{"SkippedData", {"--skip-data", "2"}, false, 3, -1, TftpText::kBlockSeq, 2},
+        Fault{"DuplicateAck", {"--dup-ack", "2"}, true, 3, 1, {}, 2},
+        Fault{"AckBeyondLastBlock", {"--ack-beyond", "2"}, true, 3, 0, TftpText::kBlockSeq, 2},
+        Fault{"StrayPortRead", {"--stray-port", "2"}, false, 3, kData, {}, 2},
+        Fault{"StrayPortWrite", {"--stray-port", "2"}, true, 3, 1, {}, 2},
+        Fault{"StrayAddressRead", {"--stray-address", "3"}, false, 3, kData, {}, 2},
+        Fault{"StrayAddressWrite", {"--stray-address", "3"}, true, 3, 1, {}, 2},
+        Fault{"OackLetterRead", {"--bad-oack", "letter"}, false, 3, kData, {}, 2},
+        Fault{"OackLetterWrite", {"--bad-oack", "letter"}, true, 3, 1, {}, 2},
+        Fault{"OackMissing", {"--bad-oack", "missing"}, false, 3, kData, {}, 2},
+        Fault{"OackUnterminated", {"--bad-oack", "unterminated"}, false, 3, kData, {}, 2},
+        Fault{"OackTooSmallRead", {"--bad-oack", "small"}, false, 3, -1, TftpText::kOption, 2},
+        Fault{"OackTooSmallWrite", {"--bad-oack", "small"}, true, 3, 0, TftpText::kOption, 2},
+        Fault{"OackTooBig", {"--bad-oack", "big"}, false, 3, -1, TftpText::kOption, 2},
+        Fault{"NoOack", {"--no-oack"}, true, 3, 1, {}, 2},
+        Fault{"ErrorInTheMiddleOfAWrite", {"--error-at", "3"}, true, 3, 0, TftpText::kServer, 2},
+        Fault{"SilentRead", {"--silent"}, false, 1, -1, TftpText::kTimeout, 1.5},
+        Fault{"SilentWrite", {"--silent"}, true, 2, 0, TftpText::kTimeout, 2.5}),
+    [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+TEST_F(SimTest, ClientTellsTheDeviceWhenItGivesUp)
+{
+    StartSim({"--skip-data", "2"});
+    std::vector<char> buffer(131072);
+    EXPECT_EQ(TftpGet(Host(), Req("readconfig"), buffer, 3), -1);
+    // The simulator logs after the transfer; give it a moment.
+    for (int i = 0; i < 100 && Log().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(Log().find("readconfig client error 4"), std::string::npos) << Log();
+}
+
+TEST_F(SimTest, SilentDeviceTickScheduleAndNoCpu)
+{
+    StartSim({"--silent"});
+    std::vector<int> calls;
+    TftpWaitCallback = [&](int ticks) {
+        calls.push_back(ticks);
+        return 1;
+    };
+    double cpu = CpuSeconds();
+    auto start = Clock::now();
+    EXPECT_EQ(TftpGet(Host(), "sysinfo", {}, 3), -1);
+    double took = Seconds(start);
+    cpu = CpuSeconds() - cpu;
+    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_GT(took, 2.9);
+    EXPECT_LT(took, 4.0);
+    EXPECT_LT(cpu, 0.05) << "waiting must not spin";
+    EXPECT_FALSE(TftpWaitCallback);
+    for (int i = 0; i < 50 && Count(Log(), "request ignored") < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Count(Log(), "request ignored"), 3); // sent at 0, 1 and 2 s
+}
+
+TEST_F(SimTest, CancelEndsAfterOneSecondAsATimeout)
+{
+    StartSim({"--silent"});
+    TftpWaitCallback = [](int) { return 0; };
+    TftpProgressCallback = [](int, int) {};
+    auto start = Clock::now();
+    EXPECT_EQ(TftpPut(Host(), Req("writeconfig"), std::string("x"), 30), 0);
+    EXPECT_NEAR(Seconds(start), 1.0, 0.3);
+    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_FALSE(TftpWaitCallback);
+    EXPECT_FALSE(TftpProgressCallback);
+}
+
+TEST_F(SimTest, TransferFromTheWaitHookIsRefusedAsBusy)
+{
+    StartSim({"--silent"});
+    std::vector<int> nested;
+    int calls = 0;
+    TftpSearchCallback = [](const std::string&, int, int) { return 1; };
+    TftpWaitCallback = [&](int ticks) {
+        ++calls;
+        if (ticks == 0) {
+            std::vector<char> b(10);
+            std::vector<std::string> found;
+            nested.push_back(TftpGet(Host(), "sysinfo", b, 1));
+            nested.push_back(TftpPut(Host(), Req("writeconfig"), std::string("x"), 1));
+            nested.push_back(SearchTFTP("sysinfo", found, 1));
+            nested.push_back(TftpErrorText == TftpTextFormat(TftpText::kBusy));
+        }
+        return 1;
+    };
+    EXPECT_EQ(TftpGet(Host(), "sysinfo", {}, 2), -1);
+    EXPECT_EQ(nested, (std::vector<int>{-1, -1, -1, 1}));
+    EXPECT_EQ(calls, 5); // the refusals left the running transfer's hook alone
+    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_FALSE(TftpSearchCallback);
+}
+
+TEST_F(SimTest, ReadLargerThanTheBufferFails)
+{
+    StartSim({});
+    std::vector<char> buffer(50);
+    EXPECT_EQ(TftpGet(Host(), "sysinfo", buffer, 3), -1);
+    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kSize));
+    // A command request drops the answer instead.
+    EXPECT_EQ(TftpGet(Host(), Req("readconfig"), {}, 3), 0);
+}
+
+TEST_F(SimTest, DeviceSilentAfterFirmwareUpload)
+{
+    StartSim({"--silent-after-firmware", "2"});
+    std::string image = RandomBytes(20000, 1);
+    ASSERT_EQ(TftpPut(Host(), Req("writeflash_0"), image, 3), 1) << TftpErrorText;
+    auto uploaded = Clock::now();
+    std::vector<char> buffer(2048);
+    EXPECT_EQ(TftpGet(Host(), "sysinfo", buffer, 1), -1);
+    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    std::this_thread::sleep_until(uploaded + std::chrono::milliseconds(2300));
+    EXPECT_GT(TftpGet(Host(), "sysinfo", buffer, 3), 0) << TftpErrorText;
+}
+
+TEST_F(SimTest, UnresolvableHost)
+{
+    TftpWaitCallback = [](int) { return 1; };
+    std::vector<char> buffer(10);
+    EXPECT_EQ(TftpGet("", "sysinfo", buffer, 1), -1);
+    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kResolve));
+    EXPECT_FALSE(TftpWaitCallback);
+    EXPECT_EQ(TftpPut("", Req("writeconfig"), std::string("x"), 1), -1);
+    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kResolve));
+}
+
+} // namespace

@@ -1,0 +1,637 @@
+// ortel-devsim: a simulated device of the product family, as far as its
+// TFTP server goes.  It answers "sysinfo", "<password>readconfig",
+// "<password>writeconfig", "<password>activateimage_N",
+// "<password>writeflash_0", "<password>writeflash_1_S" and the set-time
+// request "<password>time_p...", refuses a wrong password with an ERROR that
+// ends in "illegal tftp operation", and answers the search broadcast.  Fault
+// switches make it misbehave on purpose.  It serves one transfer at a time.
+//
+// This program shares no code with the client: it is the other side.
+//
+// ortel-devsim --state DIR [options]; see Usage() below.  DIR receives:
+//   ready    created once the server listens
+//   log      one line per request: "<request> <outcome>"
+//   config   the configuration text (written by writeconfig)
+//   flash_0, flash_1, trial   firmware written, trial seconds
+//   image    the image number of the last activateimage
+//   time     the digits of the last set-time request
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Buf = std::vector<unsigned char>;
+
+struct Settings {
+    std::string state;
+    std::string password;
+    std::string name = "SIM";
+    std::string device = "SIMROUTER 100";
+    std::string ip;
+    std::string sysinfoFile, configFile;
+    std::string bind, alt;
+    bool noOack = false;
+    bool silent = false;
+    int retransmitMs = 1000;
+    int dropRequests = 0;
+    int delayMs = 0;
+    int dupData = -1, skipData = -1, dupAck = -1, ackBeyond = -1, strayPort = -1, strayAddress = -1,
+        errorAt = -1;
+    int dupLastData = 0;
+    std::string badOack;
+    int silentAfterFirmware = 0;
+} S;
+
+std::string config;
+Clock::time_point silentUntil;
+
+// ---------------------------------------------------------------- files
+
+void WriteFile(const std::string& name, const std::string& data)
+{
+    std::string path = S.state + "/" + name, tmp = path + ".tmp";
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << data;
+    out.close();
+    if (!out || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::perror(path.c_str());
+        std::exit(3);
+    }
+}
+
+void Log(const std::string& line)
+{
+    std::ofstream out(S.state + "/log", std::ios::app);
+    out << line << '\n';
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::perror(path.c_str());
+        std::exit(2);
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Sysinfo()
+{
+    if (!S.sysinfoFile.empty())
+        return ReadFile(S.sysinfoFile);
+    std::string t;
+    t += "name: " + S.name + "\r\n";
+    t += "device: " + S.device + "\r\n";
+    t += "hw-release: B\r\n";
+    t += "serial-number: 0815" + S.name + "\r\n";
+    t += "version: 3.42 / 17.05.2023\r\n";
+    t += "mac-address: 00a057112233\r\n";
+    t += "ip-address: " + S.ip + "\r\n";
+    t += "intranet-address: 0.0.0.0\r\n";
+    t += "featureword: 1011\r\n";
+    t += "hw-mask: 0\r\n";
+    t += "config-status: 0\r\n";
+    t += "time: 12:00:00 01.01.2024\r\n";
+    t += "firmware-status: 0;0;0;3.42.17052023;3.40.01022023\r\n";
+    return t;
+}
+
+// ---------------------------------------------------------------- packets
+
+Buf Packet(int op, int n)
+{
+    return Buf{static_cast<unsigned char>(op >> 8), static_cast<unsigned char>(op & 255),
+        static_cast<unsigned char>(n >> 8 & 255), static_cast<unsigned char>(n & 255)};
+}
+
+Buf ErrorPacket(int code, const std::string& text)
+{
+    Buf b = Packet(5, code);
+    b.insert(b.end(), text.begin(), text.end());
+    b.push_back(0);
+    return b;
+}
+
+int Word(const Buf& b, size_t at)
+{
+    return b.size() >= at + 2 ? (b[at] << 8) | b[at + 1] : -1;
+}
+
+int OpenUdp(const std::string& addr, int port)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = addr.empty() ? INADDR_ANY : inet_addr(addr.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Peer {
+    sockaddr_in addr{};
+    bool operator==(const Peer& o) const
+    {
+        return addr.sin_addr.s_addr == o.addr.sin_addr.s_addr && addr.sin_port == o.addr.sin_port;
+    }
+};
+
+void RawSend(int fd, const Buf& b, const Peer& to)
+{
+    sendto(fd, b.data(), b.size(), 0, reinterpret_cast<const sockaddr*>(&to.addr), sizeof to.addr);
+}
+
+// Waits up to ms for a datagram from `from`; other senders are ignored.
+// Returns false on silence.
+bool RecvFrom(int fd, const Peer& from, Buf& out, int ms)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+        if (left <= 0)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        int r = poll(&p, 1, left);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        out.resize(70000);
+        Peer who;
+        socklen_t len = sizeof who.addr;
+        ssize_t n = recvfrom(fd, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&who.addr), &len);
+        if (n < 0)
+            continue;
+        out.resize(static_cast<size_t>(n));
+        if (who == from)
+            return true;
+    }
+}
+
+// One transfer with the client: its own socket, the device's faults.
+class Session {
+public:
+    Session(const Peer& client)
+        : client_(client)
+    {
+        fd_ = OpenUdp(S.bind, 0);
+        if (fd_ < 0) {
+            std::perror("transfer socket");
+            std::exit(3);
+        }
+    }
+    ~Session()
+    {
+        close(fd_);
+    }
+
+    void Send(const Buf& b)
+    {
+        if (S.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(S.delayMs));
+        RawSend(fd_, b, client_);
+        last_ = b;
+    }
+
+    // A packet for the client from a port or address that is not this
+    // transfer's; a client that took it would go wrong.
+    void Stray(const Buf& b, bool otherAddress)
+    {
+        int fd = OpenUdp(otherAddress ? S.alt : S.bind, 0);
+        if (fd < 0)
+            return;
+        RawSend(fd, b, client_);
+        close(fd);
+    }
+
+    // Waits for the client's next packet, resending our last one on silence.
+    // Returns false when the client has gone.
+    bool Await(Buf& in)
+    {
+        for (int tries = 0; tries <= 5; ++tries) {
+            if (RecvFrom(fd_, client_, in, S.retransmitMs))
+                return true;
+            if (tries < 5 && !last_.empty())
+                RawSend(fd_, last_, client_);
+        }
+        return false;
+    }
+
+    // Serves `content` to the client; returns "ok" or why not.
+    std::string Serve(const std::string& content, int blksize, bool oack)
+    {
+        Buf in;
+        if (oack) {
+            Send(OackPacket(blksize));
+            if (!AwaitAck(0, in))
+                return Ended(in);
+            if (!S.badOack.empty() && S.badOack != "letter" && S.badOack != "missing" &&
+                S.badOack != "unterminated")
+                return "client accepted a bad option";
+        }
+        size_t total = content.size() / blksize + 1;
+        for (size_t block = 1; block <= total; ++block) {
+            int n = static_cast<int>(block & 0xffff);
+            Buf data = Packet(3, n);
+            size_t off = (block - 1) * blksize;
+            data.insert(data.end(), content.begin() + static_cast<long>(std::min(off, content.size())),
+                content.begin() + static_cast<long>(std::min(off + blksize, content.size())));
+            if (n == S.strayPort || n == S.strayAddress) {
+                Buf bogus = data;
+                for (size_t i = 4; i < bogus.size(); ++i)
+                    bogus[i] = 'X';
+                Stray(bogus, n == S.strayAddress);
+            }
+            if (n == S.skipData) {
+                S.skipData = -1;
+                continue;
+            }
+            Send(data);
+            if (n == S.dupData || (S.dupLastData && block == total))
+                Send(data);
+            if (!AwaitAck(n, in))
+                return Ended(in);
+        }
+        return "ok";
+    }
+
+    // Takes data from the client; returns "ok" or why not.
+    // `store` runs on the complete data before the last ACK goes out, so the
+    // client never sees success before the data is kept.
+    std::string Take(int blksize, bool oack, const std::function<void(const std::string&)>& store)
+    {
+        std::string content;
+        Send(oack ? OackPacket(blksize) : Packet(4, 0));
+        int expect = 1;
+        Buf in;
+        for (;;) {
+            if (!Await(in))
+                return "client silent";
+            int op = Word(in, 0);
+            if (op == 5)
+                return "client error " + std::to_string(Word(in, 2));
+            if (op != 3 || in.size() < 4)
+                return "bad packet from client";
+            int n = Word(in, 2);
+            if (n == ((expect - 1) & 0xffff)) { // our ACK got lost: send it again
+                Send(Packet(4, n));
+                continue;
+            }
+            if (n != (expect & 0xffff))
+                return "client sent block " + std::to_string(n);
+            if (n == S.errorAt) {
+                Send(ErrorPacket(3, "flash write failed"));
+                return "error sent";
+            }
+            content.append(in.begin() + 4, in.end());
+            bool last = in.size() - 4 < static_cast<size_t>(blksize);
+            if (last)
+                store(content);
+            Buf ack = Packet(4, n == S.ackBeyond ? n + 1 : n);
+            if (n == S.strayPort || n == S.strayAddress)
+                Stray(Packet(4, n + 7), n == S.strayAddress);
+            Send(ack);
+            if (n == S.dupAck)
+                Send(ack);
+            if (last)
+                break;
+            ++expect;
+        }
+        return "ok";
+    }
+
+    // After a write: the client may not have seen the last ACK.
+    void Linger()
+    {
+        Buf in;
+        while (RecvFrom(fd_, client_, in, S.retransmitMs))
+            if (Word(in, 0) == 3)
+                RawSend(fd_, last_, client_);
+    }
+
+    void Refuse(int code, const std::string& text)
+    {
+        Send(ErrorPacket(code, text));
+    }
+
+private:
+    Buf OackPacket(int blksize)
+    {
+        std::string value = std::to_string(blksize);
+        Buf b = {0, 6};
+        auto put = [&b](const std::string& s, bool nul = true) {
+            b.insert(b.end(), s.begin(), s.end());
+            if (nul)
+                b.push_back(0);
+        };
+        if (S.badOack == "missing") {
+            put("tsize");
+            put("0");
+        } else if (S.badOack == "unterminated") {
+            put("blksize");
+            put(value, false);
+        } else {
+            put("blksize");
+            if (S.badOack == "letter")
+                value += "x";
+            if (S.badOack == "small")
+                value = "4";
+            if (S.badOack == "big")
+                value = "65000";
+            put(value);
+        }
+        return b;
+    }
+
+    bool AwaitAck(int n, Buf& in)
+    {
+        for (;;) {
+            if (!Await(in))
+                return false;
+            int op = Word(in, 0);
+            if (op == 5)
+                return false;
+            if (op == 4 && Word(in, 2) == n)
+                return true;
+            // A repeated older ACK: ignore it, our own resend covers the loss.
+        }
+    }
+
+    std::string Ended(const Buf& in)
+    {
+        if (Word(in, 0) == 5)
+            return "client error " + std::to_string(Word(in, 2));
+        return "client silent";
+    }
+
+    Peer client_;
+    int fd_;
+    Buf last_;
+};
+
+bool EndsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Splits "<password><command>" for the commands that carry a password.
+// Returns the command part, or "" when none matches.
+std::string Command(const std::string& name, std::string& password)
+{
+    static const char* fixed[] = {"readconfig", "writeconfig", "writeflash_0"};
+    for (const char* c : fixed)
+        if (EndsWith(name, c)) {
+            password = name.substr(0, name.size() - std::strlen(c));
+            return c;
+        }
+    for (const char* c : {"activateimage_", "writeflash_1_", "time_p"}) {
+        size_t at = name.rfind(c);
+        if (at == std::string::npos)
+            continue;
+        std::string rest = name.substr(at + std::strlen(c));
+        if (rest.empty())
+            continue;
+        if (std::string(c) != "time_p" && rest.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        password = name.substr(0, at);
+        return name.substr(at);
+    }
+    return "";
+}
+
+void Handle(const Buf& req, const Peer& client)
+{
+    int op = Word(req, 0);
+    if (op != 1 && op != 2)
+        return;
+    // Strings: name, mode, then option pairs.
+    std::vector<std::string> parts;
+    std::string cur;
+    for (size_t i = 2; i < req.size(); ++i) {
+        if (req[i] == 0) {
+            parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += static_cast<char>(req[i]);
+        }
+    }
+    if (parts.size() < 2)
+        return;
+    const std::string& name = parts[0];
+    int blksize = 512;
+    bool oack = false;
+    for (size_t i = 2; i + 1 < parts.size(); i += 2) {
+        std::string opt = parts[i];
+        for (auto& ch : opt)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        if (opt == "blksize" && !S.noOack) {
+            int v = std::atoi(parts[i + 1].c_str());
+            if (v >= 8 && v <= 65464) {
+                blksize = v;
+                oack = true;
+            }
+        }
+    }
+    if (oack && (S.badOack == "letter" || S.badOack == "missing")) {
+        // The device garbles its answer and falls back to the default size.
+        blksize = 512;
+    }
+
+    Session session(client);
+    bool read = op == 1;
+    if (name == "sysinfo") {
+        if (!read)
+            return Log("sysinfo write refused"), session.Refuse(4, "illegal tftp operation");
+        Log("sysinfo " + session.Serve(Sysinfo(), blksize, oack));
+        return;
+    }
+    std::string password;
+    std::string cmd = Command(name, password);
+    if (cmd.empty()) {
+        Log("unknown refused");
+        session.Refuse(1, "file not found");
+        return;
+    }
+    std::string what = cmd.rfind("time_p", 0) == 0 ? "time_p" : cmd;
+    bool wantWrite = cmd == "writeconfig" || cmd.rfind("writeflash", 0) == 0;
+    if (wantWrite == read) {
+        Log(what + " wrong direction");
+        session.Refuse(4, "illegal tftp operation");
+        return;
+    }
+    if (password != S.password) {
+        Log(what + " refused");
+        session.Refuse(2, "access denied - Illegal TFTP operation");
+        return;
+    }
+    std::string outcome;
+    if (cmd == "readconfig") {
+        outcome = session.Serve(config, blksize, oack);
+    } else if (cmd == "writeconfig") {
+        outcome = session.Take(blksize, oack, [](const std::string& text) {
+            config = text;
+            WriteFile("config", config);
+        });
+        if (outcome == "ok")
+            session.Linger();
+    } else if (cmd.rfind("writeflash", 0) == 0) {
+        bool trial = cmd != "writeflash_0";
+        outcome = session.Take(blksize, oack, [&](const std::string& image) {
+            WriteFile(trial ? "flash_1" : "flash_0", image);
+            if (trial)
+                WriteFile("trial", cmd.substr(std::strlen("writeflash_1_")));
+        });
+        if (outcome == "ok") {
+            session.Linger();
+            silentUntil = Clock::now() + std::chrono::seconds(S.silentAfterFirmware);
+        }
+    } else if (cmd.rfind("activateimage_", 0) == 0) {
+        WriteFile("image", cmd.substr(std::strlen("activateimage_")));
+        outcome = session.Serve("", blksize, oack);
+        silentUntil = Clock::now() + std::chrono::seconds(S.silentAfterFirmware);
+    } else {
+        WriteFile("time", cmd.substr(std::strlen("time_p")));
+        outcome = session.Serve("", blksize, oack);
+    }
+    Log(what + " " + outcome);
+}
+
+int Usage()
+{
+    std::cerr
+        << "usage: ortel-devsim --state DIR [--password PW] [--name N] [--device TYPE] [--ip ADDR]\n"
+           "         [--sysinfo FILE] [--config FILE] [--bind ADDR] [--alt-address ADDR] [--no-oack]\n"
+           "         [--retransmit-ms N] [--silent] [--drop-requests N] [--delay-ms N] [--dup-data K]\n"
+           "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--ack-beyond K] [--stray-port K]\n"
+           "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
+           "         [--error-at K] [--silent-after-firmware S]\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string {
+            if (i + 1 >= argc)
+                std::exit(Usage());
+            return argv[++i];
+        };
+        auto num = [&]() { return std::atoi(next().c_str()); };
+        if (a == "--state")
+            S.state = next();
+        else if (a == "--password")
+            S.password = next();
+        else if (a == "--name")
+            S.name = next();
+        else if (a == "--device")
+            S.device = next();
+        else if (a == "--ip")
+            S.ip = next();
+        else if (a == "--sysinfo")
+            S.sysinfoFile = next();
+        else if (a == "--config")
+            S.configFile = next();
+        else if (a == "--bind")
+            S.bind = next();
+        else if (a == "--alt-address")
+            S.alt = next();
+        else if (a == "--no-oack")
+            S.noOack = true;
+        else if (a == "--silent")
+            S.silent = true;
+        else if (a == "--retransmit-ms")
+            S.retransmitMs = num();
+        else if (a == "--drop-requests")
+            S.dropRequests = num();
+        else if (a == "--delay-ms")
+            S.delayMs = num();
+        else if (a == "--dup-data")
+            S.dupData = num();
+        else if (a == "--dup-last-data")
+            S.dupLastData = 1;
+        else if (a == "--skip-data")
+            S.skipData = num();
+        else if (a == "--dup-ack")
+            S.dupAck = num();
+        else if (a == "--ack-beyond")
+            S.ackBeyond = num();
+        else if (a == "--stray-port")
+            S.strayPort = num();
+        else if (a == "--stray-address")
+            S.strayAddress = num();
+        else if (a == "--bad-oack")
+            S.badOack = next();
+        else if (a == "--error-at")
+            S.errorAt = num();
+        else if (a == "--silent-after-firmware")
+            S.silentAfterFirmware = num();
+        else
+            return Usage();
+    }
+    if (S.state.empty())
+        return Usage();
+    config = S.configFile.empty() ? "[" + S.device + "] v3.42\r\n1.1.0=" + S.name + "\r\n"
+                                  : ReadFile(S.configFile);
+
+    int fd = OpenUdp("", 69);
+    if (fd < 0) {
+        std::perror("port 69");
+        return 3;
+    }
+    WriteFile("ready", "");
+    Buf req(70000);
+    for (;;) {
+        Peer client;
+        socklen_t len = sizeof client.addr;
+        req.resize(70000);
+        ssize_t n = recvfrom(fd, req.data(), req.size(), 0, reinterpret_cast<sockaddr*>(&client.addr), &len);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            std::perror("recvfrom");
+            return 3;
+        }
+        req.resize(static_cast<size_t>(n));
+        if (S.silent || Clock::now() < silentUntil) {
+            Log("request ignored");
+            continue;
+        }
+        if (S.dropRequests > 0) {
+            --S.dropRequests;
+            Log("request dropped");
+            continue;
+        }
+        Handle(req, client);
+    }
+}
