@@ -76,7 +76,9 @@ test-asan-all: deps-test
 
 bench: deps-test build
 	$(BUILD)/bin/snmp_bench
+	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 1000 --rounds 5
 	$(BUILD)/bin/snmp_memory
+	$(BUILD)/bin/serial_bench
 	@$(MAKE) --no-print-directory bench-tftp
 	@$(MAKE) --no-print-directory bench-startup
 

@@ -222,16 +222,18 @@ struct DeviceListHooks {
 extern DeviceListHooks DeviceHooks;
 
 // ---- The device list of the current group ----------------------------------------
+// Operations that take a device out of a list take their own reference, so
+// a caller may pass the list's element itself.
 
 void AddDevice(const DevicePtr& device, bool checkNow);
 // Takes a device of the current group out of the list; nothing happens for
 // a device that is not there.
-void RemoveDevice(const DevicePtr& device);
-void EraseDevice(const DevicePtr& device);
+void RemoveDevice(DevicePtr device);
+void EraseDevice(DevicePtr device);
 void EraseAckOK();
 void EraseAckCancel();
-void UpdateDevice(const DevicePtr& device);
-void MoveDeviceToGroup(DeviceGroup& group, const DevicePtr& device);
+void UpdateDevice(DevicePtr device);
+void MoveDeviceToGroup(DeviceGroup& group, DevicePtr device);
 DevicePtr CopyDeviceToGroup(DeviceGroup& group, const DevicePtr& device);
 
 enum eSortKey { SortByName = 0, SortByDescription = 1, SortByAddress = 2, SortByStatus = 3 };

@@ -248,7 +248,7 @@ void AddDevice(const DevicePtr& device, bool checkNow)
     UpdateStatusLine();
 }
 
-void RemoveDevice(const DevicePtr& device)
+void RemoveDevice(DevicePtr device)
 {
     if (!device || !Unlink(device))
         return;
@@ -258,7 +258,7 @@ void RemoveDevice(const DevicePtr& device)
     UpdateStatusLine();
 }
 
-void EraseDevice(const DevicePtr& device)
+void EraseDevice(DevicePtr device)
 {
     if (AckErase && DeviceHooks.ConfirmErase) {
         PendingErase = device;
@@ -283,7 +283,7 @@ void EraseAckCancel()
     NextMarked();
 }
 
-void UpdateDevice(const DevicePtr& device)
+void UpdateDevice(DevicePtr device)
 {
     if (device->CheckOnAdd && DeviceHooks.CheckDevice)
         DeviceHooks.CheckDevice(device);
@@ -294,7 +294,7 @@ void UpdateDevice(const DevicePtr& device)
     UpdateStatusLine();
 }
 
-void MoveDeviceToGroup(DeviceGroup& group, const DevicePtr& device)
+void MoveDeviceToGroup(DeviceGroup& group, DevicePtr device)
 {
     if (&group == CurrGroup || !Unlink(device))
         return;

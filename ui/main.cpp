@@ -14,6 +14,7 @@
 #include "device/options.h"
 #include "ui/mainwin.h"
 #include "ui/startup.h"
+#include "ui/views.h"
 #include "util/nls.h"
 #include "util/normalfont.h"
 #include "util/resources_x.h"
@@ -37,9 +38,12 @@ int main(int argc, char** argv)
 
     Widget form = CreateMainWindow(AppShell);
     SetNormalFont(XtNameToWidget(form, "StatusLabel"));
+    AddView_Large(0);
+    AddView_Small(1);
+    AddView_Detail(2);
 
     SetCloseHandler(AppShell, DoQuitProc, nullptr);
-    ShowView("DETVIEW");
+    ShowView(DetailViewName);
     UpdateStatusLine();
     XtAppAddTimeOut(AppContext, 1, StartupWork, nullptr);
     XtAppMainLoop(AppContext);

@@ -216,4 +216,6 @@
 #define ORTEL_OWN_TEXT_RESOURCES(T, C, F) \
     T(tftpsizeerror) \
     T(tftpoptionerror) \
-    T(tftpbusyerror)
+    T(tftpbusyerror) \
+    T(serialbusyerror) \
+    T(serialtoolongerror)

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "device/snmp.h"
+#include "tests/probe/probe_serial.h"
 #include "tests/probe/probe_tftp.h"
 
 namespace {
@@ -19,7 +20,8 @@ namespace {
 int Usage()
 {
     std::fputs("usage: ortel-probe cfgtext [--hex] < IN > OUT\n"
-               "       ortel-probe tftp-get|tftp-put|search ... (no arguments: their usage)\n",
+               "       ortel-probe tftp-get|tftp-put|search ... (no arguments: their usage)\n"
+               "       ortel-probe serial-read|serial-write|xmodem-send|serial-search ...\n",
                stderr);
     return 2;
 }
@@ -71,5 +73,7 @@ int main(int argc, char** argv)
     if (sub == "cfgtext")
         return Cfgtext(argc - 2, argv + 2);
     int status = ProbeTftpMain(argv[1], argc - 2, argv + 2);
+    if (status == -1)
+        status = ProbeSerialMain(argv[1], argc - 2, argv + 2);
     return status == -1 ? Usage() : status;
 }

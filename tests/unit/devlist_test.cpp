@@ -229,6 +229,10 @@ TEST_F(DeviceList, EraseWithAndWithoutConfirmation)
 
     RemoveDevice(a);  // not in the list any more: nothing happens
     EXPECT_EQ(Names(), (std::vector<std::string>{"c"}));
+    AddDevice(Device("d"), false);
+    RemoveDevice(CurrGroup->Devices[0]);  // the list's own element
+    EXPECT_EQ(Names(), (std::vector<std::string>{"d"}));
+    EXPECT_EQ(view.calls.back(), "remove c");
 }
 
 TEST_F(DeviceList, ErasedDeviceOutlivesItsPendingOperation)

@@ -138,7 +138,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.tftpbusyerror);
+    EXPECT_EQ(&table.back().In(res), &res.serialtoolongerror);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)
