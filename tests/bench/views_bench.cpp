@@ -1,0 +1,275 @@
+// Fills the detail view with a group of many devices and switches between
+// two such groups, beside a bare Motif program that makes the same widgets
+// (the same four column forms, nine widgets a row with the same attachments,
+// texts and pictures) in the same run and the same scrolled window.
+//
+// Usage: views_bench [--devices N] [--rounds N] [--max-ratio R]
+// Prints the times; with --max-ratio exits 1 when the view is slower than
+// R times the bare program.
+#include "tests/display/harness.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/Separator.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+#include "ui/mainwin.h"
+#include "ui/view_model.h"
+#include "ui/views.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/system.h"
+#include "util/widgets.h"
+
+namespace {
+
+Widget pane = nullptr;
+
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Wall time from the start of the step until the server has done its part
+// and the events it sent back are handled, and the processor time of this
+// process over the same stretch (less disturbed by a busy machine).
+struct Times {
+    std::vector<double> wall, cpu;
+};
+
+void TimeMs(Times& times, const std::function<void()>& step)
+{
+    unsigned long start = GetMilliseconds();
+    double cpu = CpuMs();
+    step();
+    harness::Sync();
+    XmUpdateDisplay(pane);
+    harness::Sync();
+    times.wall.push_back(static_cast<double>(MillisecondsBetween(start, GetMilliseconds())));
+    times.cpu.push_back(CpuMs() - cpu);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void FillGroup(DeviceGroup& group, int n, const char* prefix)
+{
+    for (int i = 0; i < n; ++i) {
+        DevicePtr d = CreateInfoStruct();
+        d->Name = prefix + std::to_string(i);
+        d->IPAddress = "10." + std::to_string(i / 250) + "." + std::to_string(i % 250) + ".1";
+        d->State = static_cast<eDevState>(i % 4);
+        if (i % 3)
+            d->Description = "room " + std::to_string(i);
+        d->Index = i;
+        group.Devices.push_back(d);
+    }
+}
+
+void SelectGroup(DeviceGroup& group)
+{
+    for (DeviceView* view : ViewList)
+        view->RemoveAllEntries();
+    CurrGroup = &group;
+    FindView(DetailViewName)->ActivateView();
+}
+
+// ---- The bare program: the same widgets, nothing else ----------------------------------------
+
+struct BareList {
+    Widget top = nullptr;
+    Widget columns[4] = {};
+    Widget seps[4] = {};
+    std::vector<std::vector<Widget>> column;  // per column: every row's widgets
+    std::vector<std::vector<Widget>> labels;  // per row: its four labels
+
+    void Make()
+    {
+        top = XmCreateForm(pane, const_cast<char*>("BareContainer"), nullptr, 0);
+        const char* names[] = {"NameLab", "DescrLab", "AddressLab", "StateLab"};
+        for (int c = 0; c < 4; ++c) {
+            Args col;
+            col.Add(XmNtopAttachment, XmATTACH_FORM);
+            col.Add(XmNbottomAttachment, XmATTACH_FORM);
+            if (c == 0)
+                SetPosAttachments(col, 0, -1, -1, -1);
+            else
+                AttachLeftWidget(col, columns[c - 1], 0);
+            if (c == 3)
+                SetPosAttachments(col, -1, -1, 100, -1);
+            columns[c] = XmCreateForm(top, const_cast<char*>("Column"), col.List(), col.Count());
+            Widget head = XtVaCreateManagedWidget(names[c], xmPushButtonWidgetClass, columns[c], XmNtopAttachment,
+                                                  XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                                                  XmNrightAttachment, XmATTACH_FORM, nullptr);
+            seps[c] = XtVaCreateManagedWidget("TopSep", xmSeparatorWidgetClass, columns[c], XmNtopAttachment,
+                                              XmATTACH_WIDGET, XmNtopWidget, head, XmNleftAttachment,
+                                              XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+            XtManageChild(columns[c]);
+        }
+    }
+
+    Widget Label(Widget parent, const char* name, Widget above, Widget left, const std::string& text, Pixel fg)
+    {
+        XmString s = MakeXmString(text.c_str());
+        Args a;
+        AttachTopWidget(a, above, 0);
+        if (left)
+            AttachLeftWidget(a, left, 0);
+        else
+            a.Add(XmNleftAttachment, XmATTACH_FORM);
+        a.Add(XmNrightAttachment, XmATTACH_FORM);
+        a.Add(XmNmarginHeight, 5);
+        a.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+        a.Add(XmNlabelString, reinterpret_cast<XtArgVal>(s));
+        if (fg)
+            a.Add(XmNforeground, fg);
+        Widget w = XmCreateLabel(parent, const_cast<char*>(name), a.List(), a.Count());
+        XmStringFree(s);
+        return w;
+    }
+
+    void Fill(const DeviceGroup& group)
+    {
+        column.assign(4, {});
+        labels.clear();
+        for (const DevicePtr& d : group.Devices) {
+            std::vector<Widget> row(4);
+            const std::string texts[4] = {EntryNameText(*d), DescriptionIsBlank(*d) ? "Mg" : d->Description,
+                                          GetAddressText(*d), StateText(d->State)};
+            for (int c = 0; c < 4; ++c) {
+                Widget above = labels.empty() ? seps[c] : labels.back()[static_cast<std::size_t>(c)];
+                Widget sep = XtVaCreateWidget("Sep", xmSeparatorWidgetClass, columns[c], XmNtopAttachment,
+                                              XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
+                                              XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+                Widget sym = nullptr;
+                if (c == 0)
+                    sym = XtVaCreateWidget("SymLabel", xmLabelWidgetClass, columns[0], XmNlabelType, XmPIXMAP,
+                                           XmNmarginWidth, 2, XmNmarginHeight, 0, XmNleftAttachment,
+                                           XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, sep,
+                                           XmNlabelPixmap, GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(*d)),
+                                           nullptr);
+                Pixel fg = 0;
+                if (c == 1)
+                    XtVaGetValues(row[0], XmNforeground, &fg, nullptr);
+                row[static_cast<std::size_t>(c)] = Label(columns[c], "Label", sep, sym, texts[c], fg);
+                if (sym)
+                    column[0].push_back(sym);
+                column[static_cast<std::size_t>(c)].push_back(sep);
+                column[static_cast<std::size_t>(c)].push_back(row[static_cast<std::size_t>(c)]);
+            }
+            labels.push_back(row);
+        }
+        for (auto& widgets : column)
+            if (!widgets.empty())
+                XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        Widget clip = nullptr;
+        Dimension width = 0;
+        XtVaGetValues(pane, XmNclipWindow, &clip, nullptr);
+        XtVaGetValues(clip, XmNwidth, &width, nullptr);
+        XtVaSetValues(top, XmNwidth, static_cast<Dimension>(width - 7), nullptr);
+    }
+
+    void Empty()
+    {
+        for (int c = 3; c >= 0; --c) {
+            auto& widgets = column[static_cast<std::size_t>(c)];
+            if (!widgets.empty())
+                XtUnmanageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        }
+        for (auto& widgets : column)
+            for (Widget w : widgets)
+                XtDestroyWidget(w);
+        column.assign(4, {});
+        labels.clear();
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int devices = 1000;
+    int rounds = 5;
+    double maxRatio = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--devices"))
+            devices = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--rounds"))
+            rounds = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--max-ratio"))
+            maxRatio = std::atof(argv[i + 1]);
+    }
+
+    harness::OpenApp();
+    InitDeviceGroups();
+    CreateMainWindow(AppShell);
+    pane = ViewPane();
+    AddView_Large(0);
+    AddView_Small(1);
+    PaneView& detail = AddView_Detail(2);
+    harness::Pump(300);
+
+    DeviceGroup& a = *RootGroup;
+    DeviceGroup& b = AddGroup(*RootGroup, "b", false);
+    FillGroup(a, devices, "a");
+    FillGroup(b, devices, "b");
+
+    // The view and the bare program take turns, so that both meet the same
+    // server and the same load.
+    BareList bare;
+    bare.Make();
+    Times viewFill, viewSwitch, bareFill, bareSwitch;
+    for (int r = 0; r < rounds; ++r) {
+        DeviceGroup& first = r % 2 ? b : a;
+        DeviceGroup& second = r % 2 ? a : b;
+
+        XtManageChild(detail.TopWidget);
+        TimeMs(viewFill, [&] { SelectGroup(first); });
+        TimeMs(viewSwitch, [&] { SelectGroup(second); });
+        for (DeviceView* view : ViewList)
+            view->RemoveAllEntries();
+        XtUnmanageChild(detail.TopWidget);
+
+        XtManageChild(bare.top);
+        TimeMs(bareFill, [&] { bare.Fill(first); });
+        TimeMs(bareSwitch, [&] {
+            bare.Empty();
+            bare.Fill(second);
+        });
+        bare.Empty();
+        XtUnmanageChild(bare.top);
+    }
+
+    std::printf("%d devices, median of %d rounds (wall time; processor time of this process)\n", devices, rounds);
+    double ratio = 0;
+    auto report = [&](const char* what, const Times& view, const Times& bareTimes) {
+        const double vw = Median(view.wall), bw = Median(bareTimes.wall);
+        const double vc = Median(view.cpu), bc = Median(bareTimes.cpu);
+        std::printf("%-7s detail view %7.1f ms (%7.1f)   bare Motif %7.1f ms (%7.1f)   ratio %.2f (%.2f)\n", what,
+                    vw, vc, bw, bc, vw / bw, vc / bc);
+        ratio = std::max(ratio, vc / bc);
+    };
+    report("fill:", viewFill, bareFill);
+    report("switch:", viewSwitch, bareSwitch);
+    if (maxRatio > 0 && ratio > maxRatio) {
+        std::printf("slower than %.2f times the bare program\n", maxRatio);
+        return 1;
+    }
+    return 0;
+}

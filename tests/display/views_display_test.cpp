@@ -1,0 +1,597 @@
+// The three device views on a real display: entries in step with the list
+// through every change, shown or hidden; icons and texts; clicks with
+// xdotool; the View menu's toggles; drag sources; screenshots.
+#include "tests/display/harness.h"
+
+#include <Xm/CascadeB.h>
+#include <Xm/Form.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Transfer.h>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "device/device.h"
+#include "device/options.h"
+#include "ui/mainwin.h"
+#include "ui/view_model.h"
+#include "ui/views.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/dragids.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+using harness::LabelText;
+
+// What selecting another group does to the views.
+void SelectGroup(DeviceGroup& group, const char* shown)
+{
+    for (DeviceView* view : ViewList)
+        view->RemoveAllEntries();
+    CurrGroup->IsCurrent = 0;
+    CurrGroup = &group;
+    group.IsCurrent = 1;
+    FindView(shown)->ActivateView();
+}
+
+std::vector<std::string> configured;
+
+// The main window with the views registered as main does: large, small,
+// detail.
+void OpenViews()
+{
+    harness::OpenApp();
+    if (MainWindowForm())
+        return;
+    InitDeviceGroups();
+    TreeView = 0;
+    MainWidth = 700;  // room for every row the tests click on
+    MainHeight = 500;
+    CreateMainWindow(AppShell);
+    ViewHooks.ConfigureDevice = [](const DevicePtr& d) { configured.push_back(d->NameText()); };
+    AddView_Large(0);
+    AddView_Small(1);
+    AddView_Detail(2);
+    ShowView(DetailViewName);
+    ApplyTreeView();
+    harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
+    harness::Pump(200);
+}
+
+// A pointer of its own to a listed device: RemoveDevice and
+// MoveDeviceToGroup unlink the device before they are done with their
+// argument, so they must not get the list's own element.
+DevicePtr At(const DevicePtr& listed)
+{
+    return listed;
+}
+
+DevicePtr Device(const char* name, const char* ip, eDevState state = eDevState_Ok)
+{
+    DevicePtr d = CreateInfoStruct();
+    if (name)
+        d->Name = name;
+    d->IPAddress = ip;
+    d->State = state;
+    d->CheckOnAdd = 0;
+    return d;
+}
+
+class Views : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenViews();
+        AutoAlign = 0;
+        LastSort = 0;
+        Reset();
+    }
+    void TearDown() override { Reset(); }
+
+    // An empty root group shown in the detail view.
+    static void Reset()
+    {
+        for (DeviceView* view : ViewList)
+            view->RemoveAllEntries();
+        InitDeviceGroups();
+        ShowView(DetailViewName);
+        configured.clear();
+    }
+
+    static void AddNamed(std::initializer_list<const char*> names)
+    {
+        int n = 1;
+        for (const char* name : names) {
+            std::string ip = "10.0.0." + std::to_string(n++);
+            AddDevice(Device(name, ip.c_str()), false);
+        }
+    }
+
+    static std::vector<std::string> ListNames()
+    {
+        std::vector<std::string> names;
+        for (const DevicePtr& d : CurrGroup->Devices)
+            names.push_back(EntryNameText(*d));
+        return names;
+    }
+
+    static Widget Top(const char* view) { return FindView(view)->TopWidget; }
+
+    // The entry forms of an icon view in their order in the row-column.
+    static std::vector<Widget> IconForms(const char* view)
+    {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(Top(view), XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        std::vector<Widget> forms;
+        for (Cardinal i = 0; i < count; ++i)
+            forms.push_back(children[i]);
+        return forms;
+    }
+
+    static std::vector<std::string> IconNames(const char* view)
+    {
+        std::vector<std::string> names;
+        for (Widget form : IconForms(view)) {
+            EXPECT_TRUE(XtIsManaged(form));
+            names.push_back(LabelText(XtNameToWidget(form, "NameLabel")));
+        }
+        return names;
+    }
+
+    // The labels of one detail column, following the attachments down from
+    // the header separator; fails on a widget that hangs nowhere.
+    static std::vector<Widget> DetailColumn(const char* column, const char* header, const char* sep,
+                                            const char* label)
+    {
+        Widget col = XtNameToWidget(Top(DetailViewName), column);
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(col, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        std::map<Widget, Widget> under;  // what hangs under a widget
+        int rowWidgets = 0;
+        for (Cardinal i = 0; i < count; ++i) {
+            Widget w = children[i];
+            std::string name = XtName(w);
+            if (name != sep && name != label)
+                continue;
+            ++rowWidgets;
+            Widget top = nullptr;
+            XtVaGetValues(w, XmNtopWidget, &top, nullptr);
+            EXPECT_EQ(under.count(top), 0u) << "two widgets under one in " << column;
+            under[top] = w;
+        }
+        std::vector<Widget> labels;
+        Widget at = XtNameToWidget(col, header);
+        while (under.count(at) && under.count(under[at])) {
+            labels.push_back(under[under[at]]);
+            at = labels.back();
+        }
+        EXPECT_EQ(rowWidgets, static_cast<int>(labels.size() * 2)) << "stray rows in " << column;
+        return labels;
+    }
+
+    static std::vector<std::string> Texts(const std::vector<Widget>& labels)
+    {
+        std::vector<std::string> texts;
+        for (Widget w : labels)
+            texts.push_back(LabelText(w));
+        return texts;
+    }
+
+    static std::vector<Widget> DetailNames() { return DetailColumn("NameForm", "TopNameSep", "NameSep", "NameLabel"); }
+
+    // Every view's entries against the list: the shown view holds every
+    // device in list order, a hidden one the devices it held, in list order.
+    static void ExpectInStep(const char* shown)
+    {
+        std::vector<std::string> all = ListNames();
+        for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
+            unsigned bit = view == LargeViewName ? 1 : view == SmallViewName ? 2 : 4;
+            std::vector<std::string> held;
+            for (const DevicePtr& d : CurrGroup->Devices)
+                if (d->ViewMask & bit)
+                    held.push_back(EntryNameText(*d));
+            if (view == shown) {
+                EXPECT_EQ(held, all) << view;
+            }
+            std::vector<std::string> entries =
+                view == DetailViewName ? Texts(DetailNames()) : IconNames(view);
+            EXPECT_EQ(entries, held) << view;
+        }
+        // The other columns run with the name column.
+        std::vector<std::string> addresses;
+        for (const DevicePtr& d : CurrGroup->Devices)
+            if (d->ViewMask & 4)
+                addresses.push_back(GetAddressText(*d));
+        EXPECT_EQ(Texts(DetailColumn("AddressForm", "TopAddressSep", "AddrSep", "AddrLabel")), addresses);
+        EXPECT_EQ(DetailColumn("DescrForm", "TopDescrSep", "DescSep", "DescLabel").size(), addresses.size());
+        EXPECT_EQ(DetailColumn("StateForm", "TopStateSep", "StateSep", "StateLabel").size(), addresses.size());
+    }
+
+    static bool Highlighted(Widget nameLabel)
+    {
+        Pixel fg = 0, bg = 0;
+        XtVaGetValues(Top(DetailViewName), XmNbackground, &bg, nullptr);
+        XtVaGetValues(nameLabel, XmNforeground, &fg, nullptr);
+        return fg == bg;
+    }
+
+    static std::string DetailHighlights()
+    {
+        std::string marks;
+        for (Widget w : DetailNames())
+            marks += Highlighted(w) ? '1' : '0';
+        return marks;
+    }
+
+    static std::string Marks()
+    {
+        std::string marks;
+        for (const DevicePtr& d : CurrGroup->Devices)
+            marks += d->Marked ? '1' : '0';
+        return marks;
+    }
+};
+
+// ---- In step with the list ------------------------------------------------------------------
+
+TEST_F(Views, EachViewFollowsAddUpdateRemoveAndResort)
+{
+    for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
+        SCOPED_TRACE(view);
+        Reset();
+        ShowView(view);
+        ExpectInStep(view);  // no devices
+
+        AddNamed({"delta"});
+        ExpectInStep(view);
+        RemoveDevice(At(CurrGroup->Devices[0]));
+        ExpectInStep(view);  // one, then none again
+
+        AddNamed({"delta", "alpha", "charlie", "bravo", "echo"});
+        ExpectInStep(view);
+
+        AutoAlign = 1;
+        LastSort = SortByName;
+        AddDevice(Device("dz", "10.0.1.1"), false);  // before echo
+        AutoAlign = 0;
+        ExpectInStep(view);
+
+        CurrGroup->Devices[0]->Name = "zulu";
+        UpdateDevice(CurrGroup->Devices[0]);
+        ExpectInStep(view);
+
+        SortDevices(SortByName);
+        EXPECT_EQ(ListNames(), (std::vector<std::string>{"alpha", "bravo", "charlie", "dz", "echo", "zulu"}));
+        ExpectInStep(view);
+
+        RemoveDevice(At(CurrGroup->Devices[0]));  // first
+        RemoveDevice(At(CurrGroup->Devices[2]));  // middle
+        RemoveDevice(At(CurrGroup->Devices.back()));
+        ExpectInStep(view);
+
+        DeviceGroup& other = AddGroup(*RootGroup, "other", false);
+        MoveDeviceToGroup(other, At(CurrGroup->Devices[1]));
+        ExpectInStep(view);
+        SelectGroup(other, view);
+        ExpectInStep(view);
+        EXPECT_EQ(ListNames(), std::vector<std::string>{"charlie"});
+    }
+}
+
+TEST_F(Views, HiddenViewsKeepTheirEntriesInStep)
+{
+    AddNamed({"a", "c", "e"});
+    ShowView(SmallViewName);
+    ShowView(LargeViewName);  // detail and small hold a, c, e; large too
+    std::vector<Widget> rows = DetailNames();
+
+    RemoveDevice(At(CurrGroup->Devices[1]));  // c goes from every view
+    AutoAlign = 1;
+    LastSort = SortByName;
+    AddDevice(Device("b", "10.0.2.1"), false);  // only the large view shows it
+    AddDevice(Device("d", "10.0.2.2"), false);
+    ExpectInStep(LargeViewName);
+    EXPECT_EQ(Texts(DetailNames()), (std::vector<std::string>{"a", "e"}));
+
+    CurrGroup->Devices[3]->Name = "e2";  // hidden views still update
+    UpdateDevice(CurrGroup->Devices[3]);
+    SortDevices(SortByAddress);  // and resort
+    ExpectInStep(LargeViewName);
+
+    ShowView(DetailViewName);
+    ExpectInStep(DetailViewName);
+    // The rows of a and e were kept, not made anew.
+    std::vector<Widget> now = DetailNames();
+    EXPECT_NE(std::find(now.begin(), now.end(), rows[0]), now.end());
+    EXPECT_NE(std::find(now.begin(), now.end(), rows[2]), now.end());
+
+    ShowView(SmallViewName);
+    ExpectInStep(SmallViewName);
+}
+
+TEST_F(Views, SwitchingViewsKeepsTheDetailRows)
+{
+    AddNamed({"one", "two", "three"});
+    std::vector<Widget> before = DetailNames();
+    ShowView(LargeViewName);
+    EXPECT_FALSE(harness::Managed(Top(DetailViewName)));
+    EXPECT_TRUE(harness::Managed(Top(LargeViewName)));
+    ShowView(DetailViewName);
+    EXPECT_EQ(DetailNames(), before);
+    ExpectInStep(DetailViewName);
+}
+
+TEST_F(Views, ManyDevicesAndGroupSwitches)
+{
+    DeviceGroup& other = AddGroup(*RootGroup, "other", false);
+    for (int i = 0; i < 150; ++i) {
+        std::string name = "dev" + std::to_string(1000 + i);
+        std::string ip = "10.1." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        AddDevice(Device(name.c_str(), ip.c_str()), false);
+    }
+    for (int i = 0; i < 40; ++i)
+        other.Devices.push_back(Device(("o" + std::to_string(i)).c_str(), "10.2.0.1"));
+    for (std::size_t i = 0; i < other.Devices.size(); ++i)
+        other.Devices[i]->Index = static_cast<int>(i);
+    CurrGroup->Devices[7]->Marked = 1;
+    ShowView(SmallViewName);
+    ShowView(DetailViewName);
+    ExpectInStep(DetailViewName);
+
+    SelectGroup(other, DetailViewName);
+    ExpectInStep(DetailViewName);
+    EXPECT_EQ(IconForms(SmallViewName).size(), 0u);  // emptied while hidden
+    SelectGroup(*RootGroup, DetailViewName);
+    ExpectInStep(DetailViewName);
+    EXPECT_EQ(DetailHighlights().find('1'), 7u);
+}
+
+// ---- Icons and texts --------------------------------------------------------------------------
+
+TEST_F(Views, IconsAndTexts)
+{
+    AddDevice(Device(nullptr, "10.0.0.1"), false);               // no name
+    AddDevice(Device("", "10.0.0.2", eDevState_Bad), false);      // empty name
+    DevicePtr linux = Device("tux", "10.0.0.3");
+    linux->FullDeviceName = "Kolb R4 Linux";
+    linux->VorpodiPort = 1;
+    AddDevice(linux, false);
+    DevicePtr serial = Device("console", "", eDevState_Unconfigured);
+    serial->Port = "/dev/ttyS3";
+    serial->Description = "rack 2";
+    AddDevice(serial, false);
+    ShowView(LargeViewName);
+    ShowView(SmallViewName);
+    ShowView(DetailViewName);
+
+    auto pixmap = [](Widget label) {
+        Pixmap p = None;
+        XtVaGetValues(label, XmNlabelPixmap, &p, nullptr);
+        return p;
+    };
+    const int large[] = {98, 100, 99, 102};
+    const int small[] = {84, 86, 90, 88};
+    std::vector<Widget> largeForms = IconForms(LargeViewName);
+    std::vector<Widget> smallForms = IconForms(SmallViewName);
+    ASSERT_EQ(largeForms.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(pixmap(XtNameToWidget(largeForms[i], "SymLabel")), GetPixmap(large[i])) << i;
+        EXPECT_EQ(pixmap(XtNameToWidget(smallForms[i], "SymLabel")), GetPixmap(small[i])) << i;
+    }
+    EXPECT_EQ(IconNames(LargeViewName), (std::vector<std::string>{"???", "<empty>", "tux", "console"}));
+
+    std::vector<Widget> names = DetailNames();
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"???", "<empty>", "tux", "console"}));
+    EXPECT_EQ(Texts(DetailColumn("AddressForm", "TopAddressSep", "AddrSep", "AddrLabel")),
+              (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3",
+                                        std::string(AppRes.serviastring) + " /dev/ttyS3"}));
+    EXPECT_EQ(Texts(DetailColumn("StateForm", "TopStateSep", "StateSep", "StateLabel")),
+              (std::vector<std::string>{AppRes.okstring, AppRes.badstring, AppRes.okstring,
+                                        AppRes.unconfiguredstring}));
+
+    // A blank description keeps the row's height and shows nothing.
+    std::vector<Widget> descs = DetailColumn("DescrForm", "TopDescrSep", "DescSep", "DescLabel");
+    EXPECT_EQ(LabelText(descs[0]), "Mg");
+    EXPECT_EQ(LabelText(descs[3]), "rack 2");
+    Pixel fg = 0, bg = 0, fg3 = 0;
+    XtVaGetValues(descs[0], XmNforeground, &fg, XmNbackground, &bg, nullptr);
+    XtVaGetValues(descs[3], XmNforeground, &fg3, nullptr);
+    EXPECT_EQ(fg, bg);
+    EXPECT_NE(fg3, bg);
+    harness::Pump(100);
+    Position y0 = 0, y3 = 0, n3 = 0;
+    Dimension h0 = 0, h3 = 0;
+    XtVaGetValues(descs[0], XmNheight, &h0, nullptr);
+    XtVaGetValues(descs[3], XmNheight, &h3, XmNy, &y3, nullptr);
+    XtVaGetValues(names[3], XmNy, &n3, nullptr);
+    XtVaGetValues(descs[0], XmNy, &y0, nullptr);
+    EXPECT_EQ(h0, h3);
+    EXPECT_EQ(y3, n3);  // the rows line up across the columns
+
+    // Updating from the record: a check made the device reachable again.
+    (*CurrGroup->Devices[1]).State = eDevState_Ok;
+    CurrGroup->Devices[1]->Description = "new";
+    UpdateDevice(CurrGroup->Devices[1]);
+    EXPECT_EQ(pixmap(XtNameToWidget(IconForms(LargeViewName)[1], "SymLabel")), GetPixmap(98));
+    EXPECT_EQ(LabelText(descs[1]), "new");
+    XtVaGetValues(descs[1], XmNforeground, &fg, nullptr);
+    EXPECT_NE(fg, bg);
+}
+
+// ---- Selection ------------------------------------------------------------------------------
+
+TEST_F(Views, XdotoolClicksOnDetailRows)
+{
+    AddNamed({"r0", "r1", "r2", "r3", "r4", "r5"});
+    harness::Pump(200);
+    std::vector<Widget> rows = DetailNames();
+    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(rows[5]); }));
+
+    // Every button-1 release here changes the marks.
+    auto click = [&](int row, const char* modifier = nullptr) {
+        const std::string before = Marks();
+        std::string wid = std::to_string(XtWindow(rows[static_cast<std::size_t>(row)]));
+        if (modifier)
+            harness::Xdotool({"keydown", modifier, "mousemove", "--window", wid, "8", "6", "click", "1", "keyup",
+                              modifier});
+        else
+            harness::Xdotool({"mousemove", "--window", wid, "8", "6", "click", "1"});
+        EXPECT_TRUE(harness::PumpUntil([&] { return Marks() != before; }, 3000));
+    };
+    click(1);
+    EXPECT_EQ(Marks(), "010000");
+    click(3, "ctrl");
+    EXPECT_EQ(Marks(), "010100");
+    click(5, "shift");  // the Control click cleared the anchor: a plain click
+    EXPECT_EQ(Marks(), "000001");
+    harness::Pump(800);
+    click(1);
+    click(4, "shift");
+    EXPECT_EQ(Marks(), "011110");
+    click(0, "shift");
+    EXPECT_EQ(Marks(), "110000");
+    EXPECT_EQ(DetailHighlights(), "110000");
+    // The main window's commands follow the marks.
+    EXPECT_TRUE(harness::Sensitive(harness::Find("*SymbolConfigButton")));
+    EXPECT_FALSE(harness::Sensitive(harness::Find("*SetTimeButton")));
+
+    // A release of button 3 selects nothing and forgets the anchor.
+    harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[3])), "8", "6", "click", "3"});
+    harness::Pump(300);
+    EXPECT_EQ(Marks(), "110000");
+    click(2, "shift");
+    EXPECT_EQ(Marks(), "001000");
+    EXPECT_TRUE(harness::Sensitive(harness::Find("*SetTimeButton")));
+
+    // A double click configures the device once.
+    harness::Pump(800);
+    harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[4])), "8", "6", "click", "--repeat",
+                      "3", "--delay", "80", "1"});
+    harness::PumpUntil([&] { return !configured.empty(); }, 3000);
+    harness::Pump(300);
+    EXPECT_EQ(configured, std::vector<std::string>{"r4"});
+    EXPECT_EQ(Marks(), "000010");
+
+    harness::Screenshot(Top(DetailViewName), "views-detail");
+}
+
+TEST_F(Views, MarksShowInEveryViewAndSurviveSorting)
+{
+    AddNamed({"d", "b", "c", "a"});
+    ShowView(SmallViewName);
+    ShowView(LargeViewName);
+    ShowView(DetailViewName);
+    CurrGroup->Devices[0]->Marked = 1;  // d
+    CurrGroup->Devices[3]->Marked = 1;  // a
+    for (DeviceView* view : ViewList)
+        view->SyncSelection();
+    EXPECT_EQ(DetailHighlights(), "1001");
+
+    Widget header = harness::Find("*NameLab", Top(DetailViewName));
+    harness::Call(header, XmNactivateCallback);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(Texts(DetailNames()), ListNames());
+    EXPECT_EQ(DetailHighlights(), "1001");
+    for (const char* view : {LargeViewName, SmallViewName}) {
+        std::string marks;
+        for (Widget form : IconForms(view))
+            marks += Highlighted(XtNameToWidget(form, "NameLabel")) ? '1' : '0';
+        EXPECT_EQ(marks, "1001") << view;
+    }
+    harness::Call(harness::Find("*AddressLab", Top(DetailViewName)), XmNactivateCallback);
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"d", "b", "c", "a"}));
+    ExpectInStep(DetailViewName);
+
+    RemoveDevice(At(CurrGroup->Devices[0]));
+    ExpectInStep(DetailViewName);
+    EXPECT_EQ(DetailHighlights(), "001");
+}
+
+// ---- Menu, drags, pictures -------------------------------------------------------------------
+
+TEST_F(Views, ViewMenuTogglesShowTheViews)
+{
+    AddNamed({"x"});
+    Widget large = harness::Find("*View_Menu.LargeSymsButton");
+    Widget small = harness::Find("*View_Menu.SmallSymsButton");
+    Widget details = harness::Find("*View_Menu.DetailsButton");
+    ASSERT_TRUE(large && small && details);
+    // Registration order: the toggles follow it, ViewList runs backwards.
+    ASSERT_EQ(ViewList.size(), 3u);
+    EXPECT_EQ(ViewList[0]->Name, DetailViewName);
+    EXPECT_EQ(ViewList[2]->Name, LargeViewName);
+    EXPECT_TRUE(XmToggleButtonGetState(details));
+
+    XmToggleButtonSetState(large, True, True);
+    EXPECT_TRUE(harness::Managed(Top(LargeViewName)));
+    EXPECT_FALSE(harness::Managed(Top(DetailViewName)));
+    EXPECT_FALSE(XmToggleButtonGetState(details));
+    EXPECT_EQ(IconNames(LargeViewName), std::vector<std::string>{"x"});
+
+    XmToggleButtonSetState(large, False, True);  // the shown view stays
+    EXPECT_TRUE(XmToggleButtonGetState(large));
+    EXPECT_TRUE(harness::Managed(Top(LargeViewName)));
+}
+
+TEST_F(Views, EveryLabelCarriesTheDeviceId)
+{
+    AddNamed({"drag"});
+    ShowView(LargeViewName);
+    ShowView(DetailViewName);
+    const unsigned long id = CurrGroup->Devices[0]->Id;
+    Widget row = DetailNames()[0];
+    std::vector<Widget> labels = {XtNameToWidget(XtParent(row), "SymLabel"), row};
+    for (auto [column, sep, label, top] : {std::tuple{"DescrForm", "DescSep", "DescLabel", "TopDescrSep"},
+                                           std::tuple{"AddressForm", "AddrSep", "AddrLabel", "TopAddressSep"},
+                                           std::tuple{"StateForm", "StateSep", "StateLabel", "TopStateSep"}})
+        labels.push_back(DetailColumn(column, top, sep, label)[0]);
+    Widget form = IconForms(LargeViewName)[0];
+    labels.push_back(XtNameToWidget(form, "SymLabel"));
+    labels.push_back(XtNameToWidget(form, "NameLabel"));
+
+    Atom clientData = XInternAtom(XtDisplay(row), "CLIENTDATA", False);
+    for (Widget w : labels) {
+        ASSERT_NE(w, nullptr);
+        XmConvertCallbackStruct cs{};
+        cs.target = clientData;
+        harness::Call(w, XmNconvertCallback, &cs);
+        ASSERT_EQ(cs.status, XmCONVERT_DONE) << XtName(w);
+        EXPECT_EQ(static_cast<unsigned long>(*static_cast<long*>(cs.value)), id) << XtName(w);
+        XtFree(static_cast<char*>(cs.value));
+        TakeOwnDragDevice(id);
+    }
+}
+
+TEST_F(Views, Screenshots)
+{
+    AddDevice(Device("gateway", "192.168.1.1"), false);
+    AddDevice(Device("branch", "192.168.7.1", eDevState_Bad), false);
+    DevicePtr tux = Device("tuxbox", "192.168.1.20");
+    tux->FullDeviceName = "Kolb Linux";
+    tux->Description = "server room";
+    AddDevice(tux, false);
+    AddDevice(Device(nullptr, "192.168.1.30", eDevState_Unknown), false);
+    DevicePtr serial = Device("console", "", eDevState_Unconfigured);
+    serial->Port = "/dev/ttyS0";
+    AddDevice(serial, false);
+    CurrGroup->Devices[2]->Marked = 1;
+    UpdateSensitivity();
+    for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
+        ShowView(view);
+        harness::Pump(250);
+        std::string name = std::string("views-") + view;
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// What the three views share: finding their pane and menu, drag sources,
+// highlights, the click procedure, and the icon views' common body.
+#include <Xm/Xm.h>
+
+#include <memory>
+#include <vector>
+
+#include "ui/view_model.h"
+#include "ui/views.h"
+
+// The pane "ScrWindow" of the main window; stops the program when the main
+// window is not built yet.
+Widget CheckedViewPane();
+
+// Registers the view with the main window, unless it is in ViewList already.
+void RegisterPaneView(PaneView& view, const char* toggleName);
+
+// Makes the view at the first call and registers it.
+template <class View>
+PaneView& AddViewOnce(int n, const char* toggleName)
+{
+    static View* view = new View(1u << n);
+    RegisterPaneView(*view, toggleName);
+    return *view;
+}
+
+// Takes the entries out last to first and hands each to destroy; updates
+// the command sensitivity once when a highlighted one was among them.
+void RemoveAll(ViewEntries& entries, void (*destroy)(std::unique_ptr<ViewEntry>));
+
+// Makes the label a drag source of the device.
+void AddDragSource(Widget label, const InfoStruct& device);
+
+// Shows a name label highlighted or not: the highlight swaps its colours.
+void SwapColours(Widget label);
+
+// The colours of an entry's text and background, read from its name label,
+// which has them swapped while highlighted.
+void EntryColours(Widget nameLabel, bool selected, Pixel& text, Pixel& background);
+
+// A button release on a view (DeviceClicked): pos is the entry whose label
+// got it, or -1.  Applies the click to the entries, then configures the
+// device of a double click and updates the command sensitivity.
+void ViewClicked(ViewEntries& entries, int pos, const XButtonEvent& event);
+
+// The body of the large and the small view; they differ in the layout of an
+// entry, the orientation of their row-column and their icons.
+class IconView : public PaneView {
+public:
+    IconView(const char* name, unsigned bit, unsigned char orientation);
+
+    void PrintNewDevice(const DevicePtr& device) override;
+    void RemoveEntry(const DevicePtr& device) override;
+    void UpdateEntry(const DevicePtr& device) override;
+    void ResortDevices() override;
+    void SyncSelection() override;
+    void ActivateView() override;
+    void DeactivateView() override;
+    void RemoveAllEntries() override;
+
+    const ViewEntries& Entries() const { return entries_; }
+
+protected:
+    struct Entry : ViewEntry {
+        using ViewEntry::ViewEntry;
+        void ShowSelected() override;
+
+        Widget NameForm = nullptr;
+        Widget SymLabel = nullptr;
+        Widget NameLabel = nullptr;
+        std::unique_ptr<KordexPopup> Popup;
+    };
+
+    // Makes "SymLabel" and "NameLabel" in the entry's "NameForm".
+    virtual void MakeLabels(Entry& entry) = 0;
+    // The entry's icon picture.
+    virtual int IconPicture(const InfoStruct& device) const = 0;
+
+private:
+    static void DeviceClicked(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
+    void Fill(Entry& entry);
+    static void Destroy(std::unique_ptr<ViewEntry> entry);
+    std::vector<Widget> Forms() const;
+
+    ViewEntries entries_;
+    bool active_ = false;
+    bool filling_ = false;  // ActivateView manages the new entries at the end
+};
