@@ -12,7 +12,11 @@
 #include "device/devlist_x.h"
 #include "device/listfile.h"
 #include "device/options.h"
+#include "device/queue.h"
+#include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
+#include "ui/search_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
 #include "util/nls.h"
@@ -31,7 +35,12 @@ int main(int argc, char** argv)
     LoadResources();
     CheckResourcesLoaded(ProgName);
     InstallDeviceListBoxes();
+    InstallSysinfo();
+    InstallMarkedQueue();
+    InstallSysinfoBoxes();
+    InstallSearch();
     MainHooks.Quit = DoQuit;
+    StartupHooks.Search = [] { SearchDevices(0, nullptr); };
 
     ReadCFGFile(SystemListFile);
     ReadCFGFile(nullptr);

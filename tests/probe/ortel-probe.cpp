@@ -3,6 +3,8 @@
 //
 //   ortel-probe cfgtext [--hex] < IN > OUT
 //   ortel-probe tftp-get|tftp-put|search ...   (probe_tftp.cpp)
+//   ortel-probe serial-read|serial-write|xmodem-send|serial-search ...   (probe_serial.cpp)
+//   ortel-probe sysinfo HOST | --serial PORT ...   (probe_sysinfo.cpp)
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "device/snmp.h"
 #include "tests/probe/probe_serial.h"
+#include "tests/probe/probe_sysinfo.h"
 #include "tests/probe/probe_tftp.h"
 
 namespace {
@@ -21,7 +24,9 @@ int Usage()
 {
     std::fputs("usage: ortel-probe cfgtext [--hex] < IN > OUT\n"
                "       ortel-probe tftp-get|tftp-put|search ... (no arguments: their usage)\n"
-               "       ortel-probe serial-read|serial-write|xmodem-send|serial-search ...\n",
+               "       ortel-probe serial-read|serial-write|xmodem-send|serial-search ...\n"
+               "       ortel-probe sysinfo HOST [--timeout S]\n"
+               "       ortel-probe sysinfo --serial PORT [--password PW|-] [--name NAME]\n",
                stderr);
     return 2;
 }
@@ -72,8 +77,10 @@ int main(int argc, char** argv)
     std::string_view sub = argv[1];
     if (sub == "cfgtext")
         return Cfgtext(argc - 2, argv + 2);
-    int status = ProbeTftpMain(argv[1], argc - 2, argv + 2);
-    if (status == -1)
-        status = ProbeSerialMain(argv[1], argc - 2, argv + 2);
-    return status == -1 ? Usage() : status;
+    for (auto run : {ProbeTftpMain, ProbeSerialMain, ProbeSysinfoMain}) {
+        int status = run(argv[1], argc - 2, argv + 2);
+        if (status != -1)
+            return status;
+    }
+    return Usage();
 }

@@ -1,0 +1,374 @@
+#include "device/extcmd.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "device/options.h"
+
+namespace {
+
+// Characters that a shell takes as themselves outside quotes.
+bool ShellPlain(char c)
+{
+    auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || u >= 0x80 || c == '_' || c == '.' || c == '/' || c == ':' || c == ',' ||
+           c == '+' || c == '@' || c == '%' || c == '-';
+}
+
+// Expands a template into the words and, beside them, the text that a shell
+// would split into the same words.
+class Expander {
+public:
+    Expander(std::string_view templ, const InfoStruct& device) : templ_(templ), device_(device) { Run(); }
+
+    std::string text;
+    CommandLine command;
+
+private:
+    enum class Quote { kNone, kSingle, kDouble };
+
+    const std::string* Value(char letter)
+    {
+        switch (std::tolower(static_cast<unsigned char>(letter))) {
+        case 'a': return &device_.IPAddress;
+        case 'n': return &device_.NameText();
+        case 'p': return &device_.Password;
+        default: return nullptr;
+        }
+    }
+
+    void Literal(char c)
+    {
+        word_ += c;
+        inWord_ = true;
+    }
+
+    void EndWord()
+    {
+        if (inWord_)
+            command.argv.push_back(std::move(word_));
+        word_.clear();
+        inWord_ = false;
+    }
+
+    void Insert(const std::string& value)
+    {
+        word_ += value;
+        inWord_ = true;
+        switch (quote_) {
+        case Quote::kNone: {
+            bool plain = !value.empty();
+            for (char c : value)
+                plain = plain && ShellPlain(c);
+            if (plain) {
+                text += value;
+                break;
+            }
+            text += '\'';
+            for (char c : value)
+                text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            text += '\'';
+            break;
+        }
+        case Quote::kSingle:
+            for (char c : value)
+                text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+            break;
+        case Quote::kDouble:
+            for (char c : value) {
+                if (c == '\\' || c == '"' || c == '$' || c == '`')
+                    text += '\\';
+                text += c;
+            }
+            break;
+        }
+    }
+
+    // A '%' at i: the placeholder's value, a dropped pair or a dropped end.
+    std::size_t Placeholder(std::size_t i)
+    {
+        if (escape_) {
+            // The backslash quotes nothing here: before a placeholder it stands
+            // for itself inside double quotes and is dropped outside them.
+            escape_ = false;
+            if (quote_ == Quote::kDouble) {
+                text += "\\\\";
+                Literal('\\');
+            }
+        }
+        if (i + 1 >= templ_.size())
+            return i + 1;
+        if (const std::string* value = Value(templ_[i + 1]))
+            Insert(*value);
+        return i + 2;
+    }
+
+    bool OnlyBlanksAfter(std::size_t i) const
+    {
+        for (std::size_t k = i + 1; k < templ_.size(); ++k)
+            if (!std::isspace(static_cast<unsigned char>(templ_[k])))
+                return false;
+        return true;
+    }
+
+    void Unquoted(char c, std::size_t i)
+    {
+        if (escape_) {
+            escape_ = false;
+            text += '\\';
+            text += c;
+            if (c != '\n')  // a backslash and a line end join two lines
+                Literal(c);
+            return;
+        }
+        switch (c) {
+        case '\\': escape_ = true; break;
+        case '\'':
+            quote_ = Quote::kSingle;
+            inWord_ = true;
+            text += c;
+            break;
+        case '"':
+            quote_ = Quote::kDouble;
+            inWord_ = true;
+            text += c;
+            break;
+        case ' ':
+        case '\t':
+        case '\n':
+            EndWord();
+            text += c;
+            break;
+        default:
+            if (c == '&' && OnlyBlanksAfter(i)) {
+                command.background = true;
+                done_ = true;
+                EndWord();
+                text += c;
+                break;
+            }
+            Literal(c);
+            if (!ShellPlain(c))
+                text += '\\';
+            text += c;
+        }
+    }
+
+    void InDouble(char c)
+    {
+        if (escape_) {
+            escape_ = false;
+            text += '\\';
+            text += c;
+            if (c == '\n')
+                return;
+            if (c != '$' && c != '`' && c != '"' && c != '\\')
+                Literal('\\');
+            Literal(c);
+            return;
+        }
+        if (c == '\\') {
+            escape_ = true;
+        } else if (c == '"') {
+            quote_ = Quote::kNone;
+            text += c;
+        } else {
+            // Taken as written: no expansion inside the quotes either.
+            if (c == '$' || c == '`')
+                text += '\\';
+            text += c;
+            Literal(c);
+        }
+    }
+
+    void Run()
+    {
+        std::size_t i = 0;
+        while (i < templ_.size() && !done_) {
+            char c = templ_[i];
+            if (c == '%') {
+                i = Placeholder(i);
+                continue;
+            }
+            switch (quote_) {
+            case Quote::kNone: Unquoted(c, i); break;
+            case Quote::kSingle:
+                if (c == '\'')
+                    quote_ = Quote::kNone;
+                else
+                    Literal(c);
+                text += c;
+                break;
+            case Quote::kDouble: InDouble(c); break;
+            }
+            ++i;
+        }
+        // An unfinished quote is closed; a lone backslash at the end dropped.
+        if (quote_ == Quote::kSingle)
+            text += '\'';
+        else if (quote_ == Quote::kDouble)
+            text += '"';
+        EndWord();
+    }
+
+    std::string_view templ_;
+    const InfoStruct& device_;
+    Quote quote_ = Quote::kNone;
+    bool escape_ = false;
+    bool done_ = false;
+    std::string word_;
+    bool inWord_ = false;
+};
+
+// The program file for a command name: a name with '/' as it is, else the
+// first executable regular file of that name in PATH.
+std::string FindProgram(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* env = std::getenv("PATH");
+    std::string_view path = env ? env : "/bin:/usr/bin";
+    for (;;) {
+        std::size_t colon = path.find(':');
+        std::string dir(path.substr(0, colon));
+        std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        struct stat st {};
+        if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0)
+            return file;
+        if (colon == std::string_view::npos)
+            return {};
+        path.remove_prefix(colon + 1);
+    }
+}
+
+// In the new process: nothing of ours but standard input, output and error
+// goes on to the program.
+void CloseInheritedFiles()
+{
+    if (close_range(3, ~0U, 0) == 0)
+        return;
+    long max = sysconf(_SC_OPEN_MAX);
+    if (max < 0 || max > 65536)
+        max = 65536;
+    for (int fd = 3; fd < max; ++fd)
+        close(fd);
+}
+
+}  // namespace
+
+std::string ReplaceCmd(std::string_view templ, const InfoStruct& device)
+{
+    return Expander(templ, device).text;
+}
+
+CommandLine ExpandCommand(std::string_view templ, const InfoStruct& device)
+{
+    return Expander(templ, device).command;
+}
+
+std::vector<std::string_view> SplitCommandParts(std::string_view templ)
+{
+    std::vector<std::string_view> parts;
+    for (;;) {
+        std::size_t semi = templ.find(';');
+        parts.push_back(templ.substr(0, semi));
+        if (semi == std::string_view::npos)
+            return parts;
+        templ.remove_prefix(semi + 1);
+    }
+}
+
+int RunCommand(const CommandLine& command)
+{
+    if (command.argv.empty())
+        return -1;
+    // Everything the new process needs is made before the fork.
+    std::string program = FindProgram(command.argv.front());
+    std::vector<char*> argv;
+    for (const std::string& word : command.argv)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::fputs("fork failed\n", stderr);
+        return -1;
+    }
+    if (pid == 0) {
+        // A background program runs in a grandchild: ours ends at once, and
+        // the program is never a child that we would have to collect.
+        if (command.background) {
+            pid_t grandchild = fork();
+            if (grandchild != 0)
+                _exit(grandchild < 0 ? 1 : 0);
+        }
+        CloseInheritedFiles();
+        signal(SIGPIPE, SIG_DFL);
+        if (!program.empty())
+            execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (command.background)
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+void StartTelnet(const DevicePtr& device)
+{
+    if (device->IsSerial())
+        return;
+    CommandLine command = ExpandCommand(TelnetCommand, *device);
+    command.background = true;
+    RunCommand(command);
+}
+
+void StartMonitor(const DevicePtr& device, QueueToken token)
+{
+    if (!device->IsSerial()) {
+        CommandLine command = ExpandCommand(MonitorCommand, *device);
+        command.background = true;
+        RunCommand(command);
+    }
+    NextMarkedDevice(token);
+}
+
+void StartBrowser(const DevicePtr& device)
+{
+    if (device->IsSerial())
+        return;
+    for (std::string_view part : SplitCommandParts(BrowserCommand)) {
+        CommandLine command = ExpandCommand(part, *device);
+        if (command.argv.empty())
+            continue;
+        if (RunCommand(command) == 0)
+            break;
+    }
+}
+
+void TelnetMarked()
+{
+    for (const DevicePtr& d : MarkedDevices())
+        StartTelnet(d);
+}
+
+void BrowseMarked()
+{
+    for (const DevicePtr& d : MarkedDevices())
+        StartBrowser(d);
+}

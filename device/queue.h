@@ -1,0 +1,92 @@
+#pragma once
+// The marked-device queue: operations that open a dialog or run a transfer
+// are done for the marked devices of the current group one device after the
+// other.  A batch copies the marked devices (in list order, at most 128) into
+// the queue; a 1 ms timer runs the operation on the next one, and the
+// operation asks for the next device with NextMarkedDevice once its own part
+// is done.
+//
+// Every step hands its operation a token, and NextMarkedDevice goes on only
+// for the token of the step that is running, once.  An operation started
+// outside a batch (the popup menu, the monitor) gets the empty token, so its
+// call of NextMarkedDevice changes nothing; a second call for the same step,
+// or a call from a batch that a new one has replaced, changes nothing either.
+#include <functional>
+#include <vector>
+
+#include "device/device.h"
+
+inline constexpr int kMarkedQueueSize = 128;
+
+class QueueToken {
+public:
+    QueueToken() = default;
+    explicit operator bool() const { return value_ != 0; }
+    bool operator==(const QueueToken&) const = default;
+
+private:
+    friend class MarkedQueueAccess;
+    explicit QueueToken(unsigned long value) : value_(value) {}
+    unsigned long value_ = 0;
+};
+
+// An operation of a batch: the device, and the token to hand back to
+// NextMarkedDevice when its own part is done.
+using DeviceOperation = std::function<void(const DevicePtr& device, QueueToken token)>;
+
+// Fills the queue from the marked devices of the current group and remembers
+// the operation; it starts nothing.  Whatever the queue held is dropped.
+// Returns the token for the first NextMarkedDevice.
+QueueToken StartMarkedQueue(DeviceOperation operation);
+
+// For the running step's token: schedules the next step by a 1 ms timer and
+// returns 1 while a device is left, else empties the queue and returns 0.
+// Any other token: nothing happens, 0.
+int NextMarkedDevice(QueueToken token);
+
+// Takes the next device off the queue and runs the operation on it.  A device
+// that has been erased meanwhile is passed over.
+void MarkedQueueStep();
+
+// The marked devices of the current group, in list order.
+std::vector<DevicePtr> MarkedDevices();
+
+// Devices still to run.
+int MarkedQueueCount();
+// True while a batch is under way (an operation remembered).
+bool MarkedQueueBusy();
+
+// True when at least one marked device of the current group could take a
+// firmware upload: it is not ok (its configuration status is not known), or
+// its configuration status lacks 0x100.
+bool AnyMarkedUploadable();
+
+// ---- Batch entries ------------------------------------------------------------
+
+// The operations that other modules provide; an entry whose operation is not
+// set does nothing.  Each is also called for one device from the popup menu,
+// with the empty token.
+struct MarkedOperationTable {
+    DeviceOperation PropertiesOfDevice;     // the properties dialog
+    DeviceOperation SaveConfigOfDevice;     // configuration-file dialog, saving
+    DeviceOperation RestoreConfigOfDevice;  // configuration-file dialog, restoring
+    DeviceOperation StartWizard;            // the setup wizard
+    DeviceOperation ConfigureDevice;        // the configuration dialog
+    DeviceOperation PrintDevice;            // the print dialog
+};
+extern MarkedOperationTable MarkedOperations;
+
+// Erasing as a batch operation: the device list's erase, which goes on with
+// the queue once it is confirmed or cancelled.
+void EraseDeviceOperation(const DevicePtr& device, QueueToken token);
+
+void EraseMarked();
+void PropertiesOfMarked();
+void SaveConfigOfMarked();
+void RestoreConfigOfMarked();
+void AssistMarked();
+void ConfigureMarked();
+void PrintMarked();
+
+// Connects the device list's erase to the queue.
+void InstallMarkedQueue();

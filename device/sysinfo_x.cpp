@@ -1,0 +1,138 @@
+#include "device/sysinfo_x.h"
+
+#include <Xm/MessageB.h>
+#include <fcntl.h>
+
+#include <memory>
+
+#include "device/serial.h"
+#include "device/tftp.h"
+#include "device/worktimer.h"
+#include "util/format_check.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+Widget WaitBox = nullptr;
+Widget ErrorBox = nullptr;
+// The wait box that SysinfoProgress shows: this module's or the caller's.
+Widget ActiveWaitBox = nullptr;
+
+void PrepareWaitBox(const InfoStruct& device)
+{
+    std::string text = FormatText(AppRes.reqsysinfomsg, device.IPAddress.c_str());
+    ShowMessage(WaitBox, GetPixmap(ePixmap_Wait), text.c_str(), AppRes.waittitle, nullptr, AbortTransferProc,
+                nullptr);
+    // It stays up until the request takes it down, Cancel included.
+    XtVaSetValues(WaitBox, XmNautoUnmanage, False, nullptr);
+}
+
+void ShowError(Widget box, const InfoStruct& device, const std::string& error)
+{
+    if (!box) {
+        std::string text = device.IsSerial()
+                               ? error
+                               : FormatText(AppRes.notreachmsg, device.IPAddress.c_str(), error.c_str());
+        ShowMessage(ErrorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
+                    nullptr, nullptr);
+        box = ErrorBox;
+    }
+    XtManageChild(box);
+    ForceDialog(box);
+}
+
+void RunWorkProc(XtPointer client, XtIntervalId*)
+{
+    std::unique_ptr<WorkProc> proc(static_cast<WorkProc*>(client));
+    (*proc)();
+}
+
+}  // namespace
+
+SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer, int timeout, Widget waitBox,
+                                   Widget errorBox)
+{
+    buffer.clear();
+    // Never inside a running request: its box and its hooks stay its own.
+    if (TransferScope::Active())
+        return SysinfoResult::kBusy;
+    Widget wait = waitBox;
+    if (!wait && !device->IsSerial()) {
+        PrepareWaitBox(*device);
+        wait = WaitBox;
+    }
+    Widget outer = ActiveWaitBox;
+    ActiveWaitBox = wait;
+    std::string error;
+    SysinfoResult result = FetchSysinfo(*device, timeout, buffer, error, SysinfoProgress);
+    ActiveWaitBox = outer;
+    if (wait && !device->IsSerial())
+        XtUnmanageChild(wait);
+    if (result == SysinfoResult::kFailed)
+        ShowError(errorBox, *device, error);
+    return result;
+}
+
+int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Widget waitBox, Widget errorBox)
+{
+    SysinfoResult result = RequestSysinfoResult(device, buffer, timeout, waitBox, errorBox);
+    if (result == SysinfoResult::kBusy) {
+        const char* busy = device->IsSerial() ? SerialMessageText(SerialText::Busy)
+                                              : TftpTextFormat(TftpText::kBusy);
+        ShowError(errorBox, *device, busy);
+    }
+    return result == SysinfoResult::kAnswered ? 1 : 0;
+}
+
+int SysinfoProgress(int n)
+{
+    if (Widget box = ActiveWaitBox) {
+        if (n == 0) {
+            XtManageChild(box);
+            ForceDialog(box);
+            XSync(XtDisplay(box), False);
+        } else {
+            XtVaSetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
+                          GetPixmap(ePixmap_Wait + n % kWaitFrames), nullptr);
+        }
+        XmUpdateDisplay(box);
+    }
+    while (XtInputMask pending = XtAppPending(AppContext))
+        XtAppProcessEvent(AppContext, pending);
+    return TransferAborted ? 0 : 1;
+}
+
+void AbortTransferProc(Widget, XtPointer, XtPointer)
+{
+    AbortTransfer();
+}
+
+void IgnoreConfigMessage(Widget, XtPointer, XtPointer) {}
+
+Widget SysinfoWaitBox()
+{
+    return WaitBox;
+}
+
+Widget SysinfoErrorBox()
+{
+    return ErrorBox;
+}
+
+void InstallSysinfoBoxes()
+{
+    SysinfoRequester = [](const DevicePtr& device, std::string& text, int timeout) {
+        return RequestSysinfoResult(device, text, timeout);
+    };
+    AddWorkTimer = [](unsigned long ms, WorkProc proc) {
+        XtAppAddTimeOut(AppContext, ms, RunWorkProc, new WorkProc(std::move(proc)));
+    };
+    // Programs started for a device must not inherit the display connection.
+    if (AppShell) {
+        int fd = ConnectionNumber(XtDisplay(AppShell));
+        fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+}

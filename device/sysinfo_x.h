@@ -1,0 +1,41 @@
+#pragma once
+// The system-information request with its wait box and error box.
+#include <Xm/Xm.h>
+
+#include <string>
+
+#include "device/device.h"
+#include "device/sysinfo.h"
+
+// Asks the device for its system information into buffer (at most 2047
+// bytes).  While a LAN device does not answer, waitBox is shown from the
+// first second on, with its symbol animated, and events are dispatched; its
+// Cancel must call AbortTransfer.  A failure shows errorBox.  Without a box
+// from the caller this module's own is used: "reqsysinfomsg" with the
+// address, and "notreachmsg" with the address and the transport's error (the
+// serial client's error text alone for a serial device).  Returns 1 when at
+// least one byte came.
+int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Widget waitBox = nullptr,
+                   Widget errorBox = nullptr);
+// The same with the full result; a busy transport gives kBusy and no box.
+SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer, int timeout,
+                                   Widget waitBox = nullptr, Widget errorBox = nullptr);
+
+// The wait procedure of the request: n is 0 at the first call, one second
+// after the request, and grows by one every 200 ms.  Shows the wait box at
+// the first call and animates it later, then dispatches all pending events.
+// 0 once the abort flag is set.
+int SysinfoProgress(int n);
+
+// The Cancel procedure of the wait boxes: sets the abort flag.
+void AbortTransferProc(Widget w, XtPointer client, XtPointer call);
+// The OK procedure of the error boxes: nothing to do, the box closes.
+void IgnoreConfigMessage(Widget w, XtPointer client, XtPointer call);
+
+// This module's boxes, made on first use (nullptr before).
+Widget SysinfoWaitBox();
+Widget SysinfoErrorBox();
+
+// Installs the checks' request with the boxes, the toolkit's timer for the
+// work queue and the retries, and makes the X connection close on exec.
+void InstallSysinfoBoxes();

@@ -1,0 +1,3 @@
+#include "device/worktimer.h"
+
+std::function<void(unsigned long ms, WorkProc proc)> AddWorkTimer;
