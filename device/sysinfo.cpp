@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -426,7 +427,7 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
         auto savedLine = SerialLineCallback;
         std::string savedError = SerialErrorText;
         SerialLineCallback = nullptr;
-        SerialTarget target{device.Port, device.Password, device.NameText()};
+        SerialTarget target(device);
         length = SerialReadCommand(target, "sysinfo", text, kSysinfoBufferSize);
         if (length < 0 && SerialErrorText == SerialMessageText(SerialText::Busy)) {
             error = SerialErrorText;
@@ -462,7 +463,12 @@ bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
         Defer(device, std::move(done), false);
         return false;
     }
-    const DeviceData before = *device;
+    // What the record held, for a transport that turns out to be busy; its
+    // copy of the password is wiped when the check ends.
+    struct Snapshot {
+        DeviceData data;
+        ~Snapshot() { explicit_bzero(data.Password.data(), data.Password.size()); }
+    } before{*device};
     ResetSysinfo(*device);
     device->State = eDevState_Checking;
     UpdateViewEntries(device);
@@ -478,7 +484,7 @@ bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
     }
     if (result == SysinfoResult::kBusy) {
         // Another module's transfer runs: wait for it with the record as it was.
-        static_cast<DeviceData&>(*device) = before;
+        static_cast<DeviceData&>(*device) = before.data;
         UpdateViewEntries(device);
         UpdateStatusLine();
         Defer(device, std::move(done), true);

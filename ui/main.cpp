@@ -40,7 +40,6 @@ int main(int argc, char** argv)
     InstallSysinfoBoxes();
     InstallSearch();
     MainHooks.Quit = DoQuit;
-    StartupHooks.Search = [] { SearchDevices(0, nullptr); };
 
     ReadCFGFile(SystemListFile);
     ReadCFGFile(nullptr);

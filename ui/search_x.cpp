@@ -16,6 +16,7 @@
 #include "device/tftp.h"
 #include "ui/mainwin.h"
 #include "ui/search.h"
+#include "ui/startup.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -307,6 +308,7 @@ void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
 void InstallSearch()
 {
     MainHooks.Search = Start_Search_Dialog;
+    StartupHooks.Search = [] { SearchDevices(0, nullptr); };
 }
 
 bool SearchRunning()

@@ -5,7 +5,6 @@
 
 #include <Xm/List.h>
 #include <net/if.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -23,17 +22,12 @@ using searchtest::ResultBoxUp;
 
 using Names = std::vector<std::string>;
 
-// True in a network namespace other than the one the wrapper started in,
-// whose only interface is the loopback.
+// True in a network namespace whose only interface is the loopback (made by
+// tests/e2e/loopback-only.sh).
 bool OnlyLoopback()
 {
-    const char* flag = std::getenv("ORTEL_NET_LOOPBACK_ONLY");
-    const char* outer = std::getenv("ORTEL_NET_OUTER_NS");
-    if (!flag || std::string(flag) != "1" || !outer)
-        return false;
-    struct stat self {
-    };
-    if (stat("/proc/self/ns/net", &self) != 0 || std::to_string(self.st_ino) == outer)
+    const char* flag = std::getenv("ORTEL_LOOPBACK_ONLY");
+    if (!flag || std::string(flag) != "1")
         return false;
     Names names;
     if (struct if_nameindex* list = if_nameindex()) {
@@ -67,7 +61,7 @@ class NoLan : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(OnlyLoopback()) << "run this test through tests/net/loopback-only.sh";
+        ASSERT_TRUE(OnlyLoopback()) << "run this test through tests/e2e/loopback-only.sh";
         searchtest::Prepare();
     }
     void TearDown() override { SerialSearchPattern = kSerialPortPattern; }

@@ -1,0 +1,211 @@
+// The wait box and the error box of the device check, on an Xvfb server of
+// its own, against the device simulator on the test LAN (and the console
+// simulator for a serial device).
+#include <gtest/gtest.h>  // before the X headers, which define None
+#include <Xm/MessageB.h>
+#include <fcntl.h>
+
+#include <chrono>
+
+#include "device/serial.h"
+#include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
+#include "device/tftp.h"
+#include "tests/display/harness.h"
+#include "tests/net/sysinfo_sims.h"
+#include "tests/sim/console_sim.h"
+#include "util/format_check.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+using testnet::Seconds;
+using Clock = std::chrono::steady_clock;
+
+const std::string kAnswer = "name: slow\r\ndevice: R 1\r\nip-address: 192.0.2.11\r\n";
+
+// Runs proc from the event loop after ms: from the wait box's dispatch while
+// a request waits.
+void After(unsigned long ms, std::function<void()> proc)
+{
+    XtAppAddTimeOut(
+        AppContext, ms,
+        [](XtPointer client, XtIntervalId*) {
+            std::unique_ptr<std::function<void()>> p(static_cast<std::function<void()>*>(client));
+            (*p)();
+        },
+        new std::function<void()>(std::move(proc)));
+}
+
+Pixmap Symbol(Widget box)
+{
+    Pixmap p = None;
+    XtVaGetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, &p, nullptr);
+    return p;
+}
+
+class SysinfoBoxes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ORTEL_REQUIRE_LAN();
+        harness::OpenAppWithMainForm();
+        InstallSysinfoBoxes();
+        InitDeviceGroups();
+        ResetTftpCallbacks();
+    }
+    void TearDown() override
+    {
+        for (Widget box : {SysinfoWaitBox(), SysinfoErrorBox()})
+            if (box)
+                XtUnmanageChild(box);
+        harness::Pump(50);
+        InitDeviceGroups();
+    }
+
+    const std::string& Start(std::size_t k, const std::vector<std::string>& flags)
+    {
+        return sims_.Start(k, kAnswer, flags);
+    }
+
+    SysinfoSims sims_;
+};
+
+TEST_F(SysinfoBoxes, WaitBoxFromTheFirstSecondAnimatedUntilTheAnswer)
+{
+    // A first request makes the box; a quick answer never shows it.
+    DevicePtr quick = AddLanDevice(Start(1, {}), 3);
+    CheckDevice(quick);
+    ASSERT_EQ(quick->State, eDevState_Ok);
+    Widget box = SysinfoWaitBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(harness::Managed(box));
+
+    DevicePtr slow = AddLanDevice(Start(0, {"--no-oack", "--delay-ms", "3000"}), 5);
+    auto start = Clock::now();
+    double shownAt = -1;
+    XtAddEventHandler(
+        XtParent(box), StructureNotifyMask, False,
+        [](Widget, XtPointer client, XEvent* e, Boolean*) {
+            auto* state = static_cast<std::pair<Clock::time_point, double*>*>(client);
+            if (e->type == MapNotify && *state->second < 0)
+                *state->second = Seconds(state->first);
+        },
+        new std::pair<Clock::time_point, double*>(start, &shownAt));
+    std::string text, title;
+    Pixmap first = None, later = None;
+    bool insideManaged = false;
+    After(1500, [&] {
+        insideManaged = harness::Managed(box);
+        text = harness::MessageText(box);
+        title = harness::DialogTitle(box);
+        first = Symbol(box);
+    });
+    After(2200, [&] {
+        later = Symbol(box);
+        harness::Screenshot(XtParent(box), "sysinfo_wait_box");
+    });
+    CheckDevice(slow);
+    double took = Seconds(start);
+
+    EXPECT_EQ(slow->State, eDevState_Ok);
+    EXPECT_EQ(slow->NameText(), "slow");
+    EXPECT_GE(took, 2.9);
+    EXPECT_GE(shownAt, 0.95);
+    EXPECT_LT(shownAt, 1.6);
+    EXPECT_TRUE(insideManaged);
+    EXPECT_EQ(text, FormatText(AppRes.reqsysinfomsg, slow->IPAddress.c_str()));
+    EXPECT_EQ(title, AppRes.waittitle);
+    // The symbol runs through the pictures of the wait animation.
+    auto frame = [](Pixmap p) {
+        for (int k = 0; k < kWaitFrames; ++k)
+            if (GetPixmap(ePixmap_Wait + k) == p)
+                return k;
+        return -1;
+    };
+    EXPECT_GE(frame(first), 1);
+    EXPECT_GT(frame(later), frame(first));
+    EXPECT_FALSE(harness::Managed(box));  // taken down
+    Widget error = SysinfoErrorBox();
+    EXPECT_TRUE(!error || !harness::Managed(error));
+}
+
+TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
+{
+    DevicePtr d = AddLanDevice(Start(0, {"--silent"}), 1);
+    CheckDevice(d);
+    EXPECT_EQ(d->State, eDevState_Bad);
+    Widget error = SysinfoErrorBox();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(harness::Managed(error));
+    EXPECT_TRUE(harness::Viewable(XtParent(error)));
+    // The box shows the first line of its text.
+    std::string expected = FormatText(AppRes.notreachmsg, d->IPAddress.c_str(), TftpTextFormat(TftpText::kTimeout));
+    ASSERT_NE(expected.find('\n'), std::string::npos);
+    EXPECT_EQ(harness::MessageText(error), expected.substr(0, expected.find('\n')));
+    EXPECT_EQ(harness::DialogTitle(error), AppRes.sysinffailtitle);
+    harness::Screenshot(XtParent(error), "sysinfo_error_box");
+    harness::Call(XmMessageBoxGetChild(error, XmDIALOG_OK_BUTTON), XmNactivateCallback);
+    harness::Pump(50);
+    EXPECT_FALSE(harness::Managed(error));
+}
+
+TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
+{
+    DevicePtr d = AddLanDevice(Start(0, {"--silent"}), 10);
+    Widget errorBefore = SysinfoErrorBox();
+    After(1500, [] {
+        // A real click on the wait box's Cancel button.
+        Widget cancel = XmMessageBoxGetChild(SysinfoWaitBox(), XmDIALOG_CANCEL_BUTTON);
+        Position x = 0, y = 0;
+        XtTranslateCoords(cancel, 5, 5, &x, &y);
+        harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    });
+    auto start = Clock::now();
+    CheckDevice(d);
+    EXPECT_LT(Seconds(start), 4.0);
+    EXPECT_TRUE(TransferAborted);
+    EXPECT_EQ(d->State, eDevState_Bad);
+    Widget error = SysinfoErrorBox();
+    EXPECT_TRUE(!error || error == errorBefore);
+    EXPECT_TRUE(!error || !harness::Managed(error));
+    EXPECT_FALSE(harness::Managed(SysinfoWaitBox()));
+}
+
+TEST_F(SysinfoBoxes, SerialFailureShowsTheConsoleError)
+{
+    sim::ConsoleOptions o;
+    o.name = "lab";
+    o.password = "secret";
+    o.sysinfo = "name: lab\n";
+    sim::ConsoleSim console(o);
+    DevicePtr d = CreateInfoStruct();
+    d->Port = console.Path();
+    d->Password = "wrong";
+    d->CheckOnAdd = 0;
+    AddDevice(d, false);
+    CheckDevice(d);
+    EXPECT_EQ(d->State, eDevState_Bad);
+    Widget error = SysinfoErrorBox();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(harness::Managed(error));
+    std::string expected = SerialMessageText(SerialText::PasswordRefused);
+    EXPECT_EQ(harness::MessageText(error), expected.substr(0, expected.find('\n')));
+
+    d->Password = "secret";
+    XtUnmanageChild(error);
+    CheckDevice(d);
+    EXPECT_EQ(d->State, eDevState_Ok);
+    EXPECT_FALSE(harness::Managed(error));
+}
+
+TEST_F(SysinfoBoxes, DisplayConnectionClosesOnExec)
+{
+    int fd = ConnectionNumber(XtDisplay(AppShell));
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The device check of a serial device against the console simulator on a
+// pseudo-terminal, and `ortel-probe sysinfo --serial`.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "device/serial.h"
+#include "device/sysinfo.h"
+#include "tests/sim/console_sim.h"
+
+namespace {
+
+sim::ConsoleOptions Console(const std::string& sysinfo)
+{
+    sim::ConsoleOptions o;
+    o.name = "lab";
+    o.password = "secret";
+    o.sysinfo = sysinfo;
+    return o;
+}
+
+DevicePtr SerialDevice(const sim::ConsoleSim& console, const std::string& password)
+{
+    DevicePtr d = CreateInfoStruct();
+    d->Port = console.Path();
+    d->Password = password;
+    d->Name = "lab";
+    return d;
+}
+
+class SerialCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitDeviceGroups();
+        SysinfoRequester = nullptr;
+    }
+    void TearDown() override { InitDeviceGroups(); }
+};
+
+TEST_F(SerialCheck, AnsweringDeviceFillsTheRecord)
+{
+    sim::ConsoleSim console(Console("name: lab\ndevice: Tovamesh IV\nversion: 5.10 / 01.03.2024\n"
+                                    "ip-address: 192.168.0.1\nintranet-address: 0.0.0.0\n"
+                                    "firmware-status: 0;1;0;5.10 01032024.x;5.02 17112023.y\n"));
+    DevicePtr d = SerialDevice(console, "secret");
+    SerialLineCallback = [](int) { FAIL() << "the check clears the line hook"; };
+    EXPECT_TRUE(CheckDeviceStatus(d));
+    EXPECT_EQ(d->State, eDevState_Ok);
+    EXPECT_EQ(d->FullDeviceName, "Tovamesh IV");
+    EXPECT_EQ(d->HexIds, 1);
+    EXPECT_EQ(d->FirmVersion.str(), "5.10");
+    EXPECT_EQ(d->FirmDate.str(), "01.03.2024");
+    EXPECT_EQ(d->FirmStatus1, 1);
+    EXPECT_EQ(d->Images[1].Date.str(), "17.11.2023");
+    ASSERT_FALSE(console.Record().commands.empty());
+    EXPECT_EQ(console.Record().commands.front(), "sysinfo");
+}
+
+TEST_F(SerialCheck, UnconfiguredAndRefused)
+{
+    sim::ConsoleSim console(Console("name: lab\nip-address: 0.0.0.0\nintranet-address: 0.0.0.0\n"));
+    DevicePtr d = SerialDevice(console, "secret");
+    CheckDeviceStatus(d);
+    EXPECT_EQ(d->State, eDevState_Unconfigured);
+
+    DevicePtr wrong = SerialDevice(console, "guess");
+    std::string text, error;
+    EXPECT_EQ(FetchSysinfo(*wrong, 3, text, error, nullptr), SysinfoResult::kFailed);
+    EXPECT_EQ(error, SerialMessageText(SerialText::PasswordRefused));
+    CheckDeviceStatus(wrong);
+    EXPECT_EQ(wrong->State, eDevState_Bad);
+}
+
+TEST_F(SerialCheck, ProbePrintsTheFilledFields)
+{
+    sim::ConsoleSim console(Console("name: lab\ndevice: R 1\nhw-mask: 11\nfeatureword: 2\n"));
+    std::string in = testing::TempDir() + "/sysinfo_serial_probe_in";
+    std::ofstream(in) << "secret\n";
+    std::string command = std::string(ORTEL_PROBE) + " sysinfo --serial " + console.Path() +
+                          " --password - --name lab < " + in + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        out.append(buf, n);
+    int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(out, "FullDeviceName: R 1\nName: lab\nFeatureWord: -1\nHwMask: 3\nHexIds: 0\nState: 0\n");
+}
+
+}  // namespace
