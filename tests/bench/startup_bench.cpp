@@ -1,11 +1,11 @@
-// Start-up benchmark: the real program with 500 devices in its per-user
-// list file (none checked at start) beside a bare Motif program, in turns,
-// on the same display.  For each start it measures the time from fork to
+// Start-up benchmark: the real program with 500 devices (or DEVICES) in
+// its per-user list file (none checked at start) beside a bare Motif
+// program, in turns, on the same display.  For each start it measures the time from fork to
 // the map of the main window, the time until the program has ended after a
 // close request sent at that moment (so, until its main loop ran and it
 // saved and exited), and the peak memory (maximum resident set).
 //
-//   startup_bench PROGRAM BARE SHARE_DIR [ROUNDS]
+//   startup_bench PROGRAM BARE SHARE_DIR [ROUNDS [DEVICES]]
 // Run it on a display of its own (tests/xvfb-run.sh), best inside
 // tests/e2e/loopback-only.sh.
 #include <sys/resource.h>
@@ -117,10 +117,11 @@ Summary Summarize(const std::vector<Sample>& samples)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s PROGRAM BARE SHARE_DIR [ROUNDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROGRAM BARE SHARE_DIR [ROUNDS [DEVICES]]\n", argv[0]);
         return 2;
     }
     int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
+    int devices = argc > 5 ? std::atoi(argv[5]) : 500;
     Display* d = XOpenDisplay(nullptr);
     if (!d) {
         std::fprintf(stderr, "no display\n");
@@ -133,7 +134,7 @@ int main(int argc, char** argv)
     {
         std::ofstream list(home / ".ortelcraft");
         list << "ACKQUIT 0\nAUTOSEARCH 0\nTREEVIEW 0\n";
-        for (int i = 0; i < 500; ++i)
+        for (int i = 0; i < devices; ++i)
             list << "Device \"router" << i << "\" \"\" \"Office " << i << "\" 1 \"10.1." << i / 250 << "."
                  << i % 250 + 1 << "\" 0 3\n";
     }
@@ -166,7 +167,7 @@ int main(int argc, char** argv)
     fs::remove_all(home);
 
     Summary b = Summarize(bare), o = Summarize(ours);
-    std::printf("Start-up, %d rounds in turns; ortelcraft with 500 devices in its list file\n", rounds);
+    std::printf("Start-up, %d rounds in turns; ortelcraft with %d devices in its list file\n", rounds, devices);
     std::printf("%-22s %14s %12s %18s %12s\n", "", "to map (med)", "best", "to end (med)", "peak RSS");
     std::printf("%-22s %11.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "bare Motif program", b.mapMedian, b.mapBest,
                 b.endMedian, b.peakKiB / 1024.0);

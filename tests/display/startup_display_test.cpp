@@ -70,6 +70,36 @@ TEST_F(StartupParts, QuitQuestionAndItsToggle)
     XtUnmanageChild(box);
 }
 
+TEST_F(StartupParts, ListFileThatCannotBeWrittenIsReported)
+{
+    fs::path home = fs::temp_directory_path() / ("startup_save." + std::to_string(getpid()));
+    fs::create_directories(home / ".ortelcraft");  // a directory: the file cannot replace it
+    std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+
+    SaveAndExit();  // returns: the write failed
+    Widget box = SaveErrorBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+    EXPECT_EQ(XtName(box), std::string("SaveErrorBox"));
+    EXPECT_EQ(harness::DialogTitle(box), AppRes.errortitle);
+    std::string text = harness::MessageText(box);
+    EXPECT_NE(text.find((home / ".ortelcraft").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
+    EXPECT_EQ(harness::LabelText(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON)), "Try again");
+    EXPECT_EQ(harness::LabelText(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)), "Quit without saving");
+    EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON)));
+    harness::Screenshot(box, "save_error");
+
+    // Try again while it still cannot be written: the box is up again.
+    harness::Call(box, XmNokCallback);
+    EXPECT_TRUE(XtIsManaged(box));
+    XtUnmanageChild(box);
+
+    setenv("HOME", savedHome.c_str(), 1);
+    fs::remove_all(home);
+}
+
 TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)
 {
     fs::path dir = fs::temp_directory_path() / ("startup_display." + std::to_string(getpid()));

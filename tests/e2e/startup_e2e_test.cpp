@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -93,6 +94,16 @@ public:
     }
     bool Viewable(Window w) const { return w && Attributes(w).map_state == IsViewable; }
     std::string Title(Window w) const { return xwindows::Title(d_, w); }
+    // The titles of the viewable top-level windows.
+    std::vector<std::string> ShownTitles() const
+    {
+        std::vector<std::string> titles;
+        for (Window w : Children(DefaultRootWindow(d_)))
+            if (Viewable(w))
+                if (std::string t = Title(w); !t.empty())
+                    titles.push_back(t);
+        return titles;
+    }
     // The viewable top-level window with that title, or 0.
     Window Top(const std::string& title) const
     {
@@ -472,6 +483,55 @@ TEST_F(Startup, TreeViewOptionShowsTheTreePane)
         screen_.SendDelete(main);
         EXPECT_EQ(p.Wait(), 0);
         EXPECT_EQ(OptionIn(userFile_, "TREEVIEW"), std::to_string(tree));
+    }
+}
+
+// A device checked at start that does not answer: its error box comes up
+// before the main window, and start-up goes on without waiting for it.
+TEST_F(Startup, DeviceThatDoesNotAnswerAtStart)
+{
+    // Nothing listens on the loopback's TFTP port in this namespace.
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n"
+                         "Device \"silent\" \"\" \"checked at start\" 1 \"127.0.0.2\" 1 1\n");
+    Program p(home_, true);
+    Window error = WaitForBox(texts_.sysinffailtitle);
+    ASSERT_TRUE(error);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(screen_.Viewable(error));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_NE(ReadFile(userFile_).find("\"silent\""), std::string::npos);
+}
+
+// Without the search, and with a search that finds nothing (there is no
+// interface but the loopback here), no box comes up and nothing is added;
+// the search's own wait box may show while it runs.
+TEST_F(Startup, SearchAtStartShowsNoBoxWhenNothingIsFound)
+{
+    for (const char* options : {"AUTOSEARCH 0\n", "AUTOSEARCH 1\nSEARCHLAN 0\nSEARCHSERIAL 0\n",
+                                "AUTOSEARCH 1\nSEARCHLAN 1\nSEARCHSERIAL 0\n"}) {
+        SCOPED_TRACE(options);
+        WriteFile(userFile_, std::string("ACKQUIT 0\n") + options);
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main);
+        std::set<std::string> seen;
+        auto end = Clock::now() + std::chrono::milliseconds(1500);
+        while (Clock::now() < end) {
+            for (const std::string& t : screen_.ShownTitles())
+                seen.insert(t);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        seen.erase(kMainTitle);
+        if (std::string(options).find("SEARCHLAN 1") != std::string::npos)
+            seen.erase(texts_.waittitle);
+        EXPECT_TRUE(seen.empty()) << *seen.begin();
+        EXPECT_EQ(screen_.ShownTitles(), std::vector<std::string>{kMainTitle});
+        // Nothing was found (there is nothing but the loopback), nothing added.
+        screen_.SendDelete(main);
+        EXPECT_EQ(p.Wait(), 0);
+        EXPECT_EQ(ReadFile(userFile_).find("Device "), std::string::npos);
     }
 }
 
