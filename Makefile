@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp deps-run deps-test clean
+.PHONY: all configure build run test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp bench-startup deps-run deps-test clean
 
 all: build
 
@@ -80,10 +80,17 @@ bench: deps-test build
 	$(BUILD)/bin/snmp_memory
 	$(BUILD)/bin/serial_bench
 	@$(MAKE) --no-print-directory bench-tftp
+	@$(MAKE) --no-print-directory bench-startup
 
 # TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).
 bench-tftp: deps-test build
 	tests/net/testnet.sh -- tests/bench/tftp_bench.sh $(CURDIR)/$(BUILD)/bin
+
+# Start-up of the program beside a bare Motif program, on an Xvfb server of
+# its own, with nothing but the loopback to send to.
+bench-startup: deps-test build
+	tests/e2e/loopback-only.sh tests/xvfb-run.sh $(BUILD)/bin/startup_bench \
+	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_motif $(CURDIR)/share
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(ASANBUILD)

@@ -2,14 +2,16 @@
 # Installs the Debian packages that building, running and testing need,
 # skipping whatever is already there.  Usage: scripts/deps.sh build|run|test
 set -e
-build="cmake g++ make pkg-config libmotif-dev libxpm-dev libxt-dev libx11-dev xfonts-base libsecret-1-dev"
+build="cmake g++ make pkg-config libmotif-dev libxpm-dev libxt-dev libx11-dev libxft-dev xfonts-base libsecret-1-dev"
 run="$build"
 # The TFTP tests run real servers inside network namespaces (iproute2):
 # tftpd-hpa and atftpd; the benchmark compares with the tftp-hpa client and curl.
 net="iproute2 tftpd-hpa tftp-hpa curl libwrap0 libpcre2-8-0"
+# The start-up tests run the program in a network namespace of its own
+# (unshare) and measure an Xft font (fonts-dejavu-core).
 # The credential store is tested against gnome-keyring on a private D-Bus.
 keyring="dbus gnome-keyring libsecret-tools"
-test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev $net $keyring lrzsz"
+test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales fonts-dejavu-core util-linux $net $keyring lrzsz"
 # atftpd conflicts with tftpd-hpa as a package, so it is unpacked here instead.
 atftpd_dir=/opt/ortelcraft-test/atftpd
 mode="${1:-test}"

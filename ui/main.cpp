@@ -1,16 +1,27 @@
 // Ortelcraft: find, list, configure and update the routers and ISDN access
 // devices of one product family.
+//
+// Start-up runs in a fixed order: the option defaults and the root group,
+// the language, the toolkit, the text resources (without them the program
+// stops before any file is read), the system and per-user list files (whose
+// devices may be checked at once, before any window exists), the main
+// window, and the main loop, whose first timer does the rest (StartupWork).
 #include <Xm/Xm.h>
 
 #include "device/device.h"
 #include "device/devlist_x.h"
 #include "device/firmware_x.h"
+#include "device/listfile.h"
+#include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
+#include "ui/search_x.h"
+#include "ui/startup.h"
 #include "ui/views.h"
-#include "util/pixmaps_x.h"
+#include "util/nls.h"
+#include "util/normalfont.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets.h"
@@ -18,7 +29,8 @@
 int main(int argc, char** argv)
 {
     ProgName = argv[0];
-    InitDeviceGroups();
+    initglobals();
+    initnls();
     AppShell = XtVaOpenApplication(&AppContext, "Ortelcraft", nullptr, 0, &argc, argv, nullptr,
                                    applicationShellWidgetClass, nullptr);
     LoadResources();
@@ -28,14 +40,22 @@ int main(int argc, char** argv)
     InstallMarkedQueue();
     InstallSysinfoBoxes();
     InstallFirmwareBoxes();
+    InstallSearch();
+    MainHooks.Quit = DoQuit;
 
-    CreateMainWindow(AppShell);
+    ReadCFGFile(SystemListFile);
+    ReadCFGFile(nullptr);
+
+    Widget form = CreateMainWindow(AppShell);
+    SetNormalFont(XtNameToWidget(form, "StatusLabel"));
     AddView_Large(0);
     AddView_Small(1);
     AddView_Detail(2);
+
+    SetCloseHandler(AppShell, DoQuitProc, nullptr);
     ShowView(DetailViewName);
     UpdateStatusLine();
-    ApplyTreeView();
+    XtAppAddTimeOut(AppContext, 1, StartupWork, nullptr);
     XtAppMainLoop(AppContext);
     return 0;
 }

@@ -30,15 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // empty node below a table leaves its table label once more, one level
     // per round.  Hexadecimal ids: the row of a table cell is not written and
     // is found again on reading, so deeper ids lose their second component at
-    // every round and irregular rows merge.  Either way the number of rounds
-    // is bounded by the id length (a 32-component id takes about 36).
+    // every round and irregular rows merge, one level at a time for each
+    // line, so a text of many deep ids can take over a hundred rounds.
     for (bool hex : {false, true}) {
         std::string text = RoundTrip(input, hex);
         for (int round = 0;; ++round) {
             std::string next = RoundTrip(text, hex);
             if (next == text)
                 break;
-            if (round > 4 * SNMPidMax)
+            if (round > SNMPidMax * SNMPidMax)
                 __builtin_trap();
             text = std::move(next);
         }

@@ -1,0 +1,179 @@
+// Start-up benchmark: the real program with 500 devices (or DEVICES) in
+// its per-user list file (none checked at start) beside a bare Motif
+// program, in turns, on the same display.  For each start it measures the time from fork to
+// the map of the main window, the time until the program has ended after a
+// close request sent at that moment (so, until its main loop ran and it
+// saved and exited), and the peak memory (maximum resident set).
+//
+//   startup_bench PROGRAM BARE SHARE_DIR [ROUNDS [DEVICES]]
+// Run it on a display of its own (tests/xvfb-run.sh), best inside
+// tests/e2e/loopback-only.sh.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/xwindows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+    double mapMs = 0;
+    double endMs = 0;
+    long peakKiB = 0;
+};
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Starts program, waits for a window titled title to be mapped, asks it to
+// close and waits for the process to end.
+bool Measure(Display* d, const std::vector<std::string>& env, const std::string& program, const char* title,
+             Sample& out)
+{
+    Window root = DefaultRootWindow(d);
+    XSelectInput(d, root, SubstructureNotifyMask);
+    XSync(d, True);  // drop what came before
+
+    std::vector<std::string> envCopy = env;
+    std::vector<char*> envp;
+    for (std::string& e : envCopy)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+    Window main = 0;
+    auto limit = start + std::chrono::seconds(20);
+    while (!main && Clock::now() < limit) {
+        while (XPending(d)) {
+            XEvent e;
+            XNextEvent(d, &e);
+            if (e.type == MapNotify && e.xmap.event == root && xwindows::Title(d, e.xmap.window) == title) {
+                out.mapMs = Ms(Clock::now() - start);
+                main = e.xmap.window;
+                break;
+            }
+        }
+        if (!main)
+            usleep(200);
+    }
+    XSelectInput(d, root, NoEventMask);
+    if (main) {
+        xwindows::SendDelete(d, main);
+    } else {
+        kill(pid, SIGKILL);
+    }
+    int status = 0;
+    struct rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    out.endMs = Ms(Clock::now() - start);
+    out.peakKiB = usage.ru_maxrss;
+    return main && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+struct Summary {
+    double mapMedian, mapBest, endMedian;
+    long peakKiB;
+};
+
+Summary Summarize(const std::vector<Sample>& samples)
+{
+    std::vector<double> map, end;
+    long peak = 0;
+    for (const Sample& s : samples) {
+        map.push_back(s.mapMs);
+        end.push_back(s.endMs);
+        peak = std::max(peak, s.peakKiB);
+    }
+    return {Median(map), *std::min_element(map.begin(), map.end()), Median(end), peak};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s PROGRAM BARE SHARE_DIR [ROUNDS [DEVICES]]\n", argv[0]);
+        return 2;
+    }
+    int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
+    int devices = argc > 5 ? std::atoi(argv[5]) : 500;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) {
+        std::fprintf(stderr, "no display\n");
+        return 1;
+    }
+    XSetErrorHandler(xwindows::IgnoreXError);
+
+    fs::path home = fs::temp_directory_path() / ("startup_bench." + std::to_string(getpid()));
+    fs::create_directories(home);
+    {
+        std::ofstream list(home / ".ortelcraft");
+        list << "ACKQUIT 0\nAUTOSEARCH 0\nTREEVIEW 0\n";
+        for (int i = 0; i < devices; ++i)
+            list << "Device \"router" << i << "\" \"\" \"Office " << i << "\" 1 \"10.1." << i / 250 << "."
+                 << i % 250 + 1 << "\" 0 3\n";
+    }
+    std::vector<std::string> env = {
+        "HOME=" + home.string(),
+        "PATH=/usr/bin:/bin",
+        "LANG=C",
+        std::string("XAPPLRESDIR=") + argv[3] + "/",
+        "XFILESEARCHPATH=/nonexistent/%N",
+        std::string("DISPLAY=") + DisplayString(d),
+    };
+
+    // One start of each first, not counted: the file system caches fill.
+    Sample warm;
+    Measure(d, env, argv[2], "bare Motif", warm);
+    if (!Measure(d, env, argv[1], "DRAV Ortelcraft", warm)) {
+        std::fprintf(stderr, "%s did not start and end as expected\n", argv[1]);
+        return 1;
+    }
+    std::vector<Sample> bare, ours;
+    for (int r = 0; r < rounds; ++r) {
+        Sample s;
+        if (!Measure(d, env, argv[2], "bare Motif", s))
+            return 1;
+        bare.push_back(s);
+        if (!Measure(d, env, argv[1], "DRAV Ortelcraft", s))
+            return 1;
+        ours.push_back(s);
+    }
+    fs::remove_all(home);
+
+    Summary b = Summarize(bare), o = Summarize(ours);
+    std::printf("Start-up, %d rounds in turns; ortelcraft with %d devices in its list file\n", rounds, devices);
+    std::printf("%-22s %14s %12s %18s %12s\n", "", "to map (med)", "best", "to end (med)", "peak RSS");
+    std::printf("%-22s %11.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "bare Motif program", b.mapMedian, b.mapBest,
+                b.endMedian, b.peakKiB / 1024.0);
+    std::printf("%-22s %11.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "ortelcraft", o.mapMedian, o.mapBest, o.endMedian,
+                o.peakKiB / 1024.0);
+    std::printf("ratio to the mapped window (medians): %.2f; to the end: %.2f\n", o.mapMedian / b.mapMedian,
+                o.endMedian / b.endMedian);
+    return 0;
+}

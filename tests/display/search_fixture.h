@@ -1,0 +1,64 @@
+#pragma once
+// What the display tests of the device search share: the real main window
+// with the search and the device check installed, the options of the search
+// at known values, an empty current group, and the result box.
+#include "tests/display/harness.h"
+
+#include <Xm/MessageB.h>
+
+#include <vector>
+
+#include "device/device.h"
+#include "device/options.h"
+#include "device/serial.h"
+#include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
+#include "ui/mainwin.h"
+#include "ui/search.h"
+#include "ui/search_x.h"
+#include "util/widgets.h"
+
+namespace searchtest {
+
+inline bool ResultBoxUp()
+{
+    return SearchResultBox() && XtIsManaged(SearchResultBox());
+}
+
+inline void CloseResultBox()
+{
+    if (ResultBoxUp())
+        harness::Call(XmMessageBoxGetChild(SearchResultBox(), XmDIALOG_OK_BUTTON), XmNactivateCallback);
+}
+
+// Opens the application with its main window at the first call; then sets
+// the search options (LAN only, 1 s, no reverse lookup, the setup offered),
+// closes the result box and empties the current group.
+inline void Prepare()
+{
+    harness::OpenApp();
+    if (!MainWindowForm()) {
+        InitDeviceGroups();
+        CreateMainWindow(AppShell);
+        InstallSysinfo();
+        InstallSysinfoBoxes();
+        InstallSearch();
+    }
+    SearchLan = 1;
+    SearchSerial = 0;
+    LanSearchTimeout = 1;
+    DoReverse = 0;
+    AutoStartAssist = 1;
+    SerialSearchPattern = kSerialPortPattern;
+    CloseResultBox();
+    for (DevicePtr d : std::vector<DevicePtr>(CurrGroup->Devices))
+        RemoveDevice(d);
+}
+
+// The Device menu's search entry.
+inline void OpenDialogFromMenu()
+{
+    harness::Call(harness::Find("*Device_Menu.SearchButton", MainWindowForm()), XmNactivateCallback);
+}
+
+}  // namespace searchtest

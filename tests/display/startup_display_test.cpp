@@ -1,0 +1,183 @@
+// In-process parts of start-up and shutdown: the quit confirmation with its
+// toggle, the start timer's help loading, and the normal font taken from a
+// core font, a font set or an Xft font.
+#include "tests/display/harness.h"
+
+#include <Xm/Label.h>
+#include <Xm/MessageB.h>
+#include <Xm/ToggleB.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "device/options.h"
+#include "ui/startup.h"
+#include "util/help.h"
+#include "util/nls.h"
+#include "util/normalfont.h"
+#include "util/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class StartupParts : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        harness::OpenAppWithMainForm();
+    }
+};
+
+TEST_F(StartupParts, QuitQuestionAndItsToggle)
+{
+    AckQuit = 1;
+    DoQuit();
+    Widget box = QuitBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+    EXPECT_EQ(harness::MessageText(box), AppRes.confirmquitmsg);
+    EXPECT_EQ(harness::DialogTitle(box), AppRes.confirmtitle);
+    EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON)));
+
+    Widget toggle = harness::Find("*AckQuitButton");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(XtParent(toggle), box);
+    EXPECT_FALSE(XmToggleButtonGetState(toggle));
+    unsigned char alignment = 0;
+    XtVaGetValues(toggle, XmNalignment, &alignment, nullptr);
+    EXPECT_EQ(alignment, XmALIGNMENT_BEGINNING);
+    EXPECT_EQ(harness::LabelText(toggle), "Do not ask again");
+    harness::Screenshot(box, "quit_question");
+
+    // Cancel with the toggle unset keeps asking.
+    harness::Call(box, XmNcancelCallback);
+    EXPECT_EQ(AckQuit, 1);
+    // Ticked and cancelled: the question is off, the program goes on.
+    XmToggleButtonSetState(toggle, True, False);
+    harness::Call(box, XmNcancelCallback);
+    EXPECT_EQ(AckQuit, 0);
+
+    // The same box and toggle are shown again, the toggle as it was left.
+    AckQuit = 1;
+    DoQuit();
+    EXPECT_EQ(QuitBox(), box);
+    EXPECT_EQ(harness::Find("*AckQuitButton"), toggle);
+    EXPECT_TRUE(XmToggleButtonGetState(toggle));
+    XmToggleButtonSetState(toggle, False, False);
+    XtUnmanageChild(box);
+}
+
+TEST_F(StartupParts, ListFileThatCannotBeWrittenIsReported)
+{
+    fs::path home = fs::temp_directory_path() / ("startup_save." + std::to_string(getpid()));
+    fs::create_directories(home / ".ortelcraft");  // a directory: the file cannot replace it
+    std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+
+    SaveAndExit();  // returns: the write failed
+    Widget box = SaveErrorBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+    EXPECT_EQ(XtName(box), std::string("SaveErrorBox"));
+    EXPECT_EQ(harness::DialogTitle(box), AppRes.errortitle);
+    std::string text = harness::MessageText(box);
+    EXPECT_NE(text.find((home / ".ortelcraft").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("Is a directory"), std::string::npos) << text;
+    EXPECT_EQ(harness::LabelText(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON)), "Try again");
+    EXPECT_EQ(harness::LabelText(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)), "Quit without saving");
+    EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON)));
+    harness::Screenshot(box, "save_error");
+
+    // Try again while it still cannot be written: the box is up again.
+    harness::Call(box, XmNokCallback);
+    EXPECT_TRUE(XtIsManaged(box));
+    XtUnmanageChild(box);
+
+    setenv("HOME", savedHome.c_str(), 1);
+    fs::remove_all(home);
+}
+
+TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)
+{
+    fs::path dir = fs::temp_directory_path() / ("startup_display." + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(ORTEL_HELP_EN, dir / "ortelcraft.hlp.nl");
+    std::string savedPath = LibPath, savedLanguage = LanguageName;
+    int savedSearch = AutoSearch;
+    LibPath = dir.string();
+    AutoSearch = 1;
+    int searches = 0;
+    StartupHooks.Search = [&] { ++searches; };
+
+    LanguageName = "Dutch";
+    StartupWork(nullptr, nullptr);
+    EXPECT_FALSE(ContentLinks.empty());
+    EXPECT_EQ(searches, 1);
+
+    LanguageName = "English";  // no English file there: no help
+    AutoSearch = 0;
+    StartupWork(nullptr, nullptr);
+    EXPECT_TRUE(ContentLinks.empty());
+    EXPECT_EQ(searches, 1);
+
+    StartupHooks.Search = nullptr;
+    LibPath = savedPath;
+    LanguageName = savedLanguage;
+    AutoSearch = savedSearch;
+    fs::remove_all(dir);
+}
+
+// A label whose render table has one rendition made from args.
+Widget LabelWithRendition(const char* name, ArgList args, Cardinal count)
+{
+    Widget label = XmCreateLabel(harness::OpenAppWithMainForm(), const_cast<char*>(name), nullptr, 0);
+    XmRendition rendition = XmRenditionCreate(label, const_cast<char*>(XmFONTLIST_DEFAULT_TAG), args, count);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_REPLACE);
+    XtVaSetValues(label, XmNrenderTable, table, nullptr);
+    XmRenditionFree(rendition);
+    XmRenderTableFree(table);
+    return label;
+}
+
+TEST_F(StartupParts, NormalFontFromCoreFontFontSetAndXft)
+{
+    const char* fixed = "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1";
+    Arg args[3];
+
+    XtSetArg(args[0], XmNfontName, fixed);
+    XtSetArg(args[1], XmNfontType, XmFONT_IS_FONT);
+    SetNormalFont(LabelWithRendition("CoreFont", args, 2));
+    ASSERT_NE(NormalFont, nullptr);
+    EXPECT_EQ(NormalXftFont, nullptr);
+    // The fixed font is 7 pixels wide; "M" reaches above and "g" below the
+    // base line, together less than the font's full height.
+    EXPECT_EQ(NormalTextWidth("Mg"), 14);
+    int coreHeight = NormalFontHeight;
+    EXPECT_GT(coreHeight, 8);
+    EXPECT_LE(coreHeight, NormalFont->ascent + NormalFont->descent);
+
+    XtSetArg(args[0], XmNfontName, "-misc-fixed-medium-r-normal--13-*-*-*-*-*-*-*");
+    XtSetArg(args[1], XmNfontType, XmFONT_IS_FONTSET);
+    SetNormalFont(LabelWithRendition("FontSet", args, 2));
+    ASSERT_NE(NormalFont, nullptr);
+    EXPECT_EQ(NormalFontHeight, coreHeight);
+    EXPECT_EQ(NormalTextWidth("Mg"), 14);
+
+    XtSetArg(args[0], XmNfontName, "DejaVu Sans");
+    XtSetArg(args[1], XmNfontType, XmFONT_IS_XFT);
+    XtSetArg(args[2], XmNfontSize, 20);
+    SetNormalFont(LabelWithRendition("XftFont", args, 3));
+    EXPECT_EQ(NormalFont, nullptr);
+    ASSERT_NE(NormalXftFont, nullptr);
+    EXPECT_GT(NormalFontHeight, coreHeight);
+    int mg = NormalTextWidth("Mg");
+    EXPECT_GT(mg, 14);
+    EXPECT_EQ(NormalTextWidth("MgMg"), 2 * mg);
+    EXPECT_GT(NormalTextWidth("\xc3\xa9t\xc3\xa9"), 0);  // UTF-8
+    EXPECT_GT(NormalTextWidth("\xe9t\xe9"), 0);          // Latin-1
+}
+
+}  // namespace

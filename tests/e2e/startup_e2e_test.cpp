@@ -1,0 +1,569 @@
+// The real program from start to end: started with a temporary HOME on the
+// test's own Xvfb, inside a network namespace with nothing but the loopback
+// (loopback-only.sh), and driven from outside like a user would: the window
+// manager's close request, clicks and keys through xdotool.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <net/if.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/xwindows.h"
+#include "util/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// ---- Files ------------------------------------------------------------------------
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The value of an option line of a list file ("KEYWORD   value"), or "".
+std::string OptionIn(const fs::path& file, const std::string& keyword)
+{
+    std::istringstream lines(ReadFile(file));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string key, value;
+        if (words >> key >> value && key == keyword)
+            return value;
+    }
+    return "";
+}
+
+// ---- The display, seen from outside the program ------------------------------------
+
+class Screen {
+public:
+    Screen() : d_(XOpenDisplay(nullptr)) { XSetErrorHandler(xwindows::IgnoreXError); }
+    ~Screen()
+    {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    bool Open() const { return d_ != nullptr; }
+
+    std::vector<Window> Children(Window w) const
+    {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(d_, w, &root, &parent, &kids, &n)) {
+            out.assign(kids, kids + n);
+            if (kids)
+                XFree(kids);
+        }
+        return out;
+    }
+    XWindowAttributes Attributes(Window w) const
+    {
+        XWindowAttributes a{};
+        if (!w || !XGetWindowAttributes(d_, w, &a))
+            a = XWindowAttributes{};
+        return a;
+    }
+    bool Viewable(Window w) const { return w && Attributes(w).map_state == IsViewable; }
+    std::string Title(Window w) const { return xwindows::Title(d_, w); }
+    // The titles of the viewable top-level windows.
+    std::vector<std::string> ShownTitles() const
+    {
+        std::vector<std::string> titles;
+        for (Window w : Children(DefaultRootWindow(d_)))
+            if (Viewable(w))
+                if (std::string t = Title(w); !t.empty())
+                    titles.push_back(t);
+        return titles;
+    }
+    // The viewable top-level window with that title, or 0.
+    Window Top(const std::string& title) const
+    {
+        for (Window w : Children(DefaultRootWindow(d_)))
+            if (Viewable(w) && Title(w) == title)
+                return w;
+        return 0;
+    }
+    // The viewable override-redirect window (a menu) with the most height.
+    Window PoppedUpMenu() const
+    {
+        Window best = 0;
+        int height = 0;
+        for (Window w : Children(DefaultRootWindow(d_))) {
+            XWindowAttributes a = Attributes(w);
+            if (a.map_state == IsViewable && a.override_redirect && a.height > height && a.width > 20) {
+                best = w;
+                height = a.height;
+            }
+        }
+        return best;
+    }
+    void SendDelete(Window w) const { xwindows::SendDelete(d_, w); }
+    void Resize(Window w, int width, int height) const
+    {
+        XResizeWindow(d_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(d_, False);
+    }
+
+private:
+    Display* d_;
+};
+
+int Xdotool(const std::vector<std::string>& args)
+{
+    std::string command = "xdotool";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    return std::system(command.c_str());
+}
+
+void Click(Window w, int x, int y)
+{
+    Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+void Key(Window w, const std::string& key)
+{
+    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    Xdotool({"key", key});
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// ---- One run of the program -------------------------------------------------------
+
+class Program {
+public:
+    Program(const fs::path& home, bool withResources)
+    {
+        errFile_ = home / "stderr.txt";
+        std::vector<std::string> env = {
+            "HOME=" + home.string(),
+            "PATH=/usr/bin:/bin",
+            "LANG=C",
+            // Only the resource file of the source tree, never an installed one.
+            "XFILESEARCHPATH=/nonexistent/%N",
+            "XENVIRONMENT=/nonexistent",
+        };
+        if (const char* display = std::getenv("DISPLAY"))
+            env.push_back(std::string("DISPLAY=") + display);
+        if (withResources)
+            env.push_back(std::string("XAPPLRESDIR=") + ORTEL_SHARE_DIR + "/");
+        pid_ = fork();
+        if (pid_ == 0) {
+            FILE* err = std::freopen(errFile_.c_str(), "w", stderr);
+            (void)err;
+            if (chdir(home.c_str()) != 0)
+                _exit(126);
+            std::vector<char*> envp;
+            for (std::string& e : env)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            char* argv[] = {const_cast<char*>(ORTEL_PROGRAM), nullptr};
+            execve(ORTEL_PROGRAM, argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~Program()
+    {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Running()
+    {
+        if (exited_)
+            return false;
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return !exited_;
+    }
+    // The exit status, or -1 when the program is still running after ms.
+    int Wait(int ms = 10000)
+    {
+        WaitUntil([&] { return !Running(); }, ms);
+        return exited_ ? status_ : -1;
+    }
+    std::string Stderr() const { return ReadFile(errFile_); }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+    fs::path errFile_;
+};
+
+// ---- The tests ----------------------------------------------------------------------
+
+constexpr const char* kMainTitle = "DRAV Ortelcraft";
+
+class Startup : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts_));
+    }
+    void SetUp() override
+    {
+        // Nothing may leave this namespace: it must hold the loopback alone.
+        std::vector<std::string> names;
+        if (struct if_nameindex* list = if_nameindex()) {
+            for (auto* i = list; i->if_index; ++i)
+                names.emplace_back(i->if_name);
+            if_freenameindex(list);
+        }
+        ASSERT_EQ(names, std::vector<std::string>{"lo"}) << "not inside loopback-only.sh";
+        ASSERT_TRUE(screen_.Open());
+        home_ = fs::temp_directory_path() /
+                ("startup_e2e." + std::to_string(getpid()) + "." +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        userFile_ = home_ / ".ortelcraft";
+    }
+    void TearDown() override { fs::remove_all(home_); }
+
+    Window WaitForMain(Program& p)
+    {
+        Window w = 0;
+        EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(kMainTitle)) != 0 || !p.Running(); }))
+            << "the main window did not show";
+        return w;
+    }
+    Window WaitForBox(const char* title)
+    {
+        Window w = 0;
+        EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(title)) != 0; })) << title;
+        return w;
+    }
+    // The form "Mainwindow" inside the application shell's window.
+    Window MainForm(Window shell) const
+    {
+        auto kids = screen_.Children(shell);
+        return kids.empty() ? 0 : kids.front();
+    }
+    // The paned window is the form's largest child; the tree pane is its
+    // first child.
+    Window TreePane(Window shell) const
+    {
+        Window pan = 0;
+        long area = 0;
+        for (Window w : screen_.Children(MainForm(shell))) {
+            XWindowAttributes a = screen_.Attributes(w);
+            if (long(a.width) * a.height > area) {
+                area = long(a.width) * a.height;
+                pan = w;
+            }
+        }
+        auto panes = screen_.Children(pan);
+        return panes.empty() ? 0 : panes.front();
+    }
+    // Chooses the last entry (Exit) of the Device menu with the mouse.
+    void ChooseExit(Window shell)
+    {
+        Window menubar = 0;
+        for (Window w : screen_.Children(MainForm(shell)))
+            if (screen_.Attributes(w).y == 0)
+                menubar = w;
+        ASSERT_NE(menubar, 0u);
+        Window device = 0;
+        int left = 1 << 30;
+        for (Window w : screen_.Children(menubar)) {
+            XWindowAttributes a = screen_.Attributes(w);
+            if (a.map_state == IsViewable && a.x < left) {
+                left = a.x;
+                device = w;
+            }
+        }
+        Click(device, 5, 5);
+        Window menu = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = screen_.PoppedUpMenu()) != 0; }));
+        Window exit = 0;
+        int bottom = -1;
+        for (Window pane : screen_.Children(menu))
+            for (Window w : screen_.Children(pane)) {
+                XWindowAttributes a = screen_.Attributes(w);
+                if (a.map_state == IsViewable && a.y > bottom) {
+                    bottom = a.y;
+                    exit = w;
+                }
+            }
+        ASSERT_NE(exit, 0u);
+        Click(exit, 10, 5);
+    }
+    // The toggle "AckQuitButton": the only widget with a window of its own in
+    // the quit box (the buttons of a message box are gadgets).
+    Window AckQuitToggle(Window box) const
+    {
+        auto inner = screen_.Children(box);
+        if (inner.empty())
+            return 0;
+        auto kids = screen_.Children(inner.front());
+        return kids.size() == 1 ? kids.front() : 0;
+    }
+
+    // With the per-user file made a directory, quits through the question's
+    // OK and returns the error box that the failed write shows.
+    Window SaveErrorBox(Program& p)
+    {
+        fs::create_directory(userFile_);  // the file cannot replace a directory
+        Window main = WaitForMain(p);
+        if (!main)
+            return 0;
+        screen_.SendDelete(main);
+        Window box = WaitForBox(texts_.confirmtitle);
+        if (!box)
+            return 0;
+        Key(box, "Return");
+        return WaitForBox(texts_.errortitle);
+    }
+
+    static AppResources texts_;
+    Screen screen_;
+    fs::path home_;
+    fs::path userFile_;
+};
+
+AppResources Startup::texts_;
+
+TEST_F(Startup, WithoutResourceFileExits255AndLeavesTheListFile)
+{
+    const std::string before = "ACKQUIT 0\nMAINWIDTH 640\n# left as it is\n";
+    WriteFile(userFile_, before);
+    fs::last_write_time(userFile_, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    auto stamp = fs::last_write_time(userFile_);
+
+    Program p(home_, false);
+    EXPECT_EQ(p.Wait(), 255);
+    std::string err = p.Stderr();
+    const std::string message = std::string(ORTEL_PROGRAM) + ": cannot find application resources\n";
+    ASSERT_GE(err.size(), message.size()) << err;
+    EXPECT_EQ(err.substr(err.size() - message.size()), message);
+    EXPECT_EQ(ReadFile(userFile_), before);
+    EXPECT_EQ(fs::last_write_time(userFile_), stamp);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 2);  // + stderr.txt
+}
+
+TEST_F(Startup, CloseWithoutQuestionSavesTheWindowSize)
+{
+    WriteFile(userFile_, "ACKQUIT 0\nMAINWIDTH 640\nMAINHEIGHT 300\nAUTOSEARCH 0\n");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    XWindowAttributes a = screen_.Attributes(main);
+    EXPECT_EQ(a.width, 640);
+    EXPECT_EQ(a.height, 300);
+
+    // The user makes the window larger; the form follows the shell.
+    screen_.Resize(main, 720, 380);
+    ASSERT_TRUE(WaitUntil([&] {
+        XWindowAttributes f = screen_.Attributes(MainForm(main));
+        return f.width == 720 && f.height == 380;
+    }));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_EQ(OptionIn(userFile_, "MAINWIDTH"), "720");
+    EXPECT_EQ(OptionIn(userFile_, "MAINHEIGHT"), "380");
+    EXPECT_EQ(OptionIn(userFile_, "ACKQUIT"), "0");
+    EXPECT_EQ(fs::status(userFile_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // The next start opens the main form at that size.
+    Program again(home_, true);
+    Window next = WaitForMain(again);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(screen_.Attributes(next).width, 720);
+    EXPECT_EQ(screen_.Attributes(next).height, 380);
+}
+
+TEST_F(Startup, TickedToggleAndCancelTurnTheQuestionOff)
+{
+    Program p(home_, true);  // no list file: ACKQUIT is on
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    screen_.SendDelete(main);
+    Window box = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(box);
+    Window toggle = AckQuitToggle(box);
+    ASSERT_TRUE(toggle);
+    Click(toggle, 8, 8);
+    Key(box, "Escape");  // Cancel
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(p.Running());
+    EXPECT_FALSE(fs::exists(userFile_));
+
+    // Exit now ends the program at once.
+    ChooseExit(main);
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_FALSE(screen_.Viewable(box));
+    EXPECT_EQ(OptionIn(userFile_, "ACKQUIT"), "0");
+}
+
+TEST_F(Startup, CancelKeepsRunningAndOkQuitsAskingAgainNextTime)
+{
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    screen_.SendDelete(main);
+    Window box = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(box);
+    Key(box, "Escape");
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(p.Running());
+
+    ChooseExit(main);  // asks again
+    box = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(box);
+    Key(box, "Return");  // OK, the toggle left unset
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_EQ(OptionIn(userFile_, "ACKQUIT"), "1");
+}
+
+TEST_F(Startup, TreeViewOptionShowsTheTreePane)
+{
+    for (int tree : {1, 0}) {
+        SCOPED_TRACE(tree);
+        WriteFile(userFile_, "ACKQUIT 0\nTREEVIEW " + std::to_string(tree) + "\n");
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main);
+        if (tree) {
+            ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(TreePane(main)); }, 5000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the panes settle
+            int width = screen_.Attributes(TreePane(main)).width;
+            EXPECT_GE(width, 50);
+            EXPECT_LE(width, 150);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            EXPECT_FALSE(screen_.Viewable(TreePane(main)));
+        }
+        screen_.SendDelete(main);
+        EXPECT_EQ(p.Wait(), 0);
+        EXPECT_EQ(OptionIn(userFile_, "TREEVIEW"), std::to_string(tree));
+    }
+}
+
+// A device checked at start that does not answer: its error box comes up
+// before the main window, and start-up goes on without waiting for it.
+TEST_F(Startup, DeviceThatDoesNotAnswerAtStart)
+{
+    // Nothing listens on the loopback's TFTP port in this namespace.
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n"
+                         "Device \"silent\" \"\" \"checked at start\" 1 \"127.0.0.2\" 1 1\n");
+    Program p(home_, true);
+    Window error = WaitForBox(texts_.sysinffailtitle);
+    ASSERT_TRUE(error);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(screen_.Viewable(error));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_NE(ReadFile(userFile_).find("\"silent\""), std::string::npos);
+}
+
+// Without the search, and with a search that finds nothing (there is no
+// interface but the loopback here), no box comes up and nothing is added;
+// the search's own wait box may show while it runs.
+TEST_F(Startup, SearchAtStartShowsNoBoxWhenNothingIsFound)
+{
+    for (const char* options : {"AUTOSEARCH 0\n", "AUTOSEARCH 1\nSEARCHLAN 0\nSEARCHSERIAL 0\n",
+                                "AUTOSEARCH 1\nSEARCHLAN 1\nSEARCHSERIAL 0\n"}) {
+        SCOPED_TRACE(options);
+        WriteFile(userFile_, std::string("ACKQUIT 0\n") + options);
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main);
+        std::set<std::string> seen;
+        auto end = Clock::now() + std::chrono::milliseconds(1500);
+        while (Clock::now() < end) {
+            for (const std::string& t : screen_.ShownTitles())
+                seen.insert(t);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        seen.erase(kMainTitle);
+        if (std::string(options).find("SEARCHLAN 1") != std::string::npos)
+            seen.erase(texts_.waittitle);
+        EXPECT_TRUE(seen.empty()) << *seen.begin();
+        EXPECT_EQ(screen_.ShownTitles(), std::vector<std::string>{kMainTitle});
+        // Nothing was found (there is nothing but the loopback), nothing added.
+        screen_.SendDelete(main);
+        EXPECT_EQ(p.Wait(), 0);
+        EXPECT_EQ(ReadFile(userFile_).find("Device "), std::string::npos);
+    }
+}
+
+TEST_F(Startup, UnwritableListFileCanBeRetried)
+{
+    Program p(home_, true);
+    Window error = SaveErrorBox(p);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(p.Running());
+    EXPECT_NE(p.Stderr().find(userFile_.string()), std::string::npos) << p.Stderr();
+
+    // Still a directory: the box comes back.
+    Key(error, "Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(p.Running());
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(error); }));
+
+    fs::remove(userFile_);
+    Key(error, "Return");  // Try again
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_TRUE(fs::is_regular_file(userFile_));
+    EXPECT_EQ(OptionIn(userFile_, "ACKQUIT"), "1");
+}
+
+TEST_F(Startup, UnwritableListFileQuitWithoutSaving)
+{
+    Program p(home_, true);
+    Window error = SaveErrorBox(p);
+    ASSERT_TRUE(error);
+    Key(error, "Escape");  // Quit without saving
+    EXPECT_EQ(p.Wait(), 1);
+    EXPECT_TRUE(fs::is_directory(userFile_));
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+#include "ui/search_x.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/Separator.h>
+#include <Xm/ToggleB.h>
+
+#include <chrono>
+
+#include "device/net.h"
+#include "device/options.h"
+#include "device/serial.h"
+#include "device/sysinfo.h"
+#include "device/tftp.h"
+#include "ui/mainwin.h"
+#include "ui/search.h"
+#include "ui/startup.h"
+#include "util/format_check.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+struct SearchDialogWidgets {
+    Widget shell = nullptr;
+    Widget form = nullptr;
+    Widget lanToggle = nullptr;
+    Widget list = nullptr;
+    Widget serToggle = nullptr;
+};
+
+SearchDialogWidgets Dialog;
+// The interfaces listed in the dialog, in list order.
+std::vector<std::string> InterfaceNames;
+
+Widget WaitBox = nullptr;
+Widget ResultBox = nullptr;
+SearchProgressState Progress;
+bool Running = false;
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void CreateSearchDialog()
+{
+    SearchDialogWidgets& d = Dialog;
+    d.form = CreateShellForm("SearchDialog", 300, 200, d.shell);
+
+    Args iconArgs;
+    iconArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    iconArgs.Add(XmNtopOffset, 10);
+    iconArgs.Add(XmNleftAttachment, XmATTACH_FORM);
+    iconArgs.Add(XmNleftOffset, 10);
+    if (Pixmap picture = GetPixmap(ePixmap_Search); picture != None) {
+        iconArgs.Add(XmNlabelType, XmPIXMAP);
+        iconArgs.Add(XmNlabelPixmap, static_cast<XtArgVal>(picture));
+    }
+    Widget icon = XmCreateLabel(d.form, const_cast<char*>("SymbolIcon"), iconArgs.List(), iconArgs.Count());
+    XtManageChild(icon);
+
+    d.lanToggle = AddCheckToggle(d.form, "LANButton", nullptr);
+    Args lanArgs;
+    lanArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    lanArgs.Add(XmNtopOffset, 10);
+    AttachLeftWidget(lanArgs, icon, 10);
+    XtSetValues(d.lanToggle, lanArgs.List(), lanArgs.Count());
+
+    // From the bottom up: the buttons, the separator, the serial toggle;
+    // the list takes the room between the two toggles.
+    Args boxArgs;
+    SetPosAttachments(boxArgs, 0, -1, 100, -1);
+    boxArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
+    boxArgs.Add(XmNbottomOffset, 5);
+    boxArgs.Add(XmNleftOffset, 5);
+    boxArgs.Add(XmNrightOffset, 5);
+    Widget box = XmCreateForm(d.form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
+    Widget ok = AddPushButton(box, "OKButton", SearchOK, nullptr);
+    Widget cancel = AddPushButton(box, "CancelButton", SearchCancel, nullptr);
+    Args okArgs, cancelArgs;
+    SetPosAttachments(okArgs, 0, -1, 49, -1);
+    SetPosAttachments(cancelArgs, 51, -1, 95, -1);
+    XtSetValues(ok, okArgs.List(), okArgs.Count());
+    XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
+    XtManageChild(box);
+
+    Args sepArgs;
+    sepArgs.Add(XmNleftAttachment, XmATTACH_FORM);
+    sepArgs.Add(XmNrightAttachment, XmATTACH_FORM);
+    AttachBottomWidget(sepArgs, box, 5);
+    Widget separator = XmCreateSeparator(d.form, const_cast<char*>("Separator"), sepArgs.List(), sepArgs.Count());
+    XtManageChild(separator);
+
+    d.serToggle = AddCheckToggle(d.form, "SerButton", nullptr);
+    Args serArgs;
+    AttachLeftWidget(serArgs, icon, 10);
+    AttachBottomWidget(serArgs, separator, 5);
+    XtSetValues(d.serToggle, serArgs.List(), serArgs.Count());
+
+    Args listArgs;
+    listArgs.Add(XmNselectionPolicy, XmMULTIPLE_SELECT);
+    listArgs.Add(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    listArgs.Add(XmNlistSizePolicy, XmCONSTANT);
+    d.list = XmCreateScrolledList(d.form, const_cast<char*>("LANList"), listArgs.List(), listArgs.Count());
+    Args swArgs;
+    AttachLeftWidget(swArgs, icon, 10);
+    AttachTopWidget(swArgs, d.lanToggle, 5);
+    swArgs.Add(XmNrightAttachment, XmATTACH_FORM);
+    swArgs.Add(XmNrightOffset, 10);
+    AttachBottomWidget(swArgs, d.serToggle, 5);
+    XtSetValues(XtParent(d.list), swArgs.List(), swArgs.Count());
+    XtManageChild(d.list);
+
+    XtVaSetValues(d.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
+    SetCloseHandler(d.shell, SearchCancel, nullptr);
+}
+
+void FillInterfaceList()
+{
+    InterfaceNames = GetDevNames();
+    XmListDeleteAllItems(Dialog.list);
+    for (const std::string& name : InterfaceNames) {
+        XmString item = MakeXmString(name.c_str());
+        XmListAddItemUnselected(Dialog.list, item, 0);
+        XmStringFree(item);
+    }
+    for (int pos = 1; pos <= static_cast<int>(InterfaceNames.size()); ++pos)
+        XmListSelectPos(Dialog.list, pos, False);
+}
+
+void ShowWaitBox()
+{
+    XtManageChild(WaitBox);
+    ForceDialog(WaitBox);
+}
+
+void ShowResult(int picture, const char* text)
+{
+    ShowMessage(ResultBox, GetPixmap(picture), text, AppRes.errortitle, IgnoreSearchMessage, nullptr, nullptr);
+    XtManageChild(ResultBox);
+}
+
+// The LAN part: 0, or -1 when a request could not be sent (or the transport
+// was busy), with the reason in error.
+int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<std::string>& addrs,
+                  std::string& error)
+{
+    // The hooks are put back afterwards: a transfer that this search was
+    // refused beside keeps its own.
+    auto savedWait = TftpWaitCallback;
+    auto savedSearch = TftpSearchCallback;
+    TransferScope scope;
+    TftpSearchCallback = SearchProgress;
+    TftpWaitCallback = nullptr;
+    Progress.cancelled = false;
+    int result = SearchTFTP("sysinfo", addrs, LanSearchTimeout, interfaceNames);
+    if (result < 0)
+        error = TftpErrorText;
+    TftpWaitCallback = std::move(savedWait);
+    TftpSearchCallback = std::move(savedSearch);
+    return result;
+}
+
+// The serial part: false when the console client was busy, with its text in
+// error.
+bool SearchSerialPart(std::vector<std::string>& paths, std::string& error)
+{
+    auto savedSearch = SerialSearchCallback;
+    const std::string busy = SerialMessageText(SerialText::Busy);
+    std::string savedError = SerialErrorText;
+    SerialErrorText.clear();
+    TransferScope scope;
+    SerialSearchCallback = SearchProgress;
+    Progress.cancelled = false;
+    SearchSer(paths, SerialSearchPattern);
+    SerialSearchCallback = std::move(savedSearch);
+    if (SerialErrorText == busy) {
+        error = busy;
+        SerialErrorText = std::move(savedError);
+        return false;
+    }
+    return true;
+}
+
+class RunningFlag {
+public:
+    RunningFlag() { Running = true; }
+    ~RunningFlag() { Running = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+};
+
+}  // namespace
+
+void SearchDevices(int interactive, const std::vector<std::string>* interfaceNames)
+{
+    if (Running)
+        return;
+    RunningFlag running;
+
+    std::string first = FormatText(AppRes.searchmsg, 0);
+    ShowMessage(WaitBox, GetPixmap(ePixmap_Wait), first.c_str(), AppRes.waittitle, nullptr, AbortSearch, nullptr);
+    // It stays up on Cancel until the search takes it down.
+    XtVaSetValues(WaitBox, XmNautoUnmanage, False, nullptr);
+    Progress.Reset();
+    DeviceSearch run;
+
+    if (SearchLan) {
+        ShowWaitBox();
+        std::vector<std::string> addrs;
+        std::string error;
+        int result = SearchLanPart(interfaceNames, addrs, error);
+        XtUnmanageChild(WaitBox);
+        if (result < 0) {
+            ShowResult(ePixmap_Error, error.c_str());
+            return;
+        }
+        Progress.lanTotal += static_cast<int>(addrs.size());
+        for (const std::string& addr : addrs)
+            run.Found(addr, false, GetHostNameByAddr);
+    }
+
+    if (SearchSerial) {
+        ShowWaitBox();
+        std::vector<std::string> paths;
+        std::string error;
+        bool searched = SearchSerialPart(paths, error);
+        XtUnmanageChild(WaitBox);
+        if (!searched) {
+            ShowResult(ePixmap_Error, error.c_str());
+            return;
+        }
+        for (const std::string& path : paths)
+            run.Found(path, true, nullptr);
+    }
+
+    if (run.FoundNew())
+        UpdateSensitivity();
+    else if (interactive)
+        ShowResult(ePixmap_Warning, AppRes.nodevsfoundmsg);
+}
+
+int SearchProgress(const std::string& name, int found, int update)
+{
+    if (WaitBox) {
+        if (int picture = Progress.NextPicture(NowMs()); picture >= 0) {
+            Widget symbol = XmMessageBoxGetChild(WaitBox, XmDIALOG_SYMBOL_LABEL);
+            XtVaSetValues(symbol, XmNlabelPixmap, GetPixmap(picture), nullptr);
+            XmUpdateDisplay(symbol);
+        }
+        if (update) {
+            std::string text = Progress.Message(name, found);
+            XmString message = MakeXmString(text.c_str());
+            XtVaSetValues(WaitBox, XmNmessageString, message, nullptr);
+            XmStringFree(message);
+            XmUpdateDisplay(WaitBox);
+            XFlush(XtDisplay(WaitBox));
+        }
+    }
+    while (XtInputMask pending = XtAppPending(AppContext))
+        XtAppProcessEvent(AppContext, pending);
+    return Progress.Result();
+}
+
+void Start_Search_Dialog()
+{
+    if (!Dialog.form)
+        CreateSearchDialog();
+    XmToggleButtonSetState(Dialog.lanToggle, SearchLan != 0, False);
+    XmToggleButtonSetState(Dialog.serToggle, SearchSerial != 0, False);
+    FillInterfaceList();
+    XtManageChild(Dialog.form);
+}
+
+void SearchOK(Widget, XtPointer, XtPointer)
+{
+    if (!Dialog.form || !XtIsManaged(Dialog.form))
+        return;
+    XtUnmanageChild(Dialog.form);
+    SearchLan = XmToggleButtonGetState(Dialog.lanToggle) ? 1 : 0;
+    SearchSerial = XmToggleButtonGetState(Dialog.serToggle) ? 1 : 0;
+    std::vector<std::string> names;
+    for (int pos = 1; pos <= static_cast<int>(InterfaceNames.size()); ++pos)
+        if (XmListPosSelected(Dialog.list, pos))
+            names.push_back(InterfaceNames[static_cast<std::size_t>(pos - 1)]);
+    SearchDevices(1, &names);
+}
+
+void SearchCancel(Widget, XtPointer, XtPointer)
+{
+    if (Dialog.form)
+        XtUnmanageChild(Dialog.form);
+}
+
+void AbortSearch(Widget, XtPointer, XtPointer)
+{
+    Progress.cancelled = true;
+}
+
+void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
+
+void InstallSearch()
+{
+    MainHooks.Search = Start_Search_Dialog;
+    StartupHooks.Search = [] { SearchDevices(0, nullptr); };
+}
+
+bool SearchRunning()
+{
+    return Running;
+}
+
+Widget SearchDialogForm()
+{
+    return Dialog.form;
+}
+
+Widget SearchWaitBox()
+{
+    return WaitBox;
+}
+
+Widget SearchResultBox()
+{
+    return ResultBox;
+}

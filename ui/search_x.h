@@ -1,0 +1,54 @@
+#pragma once
+// The search dialog "SearchDialog" and the device search with its wait box.
+//
+// A search is one synchronous call: the wait box comes up, the LAN is
+// searched (when SEARCHLAN is on), then the serial ports (when SEARCHSERIAL
+// is on), the box goes down and every new device is added to the current
+// group, marked and checked.  While the search waits, its hook dispatches
+// events, so open dialogs and due timers run; a transfer that one of them
+// asks for meanwhile is refused by the busy transport or, for a device
+// check, waits until the search has ended.
+#include <Xm/Xm.h>
+
+#include <string>
+#include <vector>
+
+// Runs a search.  interactive 1 (the dialog) reports a search that found no
+// new device; 0 (start-up) shows nothing then.  interfaceNames restricts the
+// LAN search to the interfaces of those names (an empty list searches none);
+// nullptr searches every interface.  Does nothing while a search runs.
+void SearchDevices(int interactive, const std::vector<std::string>* interfaceNames);
+
+// Shows the search dialog (made at the first call): the toggles take
+// SEARCHLAN and SEARCHSERIAL, the list the interfaces that are up and can
+// broadcast, every one of them selected.
+void Start_Search_Dialog();
+
+// The dialog's OK: hides it, stores the toggles in SEARCHLAN and
+// SEARCHSERIAL and searches the selected interfaces.
+void SearchOK(Widget w, XtPointer client, XtPointer call);
+// The dialog's Cancel and the window manager's close: hides it.
+void SearchCancel(Widget w, XtPointer client, XtPointer call);
+// The wait box's Cancel: the LAN search ends after its next wait on each
+// remaining interface, keeping what it found.
+void AbortSearch(Widget w, XtPointer client, XtPointer call);
+// OK of the result boxes: nothing to do, the box closes.
+void IgnoreSearchMessage(Widget w, XtPointer client, XtPointer call);
+
+// The search hook of both clients: animates the wait box, shows where the
+// search is and how many devices answered, and dispatches pending events.
+// 0 once the wait box's Cancel was pressed.
+int SearchProgress(const std::string& name, int found, int update);
+
+// Connects the Device menu's and the symbol bar's search to the dialog, and
+// start-up's automatic search (every interface, no box when nothing is
+// found) to SearchDevices.
+void InstallSearch();
+
+// True while a search runs.
+bool SearchRunning();
+
+// The dialog's form and the boxes, once made (nullptr before).
+Widget SearchDialogForm();
+Widget SearchWaitBox();
+Widget SearchResultBox();

@@ -1,0 +1,144 @@
+#include "ui/startup.h"
+
+#include <Xm/MessageB.h>
+#include <Xm/ToggleB.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "device/listfile.h"
+#include "device/options.h"
+#include "ui/mainwin.h"
+#include "util/help.h"
+#include "util/nls.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+StartupHookTable StartupHooks;
+
+namespace {
+
+Widget Quit = nullptr;
+Widget AckQuitToggle = nullptr;
+Widget SaveError = nullptr;
+
+// ACKQUIT from the toggle: a ticked toggle turns the question off.
+void TakeAckQuitToggle()
+{
+    if (AckQuitToggle)
+        AckQuit = XmToggleButtonGetState(AckQuitToggle) ? 0 : 1;
+}
+
+void RetrySave(Widget, XtPointer, XtPointer)
+{
+    XtUnmanageChild(SaveError);
+    SaveAndExit();
+}
+
+void QuitWithoutSaving(Widget, XtPointer, XtPointer)
+{
+    std::exit(1);
+}
+
+void ShowSaveError(const std::string& reason)
+{
+    if (!SaveError) {
+        Args args;
+        XmString title = MakeXmString(AppRes.errortitle);
+        args.Add(XmNdialogTitle, reinterpret_cast<XtArgVal>(title));
+        args.Add(XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+        // A failed retry shows the box again from inside its own callback.
+        args.Add(XmNautoUnmanage, False);
+        Pixmap symbol = GetPixmap(ePixmap_Error);
+        if (symbol != None)
+            args.Add(XmNsymbolPixmap, static_cast<XtArgVal>(symbol));
+        // The button labels come from the resource file under the box's name.
+        SaveError = XmCreateErrorDialog(AppShell, const_cast<char*>("SaveErrorBox"), args.List(), args.Count());
+        XmStringFree(title);
+        XtUnmanageChild(XmMessageBoxGetChild(SaveError, XmDIALOG_HELP_BUTTON));
+        XtAddCallback(SaveError, XmNokCallback, RetrySave, nullptr);
+        XtAddCallback(SaveError, XmNcancelCallback, QuitWithoutSaving, nullptr);
+    }
+    std::string text(std::strlen(AppRes.writeerrormsg) + reason.size() + 1, '\0');
+    std::snprintf(text.data(), text.size(), AppRes.writeerrormsg, reason.c_str());
+    text.resize(std::strlen(text.c_str()));
+    XmString message = MakeXmString(text.c_str());
+    XtVaSetValues(SaveError, XmNmessageString, message, nullptr);
+    XmStringFree(message);
+    XtManageChild(SaveError);
+}
+
+}  // namespace
+
+Widget QuitBox()
+{
+    return Quit;
+}
+
+Widget SaveErrorBox()
+{
+    return SaveError;
+}
+
+void StartupWork(XtPointer, XtIntervalId*)
+{
+    OpenHelp(HelpFileName(LanguageName));
+    if (AutoSearch && StartupHooks.Search)
+        StartupHooks.Search();
+    ApplyTreeView();
+}
+
+void DoQuit()
+{
+    if (!AckQuit) {
+        SaveAndExit();
+        return;
+    }
+    ShowMessage(Quit, GetPixmap(ePixmap_Question), AppRes.confirmquitmsg, AppRes.confirmtitle, QuitAckOK,
+                QuitAckCancel, nullptr);
+    if (!AckQuitToggle) {
+        AckQuitToggle = XmCreateToggleButton(Quit, const_cast<char*>("AckQuitButton"), nullptr, 0);
+        XtVaSetValues(AckQuitToggle, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        XtManageChild(AckQuitToggle);
+        XmToggleButtonSetState(AckQuitToggle, False, False);
+    }
+    XtManageChild(Quit);
+}
+
+void DoQuitProc(Widget, XtPointer, XtPointer)
+{
+    DoQuit();
+}
+
+void QuitAckOK(Widget, XtPointer, XtPointer)
+{
+    TakeAckQuitToggle();
+    SaveAndExit();
+}
+
+void QuitAckCancel(Widget, XtPointer, XtPointer)
+{
+    TakeAckQuitToggle();
+}
+
+void SaveAndExit()
+{
+    if (Widget form = MainWindowForm()) {
+        Dimension width = 0, height = 0;
+        XtVaGetValues(form, XmNwidth, &width, XmNheight, &height, nullptr);
+        MainWidth = width;
+        MainHeight = height;
+    }
+    errno = 0;
+    if (WriteCFGFile(nullptr) == 0)
+        std::exit(0);
+    int error = errno;
+    std::string reason = ListFilePath(nullptr);
+    if (error)
+        reason += std::string(": ") + std::strerror(error);
+    ShowSaveError(reason);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The work that start-up leaves to the running main loop, and the ends of
+// the program: Exit and the window manager's close, with the quit
+// confirmation, and saving the per-user list file on the way out.
+#include <Xm/Xm.h>
+
+#include <functional>
+
+// Procedures of modules that start-up calls; each module sets its own.  An
+// unset one is skipped.
+struct StartupHookTable {
+    // The search of the devices at start, without the search dialog and
+    // without a box when nothing is found (run only when AUTOSEARCH is on).
+    std::function<void()> Search;
+};
+extern StartupHookTable StartupHooks;
+
+// The start timer's procedure, run once by the main loop 1 ms after it
+// starts: loads the help of the language, searches for devices when
+// AUTOSEARCH is on, and shows or hides the group tree pane.
+void StartupWork(XtPointer client, XtIntervalId* id);
+
+// Exit and the window manager's close: with ACKQUIT on, asks first (with
+// the toggle "AckQuitButton", which turns the question off); else saves
+// and exits.
+void DoQuit();
+// The same as a toolkit callback (the application shell's close).
+void DoQuitProc(Widget w, XtPointer client, XtPointer call);
+void QuitAckOK(Widget w, XtPointer client, XtPointer call);
+void QuitAckCancel(Widget w, XtPointer client, XtPointer call);
+
+// Stores the main window's size in MAINWIDTH and MAINHEIGHT, rewrites the
+// per-user list file and exits with status 0.  When the file cannot be
+// written, the error box "SaveErrorBox" tells why: its OK button tries
+// again, its Cancel button quits without saving (exit status 1), and closing
+// it goes back to the program.
+void SaveAndExit();
+
+// The quit confirmation and the error box, once made (for tests).
+Widget QuitBox();
+Widget SaveErrorBox();

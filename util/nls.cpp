@@ -1,0 +1,539 @@
+#include "util/nls.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "util/resources.h"
+
+std::string dateformat = "%m/%d/%y";
+std::string sectimeformat = "%H:%M:%S";
+std::string timeformat = "%H:%M";
+std::string AmString = "AM";
+std::string PmString = "PM";
+std::string LanguageName = "English";
+
+namespace {
+
+constexpr const char* kDefaultDate = "%m/%d/%y";
+constexpr const char* kDefaultTime = "%H:%M:%S";
+constexpr const char* kFallbackDate = "%d.%m.%Y";
+constexpr const char* kFallbackTime = "%H:%M:%S";
+constexpr const char* kDefaultAmPm = "%I:%M:%S %p";
+
+char Lower(char c)
+{
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Walks a locale (strftime) format and hands each conversion letter, with
+// glibc's flags and E/O modifiers removed, to convert, which appends its
+// replacement to out or returns false for a conversion it does not know.
+template <typename Convert>
+std::optional<std::string> Rewrite(std::string_view format, Convert convert)
+{
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < format.size() && std::string_view("-_0^#").find(format[j]) != std::string_view::npos)
+            ++j;
+        if (j + 1 < format.size() && (format[j] == 'E' || format[j] == 'O') && IsAsciiLetter(format[j + 1]))
+            ++j;
+        if (j >= format.size())
+            return std::nullopt;
+        if (!convert(format[j], out))
+            return std::nullopt;
+        i = j;
+    }
+    return out;
+}
+
+// Removes each time zone conversion (%Z, %z) with one blank next to it (the
+// one before, else the one after): a device's clock has no time zone.
+std::string DropTimeZone(std::string_view format)
+{
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            if (format[i + 1] == 'Z' || format[i + 1] == 'z') {
+                if (!out.empty() && out.back() == ' ')
+                    out.pop_back();
+                else if (i + 2 < format.size() && format[i + 2] == ' ')
+                    ++i;
+                ++i;
+                continue;
+            }
+            out += format[i++];
+        }
+        out += format[i];
+    }
+    return out;
+}
+
+bool UsesTwelveHours(std::string_view format)
+{
+    for (std::size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] == '%') {
+            char c = Lower(format[i + 1]);
+            if (c == 'i' || c == 'l' || c == 'p')
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> RewriteTime(std::string_view format, std::string_view ampm, bool nested)
+{
+    return Rewrite(DropTimeZone(format), [&](char c, std::string& out) {
+        switch (c) {
+        case 'H': case 'k': case 'I': case 'l': case 'M': case 'S':
+            out += '%';
+            out += c;
+            break;
+        case 'p': case 'P':
+            out += "%p";
+            break;
+        case 'T':
+            out += "%H:%M:%S";
+            break;
+        case 'R':
+            out += "%H:%M";
+            break;
+        case 'r': {
+            if (nested)
+                return false;
+            std::string_view inner = ampm.empty() ? std::string_view(kDefaultAmPm) : ampm;
+            auto expanded = RewriteTime(inner, ampm, true);
+            if (!expanded)
+                expanded = RewriteTime(kDefaultAmPm, ampm, true);
+            out += *expanded;
+            break;
+        }
+        case '%':
+            out += "%%";
+            break;
+        default:
+            return false;
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+std::string NormalizeDateFormat(std::string_view format)
+{
+    auto result = Rewrite(format, [](char c, std::string& out) {
+        switch (c) {
+        case 'd': case 'e': case 'm': case 'y': case 'Y':
+            out += '%';
+            out += c;
+            return true;
+        case 'D':
+            out += "%m/%d/%y";
+            return true;
+        case 'F':
+            out += "%Y-%m-%d";
+            return true;
+        case '%':
+            out += "%%";
+            return true;
+        default:
+            return false;
+        }
+    });
+    return result ? *result : kFallbackDate;
+}
+
+std::string NormalizeTimeFormat(std::string_view format, std::string_view ampm)
+{
+    auto result = RewriteTime(format, ampm, false);
+    if (!result)
+        return kFallbackTime;
+    // A 12-hour clock needs the locale's AM and PM texts to be told apart.
+    if (UsesTwelveHours(*result) && (AmString.empty() || PmString.empty()))
+        return kFallbackTime;
+    return *result;
+}
+
+std::string StripSeconds(std::string_view format)
+{
+    for (std::size_t i = 0; i + 1 < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        if (Lower(format[i + 1]) == 's') {
+            std::size_t start = i;
+            while (start > 0 && !IsAsciiLetter(format[start - 1]))
+                --start;
+            std::string out(format.substr(0, start));
+            out += format.substr(i + 2);
+            return out;
+        }
+        ++i;  // the letter of another conversion, or the second '%' of "%%"
+    }
+    return std::string(format);
+}
+
+std::string LanguageFromText(std::string_view text)
+{
+    std::string code;
+    for (std::size_t i = 0; i < 2 && i < text.size(); ++i)
+        code += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    if (code == "DE")
+        return "Deutsch";
+    if (code == "FR")
+        return "Francais";
+    if (code == "IT")
+        return "Italiano";
+    if (code == "NL")
+        return "Dutch";
+    return "English";
+}
+
+std::string LanguageTextFromEnvironment()
+{
+    for (const char* name : {"LC_MESSAGES", "LC_ALL", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return value;
+    }
+    return "EN";
+}
+
+void initnls()
+{
+    setlocale(LC_TIME, "");
+    setlocale(LC_MONETARY, "");
+
+    AmString = nl_langinfo(AM_STR);
+    PmString = nl_langinfo(PM_STR);
+
+    const char* tfmt = nl_langinfo(T_FMT);
+    sectimeformat = NormalizeTimeFormat(tfmt && *tfmt ? tfmt : kDefaultTime, nl_langinfo(T_FMT_AMPM));
+    timeformat = StripSeconds(sectimeformat);
+
+    const char* dfmt = nl_langinfo(D_FMT);
+    dateformat = NormalizeDateFormat(dfmt && *dfmt ? dfmt : kDefaultDate);
+
+    LanguageName = LanguageFromText(LanguageTextFromEnvironment());
+}
+
+// ---- Converters ---------------------------------------------------------------
+
+namespace {
+
+// The parts of a time as the device gives them; hours also as a number
+// when they are one.
+struct TimeParts {
+    std::string_view hours, minutes, seconds;
+};
+
+std::optional<int> SmallNumber(std::string_view text)
+{
+    if (text.empty() || text.size() > 4)
+        return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Copies format, handing each conversion letter (lower case) to fill, which
+// appends its value; a letter that fill does not know stands for itself.
+template <typename Fill>
+std::string FillFormat(std::string_view format, Fill fill)
+{
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out += format[i];
+        } else if (++i < format.size()) {
+            if (!fill(Lower(format[i]), out))
+                out += format[i];
+        }
+    }
+    return out;
+}
+
+std::string FormatTime(std::string_view format, const TimeParts& parts)
+{
+    // The hour as a number, or -1 when the device gave none in range.
+    int hour = SmallNumber(parts.hours).value_or(-1);
+    if (hour > 23)
+        hour = -1;
+    return FillFormat(format, [&](char c, std::string& out) {
+        char buf[32];
+        switch (c) {
+        case 'h':
+            out += parts.hours;
+            return true;
+        case 'k':
+        case 'i':
+        case 'l':
+            if (hour < 0) {
+                out += parts.hours;
+                return true;
+            }
+            if (c == 'k')
+                std::snprintf(buf, sizeof buf, "%d", hour);
+            else
+                std::snprintf(buf, sizeof buf, c == 'i' ? "%02d" : "%d", (hour + 11) % 12 + 1);
+            out += buf;
+            return true;
+        case 'p':
+            if (hour >= 0)
+                out += hour < 12 ? AmString : PmString;
+            return true;
+        case 'm':
+            out += parts.minutes;
+            return true;
+        case 's':
+            out += parts.seconds;
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+// One number taken from typed text by a conversion.
+struct Taken {
+    bool seen = false;   // the conversion was reached
+    int digits = 0;      // how many digits it took
+    long value = 0;      // capped, so that a long run cannot overflow
+};
+
+// What typed text gave for each conversion letter (lower case).
+struct Reading {
+    Taken day, month, year, hour, minute, second;
+    bool twelve = false;  // the hour was read by %I or %l
+    bool pm = false;
+};
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (prefix.empty() || text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (Lower(text[i]) != Lower(prefix[i]))
+            return false;
+    return true;
+}
+
+void TakeDigits(std::string_view text, std::size_t& pos, Taken& into)
+{
+    into.seen = true;
+    into.digits = 0;
+    into.value = 0;
+    while (pos < text.size() && IsDigit(text[pos])) {
+        if (into.value < 1000000)
+            into.value = into.value * 10 + (text[pos] - '0');
+        ++into.digits;
+        ++pos;
+    }
+}
+
+void SkipBlanks(std::string_view text, std::size_t& pos)
+{
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+}
+
+// Walks format and text together until either ends.  Returns false when a
+// literal character of the format does not match the text.
+bool ReadFormat(std::string_view format, std::string_view text, bool isDate, Reading& r)
+{
+    std::size_t f = 0, t = 0;
+    while (f < format.size() && t < text.size()) {
+        if (format[f] != '%' || f + 1 >= format.size()) {
+            if (format[f] != text[t])
+                return false;
+            ++f;
+            ++t;
+            continue;
+        }
+        char c = Lower(format[f + 1]);
+        f += 2;
+        if (isDate) {
+            switch (c) {
+            case 'e': SkipBlanks(text, t); [[fallthrough]];
+            case 'd': TakeDigits(text, t, r.day); break;
+            case 'm': TakeDigits(text, t, r.month); break;
+            case 'y': TakeDigits(text, t, r.year); break;
+            case '%':
+                if (text[t++] != '%')
+                    return false;
+                break;
+            default: break;
+            }
+            continue;
+        }
+        switch (c) {
+        case 'k': SkipBlanks(text, t); [[fallthrough]];
+        case 'h': TakeDigits(text, t, r.hour); break;
+        case 'l': SkipBlanks(text, t); [[fallthrough]];
+        case 'i':
+            TakeDigits(text, t, r.hour);
+            r.twelve = true;
+            break;
+        case 'm': TakeDigits(text, t, r.minute); break;
+        case 's': TakeDigits(text, t, r.second); break;
+        case 'p': {
+            std::string_view rest = text.substr(t);
+            // The longer text first, in case one begins with the other.
+            bool amFirst = AmString.size() >= PmString.size();
+            const std::string& first = amFirst ? AmString : PmString;
+            const std::string& second = amFirst ? PmString : AmString;
+            if (StartsWithNoCase(rest, first)) {
+                r.pm = !amFirst;
+                t += first.size();
+            } else if (StartsWithNoCase(rest, second)) {
+                r.pm = amFirst;
+                t += second.size();
+            } else if (!AmString.empty() || !PmString.empty()) {
+                return false;
+            }
+            break;
+        }
+        case '%':
+            if (text[t++] != '%')
+                return false;
+            break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+bool IsLeapYear(long year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysInMonth(long month, long year)
+{
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && year != 0 && !IsLeapYear(year))
+        return 28;
+    return days[month - 1];
+}
+
+bool ReadTime(std::string& out, std::string_view format, std::string_view text, bool withSeconds)
+{
+    Reading r;
+    if (!ReadFormat(format, text, false, r))
+        return false;
+    long hour = r.hour.value;
+    if (r.twelve) {
+        if (hour > 12)
+            return false;
+        hour = hour % 12 + (r.pm ? 12 : 0);
+    }
+    if (hour > 23 || r.minute.value > 59 || r.second.value > 59)
+        return false;
+    char buf[64];
+    if (withSeconds)
+        std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", hour, r.minute.value, r.second.value);
+    else
+        std::snprintf(buf, sizeof buf, "%02ld:%02ld", hour, r.minute.value);
+    out = buf;
+    return true;
+}
+
+}  // namespace
+
+std::string DateToLocale(std::string_view date, bool yearWildcard)
+{
+    auto part = [&](std::size_t pos, std::size_t len) {
+        return pos < date.size() ? date.substr(pos, len) : std::string_view();
+    };
+    std::string_view day = part(0, 2), month = part(2, 2), year = part(4, 4);
+    if (yearWildcard && year.find_first_not_of('0') == std::string_view::npos)
+        year = AppRes.yearwildcardstring;
+    return FillFormat(dateformat, [&](char c, std::string& out) {
+        switch (c) {
+        case 'd': case 'e': out += day; return true;
+        case 'm': out += month; return true;
+        case 'y': out += year; return true;
+        default: return false;
+        }
+    });
+}
+
+bool DateFromLocale(std::string& out, std::string_view text)
+{
+    Reading r;
+    if (!ReadFormat(dateformat, text, true, r))
+        return false;
+    long year = r.year.value;
+    switch (r.year.digits) {
+    case 0: year = 0; break;
+    case 1: case 2: year += year < 69 ? 2000 : 1900; break;
+    case 4: break;
+    default: return false;
+    }
+    long month = r.month.value, day = r.day.value;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year))
+        return false;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02ld%02ld%04ld", day, month, year);
+    out = buf;
+    return true;
+}
+
+std::string TimeToLocale(std::string_view time)
+{
+    std::size_t colon = time.find(':');
+    TimeParts parts;
+    parts.hours = time.substr(0, colon);
+    if (colon != std::string_view::npos)
+        parts.minutes = time.substr(colon + 1);
+    return FormatTime(timeformat, parts);
+}
+
+std::string SecTimeToLocale(std::string_view time)
+{
+    TimeParts parts;
+    std::size_t first = time.find(':');
+    parts.hours = time.substr(0, first);
+    if (first != std::string_view::npos) {
+        std::size_t second = time.find(':', first + 1);
+        parts.minutes = time.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                                : second - first - 1);
+        if (second != std::string_view::npos)
+            parts.seconds = time.substr(second + 1);
+    }
+    return FormatTime(sectimeformat, parts);
+}
+
+bool TimeFromLocale(std::string& out, std::string_view text)
+{
+    return ReadTime(out, timeformat, text, false);
+}
+
+bool SecTimeFromLocale(std::string& out, std::string_view text)
+{
+    return ReadTime(out, sectimeformat, text, true);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The user's language and the locale's date and time formats.
+//
+// Devices exchange dates as eight digits DDMMYYYY and times as HH:MM or
+// HH:MM:SS; the converters below turn those into the locale's forms for
+// display and read typed text back.
+//
+// A format's conversions are read without regard to the letter's case
+// (%d and %D are the same): a date format uses %D, %M and %Y (day, month,
+// year; %E is a day too), a time format %H, %M and %S, and for a 12-hour
+// clock %I (hour 1 to 12) and %P (the locale's AM or PM text); %K and %L
+// are a 24- and a 12-hour hour without the leading zero.  "%%" is a '%'.
+// Locale formats are normalised once by initnls: %T, %R, %r and %F are
+// expanded, a time zone (%Z) is dropped, the flags and modifiers of glibc
+// ("%-d", "%Od") are removed, and a format that still holds another
+// conversion is replaced by "%d.%m.%Y" or "%H:%M:%S".
+#include <string>
+#include <string_view>
+
+extern std::string dateformat;     // the locale's date format
+extern std::string sectimeformat;  // the locale's time format, with seconds
+extern std::string timeformat;     // the same without its seconds
+extern std::string AmString;       // the locale's AM and PM texts (may be empty)
+extern std::string PmString;
+// "Deutsch", "Francais", "Italiano", "Dutch" or "English".  The description
+// reader may set it to "English" when a file has no block for the language.
+extern std::string LanguageName;
+
+// Takes the locale of the environment for the time and monetary categories,
+// sets the formats above and the language name.
+void initnls();
+
+// The language name for a language text such as "de_DE.UTF-8": decided by
+// its first two letters in any case.
+std::string LanguageFromText(std::string_view text);
+// The language text that initnls uses: the first of LC_MESSAGES, LC_ALL
+// and LANG that is set and not empty, else "EN".
+std::string LanguageTextFromEnvironment();
+
+// Normalisation of a locale format, as initnls does it (see above).  ampm is
+// the locale's 12-hour time format for "%r" (empty: "%I:%M:%S %p").
+std::string NormalizeDateFormat(std::string_view format);
+std::string NormalizeTimeFormat(std::string_view format, std::string_view ampm);
+// The format without its first %S and the characters other than letters
+// before it, back to the last letter: "%H:%M:%S" gives "%H:%M".
+std::string StripSeconds(std::string_view format);
+
+// Date DDMMYYYY (as far as it reaches) to the locale's form.  With
+// yearWildcard a year that is empty or all '0' shows the text resource
+// yearwildcardstring.
+std::string DateToLocale(std::string_view date, bool yearWildcard);
+// Typed text in the locale's form to DDMMYYYY.  A one- or two-digit year
+// becomes a four-digit one (00 to 68: 2000 to 2068, 69 to 99: 1969 to 1999);
+// a missing year gives 0000.  Returns false, leaving out unchanged, when a
+// literal character of the format does not match, the year has three or
+// more than four digits, or the day or month is out of range.
+bool DateFromLocale(std::string& out, std::string_view text);
+
+// HH:MM to the locale's form without seconds, HH:MM:SS to the form with.
+std::string TimeToLocale(std::string_view time);
+std::string SecTimeToLocale(std::string_view time);
+// Typed text to HH:MM or HH:MM:SS.  Returns false, leaving out unchanged,
+// when a literal character does not match, the AM/PM text is neither of the
+// locale's, or a value is out of range (hours 0 to 23, or 1 to 12 on a
+// 12-hour clock; minutes and seconds 0 to 59).  Missing parts are 0.
+bool TimeFromLocale(std::string& out, std::string_view text);
+bool SecTimeFromLocale(std::string& out, std::string_view text);
