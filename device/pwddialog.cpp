@@ -100,21 +100,7 @@ void BuildPrompt(PasswordPrompt& p)
     AttachTopWidget(saveArgs, p.input, 10);
     XtSetValues(p.save, saveArgs.List(), saveArgs.Count());
 
-    Args boxArgs;
-    SetPosAttachments(boxArgs, 0, -1, 100, -1);
-    boxArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
-    boxArgs.Add(XmNbottomOffset, 5);
-    boxArgs.Add(XmNleftOffset, 5);
-    boxArgs.Add(XmNrightOffset, 5);
-    Widget box = XmCreateForm(p.form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
-    Widget ok = AddPushButton(box, "OKButton", OK, nullptr);
-    Widget cancel = AddPushButton(box, "CancelButton", GetPWDCancel, nullptr);
-    Args okArgs, cancelArgs;
-    SetPosAttachments(okArgs, 0, -1, 49, -1);
-    SetPosAttachments(cancelArgs, 51, -1, 100, -1);
-    XtSetValues(ok, okArgs.List(), okArgs.Count());
-    XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
-    XtManageChild(box);
+    auto [box, ok, cancel] = AddOkCancelBox(p.form, OK, GetPWDCancel);
 
     XtVaSetValues(p.form, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, p.input,
                   nullptr);

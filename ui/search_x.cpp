@@ -74,21 +74,7 @@ void CreateSearchDialog()
 
     // From the bottom up: the buttons, the separator, the serial toggle;
     // the list takes the room between the two toggles.
-    Args boxArgs;
-    SetPosAttachments(boxArgs, 0, -1, 100, -1);
-    boxArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
-    boxArgs.Add(XmNbottomOffset, 5);
-    boxArgs.Add(XmNleftOffset, 5);
-    boxArgs.Add(XmNrightOffset, 5);
-    Widget box = XmCreateForm(d.form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
-    Widget ok = AddPushButton(box, "OKButton", SearchOK, nullptr);
-    Widget cancel = AddPushButton(box, "CancelButton", SearchCancel, nullptr);
-    Args okArgs, cancelArgs;
-    SetPosAttachments(okArgs, 0, -1, 49, -1);
-    SetPosAttachments(cancelArgs, 51, -1, 95, -1);
-    XtSetValues(ok, okArgs.List(), okArgs.Count());
-    XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
-    XtManageChild(box);
+    auto [box, ok, cancel] = AddOkCancelBox(d.form, SearchOK, SearchCancel, 95);
 
     Args sepArgs;
     sepArgs.Add(XmNleftAttachment, XmATTACH_FORM);

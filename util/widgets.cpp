@@ -442,3 +442,24 @@ void HidePasswd(Widget, XtPointer client, XtPointer call)
         cbs->text->ptr[i] = '*';
     cbs->doit = True;
 }
+
+OkCancelBox AddOkCancelBox(Widget form, XtCallbackProc ok, XtCallbackProc cancel, int cancelRight)
+{
+    Args boxArgs;
+    SetPosAttachments(boxArgs, 0, -1, 100, -1);
+    boxArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
+    boxArgs.Add(XmNbottomOffset, 5);
+    boxArgs.Add(XmNleftOffset, 5);
+    boxArgs.Add(XmNrightOffset, 5);
+    OkCancelBox b;
+    b.box = XmCreateForm(form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
+    b.ok = AddPushButton(b.box, "OKButton", ok, nullptr);
+    b.cancel = AddPushButton(b.box, "CancelButton", cancel, nullptr);
+    Args okArgs, cancelArgs;
+    SetPosAttachments(okArgs, 0, -1, 49, -1);
+    SetPosAttachments(cancelArgs, 51, -1, cancelRight, -1);
+    XtSetValues(b.ok, okArgs.List(), okArgs.Count());
+    XtSetValues(b.cancel, cancelArgs.List(), cancelArgs.Count());
+    XtManageChild(b.box);
+    return b;
+}

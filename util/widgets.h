@@ -77,6 +77,14 @@ void AttachBottomWidget(Args& args, Widget w, int offset);
 void AttachLeftWidget(Args& args, Widget w, int offset);
 void AttachRightWidget(Args& args, Widget w, int offset);
 
+// The form "ButtonBox" along the bottom of a dialog's form, managed, with
+// "OKButton" and "CancelButton" side by side (Cancel's right edge at
+// cancelRight per cent).
+struct OkCancelBox {
+    Widget box, ok, cancel;
+};
+OkCancelBox AddOkCancelBox(Widget form, XtCallbackProc ok, XtCallbackProc cancel, int cancelRight = 100);
+
 // ---- Menus and buttons (each widget is made and managed)
 
 void AddSeparator(Widget menu);
