@@ -322,6 +322,41 @@ bool RefuseWhenBusy()
 
 } // namespace
 
+namespace {
+
+enum class Outcome { kNotStarted, kFailed, kDone };
+
+// Resolves host, opens a socket and runs the transfer that make builds for
+// the device's address; the error text tells why it did not end well.
+template <class Make>
+Outcome RunTransferTo(std::string_view host, Make make, std::size_t* stored = nullptr)
+{
+    std::uint32_t addr = 0;
+    if (!ResolveHost(host, addr)) {
+        TftpErrorText = TftpTextFormat(TftpText::kResolve);
+        return Outcome::kNotStarted;
+    }
+    Socket sock(OpenSocket());
+    if (sock.fd() < 0) {
+        TftpErrorText = std::strerror(errno);
+        return Outcome::kNotStarted;
+    }
+    SocketIo io(sock.fd());
+    tftp::Transfer t = make(addr);
+    if (!StartTransfer(t, io))
+        return Outcome::kNotStarted;
+    Run(t, io, sock.fd());
+    if (t.state() != tftp::Transfer::State::kDone) {
+        TftpErrorText = FailureText(t);
+        return Outcome::kFailed;
+    }
+    if (stored)
+        *stored = t.stored();
+    return Outcome::kDone;
+}
+
+} // namespace
+
 int TftpGet(std::string_view host, std::string_view fileName, std::span<char> buffer, int timeoutSeconds)
 {
     // A refused request leaves the running transfer's hooks alone.
@@ -330,27 +365,15 @@ int TftpGet(std::string_view host, std::string_view fileName, std::span<char> bu
     BusyGuard busy;
     HookReset reset;
     TftpErrorText.clear();
-    std::uint32_t addr = 0;
-    if (!ResolveHost(host, addr)) {
-        TftpErrorText = TftpTextFormat(TftpText::kResolve);
-        return -1;
-    }
-    Socket sock(OpenSocket());
-    if (sock.fd() < 0) {
-        TftpErrorText = std::strerror(errno);
-        return -1;
-    }
-    SocketIo io(sock.fd());
-    auto t = tftp::Transfer::Read(fileName, TftpBlockSize, timeoutSeconds, addr,
-        {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
-    if (!StartTransfer(t, io))
-        return -1;
-    Run(t, io, sock.fd());
-    if (t.state() != tftp::Transfer::State::kDone) {
-        TftpErrorText = FailureText(t);
-        return -1;
-    }
-    return static_cast<int>(t.stored());
+    std::size_t stored = 0;
+    Outcome outcome = RunTransferTo(
+        host,
+        [&](std::uint32_t addr) {
+            return tftp::Transfer::Read(fileName, TftpBlockSize, timeoutSeconds, addr,
+                {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
+        },
+        &stored);
+    return outcome == Outcome::kDone ? static_cast<int>(stored) : -1;
 }
 
 int TftpPut(std::string_view host, std::string_view fileName, std::span<const char> data, int timeoutSeconds)
@@ -360,25 +383,14 @@ int TftpPut(std::string_view host, std::string_view fileName, std::span<const ch
     BusyGuard busy;
     HookReset reset;
     TftpErrorText.clear();
-    std::uint32_t addr = 0;
-    if (!ResolveHost(host, addr)) {
-        TftpErrorText = TftpTextFormat(TftpText::kResolve);
-        return -1;
-    }
-    Socket sock(OpenSocket());
-    if (sock.fd() < 0) {
-        TftpErrorText = std::strerror(errno);
-        return -1;
-    }
-    SocketIo io(sock.fd());
-    auto t = tftp::Transfer::Write(fileName, TftpBlockSize, timeoutSeconds, addr,
-        {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
-    if (!StartTransfer(t, io))
-        return -1;
-    Run(t, io, sock.fd());
-    if (t.state() != tftp::Transfer::State::kDone) {
-        TftpErrorText = FailureText(t);
-        return 0;
+    Outcome outcome = RunTransferTo(host, [&](std::uint32_t addr) {
+        return tftp::Transfer::Write(fileName, TftpBlockSize, timeoutSeconds, addr,
+            {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
+    });
+    switch (outcome) {
+    case Outcome::kNotStarted: return -1;
+    case Outcome::kFailed: return 0;
+    case Outcome::kDone: break;
     }
     return 1;
 }
