@@ -1,12 +1,15 @@
 #include "device/snmp.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
 
 #include "util/items.h"
+#include "util/linesource.h"
 
 // ---- Nodes -------------------------------------------------------------------
 
@@ -102,40 +105,81 @@ SNMPNode& SNMPNode::SubCreate(std::uint16_t index)
     return *it->node;
 }
 
+namespace {
+
+// The child at index, created when missing.  Texts mostly come in index
+// order: a new child goes behind the last one, or the last one is wanted.
+inline SNMPNode& ChildCreate(SNMPNode& node, std::uint16_t index)
+{
+    if (node.Subs.empty() || node.Subs.back().index < index) {
+        node.Subs.push_back({index, std::make_unique<SNMPNode>()});
+        return *node.Subs.back().node;
+    }
+    if (node.Subs.back().index == index)
+        return *node.Subs.back().node;
+    return node.SubCreate(index);
+}
+
+}  // namespace
+
 // ---- Ids ---------------------------------------------------------------------
 
-int ReadSNMPid(std::string_view text, SNMPid& id, bool hex, int limit, int start)
+namespace {
+
+// The value of each character as a hexadecimal digit, 255 for characters
+// that are none; the decimal digits are the ones below 10.
+constexpr auto kDigitValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(255);
+    for (int c = '0'; c <= '9'; ++c)
+        values[c] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[c] = values[c - 'a' + 'A'] = static_cast<std::uint8_t>(c - 'a' + 10);
+    return values;
+}();
+
+// Reads the components of an id from cursor on into out[0..], at most limit
+// of them, and leaves cursor behind the last character of the id.  Returns
+// the number of components, or -1 as ReadSNMPid does.
+template <bool Hex>
+inline int ReadIdComponents(const char*& cursor, const char* end, std::uint16_t* out, int limit)
 {
-    std::fill(id.begin() + start, id.end(), 0);
-    limit = std::min(limit, SNMPidMax - start);
-    std::size_t i = 0;
-    while (i < text.size() && IsItemSpace(text[i]))
-        ++i;
-    const unsigned base = hex ? 16 : 10;
+    const char* p = cursor;
+    while (p != end && IsItemSpace(*p))
+        ++p;
     int count = 0;
     for (;;) {
-        unsigned long value = 0;
-        for (; i < text.size(); ++i) {
-            unsigned char c = static_cast<unsigned char>(text[i]);
-            unsigned digit;
-            if (c >= '0' && c <= '9')
-                digit = c - '0';
-            else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-                digit = (c | 0x20) - 'a' + 10;
-            else
+        unsigned value = 0;
+        for (; p != end; ++p) {
+            const unsigned digit = kDigitValues[static_cast<unsigned char>(*p)];
+            if (digit >= (Hex ? 16u : 10u))
                 break;
-            value = value * base + digit;
+            value = value * (Hex ? 16 : 10) + digit;
             if (value > SNMPWildcard)
                 return -1;
         }
         if (count == limit)
             return -1;
-        id[start + count++] = value == 0 ? SNMPWildcard : static_cast<std::uint16_t>(value);
-        if (i < text.size() && (text[i] == '.' || text[i] == '-'))
-            ++i;
-        else
+        out[count++] = value == 0 ? SNMPWildcard : static_cast<std::uint16_t>(value);
+        if (p != end && (*p == '.' || *p == '-')) {
+            ++p;
+        } else {
+            cursor = p;
             return count;
+        }
     }
+}
+
+}  // namespace
+
+int ReadSNMPid(std::string_view text, SNMPid& id, bool hex, int limit, int start)
+{
+    std::fill(id.begin() + start, id.end(), 0);
+    limit = std::min(limit, SNMPidMax - start);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    std::uint16_t* out = id.data() + start;
+    return hex ? ReadIdComponents<true>(p, end, out, limit) : ReadIdComponents<false>(p, end, out, limit);
 }
 
 int SNMPidLength(const SNMPid& id)
@@ -184,10 +228,8 @@ SNMPNode* FindSNMPNode(const SNMPNode& node, const SNMPid& id)
 SNMPNode& TraverseCreateSNMPTree(SNMPNode& node, const SNMPid& id)
 {
     SNMPNode* at = &node;
-    for (int i = 0; i < SNMPidMax && id[i] != 0; ++i) {
-        SNMPNode* next = at->Sub(id[i]);
-        at = next ? next : &at->SubCreate(id[i]);
-    }
+    for (int i = 0; i < SNMPidMax && id[i] != 0; ++i)
+        at = &ChildCreate(*at, id[i]);
     return *at;
 }
 
@@ -237,9 +279,14 @@ namespace {
 
 // The number of rows 1..n that all exist at the start of a sorted child
 // list: children 0..n-1 carry the indexes 1..n exactly.
-int ContiguousRows(const SNMPNode& table)
+inline int ContiguousRows(const SNMPNode& table)
 {
     const auto& subs = table.Subs;
+    // Mostly no row is missing: the first is 1 and the last the count.
+    if (subs.empty())
+        return 0;
+    if (subs.front().index == 1 && subs.back().index == subs.size())
+        return static_cast<int>(subs.size());
     std::size_t lo = 0, hi = subs.size();
     // subs[k].index >= k + 1 always holds (indexes are distinct and >= 1),
     // so "subs[k].index == k + 1" is true up to some k and false after it.
@@ -274,84 +321,204 @@ void FreeSNMPTree(SNMPNode& node)
 
 // ---- Reading text ------------------------------------------------------------
 
-void AddSNMPLine(SNMPNode& root, std::string_view line, bool hex)
+namespace {
+
+// The first c in [p, end), or nullptr.  What is looked for in a line mostly
+// comes within a character or two, where a plain loop beats memchr.
+inline const char* FindChar(const char* p, const char* end, char c)
 {
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    std::size_t i = 0;
-    while (i < line.size() && IsItemSpace(line[i]))
-        ++i;
-    if (i == line.size())
+    while (p != end && *p != c)
+        ++p;
+    return p != end ? p : nullptr;
+}
+
+// Before a node gets its first child: the rows of a table mostly have the
+// same cells, so the node takes room for as many children as the sibling
+// before it holds, rounded up to a power of two as the vector would grow to
+// anyway, and at most 64.  That spares the reallocations of growing one
+// child at a time; when the node ends up with at least as many children its
+// room is the same as without.
+void ReserveLikeSibling(const SNMPNode& parent, SNMPNode& node)
+{
+    constexpr std::size_t kMaxReserve = 64;
+    const auto& siblings = parent.Subs;
+    if (siblings.size() < 2 || siblings.back().node.get() != &node)
+        return;
+    const std::size_t n = siblings[siblings.size() - 2].node->Subs.size();
+    if (n > 1)
+        node.Subs.reserve(std::min(std::bit_ceil(n), kMaxReserve));
+}
+
+// Adds lines to a tree.  Consecutive lines mostly share all but the last
+// components of their ids, so the reader keeps the path of the previous id
+// and goes on from the deepest node the next id has in common with it
+// instead of from the root.  The nodes of that path stay put while lines are
+// added: nothing is removed from the tree, and children are held by pointer.
+template <bool Hex>
+class TextReader {
+public:
+    explicit TextReader(SNMPNode& root) : root_(root) { path_[0] = &root; }
+
+    // Inlined into the loops that feed it: a call for every line shows.
+    [[gnu::always_inline]] inline void Add(std::string_view line);
+
+private:
+    // The node at id[0..length), created when missing.
+    SNMPNode& Walk(const std::uint16_t* id, int length);
+
+    SNMPNode& root_;
+    int pathLength_ = 0;
+    std::uint16_t pathId_[SNMPidMax];  // the id of the path
+    SNMPNode* path_[SNMPidMax + 1];    // path_[k]: the node at pathId_[0..k)
+};
+
+template <bool Hex>
+SNMPNode& TextReader<Hex>::Walk(const std::uint16_t* id, int length)
+{
+    const int shared = std::min(length, pathLength_);
+    int common = 0;
+    while (common < shared && id[common] == pathId_[common])
+        ++common;
+    SNMPNode* at = path_[common];
+    if (common == length)
+        return *at;  // a node on the path: the deeper part stays valid
+    for (int k = common; k < length; ++k) {
+        if (k > 0 && at->Subs.empty())
+            ReserveLikeSibling(*path_[k - 1], *at);
+        at = &ChildCreate(*at, id[k]);
+        pathId_[k] = id[k];
+        path_[k + 1] = at;
+    }
+    pathLength_ = length;
+    return *at;
+}
+
+template <bool Hex>
+void TextReader<Hex>::Add(std::string_view line)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    if (p != end && end[-1] == '\r')
+        --end;
+    while (p != end && IsItemSpace(*p))
+        ++p;
+    if (p == end)
         return;
 
     char close = ' ';
     eSNMPNode type = SNMPNodePlain;
-    switch (line[i]) {
+    switch (*p) {
     case '(': close = ')'; type = SNMPNodeCell; break;
     case '<': close = '>'; type = SNMPNodeTable; break;
     case '{': close = '}'; break;
     default: break;
     }
     const bool bracketed = close != ' ';
-    const std::size_t idStart = bracketed ? i + 1 : i;
-    const std::size_t closeAt = line.find(close, idStart);
-    const std::size_t idEnd = closeAt == std::string_view::npos ? line.size() : closeAt;
+    if (bracketed)
+        ++p;
 
-    SNMPid id{};
-    int count = ReadSNMPid(line.substr(idStart, idEnd - idStart), id, hex, bracketed ? SNMPidMax - 1 : SNMPidMax);
+    // The id stops at its closing character (a blank for a bare id) or
+    // earlier, at the first character that belongs to no id.
+    std::uint16_t id[SNMPidMax];
+    int count = ReadIdComponents<Hex>(p, end, id, bracketed ? SNMPidMax - 1 : SNMPidMax);
     if (count < 0)
         return;
+    const char* closeAt = FindChar(p, end, close);
 
-    if (hex && count == 2) {
+    if (Hex && count == 2) {
         // A hexadecimal table cell carries no row number: it belongs to the
         // last row of the table, or starts a new one when that row already
         // has the cell.
         const std::uint16_t table = id[0], cell = id[1];
         int row = 1;
-        if (const SNMPNode* t = root.Sub(table)) {
+        const SNMPNode* t = pathLength_ > 0 && pathId_[0] == table ? path_[1] : root_.Sub(table);
+        if (t) {
             row = std::max(1, ContiguousRows(*t));
-            const SNMPNode* r = t->Sub(static_cast<std::uint16_t>(row));
-            if (r && r->Sub(cell))
+            const SNMPNode* r = pathLength_ > 1 && t == path_[1] && pathId_[1] == row
+                                    ? path_[2]
+                                    : t->Sub(static_cast<std::uint16_t>(row));
+            // The cells of a row mostly come in order: a cell behind the
+            // last one is new.
+            if (r && !r->Subs.empty() && r->Subs.back().index >= cell && r->Sub(cell))
                 ++row;
         }
         if (row >= SNMPWildcard)
             return;
         id[1] = static_cast<std::uint16_t>(row);
         id[2] = cell;
+        count = 3;
         type = SNMPNodeCell;
     }
 
-    SNMPNode& node = TraverseCreateSNMPTree(root, id);
-    if (closeAt != std::string_view::npos) {
-        std::size_t eq = line.find('=', closeAt);
-        if (eq != std::string_view::npos) {
-            std::size_t v = eq + 1;
-            while (v < line.size() && IsItemSpace(line[v]))
+    SNMPNode& node = Walk(id, count);
+    if (closeAt) {
+        const char* eq = FindChar(closeAt, end, '=');
+        if (eq) {
+            const char* v = eq + 1;
+            while (v != end && IsItemSpace(*v))
                 ++v;
-            node.Value.emplace(line.substr(v));
+            node.Value.emplace(v, static_cast<std::size_t>(end - v));
         }
     }
     node.Type = type;
 }
 
-void ParseSNMPText(std::string_view text, SNMPNode& root, bool hex)
+template <bool Hex>
+void AddLines(std::string_view text, SNMPNode& root)
 {
-    while (!text.empty()) {
-        std::size_t nl = text.find('\n');
-        if (nl == std::string_view::npos) {
-            AddSNMPLine(root, text, hex);
+    TextReader<Hex> reader(root);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end) {
+        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!nl) {
+            reader.Add(std::string_view(p, static_cast<std::size_t>(end - p)));
             return;
         }
-        AddSNMPLine(root, text.substr(0, nl), hex);
-        text.remove_prefix(nl + 1);
+        reader.Add(std::string_view(p, static_cast<std::size_t>(nl - p)));
+        p = nl + 1;
     }
+}
+
+template <bool Hex>
+void AddLines(LineSource& source, SNMPNode& root)
+{
+    TextReader<Hex> reader(root);
+    std::string_view line;
+    while (source.Next(line))
+        reader.Add(line);
+}
+
+}  // namespace
+
+void AddSNMPLine(SNMPNode& root, std::string_view line, bool hex)
+{
+    if (hex)
+        TextReader<true>(root).Add(line);
+    else
+        TextReader<false>(root).Add(line);
+}
+
+void ParseSNMPText(std::string_view text, SNMPNode& root, bool hex)
+{
+    if (hex)
+        AddLines<true>(text, root);
+    else
+        AddLines<false>(text, root);
+}
+
+void ReadSNMPLines(LineSource& source, SNMPNode& root, bool hex)
+{
+    if (hex)
+        AddLines<true>(source, root);
+    else
+        AddLines<false>(source, root);
 }
 
 void ReadSNMPFile(std::FILE* file, SNMPNode& root, bool hex)
 {
-    std::string line;
-    while (ReadLine(file, line))
-        AddSNMPLine(root, line, hex);
+    LineSource source(file);
+    ReadSNMPLines(source, root, hex);
 }
 
 // ---- Writing text ------------------------------------------------------------

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+class LineSource;
+
 constexpr int SNMPidMax = 32;
 // Component 0 in a text is stored as 65535, which is also the wildcard of
 // GetSNMPValue.
@@ -95,7 +97,10 @@ void FreeSNMPTree(SNMPNode& node);
 void AddSNMPLine(SNMPNode& root, std::string_view line, bool hex);
 // Adds every line of a text (lines end at a newline).
 void ParseSNMPText(std::string_view text, SNMPNode& root, bool hex);
-// Adds every remaining line of an open file.
+// Adds every remaining line of a source, each whole however long, as the
+// source hands it out (without the carriage return before its newline).
+void ReadSNMPLines(LineSource& source, SNMPNode& root, bool hex);
+// Adds every remaining line of an open file, read through a LineSource.
 void ReadSNMPFile(std::FILE* file, SNMPNode& root, bool hex);
 
 // Appends the text form of the tree.  Carriage returns and newlines inside

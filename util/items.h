@@ -78,6 +78,13 @@ void TraceItem(std::string_view text);
 // True when the text is empty or holds only white space.
 bool IsBlank(std::string_view text);
 
+// Comparisons without regard to case, of ASCII letters only, whatever the
+// locale: keywords, languages, device types.
+bool EqualNoCase(std::string_view a, std::string_view b);
+bool StartsNoCase(std::string_view text, std::string_view prefix);
+// Negative, 0 or positive, as strcasecmp in the C locale.
+int CompareNoCase(std::string_view a, std::string_view b);
+
 // ---- Lines and buffers -----------------------------------------------------
 
 // Reads one whole line without its newline and without one carriage return

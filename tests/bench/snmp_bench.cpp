@@ -2,9 +2,13 @@
 // loop over the same buffer.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "device/snmp.h"
 #include "tests/bench/cfg_samples.h"
@@ -81,6 +85,73 @@ void BM_Write(benchmark::State& state)
 }
 BENCHMARK(BM_Write)->Arg(0)->Arg(1)->ArgName("hextable");
 
+// Shows the results as the chosen format does and keeps the byte rates of
+// the parse and the line loop, to print how close the parse comes.  Of
+// several runs of a benchmark (--benchmark_repetitions) the fastest counts:
+// on a shared machine the others mostly measure the neighbours; with
+// --benchmark_enable_random_interleaving=true both benchmarks see the same
+// spells of load.
+class RatioReporter : public benchmark::BenchmarkReporter {
+public:
+    RatioReporter() : display_(benchmark::CreateDefaultDisplayReporter()) {}
+
+    bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+            auto rate = run.counters.find("bytes_per_second");
+            if (rate == run.counters.end())
+                continue;
+            const int form = run.run_name.args == "hextable:1" ? 1 : 0;
+            double* best = run.run_name.function_name == "BM_Parse"           ? &parse_[form]
+                           : run.run_name.function_name == "BM_LineSplitLoop" ? &loop_[form]
+                                                                              : nullptr;
+            if (best)
+                *best = std::max(*best, rate->second.value);
+        }
+        display_->ReportRuns(runs);
+    }
+
+    void Finalize() override
+    {
+        display_->Finalize();
+        std::string line;
+        const char* const names[] = {"decimal", "hextable"};
+        for (int form = 0; form < 2; ++form) {
+            if (parse_[form] <= 0 || loop_[form] <= 0)
+                continue;
+            char part[64];
+            std::snprintf(part, sizeof part, "%s %s %.2f", line.empty() ? "" : ",", names[form],
+                          parse_[form] / loop_[form]);
+            line += part;
+        }
+        if (line.empty())
+            return;
+        // Below the table on the console; elsewhere apart from the output,
+        // which may be JSON or CSV.
+        const bool console = dynamic_cast<benchmark::ConsoleReporter*>(display_.get()) != nullptr;
+        (console ? display_->GetOutputStream() : display_->GetErrorStream())
+            << "parse/line-loop ratio:" << line << std::endl;
+    }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> display_;
+    double parse_[2] = {0, 0};  // the best bytes per second, decimal and hextable
+    double loop_[2] = {0, 0};
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 //   ortel-probe tftp-get|tftp-put|search ...   (probe_tftp.cpp)
 //   ortel-probe serial-read|serial-write|xmodem-send|serial-search ...   (probe_serial.cpp)
 //   ortel-probe sysinfo HOST | --serial PORT ...   (probe_sysinfo.cpp)
+//   ortel-probe dsc-lines|catalog ...   (probe_engine.cpp)
 
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "device/snmp.h"
+#include "tests/probe/probe_engine.h"
 #include "tests/probe/probe_serial.h"
 #include "tests/probe/probe_sysinfo.h"
 #include "tests/probe/probe_tftp.h"
@@ -26,7 +28,8 @@ int Usage()
                "       ortel-probe tftp-get|tftp-put|search ... (no arguments: their usage)\n"
                "       ortel-probe serial-read|serial-write|xmodem-send|serial-search ...\n"
                "       ortel-probe sysinfo HOST [--timeout S]\n"
-               "       ortel-probe sysinfo --serial PORT [--password PW|-] [--name NAME]\n",
+               "       ortel-probe sysinfo --serial PORT [--password PW|-] [--name NAME]\n"
+               "       ortel-probe dsc-lines|catalog ... (no arguments: their usage)\n",
                stderr);
     return 2;
 }
@@ -77,7 +80,7 @@ int main(int argc, char** argv)
     std::string_view sub = argv[1];
     if (sub == "cfgtext")
         return Cfgtext(argc - 2, argv + 2);
-    for (auto run : {ProbeTftpMain, ProbeSerialMain, ProbeSysinfoMain}) {
+    for (auto run : {ProbeTftpMain, ProbeSerialMain, ProbeSysinfoMain, ProbeEngineMain}) {
         int status = run(argv[1], argc - 2, argv + 2);
         if (status != -1)
             return status;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <string>
+
+#include "util/linesource.h"
 
 namespace {
 
@@ -386,5 +390,57 @@ TEST_P(SnmpRoundTrip, RandomTreesSurviveTextAndBack)
 
 INSTANTIATE_TEST_SUITE_P(Forms, SnmpRoundTrip, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Hex" : "Decimal"; });
+
+// A file gives the tree its text gives, whatever its line ends and line
+// lengths; read through a LineSource with the default block and with a tiny
+// one, so that lines and line ends straddle many block edges.
+TEST(SnmpFile, ReadsTheTreeOfItsText)
+{
+    std::string longValue;  // three blocks of the source and some
+    for (int i = 0; i < 3 * 64 * 1024 + 123; ++i)
+        longValue += static_cast<char>('a' + i % 26);
+    struct {
+        const char* name;
+        std::string skipped;  // in front of the text; the file stands behind it
+        std::string text;
+        bool hex;
+        const char* id;  // one value to look at
+        std::optional<std::string> value;
+    } cases[] = {
+        {"lines far longer than a block", "",
+         "1.1 = short\r\n1.2 = " + longValue + "\r\n1.3 = " + longValue.substr(7) + "\r\n1.4 = after\r\n", false,
+         "1.2", longValue},
+        {"CR LF, no final newline", "", "1.1 = a\r\n <1.2>\r\n  (1.2.1.1) = b c\r\n1.3 = x\ry\r\n9 = last", false, "9",
+         "last"},
+        {"hexadecimal, no final newline", "", "<0012>\r\n  0012-01 = a\r\n  0012-02 = b\r\n<0012>\r\n  0012-01 = c",
+         true, "18.2.1", "c"},
+        {"carriage return at the very end", "", "1.1 = a\r\n1.2 = b\r", false, "1.2", "b"},
+        {"only the rest of the file", "1.9 = before\n", "1.1 = a\n", false, "1.9", std::nullopt},
+        {"empty", "", "", false, "1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SNMPNode fromText = Parse(c.text, c.hex);
+        for (std::size_t block : {LineSource::DefaultBlock, std::size_t{16}}) {
+            SCOPED_TRACE(block);
+            std::FILE* f = std::tmpfile();
+            ASSERT_NE(f, nullptr);
+            const std::string content = c.skipped + c.text;
+            ASSERT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
+            ASSERT_EQ(std::fseek(f, static_cast<long>(c.skipped.size()), SEEK_SET), 0);
+            SNMPNode fromFile;
+            if (block == LineSource::DefaultBlock) {
+                ReadSNMPFile(f, fromFile, c.hex);
+            } else {
+                LineSource source(f, block);
+                ReadSNMPLines(source, fromFile, c.hex);
+            }
+            std::fclose(f);
+            ExpectSameTree(fromText, fromFile, "root");
+            EXPECT_EQ(Text(fromFile, c.hex, "\r\n"), Text(fromText, c.hex, "\r\n"));
+            EXPECT_EQ(GetSNMPValue(fromFile, Id(c.id)), c.value);
+        }
+    }
+}
 
 }  // namespace

@@ -1,0 +1,183 @@
+#pragma once
+// The configuration dialog as a model: classes (pages chosen in an option
+// menu), their sections (pages chosen by toggles), groups (frames inside a
+// section) and fields, built from a description file.
+//
+//     VERSION "TYPE VERSION" [,] LANGUAGE   a language block; active when its
+//                                          language is empty or the user's
+//     SECTION name [,] class               the current section
+//     SECTION_PLUGIN name                  a section with one fixed text
+//     GROUP [title] / GROUP_LOGO n / GROUP_END
+//     TABLE ...                            the fields below are its columns
+//     ENTRYFIELD_TEXT id ... and the other field keywords
+//     INIT_DATA                            the rest of the file is the
+//                                          dialog's initial configuration
+//
+// When no block is active for the user's language, the file is read again in
+// English, and the program stays in English from then on.
+//
+// A dialog that is shown gets its widgets from the user interface
+// (SetDialogRealizer); a model dialog (printing, wizards, the probe) never
+// has any.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/descreader.h"
+#include "config/field.h"
+#include "device/snmp.h"
+
+struct ConfigDialog;
+struct ConfigGroup;
+
+// The record of a group's frame in its section's field list.
+class FrameField : public ConfigField {
+public:
+    explicit FrameField(ConfigGroup& group) : ConfigField(CfgFrameField), Group(&group) {}
+    ConfigGroup* Group;
+};
+
+struct ConfigGroup : FieldHost {
+    std::string Name;     // empty for an untitled group
+    bool GUI = false;
+    int TitleKind = 0;    // 0 none, 1 text title, 2 logo
+    int Logo = -1;        // the logo's picture number, -1 none
+    FieldList Fields;
+    FrameField* Frame = nullptr;  // its record in the section's list
+    void* ViewData = nullptr;     // the user interface's widgets
+};
+
+struct ConfigSection : FieldHost {
+    std::string Name;
+    bool GUI = false;
+    std::vector<std::unique_ptr<ConfigGroup>> Groups;
+    FieldList Fields;     // its own fields and its groups' frames, in file order
+    int HalfState = 0;
+    void* ViewData = nullptr;
+};
+
+struct ConfigClass {
+    std::string Name;
+    bool GUI = false;
+    std::vector<std::unique_ptr<ConfigSection>> Sections;
+    void* ViewData = nullptr;
+};
+
+struct ConfigAlias {
+    std::string Name;
+    SNMPid Id{};
+};
+
+using ConfigDialogProc = std::function<void(ConfigDialog& dialog)>;
+
+// The widgets of a shown dialog, made by the user interface.
+class DialogView {
+public:
+    virtual ~DialogView() = default;
+    virtual void Popup() {}
+    virtual void Popdown() {}
+};
+
+struct ConfigDialog : FieldHost {
+    std::vector<std::unique_ptr<ConfigClass>> Classes;
+    std::vector<ConfigField*> IPFields;  // at most 5 VERY_IMPORTANT address fields
+    ConfigField* PasswdField = nullptr;  // the VERY_IMPORTANT masked text field
+    bool GUI = false;
+    bool HexIds = false;
+    std::string Title;
+    SNMPNode InitTree;                   // from INIT_DATA
+    std::unique_ptr<SNMPNode> SNMPTree;  // the tree being edited
+    std::vector<ConfigAlias> Aliases;    // sorted by name (strcmp)
+    ConfigDialogProc OKProc, CancelProc;
+    std::unique_ptr<DialogView> View;
+    // The top-level fields by id, in dialog order (FindConfigField).
+    std::map<SNMPid, std::vector<ConfigField*>> FieldIndex;
+
+    ConfigDialog();
+    ~ConfigDialog();
+};
+
+constexpr int kMaxIPFields = 5;
+
+// The parser's state during one pass.
+struct DescParseCtx {
+    ConfigDialog* Dialog = nullptr;
+    ConfigSection* Section = nullptr;
+    ConfigGroup* Group = nullptr;
+    ConfigField* OpenTable = nullptr;
+    bool Active = false;
+    bool HexIds = false;
+    std::vector<ConfigField*> IPFields;
+    ConfigField* PasswdField = nullptr;
+    bool GUI = false;
+};
+
+// Reading a large description takes a while: after two seconds the
+// progress box appears and shows the share read in 5 % steps.  The user
+// interface sets the hooks; the clock is a hook so tests can drive it.
+struct DescProgressHooks {
+    std::function<unsigned long()> clock;    // milliseconds
+    std::function<void(int percent)> show;   // show the box with this share
+    std::function<void()> hide;
+};
+void SetDescProgressHooks(DescProgressHooks hooks);
+
+// ---- Building ------------------------------------------------------------------------
+
+void ReadDescription(ConfigDialog& dialog, const std::string& path, DescReader& reader);
+ConfigClass& FindConfigClass(ConfigDialog& dialog, const std::string& name);
+ConfigSection& AddConfigSection(ConfigClass& cls, const std::string& name);
+ConfigGroup& AddConfigGroup(ConfigSection& section, const std::string* title, int logo);
+FieldHost* GetFieldParent(ConfigDialog& dialog, DescParseCtx& context);
+// Adds the field a reader returned; gives where it lives now, or nullptr
+// when it was dropped (no field, an inactive block, or no section to take it).
+ConfigField* AddFieldToDialog(DescParseCtx& context, std::unique_ptr<ConfigField> field);
+void PlaceFieldInSection(ConfigSection& section, std::unique_ptr<ConfigField> field);
+void PlaceFieldInGroup(ConfigGroup& group, std::unique_ptr<ConfigField> field);
+void AddAlias(DescParseCtx& context, std::string name, const SNMPid& id);
+// The logo label's width in a group: the picture and the label's margins.
+int GroupLogoWidth(const ConfigGroup& group);
+
+// ---- Traversals ------------------------------------------------------------------------
+
+// Every field of every class, section by section: the section's own list,
+// then each group's list (table columns are not visited).
+void ForEachTopField(ConfigDialog& dialog, const std::function<void(ConfigField&)>& procedure);
+// The same, descending into the columns of every table.
+void ForEachFieldEverywhere(ConfigDialog& dialog, const std::function<void(ConfigField&)>& procedure);
+// Once per list: each section's list, then each of its groups' lists.
+void ForEachFieldList(ConfigDialog& dialog, const std::function<void(FieldList&)>& procedure);
+
+// ---- Life cycle ------------------------------------------------------------------------
+
+// Builds the dialog of a description file.  gui: it will be shown (fields
+// are laid out and, when the user interface has set a realizer, get their
+// widgets).  A file that cannot be read gives a dialog without classes.
+std::unique_ptr<ConfigDialog> Create_Config_Dialog(const std::string& file, int featureWord, int hwMask, bool gui,
+                                                   bool hexIds, const std::string* title);
+// The dialog takes over the tree and shows it in every field.
+void Fill_Config_Dialog(ConfigDialog& dialog, std::unique_ptr<SNMPNode> tree);
+// The first top-level field, in dialog order, whose shown value may not be
+// stored: only fields the user can edit count, and a value as the device
+// sent it is always accepted.  nullptr when every field is valid.
+ConfigField* FindInvalidField(ConfigDialog& dialog);
+// OK: every field writes its value into the edited tree, then OKProc.  The
+// shown dialog checks FindInvalidField first.
+void ConfigDialogOK(ConfigDialog& dialog);
+void ConfigDialogCancel(ConfigDialog& dialog);
+void Popup_Config_Dialog(ConfigDialog& dialog);
+void Popdown_Config_Dialog(ConfigDialog& dialog);
+void Destroy_Config_Dialog(std::unique_ptr<ConfigDialog> dialog);
+
+// The user interface makes a shown dialog's widgets.
+using DialogRealizer = std::function<void(ConfigDialog& dialog)>;
+void SetDialogRealizer(DialogRealizer realizer);
+
+// ---- Lookup -----------------------------------------------------------------------------
+
+ConfigField* FindConfigField(ConfigDialog& dialog, const SNMPid& id, int instance);
+// The id of an ALIAS name with an optional decimal suffix ("name.2.3").
+bool ResolveConfigAlias(const ConfigDialog& dialog, std::string_view text, SNMPid& id);

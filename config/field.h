@@ -1,0 +1,289 @@
+#pragma once
+// The configuration field: one input element of a configuration dialog or a
+// wizard page.
+//
+// A field is a model: its attributes from the description file, the value
+// it was filled with, the value it shows (in the shown form: the locale's
+// date, a number divided by its factor, an item's text), the conversions
+// between the two, validation, printout and the user's edit path.  The
+// widgets are an optional view (FieldView), made only for dialogs that are
+// shown; dialogs built as a model only (printing, a wizard's hidden dialog,
+// ortel-probe) never make any.  Views read the model and hand every edit of
+// the user to the model, so a test or the probe edits a field exactly as a
+// user does.
+//
+// Write-back: a field keeps the value it was filled with and whether its
+// shown value was set since (by the user, by a switch's CHANGE_ITEM, by a
+// Reset).  Unchanged, it writes back exactly the value it was filled with;
+// a value that did not come from the device is written as shown.
+//
+// Placement is computed as data (FieldPlacement) when a field joins a list
+// of a shown dialog and applied to the widgets when they are made.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/descreader.h"
+#include "device/snmp.h"
+
+class ConfigField;
+struct ConfigDialog;
+class PrintContext;
+
+enum eCfgFieldType {
+    CfgFrameField = 0,  // a group's frame in its section's field list
+    CfgEntryField = 1,
+    CfgSepField = 2,
+    CfgSelListField = 3,
+    CfgLabField = 4,
+    CfgChkField = 5,
+    CfgRadioField = 6,
+    CfgScaleField = 7,
+    CfgTabField = 8,
+};
+
+// The modes of an entry field.
+enum eEntryMode {
+    EntryModeText = 0,  // also READONLY_TEXT
+    EntryModeNumeric = 1,
+    EntryModeNumbers = 2,
+    EntryModeIPAddress = 3,
+    EntryModeHex = 4,
+    EntryModeTime = 5,
+    EntryModeDate = 6,
+};
+
+using FieldList = std::vector<std::unique_ptr<ConfigField>>;
+
+// Something that holds a list of fields and is handed to a field's reader as
+// its parent: a section's page, a group's container, a table's row dialog, a
+// wizard page or the dialog's form.  No parent (nullptr) tells a reader that
+// its block is not active.
+struct FieldHost {
+    virtual ~FieldHost() = default;
+    // The widget the fields' widgets are made in (shown dialogs only).
+    void* HostWidget = nullptr;
+};
+
+// ---- Placement as data -------------------------------------------------------------
+
+// One side of a widget in its form (Motif form attachments).
+struct Attachment {
+    enum Kind {
+        Unattached,
+        ToForm,      // to the form's side, with an offset
+        AtPosition,  // at a position of the form's base (fractionBase)
+        ToField,     // to the other side of a field's widget, with an offset
+        ToTitle,     // to the other side of the group's title label
+        ToLogo,      // to the other side of the group's logo label
+    };
+    Kind kind = Unattached;
+    int position = 0;
+    int offset = 0;
+    const ConfigField* field = nullptr;  // for ToField
+
+    bool operator==(const Attachment&) const = default;
+};
+
+struct FieldPlacement {
+    bool planned = false;  // the field was laid out (only in shown dialogs)
+    Attachment left, right, top, bottom;
+    bool managed = false;
+    int width = 0;  // pixels handed to ReconfigProc
+
+    bool operator==(const FieldPlacement&) const = default;
+};
+
+// ---- The view --------------------------------------------------------------------
+
+// The widgets of one field.  Made by RealizeProc through the factory that
+// the user interface registers; the model calls Update after every change
+// of the shown value.
+class FieldView {
+public:
+    virtual ~FieldView() = default;
+    // Show the model's current shown value.
+    virtual void Update() {}
+    // Adapt the widgets to a width in pixels.
+    virtual void Reconfig(int width) {}
+    // Apply the common label widths of AlignFields.
+    virtual void SetAlign(int first, int second) {}
+    // The widths the fixed parts need (for AlignFields).
+    virtual void GetAlign(int& first, int& second) {}
+};
+
+// The user interface registers one factory; without one (the display-free
+// library, model dialogs) fields have no widgets.
+using FieldViewFactory = std::function<std::unique_ptr<FieldView>(ConfigField& field)>;
+void SetFieldViewFactory(FieldViewFactory factory);
+
+// ---- Messages of the readers ---------------------------------------------------------
+
+// The description parser and the field readers report unknown lines here:
+// to standard output unless a sink is set (the probe collects them).
+using DescMessageSink = std::function<void(const std::string& text)>;
+void SetDescMessageSink(DescMessageSink sink);
+// Formats like printf and hands the text (with its newline) to the sink.
+void DescMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- CHANGE_ITEM references ------------------------------------------------------
+
+struct ItemRef {
+    SNMPid Id{};
+    int Instance = 0;
+    std::string Trigger;   // the switch value that sets the reference off
+    std::string NewValue;  // the value given to the target
+};
+
+// ---- The field -------------------------------------------------------------------
+
+class ConfigField {
+public:
+    ConfigField() = default;
+    explicit ConfigField(eCfgFieldType type) : Type(type) {}
+    virtual ~ConfigField();
+    ConfigField(const ConfigField&) = delete;
+    ConfigField& operator=(const ConfigField&) = delete;
+
+    FieldHost* Parent = nullptr;    // what the reader was given
+    FieldList Columns;              // table fields: the columns
+    eCfgFieldType Type = CfgFrameField;
+    int HelpId = 0;                 // -1: no help topic
+    bool Hidden = false;            // takes part in everything but is not displayed
+    bool VeryImportant = false;
+    int Arrange = 0;                // 1: half width
+    bool MultiCfg = false;
+    SNMPid SNMPId{};                // the value the field edits; empty: none
+    SNMPid RefId{};                 // a selection list's table column
+    int Instance = 0;               // n for the nth top-level field with this id
+    int MaxLen = 0;
+    const SNMPNode* ValueTree = nullptr;  // the tree the dialog last showed
+    std::string Description;
+    std::string PrintName;
+    std::optional<std::string> AliasName;
+    ConfigDialog* Dialog = nullptr;  // the dialog of a top-level field
+    std::string Keyword;             // the description keyword that made it
+    FieldPlacement Placement;
+    std::unique_ptr<FieldView> View;
+
+    bool HasId() const { return SNMPId[0] != 0; }
+
+    // ---- The fifteen procedures ----------------------------------------------
+    // Makes the widgets (only for dialogs and pages that are shown).
+    virtual void RealizeProc();
+    // Shows the tree's value for the field.  Notes the value it was filled
+    // with, then the type shows it (Show).
+    void PrintProc(const SNMPNode& tree);
+    // The field's value as stored in the tree.
+    virtual std::string GetValProc(const SNMPNode& tree) const { return {}; }
+    // The value now shown, in the type's shown form.
+    virtual std::string GetActValProc() const { return {}; }
+    // Shows the field's default value.
+    void ResetProc();
+    // Stores the value into the tree: unchanged since filling, the value it
+    // was filled with; else the shown value (Store).
+    virtual void WriteProc(SNMPNode& tree);
+    // Shows the given value (a wizard action, a switch's CHANGE_ITEM).
+    void WriteActProc(std::string_view text);
+    // A list of items taken from a table column; nullptr: no source exists.
+    virtual void AssignValProc(const std::vector<std::string>* items) {}
+    // Writes the field and its value to the printout.
+    virtual void PrintoutProc(const SNMPNode& tree, PrintContext& context) const {}
+    // True when the shown value may be stored.
+    virtual bool ValidProc() const { return false; }
+    // Adapts to the width the layout gives the field.
+    virtual void ReconfigProc(int width);
+    // The field's own item lists; false for types without items.
+    virtual bool GetItemValsProc(const std::vector<std::string>*& values,
+                                 const std::vector<std::string>*& texts) const;
+    // Raises two running maxima to the widths the fixed parts need.
+    virtual void GetAlignProc(int& first, int& second) const;
+    // Applies the common widths.
+    virtual void SetAlignProc(int first, int second);
+
+    // ---- The user's edit path --------------------------------------------------
+    // What the user typed or chose, in the shown form.  Views call it from
+    // their callbacks, the probe from its command line; it marks the field
+    // changed.  False when the type refuses the text (a keystroke its mode
+    // does not allow).
+    bool UserEdit(std::string_view shown);
+    // What the widgets display (stars for a masked text, the chosen item's
+    // label, "on" or "off"): the probe's dump.
+    virtual std::string DisplayText() const { return GetActValProc(); }
+    // Whether the user can change the field's value (a separator, a text or
+    // a read-only entry cannot).
+    virtual bool Editable() const { return true; }
+    // The label the user sees beside the field (a slider keeps its own).
+    virtual const std::string& LabelText() const { return Description; }
+
+    // ---- Write-back state -----------------------------------------------------
+    // The value the tree held for the field when it was last filled;
+    // nullopt when none came.
+    const std::optional<std::string>& FilledValue() const { return filled_; }
+    // Whether the shown value was set since the field was last filled.
+    bool Changed() const { return changed_; }
+
+protected:
+    // The type's part of PrintProc, ResetProc, WriteActProc, UserEdit and
+    // WriteProc.
+    virtual void Show(const SNMPNode& tree) {}
+    virtual void Reset() {}
+    virtual void WriteAct(std::string_view text) {}
+    virtual bool Edit(std::string_view shown) { return false; }
+    virtual void Store(SNMPNode& tree) {}
+    // The view shows the model again.
+    void Refresh()
+    {
+        if (View)
+            View->Update();
+    }
+
+private:
+    std::optional<std::string> filled_;
+    bool changed_ = false;
+};
+
+// A record with the defaults: type CfgFrameField, every member 0 or empty.
+std::unique_ptr<ConfigField> CreateConfigField();
+
+// The attributes every field type accepts: ALIAS and MULTICFG.  True when
+// the keyword was one of them.
+bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_view rest);
+
+// Reads and drops lines up to the next block keyword (which is pushed back).
+void SkipFieldBlock(DescReader& reader);
+
+// Appends the field to the list and, when layout is set, plans its place in
+// the list's form (see the rules in field.cpp).  Returns the number of
+// fields in the list.
+int AttachField(FieldList& list, std::unique_ptr<ConfigField> field, int& halfState, bool layout, int base,
+                int pixelWidth, bool attachBottom);
+// Aligns the labels of one list of fields.
+void AlignFields(FieldList& list);
+
+// The help key: true when the key symbol is one of the help keys (Help, F1,
+// KP_F1), which are never passed on.  For those, a field with a help topic
+// shows the topic IDH_CFGHELP_n of the help file through the hook.
+bool KeyHelpHandler(const ConfigField& field, unsigned long keysym);
+using ShowHelpTextHook = std::function<void(const std::string& title, const std::string& text)>;
+void SetShowHelpTextHook(ShowHelpTextHook hook);
+
+// One CHANGE_ITEM triple: trigger, id#instance, new value.  True when all
+// three were read.
+bool ReadItemRef(std::string_view& cursor, ItemRef& reference, bool hexIds);
+
+// Greedy word wrap in place to a width that measure gives for a text;
+// returns the number of lines.
+int WrapTextByWidth(std::string& text, int width, const std::function<int(std::string_view)>& measure);
+// A blank met after at least n characters becomes a newline.
+void WrapTextByChars(std::string& text, int n);
+// The name a field has in printouts: PrintName when set, else Description.
+const std::string& GetPrintLabel(const ConfigField& field);
+
+// The id in the configuration text's notation (decimal "1.2.3" or
+// hexadecimal "0012-01"); "-" for an empty id.
+std::string SNMPidText(const SNMPid& id, bool hex);

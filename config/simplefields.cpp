@@ -1,0 +1,59 @@
+#include "config/simplefields.h"
+
+#include "config/fieldtypes.h"
+#include "util/items.h"
+
+bool LabField::GetItemValsProc(const std::vector<std::string>*& values, const std::vector<std::string>*& texts) const
+{
+    if (IconKind == -1)
+        return ConfigField::GetItemValsProc(values, texts);
+    return false;
+}
+
+std::unique_ptr<ConfigField> ReadConfigSepField(FieldHost* parent, DescReader& reader)
+{
+    if (!parent) {
+        SkipFieldBlock(reader);
+        return nullptr;
+    }
+    auto field = std::make_unique<SepField>();
+    field->HelpId = -1;
+    field->Parent = parent;
+    return field;
+}
+
+std::unique_ptr<ConfigField> ReadConfigLabField(FieldHost* parent, std::string_view rest, DescReader& reader)
+{
+    if (!parent) {
+        SkipFieldBlock(reader);
+        return nullptr;
+    }
+    std::string text;
+    if (!SepSymItem(text, rest, &reader.StrTab))
+        return nullptr;
+    TraceItem(text);
+    auto field = std::make_unique<LabField>();
+    field->HelpId = -1;
+    field->Parent = parent;
+    field->OrigText = std::move(text);
+    return field;
+}
+
+std::unique_ptr<ConfigField> ReadConfigIconField(FieldHost* parent, std::string_view rest, DescReader& reader)
+{
+    if (!parent) {
+        SkipFieldBlock(reader);
+        return nullptr;
+    }
+    auto field = std::make_unique<LabField>();
+    field->HelpId = -1;
+    field->Parent = parent;
+    int kind = 0;
+    if (!SepInt(kind, rest))
+        kind = 0;
+    field->IconKind = kind;
+    SepSeparator(rest);
+    SepSymItem(field->OrigText, rest, &reader.StrTab);
+    TraceItem(field->OrigText);
+    return field;
+}

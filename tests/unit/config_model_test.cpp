@@ -1,0 +1,521 @@
+// The configuration dialog as a model, without a display: placement plans,
+// instances, aliases, the device's address and password fields, the
+// language fallback, lookup, progress, write-back and the small text tools.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/dialog.h"
+#include "config/field.h"
+#include "config/fieldtypes.h"
+#include "util/help.h"
+#include "util/nls.h"
+
+namespace {
+
+std::unique_ptr<ConfigField> Field(int arrange = 0, bool hidden = false)
+{
+    auto f = CreateConfigField();
+    f->Arrange = arrange;
+    f->Hidden = hidden;
+    return f;
+}
+
+Attachment Pos(int p)
+{
+    return {Attachment::AtPosition, p, 0, nullptr};
+}
+Attachment FormSide()
+{
+    return {Attachment::ToForm, 0, 3, nullptr};
+}
+Attachment Below(const ConfigField* f)
+{
+    return {Attachment::ToField, 0, 3, f};
+}
+
+// Appends fields to a section list as the dialog does and returns them.
+struct Section {
+    FieldList list;
+    int half = 0;
+    ConfigField* Add(std::unique_ptr<ConfigField> f, bool layout = true, bool bottom = false, int base = 100,
+                     int pixels = 460)
+    {
+        ConfigField* raw = f.get();
+        AttachField(list, std::move(f), half, layout, base, pixels, bottom);
+        return raw;
+    }
+};
+
+TEST(Placement, HalfWidthRows)
+{
+    Section s;
+    ConfigField* a = s.Add(Field(1));
+    ConfigField* b = s.Add(Field(1));
+    ConfigField* c = s.Add(Field(1));
+    // The first fills 1 to 49 at the top, the second 49 to 98 beside it, the
+    // third starts a new row below the first.
+    EXPECT_EQ(a->Placement.left, Pos(1));
+    EXPECT_EQ(a->Placement.right, Pos(49));
+    EXPECT_EQ(a->Placement.top, FormSide());
+    EXPECT_EQ(b->Placement.left, Pos(49));
+    EXPECT_EQ(b->Placement.right, Pos(98));
+    EXPECT_EQ(b->Placement.top, FormSide());
+    EXPECT_EQ(c->Placement.left, Pos(1));
+    EXPECT_EQ(c->Placement.right, Pos(49));
+    EXPECT_EQ(c->Placement.top, Below(a));
+    EXPECT_EQ(a->Placement.width, 225);
+    EXPECT_TRUE(a->Placement.managed);
+}
+
+TEST(Placement, FullWidthAndHalfAfterIt)
+{
+    Section s;
+    ConfigField* half = s.Add(Field(1));  // the state is now 1
+    ConfigField* full = s.Add(Field(0));
+    ConfigField* next = s.Add(Field(1));
+    EXPECT_EQ(full->Placement.left, Pos(1));
+    EXPECT_EQ(full->Placement.right, Pos(99));
+    EXPECT_EQ(full->Placement.top, Below(half));
+    EXPECT_EQ(full->Placement.width, 455);
+    // A half-width field after a full-width one starts a row below it, even
+    // though the half-row state is 1.
+    EXPECT_EQ(next->Placement.left, Pos(1));
+    EXPECT_EQ(next->Placement.top, Below(full));
+    EXPECT_EQ(s.half, 1);
+}
+
+TEST(Placement, HiddenFieldsAreCountedNeverManagedNorAttachedTo)
+{
+    Section s;
+    ConfigField* shown = s.Add(Field());
+    ConfigField* hidden = s.Add(Field(0, true));
+    ConfigField* after = s.Add(Field());
+    EXPECT_EQ(s.list.size(), 3u);
+    EXPECT_FALSE(hidden->Placement.managed);
+    EXPECT_EQ(after->Placement.top, Below(shown));
+}
+
+TEST(Placement, ModelDialogsAreOnlyAppended)
+{
+    Section s;
+    ConfigField* f = s.Add(Field(1), false);
+    EXPECT_EQ(AttachField(s.list, Field(), s.half, false, 100, 460, false), 2);
+    EXPECT_FALSE(f->Placement.planned);
+    EXPECT_EQ(s.half, 0);
+}
+
+TEST(Placement, OnlyTheLastColumnIsAttachedToTheBottom)
+{
+    Section s;
+    ConfigField* a = s.Add(Field(), true, true, 70, 400);
+    EXPECT_EQ(a->Placement.bottom, FormSide());
+    ConfigField* b = s.Add(Field(), true, true, 70, 400);
+    EXPECT_EQ(a->Placement.bottom, Attachment{});
+    EXPECT_EQ(b->Placement.bottom, FormSide());
+    EXPECT_EQ(b->Placement.right, Pos(69));
+    EXPECT_EQ(b->Placement.width, 400 * 69 / 100);
+}
+
+// ---- Descriptions read into a dialog -------------------------------------------------
+
+class TempDescription {
+public:
+    explicit TempDescription(const std::string& text)
+    {
+        char pattern[] = "/tmp/ortel-modelXXXXXX.DSC";
+        int fd = mkstemps(pattern, 4);
+        path_ = pattern;
+        ::close(fd);
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~TempDescription() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct Built {
+    std::unique_ptr<ConfigDialog> dialog;
+    std::vector<std::string> messages;
+};
+
+Built Build(const std::string& text, bool gui = false)
+{
+    TempDescription file(text);
+    Built built;
+    SetDescMessageSink([&](const std::string& m) { built.messages.push_back(m); });
+    built.dialog = Create_Config_Dialog(file.Path(), -1, 0, gui, false, nullptr);
+    SetDescMessageSink(nullptr);
+    return built;
+}
+
+std::vector<ConfigField*> TopFields(ConfigDialog& dialog)
+{
+    std::vector<ConfigField*> fields;
+    ForEachTopField(dialog, [&](ConfigField& f) {
+        if (f.Type != CfgFrameField)
+            fields.push_back(&f);
+    });
+    return fields;
+}
+
+class DescriptionTest : public ::testing::Test {
+protected:
+    void SetUp() override { LanguageName = "English"; }
+    void TearDown() override { LanguageName = "English"; }
+};
+
+TEST_F(DescriptionTest, InstancesCountTopLevelFieldsWithOneId)
+{
+    Built b = Build("VERSION \"R 1.0\" English\nSECTION s, c\n"
+                    "ENTRYFIELD_TEXT 1.2.3\nENTRYFIELD_NUMERIC 1.2.3\nENTRYFIELD_TEXT\nENTRYFIELD_TEXT\n"
+                    "TABLE 1.5\nNUM_COLUMNS 1\nENTRYFIELD_TEXT 1\nGROUP g\nENTRYFIELD_TEXT 1.2.3\n");
+    auto fields = TopFields(*b.dialog);
+    ASSERT_EQ(fields.size(), 6u);
+    EXPECT_EQ(fields[0]->Instance, 1);
+    EXPECT_EQ(fields[1]->Instance, 2);
+    EXPECT_EQ(fields[2]->Instance, 1);  // empty ids keep 1
+    EXPECT_EQ(fields[3]->Instance, 1);
+    EXPECT_EQ(fields[5]->Instance, 3);  // in a group, still top level
+    EXPECT_EQ(FindConfigField(*b.dialog, MakeSNMPid("1.2.3"), 2), fields[1]);
+    EXPECT_EQ(FindConfigField(*b.dialog, MakeSNMPid("1.2.3"), 3), fields[5]);
+    EXPECT_EQ(FindConfigField(*b.dialog, MakeSNMPid("1.2.3"), 4), nullptr);
+    // The table's column is never found.
+    ASSERT_EQ(fields[4]->Columns.size(), 1u);
+    EXPECT_EQ(fields[4]->Columns[0]->SNMPId, MakeSNMPid("1.5.1"));
+    EXPECT_EQ(FindConfigField(*b.dialog, MakeSNMPid("1.5.1"), 1), nullptr);
+    EXPECT_EQ(FindConfigField(*b.dialog, MakeSNMPid("1.5.1"), 0), nullptr);
+}
+
+TEST_F(DescriptionTest, AliasesSortedEqualNamesInArrivalOrder)
+{
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\n"
+                    "ENTRYFIELD_TEXT 1.1\n ALIAS b\nENTRYFIELD_TEXT 1.2\n ALIAS a\nENTRYFIELD_TEXT 1.3\n ALIAS a\n");
+    ASSERT_EQ(b.dialog->Aliases.size(), 3u);
+    EXPECT_EQ(b.dialog->Aliases[0].Name, "a");
+    EXPECT_EQ(b.dialog->Aliases[0].Id, MakeSNMPid("1.2"));
+    EXPECT_EQ(b.dialog->Aliases[1].Id, MakeSNMPid("1.3"));
+    EXPECT_EQ(b.dialog->Aliases[2].Name, "b");
+    SNMPid id = MakeSNMPid("9");
+    EXPECT_TRUE(ResolveConfigAlias(*b.dialog, "b.2.3", id));
+    EXPECT_EQ(id, MakeSNMPid("1.1.2.3"));
+    EXPECT_TRUE(ResolveConfigAlias(*b.dialog, "a", id));
+    EXPECT_EQ(id, MakeSNMPid("1.2"));
+    EXPECT_FALSE(ResolveConfigAlias(*b.dialog, "c.1", id));
+    EXPECT_FALSE(ResolveConfigAlias(*b.dialog, "A", id));
+    EXPECT_EQ(id, MakeSNMPid("1.2"));  // untouched on failure
+}
+
+TEST_F(DescriptionTest, FiveAddressFieldsOfSixAndTheLastPassword)
+{
+    std::string text = "VERSION \"R 1.0\"\nSECTION s, c\n";
+    for (int i = 1; i <= 6; ++i)
+        text += "ENTRYFIELD_IPADDRESS 1." + std::to_string(i) + "\n VERY_IMPORTANT 1\n";
+    text += "ENTRYFIELD_IPADDRESS 1.7\n";                        // not important
+    text += "ENTRYFIELD_TEXT 2.1\n HIDDEN 1\n VERY_IMPORTANT 1\n";  // a password
+    text += "ENTRYFIELD_TEXT 2.2\n HIDDEN 1\n VERY_IMPORTANT 1\n";  // the last one wins
+    text += "READONLY_TEXT 2.3\n HIDDEN 1\n VERY_IMPORTANT 1\n";    // read-only: not masked
+    text += "ENTRYFIELD_NUMBERS 2.4\n HIDDEN 1\n VERY_IMPORTANT 1\n";
+    text += "ENTRYFIELD_TEXT 2.5\n VERY_IMPORTANT 1\n";
+    Built b = Build(text);
+    ASSERT_EQ(b.dialog->IPFields.size(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(b.dialog->IPFields[i]->SNMPId, MakeSNMPid("1." + std::to_string(i + 1)));
+    ASSERT_NE(b.dialog->PasswdField, nullptr);
+    EXPECT_EQ(b.dialog->PasswdField->SNMPId, MakeSNMPid("2.2"));
+}
+
+TEST_F(DescriptionTest, FieldsNoSectionTakesAreDroppedBeforeAnythingNamesThem)
+{
+    Built b = Build("VERSION \"R 1.0\"\nENTRYFIELD_IPADDRESS 1.1\n VERY_IMPORTANT 1\n ALIAS early\n"
+                    "TABLE 1.9\nENTRYFIELD_TEXT 1\nSECTION s, c\nENTRYFIELD_TEXT 2\n");
+    EXPECT_TRUE(b.dialog->IPFields.empty());
+    EXPECT_TRUE(b.dialog->Aliases.empty());
+    auto fields = TopFields(*b.dialog);
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0]->SNMPId, MakeSNMPid("2"));  // not a column of the dropped table
+}
+
+TEST_F(DescriptionTest, EnglishFallbackWhenNoBlockFitsTheLanguage)
+{
+    const std::string text = "ENTRYFIELD_TEXT 9.9\nVERSION \"R 1.0\" Deutsch\nSECTION Allgemein, Basis\n"
+                             "ENTRYFIELD_TEXT 1.1\nVERSION \"R 1.0\" English\nSECTION General, Basic\n"
+                             "ENTRYFIELD_TEXT 1.1\nENTRYFIELD_TEXT 1.2\n";
+    LanguageName = "Francais";
+    Built b = Build(text);
+    EXPECT_EQ(LanguageName, "English");
+    ASSERT_EQ(b.dialog->Classes.size(), 1u);
+    EXPECT_EQ(b.dialog->Classes[0]->Name, "Basic");
+    EXPECT_EQ(TopFields(*b.dialog).size(), 2u);
+
+    LanguageName = "Deutsch";
+    b = Build(text);
+    EXPECT_EQ(LanguageName, "Deutsch");
+    EXPECT_EQ(b.dialog->Classes[0]->Name, "Basis");
+
+    // A block without a language is active for everyone: no fallback.
+    LanguageName = "Italiano";
+    b = Build("VERSION \"R 1.0\"\nSECTION a, b\n");
+    EXPECT_EQ(LanguageName, "Italiano");
+}
+
+TEST_F(DescriptionTest, InitDataIsReadRawAndOnlyOnce)
+{
+    LanguageName = "Dutch";  // no block: a second pass
+    Built b = Build("VERSION \"R 1.0\" English\nSECTION s, c\nENTRYFIELD_TEXT 1.1\nINIT_DATA\n"
+                    "1.1 = first ; not a remark\nSECTION x, y\n# 1.2 = no comment\n<1.5>\n(1.5.1.1) = cell\n");
+    EXPECT_EQ(GetSNMPValue(b.dialog->InitTree, MakeSNMPid("1.1")).value_or("?"), "first ; not a remark");
+    EXPECT_EQ(GetSNMPValue(b.dialog->InitTree, MakeSNMPid("1.5.1.1")).value_or("?"), "cell");
+    EXPECT_EQ(b.dialog->Classes.size(), 1u);
+    EXPECT_TRUE(b.messages.empty());
+}
+
+TEST_F(DescriptionTest, UnknownKeywordsAreReported)
+{
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\nFROBNICATE 1, 2\nMODULE x\nSECTION_PLUGIN p\n");
+    ASSERT_EQ(b.messages.size(), 1u);
+    EXPECT_EQ(b.messages[0], "FROBNICATE ** 1, 2\n");
+}
+
+TEST_F(DescriptionTest, GroupsPlanTheirFieldsInsideTheFrame)
+{
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\nGROUP Title\nENTRYFIELD_TEXT 1.1\nENTRYFIELD_TEXT 1.2\n"
+                    "GROUP_LOGO 2\nENTRYFIELD_TEXT 1.3\nGROUP_LOGO 1\nENTRYFIELD_TEXT 1.4\nGROUP_END\n"
+                    "GROUP_LOGO\nENTRYFIELD_TEXT 1.5\n",
+                    true);
+    ConfigSection& section = *b.dialog->Classes[0]->Sections[0];
+    ASSERT_EQ(section.Groups.size(), 3u);  // GROUP_LOGO without a number makes none
+    ConfigGroup& titled = *section.Groups[0];
+    ConfigGroup& logo = *section.Groups[1];
+    ConfigGroup& plain = *section.Groups[2];
+    EXPECT_EQ(titled.TitleKind, 1);
+    EXPECT_EQ(logo.TitleKind, 2);
+    EXPECT_EQ(plain.TitleKind, 0);
+    const FieldPlacement& first = titled.Fields[0]->Placement;
+    EXPECT_EQ(first.top, (Attachment{Attachment::ToTitle, 0, 3, nullptr}));
+    EXPECT_EQ(first.left, FormSide());
+    EXPECT_EQ(first.right, Pos(100));
+    EXPECT_EQ(first.width, 415);
+    EXPECT_EQ(titled.Fields[1]->Placement.top, Below(titled.Fields[0].get()));
+    const FieldPlacement& beside = logo.Fields[0]->Placement;
+    EXPECT_EQ(beside.left, (Attachment{Attachment::ToLogo, 0, 3, nullptr}));
+    EXPECT_EQ(beside.top, FormSide());
+    EXPECT_GT(GroupLogoWidth(logo), 4);
+    EXPECT_EQ(beside.width, (437 - GroupLogoWidth(logo)) * 95 / 100);
+    EXPECT_EQ(plain.Fields[0]->Placement.top, FormSide());
+    // The frames follow each other in the section, the last field after them.
+    ASSERT_EQ(section.Fields.size(), 4u);
+    EXPECT_EQ(section.Fields[1]->Placement.top, Below(section.Fields[0].get()));
+    EXPECT_EQ(section.Fields[3]->Placement.top, Below(section.Fields[2].get()));
+}
+
+TEST_F(DescriptionTest, MissingFileGivesADialogWithoutClasses)
+{
+    auto dialog = Create_Config_Dialog("/nonexistent/x.DSC", 0, 0, false, false, nullptr);
+    EXPECT_TRUE(dialog->Classes.empty());
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
+// ---- Progress -----------------------------------------------------------------------
+
+TEST_F(DescriptionTest, ProgressAppearsAfterTwoSecondsInFivePercentSteps)
+{
+    std::string text = "VERSION \"R 1.0\"\nSECTION s, c\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "STATIC_TEXT \"line " + std::to_string(1000 + i) + "\"\n";
+    unsigned long now = 0;
+    std::vector<int> shown;
+    int hidden = 0;
+    SetDescProgressHooks({[&] { return now += 10; },  // ten milliseconds a line
+                          [&](int p) { shown.push_back(p); }, [&] { ++hidden; }});
+    Build(text);
+    SetDescProgressHooks({});
+    // Two seconds pass after some 200 lines, about a fifth of the file.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_GE(shown.front(), 15);
+    EXPECT_LE(shown.front(), 25);
+    EXPECT_LE(shown.size(), 20u);
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        EXPECT_EQ(shown[i] % 5, 0);
+        EXPECT_GT(shown[i], shown[i - 1]);
+    }
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_EQ(hidden, 1);
+
+    // A small file is read before the box would appear; an empty one too.
+    shown.clear();
+    SetDescProgressHooks({[&] { return now; }, [&](int p) { shown.push_back(p); }, [] {}});
+    Build("VERSION \"R 1.0\"\n");
+    Build("");
+    SetDescProgressHooks({});
+    EXPECT_TRUE(shown.empty());
+}
+
+// ---- Write-back ----------------------------------------------------------------------
+
+// A field whose shown form loses something: it shows its value in upper
+// case and stores what it shows.
+class UpperField : public ConfigField {
+public:
+    UpperField() : ConfigField(CfgEntryField) { SNMPId = MakeSNMPid("1.1"); }
+    std::string GetActValProc() const override { return shown; }
+    std::string shown;
+
+protected:
+    void Show(const SNMPNode& tree) override
+    {
+        shown = GetSNMPValue(tree, SNMPId).value_or("DEFAULT");
+        for (char& c : shown)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    bool Edit(std::string_view text) override
+    {
+        shown = text;
+        return true;
+    }
+    void Reset() override { shown = "RESET"; }
+    void WriteAct(std::string_view text) override { shown = text; }
+    void Store(SNMPNode& tree) override { PutSNMPTree(tree, std::string_view(shown), SNMPId); }
+};
+
+TEST(WriteBack, UnchangedFieldsWriteWhatCameChangedOnesWhatTheyShow)
+{
+    SNMPNode device;
+    PutSNMPTree(device, std::string_view("mixed Case"), MakeSNMPid("1.1"));
+    struct Case {
+        const char* name;
+        bool sent;
+        std::function<void(UpperField&)> change;
+        const char* written;
+    } cases[] = {
+        {"unchanged", true, [](UpperField&) {}, "mixed Case"},
+        {"edited", true, [](UpperField& f) { f.UserEdit("typed"); }, "typed"},
+        {"reset", true, [](UpperField& f) { f.ResetProc(); }, "RESET"},
+        {"change item", true, [](UpperField& f) { f.WriteActProc("by switch"); }, "by switch"},
+        {"not sent", false, [](UpperField&) {}, "DEFAULT"},
+    };
+    for (const Case& c : cases) {
+        UpperField field;
+        SNMPNode empty;
+        field.PrintProc(c.sent ? device : empty);
+        c.change(field);
+        SNMPNode out;
+        field.WriteProc(out);
+        EXPECT_EQ(GetSNMPValue(out, field.SNMPId).value_or("(none)"), c.written) << c.name;
+    }
+}
+
+// ---- Small tools --------------------------------------------------------------------------
+
+TEST(TextTools, WrapByWidth)
+{
+    auto chars = [](std::string_view s) { return static_cast<int>(s.size()); };
+    struct Case {
+        std::string text;
+        int width;
+        std::string wrapped;
+        int lines;
+    } cases[] = {
+        {"one two three four", 9, "one two\nthree\nfour", 3},
+        {"short", 10, "short", 1},
+        {"averyveryverylongword and more", 8, "averyveryverylongword\nand more", 2},
+        {"line one\nline two\nline 3", 8, "line one\nline two\nline 3", 3},
+        {"aa bb cc\ndd ee ff gg", 5, "aa bb\ncc\ndd ee\nff gg", 4},
+        {"", 5, "", 1},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        EXPECT_EQ(WrapTextByWidth(text, c.width, chars), c.lines) << c.text;
+        EXPECT_EQ(text, c.wrapped) << c.text;
+    }
+}
+
+TEST(TextTools, WrapByChars)
+{
+    std::string text = std::string(20, 'a') + " " + std::string(20, 'b');
+    WrapTextByChars(text, 16);
+    EXPECT_EQ(text, std::string(20, 'a') + "\n" + std::string(20, 'b'));
+    text = "ab cd ef";
+    WrapTextByChars(text, 16);
+    EXPECT_EQ(text, "ab cd ef");
+}
+
+TEST(TextTools, PrintLabel)
+{
+    ConfigField f;
+    EXPECT_EQ(GetPrintLabel(f), "");
+    f.Description = "Label";
+    EXPECT_EQ(GetPrintLabel(f), "Label");
+    f.PrintName = "Printed";
+    EXPECT_EQ(GetPrintLabel(f), "Printed");
+}
+
+TEST(TextTools, ReadItemRef)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* trigger;
+        const char* id;
+        int instance;
+        const char* value;
+    } cases[] = {
+        {"0 1.2.3#1 off", true, "0", "1.2.3", 1, "off"},
+        {"\"a b\", 1.2#2, \"x, y\"", true, "a b", "1.2", 2, "x, y"},
+        {"1 1.2.3 off", false, "", "", 0, ""},      // no '#'
+        {"1 1.2.3#x off", false, "", "", 0, ""},    // instance not a number
+        {"1 1.2.3#2", false, "", "", 0, ""},        // no new value
+        {"", false, "", "", 0, ""},
+        {"str.t 1#1 str.v", true, "str.t", "1", 1, "str.v"},  // no string table
+    };
+    for (const Case& c : cases) {
+        std::string_view cursor = c.text;
+        ItemRef ref;
+        ASSERT_EQ(ReadItemRef(cursor, ref, false), c.ok) << c.text;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(ref.Trigger, c.trigger) << c.text;
+        EXPECT_EQ(ref.Id, MakeSNMPid(c.id)) << c.text;
+        EXPECT_EQ(ref.Instance, c.instance) << c.text;
+        EXPECT_EQ(ref.NewValue, c.value) << c.text;
+    }
+    std::string_view hex = "1 0012-0a#1 v";
+    ItemRef ref;
+    ASSERT_TRUE(ReadItemRef(hex, ref, true));
+    EXPECT_EQ(ref.Id, MakeSNMPid("18.10"));
+}
+
+TEST(HelpKey, HelpKeysAreTakenOthersPass)
+{
+    static char name[] = "idh_cfghelp_7";
+    static char text[] = "help for seven";
+    LabLinks = {HelpLink{name, text, 0}};
+    std::vector<std::string> seen;
+    SetShowHelpTextHook([&](const std::string& title, const std::string& t) { seen.push_back(title + "|" + t); });
+    ConfigField f;
+    f.Description = "Field";
+    f.HelpId = 7;
+    EXPECT_TRUE(KeyHelpHandler(f, 0xffbe));  // F1
+    EXPECT_TRUE(KeyHelpHandler(f, 0xff6a));  // Help
+    EXPECT_TRUE(KeyHelpHandler(f, 0xff91));  // KP_F1
+    EXPECT_FALSE(KeyHelpHandler(f, 'a'));
+    EXPECT_EQ(seen, std::vector<std::string>(3, "Field|help for seven"));
+    f.HelpId = -1;
+    EXPECT_TRUE(KeyHelpHandler(f, 0xffbe));
+    f.HelpId = 8;  // no such topic
+    EXPECT_TRUE(KeyHelpHandler(f, 0xffbe));
+    EXPECT_EQ(seen.size(), 3u);
+    SetShowHelpTextHook(nullptr);
+    LabLinks.clear();
+}
+
+}  // namespace

@@ -1,0 +1,396 @@
+// The description reader and the catalogues through ortel-probe, against
+// golden outputs in tests/data/golden.  ORTEL_UPDATE_GOLDEN=1 rewrites the
+// goldens from what the probe gives (look at the diff before committing).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Data = ORTEL_TEST_DATA;
+
+struct ProbeRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A home directory whose list file holds one alias, as the probe's only list
+// file: OLDTYPE 3.x looks like NEWTYPE 5.0.
+class Home {
+public:
+    Home()
+    {
+        char pattern[] = "/tmp/ortel-engine-homeXXXXXX";
+        dir_ = mkdtemp(pattern);
+        std::ofstream(dir_ + "/.ortelcraft") << "Alias \"OLDTYPE 3.\" \"NEWTYPE 5.0\"\n";
+    }
+    ~Home() { fs::remove_all(dir_); }
+    const std::string& Path() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+ProbeRun Probe(const std::string& args)
+{
+    static Home home;
+    std::string errPath = home.Path() + "/stderr";
+    std::string command = "env HOME='" + home.Path() + "' " + ORTEL_PROBE + " " + args + " 2>" + errPath;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, Slurp(errPath)};
+}
+
+void ExpectGolden(const std::string& name, const std::string& args)
+{
+    ProbeRun run = Probe(args);
+    EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
+    std::string path = Data + "/golden/" + name;
+    if (const char* update = std::getenv("ORTEL_UPDATE_GOLDEN"); update && *update == '1') {
+        std::ofstream(path, std::ios::binary) << run.out;
+        return;
+    }
+    EXPECT_EQ(run.out, Slurp(path)) << "golden " << name << " for: " << args;
+}
+
+// ---- Description lines ------------------------------------------------------------
+
+TEST(DscLines, GoldenOutputsUnderSeveralSettings)
+{
+    const std::string r = Data + "/reader/";
+    struct Case {
+        const char* golden;
+        std::string args;
+    } cases[] = {
+        {"comments.lines", r + "comments.DSC"},
+        {"masks-none.lines", r + "masks.DSC"},
+        {"masks-0x10-hw2-expert.lines", r + "masks.DSC --feature 0x10 --hw 2 --userlevel 1"},
+        {"masks-0x20-simple.lines", r + "masks.DSC --feature 0x20"},
+        {"masks-all.lines", r + "masks.DSC --feature -1 --hw 0x2"},
+        {"langs-English.lines", r + "langs.DSC"},
+        {"langs-Deutsch.lines", r + "langs.DSC --lang Deutsch"},
+        {"langs-Francais.lines", r + "langs.DSC --lang fr_FR.UTF-8"},
+        {"langs-Italiano.lines", r + "langs.DSC --lang Italiano"},
+        {"nonl.lines", r + "nonl.DSC"},
+        {"crlf.lines", r + "crlf.DSC"},
+        {"empty.lines", r + "empty.DSC"},
+        {"long.lines", r + "long.DSC"},
+        {"trailing.lines", r + "trailing.DSC"},
+    };
+    for (const Case& c : cases)
+        ExpectGolden(c.golden, "dsc-lines " + c.args);
+}
+
+// The fixture library's descriptions: directives in every form, string
+// tables, degenerate files.
+TEST(DscLines, FixtureLibraryGoldens)
+{
+    const std::string d = Data + "/dsc/";
+    struct Case {
+        const char* golden;
+        std::string args;
+    } cases[] = {
+        {"lib-feature-mask-0x10.lines", d + "feature-mask.DSC --feature 0x10"},
+        {"lib-feature-mask-all.lines", d + "feature-mask.DSC --feature -1"},
+        {"lib-hardware-mask-hw2.lines", d + "hardware-mask.DSC --feature 0x10 --hw 2"},
+        {"lib-config-mode-simple.lines", d + "config-mode.DSC"},
+        {"lib-config-mode-expert.lines", d + "config-mode.DSC --userlevel 1"},
+        {"lib-comments.lines", d + "comments.DSC"},
+        {"lib-stringtables-Deutsch.lines", d + "stringtables.DSC --lang Deutsch"},
+        {"lib-stringtables-English.lines", d + "stringtables.DSC --lang English"},
+        {"lib-stringtables-Francais.lines", d + "stringtables.DSC --lang Francais"},
+        {"lib-stringtables-Italiano.lines", d + "stringtables.DSC --lang Italiano"},
+        {"lib-stringtable-forms.lines", d + "stringtable-forms.DSC"},
+        {"lib-crlf.lines", d + "crlf.DSC"},
+        {"lib-long-line.lines", d + "long-line.DSC"},
+        {"lib-long-comment.lines", d + "long-comment.DSC"},
+        {"lib-no-final-newline.lines", d + "no-final-newline.DSC"},
+        {"lib-unterminated-block-nonl.lines", d + "unterminated-block-nonl.DSC"},
+        {"lib-ends-in-keyword-nonl.lines", d + "ends-in-keyword-nonl.DSC"},
+        {"lib-empty.lines", d + "empty.DSC"},
+        {"lib-router-full-0x12-English.lines", d + "router-full.DSC --feature 0x12 --hw 10"},
+    };
+    for (const Case& c : cases)
+        ExpectGolden(c.golden, "dsc-lines " + c.args);
+}
+
+TEST(DscLines, RefusedInputIsOneLineAndExitOne)
+{
+    for (const char* args : {"dsc-lines /nonexistent/x.DSC", "dsc-lines x --feature 12abc", "dsc-lines x --userlevel 5",
+                             "dsc-lines x --frobnicate", "catalog --libpath /tmp find A 1.0 zz"}) {
+        ProbeRun run = Probe(args);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_TRUE(run.out.empty()) << args;
+        ASSERT_FALSE(run.err.empty()) << args;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << args << ": " << run.err;
+    }
+}
+
+// ---- Catalogues -------------------------------------------------------------------
+
+const std::string Catalog = "catalog --libpath " + Data + "/catalog ";
+
+TEST(Catalog, DisplayNamesSortedWithoutCase)
+{
+    ExpectGolden("catalog-list.out", Catalog + "list");
+}
+
+// The entries of a directory in the order the system lists them.
+std::vector<std::string> DirectoryOrder(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d))
+            names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+TEST(Catalog, FindChoosesByTypeVersionAndMask)
+{
+    struct Case {
+        const char* device;  // TYPE VERSION FEATURE
+        const char* file;    // nullptr: none
+    } cases[] = {
+        {"ALPHA 4.21 0x10", "ALPHA42.DSC"},  // 4.2 serves 4.21 with its bit set
+        {"ALPHA 4.21 0", "alpha42n.dsc"},    // ... and the negated file without it
+        {"ALPHA 4.2 0x30", "ALPHA42.DSC"},
+        {"EPS 4.21 0x20", "EPS421.Dsc"},
+        {"EPS 4.210 0x20", "EPS421.Dsc"},
+        {"EPS 4.2 0x20", nullptr},  // 4.21 never serves 4.2
+        {"alpha 4.21 0x10", nullptr},         // the type pattern is exact
+        {"BETA 5.0 0x10", nullptr},           // a description mask needs all its bits
+        {"BETA 5.0 0x30", "Beta.DSC"},
+        {"GAMMA 1.0 0x40", "GAMMA.DSC"},
+        {"GAMMA 2.0 0x40", "GAMMAN.DSC"},
+        {"GAMMA 2.0 0x80", nullptr},
+        {"OCT 1.0 8", "OCTAL.DSC"},
+        {"OCT 1.0 10", "OCTAL.DSC"},  // bit 8 set in decimal 10
+        {"OCT 1.0 2", nullptr},
+        {"TRAIL 1.0 0x10", "TRAIL.DSC"},
+        {"R100 3.0 0", "PATTERN.DSC"},
+        {"R200 3.01 0", "PATTERN.DSC"},
+        {"R300 3.0 0", nullptr},
+        {"'BIG ROUTER' 2.0 0", "LATE.DSC"},
+        {"OLDTYPE 3.12 0", "NEWTYPE.DSC"},  // the alias of the list file
+        {"OLDTYPE 4.0 0", nullptr},
+        {"NEWTYPE 5.0 0", "NEWTYPE.DSC"},
+        {"NOBLANK x 0", nullptr},
+        {"DOT 1.0 0", nullptr},
+        {"TXT 1.0 0", nullptr},
+        {"NOTHING 1.0 0", nullptr},
+        {"CRLF 1.0 0", "CRLF.DSC"},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = Probe(Catalog + "find " + c.device);
+        EXPECT_EQ(run.out, std::string(c.file ? c.file : "none") + "\n") << c.device;
+        EXPECT_EQ(run.status, c.file ? 0 : 1) << c.device;
+    }
+    // Two files for one device: the first that the directory lists wins.
+    std::string first;
+    for (const std::string& name : DirectoryOrder(Data + "/catalog"))
+        if (name == "TWO1.DSC" || name == "TWO2.DSC") {
+            first = name;
+            break;
+        }
+    EXPECT_EQ(Probe(Catalog + "find DUO 1.0 0").out, first + "\n");
+}
+
+TEST(Catalog, EqualDisplayNamesKeepTheDirectoryOrder)
+{
+    std::vector<std::string> duo;
+    for (const std::string& name : DirectoryOrder(Data + "/catalog"))
+        if (name == "TWO1.DSC" || name == "TWO2.DSC")
+            duo.push_back(name);
+    ASSERT_EQ(duo.size(), 2u);
+    // The list shows names only; the wizard of new configurations relies on
+    // the paths in the same order, which ScanDSCFiles gives.
+    ProbeRun list = Probe(Catalog + "list");
+    EXPECT_NE(list.out.find("DUO 1.0\nDUO 1.0\n"), std::string::npos);
+}
+
+TEST(Catalog, MissingDirectoryGivesEmptyResults)
+{
+    const std::string missing = "catalog --libpath /nonexistent/ortel ";
+    EXPECT_EQ(Probe(missing + "list").out, "");
+    EXPECT_EQ(Probe(missing + "list").status, 0);
+    EXPECT_EQ(Probe(missing + "find ALPHA 4.2 0").status, 1);
+    EXPECT_EQ(Probe(missing + "wizards ALPHA 4.2 0 0").out, "");
+}
+
+TEST(Catalog, UnreadableEntriesAreSkippedSilently)
+{
+    char pattern[] = "/tmp/ortel-catalogXXXXXX";
+    std::string dir = mkdtemp(pattern);
+    fs::copy(Data + "/catalog", dir, fs::copy_options::recursive);
+    ASSERT_EQ(symlink("nowhere.DSC", (dir + "/DANGLING.DSC").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.WIZ", (dir + "/DANGLING.WIZ").c_str()), 0);
+    fs::create_directory(dir + "/X.DSC");
+    fs::create_directory(dir + "/X.WIZ");
+    std::ofstream(dir + "/X.DSC/VERSION") << "VERSION \"INSIDE 1.0\"\n";
+    ProbeRun list = Probe("catalog --libpath " + dir + " list");
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.err, "");
+    EXPECT_EQ(list.out, Slurp(Data + "/golden/catalog-list.out"));
+    ProbeRun wizards = Probe("catalog --libpath " + dir + " wizards ALPHA 4.21 0x10 0");
+    EXPECT_EQ(wizards.err, "");
+    EXPECT_EQ(wizards.out, Probe(Catalog + "wizards ALPHA 4.21 0x10 0").out);
+    fs::remove_all(dir);
+}
+
+TEST(Catalog, WizardsByLanguageDeviceItemsAndMasks)
+{
+    ExpectGolden("wizards-alpha-0x10.out", Catalog + "wizards ALPHA 4.21 0x10 0 --detail");
+    ExpectGolden("wizards-alpha-0-Deutsch.out", Catalog + "wizards ALPHA 4.21 0 0 --lang Deutsch");
+    ExpectGolden("wizards-alias.out", Catalog + "wizards OLDTYPE 3.12 0 0");
+    ExpectGolden("wizards-beta-Italiano.out", Catalog + "wizards BETA 5.0 0x20 0 --lang Italiano");
+}
+
+// A library directory holding one file of the fixture library, so that the
+// output does not depend on the order in which a directory lists files.
+class OneFileLib {
+public:
+    explicit OneFileLib(const std::string& file)
+    {
+        char pattern[] = "/tmp/ortel-onefileXXXXXX";
+        dir_ = mkdtemp(pattern);
+        fs::copy_file(file, dir_ + "/" + fs::path(file).filename().string());
+    }
+    ~OneFileLib() { fs::remove_all(dir_); }
+    std::string Args() const { return "catalog --libpath " + dir_ + " "; }
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+TEST(Catalog, FixtureLibraryGoldens)
+{
+    ExpectGolden("lib-catalogue-list.out", "catalog --libpath " + Data + "/dsc/catalogue list");
+    struct Case {
+        const char* golden;
+        const char* file;
+        const char* args;
+    } cases[] = {
+        {"lib-device-items.out", "device-items.WIZ", "wizards 'ORTEL R4100' 4.21 0x12 0"},
+        {"lib-two-wizards-English.out", "two-wizards.WIZ", "wizards 'ORTEL R4100' 4.21 0x12 0 --detail"},
+        {"lib-two-wizards-Deutsch.out", "two-wizards.WIZ", "wizards 'ORTEL R4100' 4.21 0x12 0 --detail --lang de"},
+        {"lib-masks.out", "masks.WIZ", "wizards 'ORTEL R4100' 4.21 0x12 10 --detail"},
+        {"lib-hex-family.out", "hex-family.WIZ", "wizards 'KORDEX TRV' 2.04 0x30 0 --detail"},
+    };
+    for (const Case& c : cases) {
+        OneFileLib lib(Data + "/wiz/" + c.file);
+        ExpectGolden(c.golden, lib.Args() + c.args);
+    }
+}
+
+// ---- The dialog model -------------------------------------------------------------
+
+TEST(DscDump, GoldenDialogsOfTheFixtureLibrary)
+{
+    const std::string d = Data + "/dsc/";
+    const std::string dial = " --sysinfo " + Data + "/sysinfo/r4100-dial.txt";
+    const std::string nodial = " --sysinfo " + Data + "/sysinfo/r4100-nodial.txt";
+    const std::string kordex = " --sysinfo " + Data + "/sysinfo/kordex-trv.txt";
+    const std::string cfg = " --config " + Data + "/cfg/router-full.cfg";
+    struct Case {
+        const char* golden;
+        std::string args;
+    } cases[] = {
+        {"dump-router-full.out", "--dsc " + d + "router-full.DSC" + dial + cfg},
+        {"dump-router-full-Deutsch.out", "--dsc " + d + "router-full.DSC" + dial + cfg + " --lang Deutsch"},
+        {"dump-router-full-expert-init.out", "--dsc " + d + "router-full.DSC" + nodial + " --userlevel 1"},
+        {"dump-hex-ids.out", "--dsc " + d + "hex-ids.DSC" + kordex + " --config " + Data + "/cfg/hex-ids.cfg"},
+        {"dump-lang-blocks-Italiano.out", "--dsc " + d + "lang-blocks.DSC" + dial + " --lang Italiano"},
+        {"dump-lang-blocks-Deutsch.out", "--dsc " + d + "lang-blocks.DSC" + dial + " --lang Deutsch"},
+        {"dump-lang-any-Francais.out", "--dsc " + d + "lang-any.DSC" + dial + " --lang Francais"},
+        {"dump-lang-no-english.out", "--dsc " + d + "lang-no-english.DSC" + dial + " --lang Italiano"},
+        {"dump-sections-plugin.out", "--dsc " + d + "sections-plugin.DSC" + dial},
+        {"dump-groups-layout.out", "--dsc " + d + "groups-layout.DSC" + dial},
+        {"dump-tables.out", "--dsc " + d + "tables.DSC" + dial},
+        {"dump-very-important.out", "--dsc " + d + "very-important.DSC" + dial},
+        {"dump-aliases.out", "--dsc " + d + "aliases.DSC" + dial},
+        {"dump-init-data.out", "--dsc " + d + "init-data.DSC" + dial},
+        {"dump-block-keywords.out", "--dsc " + d + "block-keywords.DSC" + dial},
+        {"dump-empty.out", "--dsc " + d + "empty.DSC" + dial},
+        {"dump-crlf.out", "--dsc " + d + "crlf.DSC" + dial},
+        {"dump-no-final-newline.out", "--dsc " + d + "no-final-newline.DSC" + dial},
+        {"dump-unterminated-block.out", "--dsc " + d + "unterminated-block.DSC" + dial},
+        {"dump-unterminated-block-nonl.out", "--dsc " + d + "unterminated-block-nonl.DSC" + dial},
+        {"dump-ends-in-keyword-nonl.out", "--dsc " + d + "ends-in-keyword-nonl.DSC" + dial},
+        {"dump-long-line.out", "--dsc " + d + "long-line.DSC" + dial},
+        {"dump-mask-second-arg.out", "--dsc " + d + "catalogue/mask-second-arg.DSC" + dial + " --lang Deutsch"},
+    };
+    for (const Case& c : cases)
+        ExpectGolden(c.golden, "dsc-dump " + c.args);
+}
+
+TEST(DscDump, TheDescriptionIsFoundAsTheConfigureJobFindsIt)
+{
+    OneFileLib lib(Data + "/dsc/router-full.DSC");
+    ProbeRun run = Probe("dsc-dump --libpath " + lib.Dir() + " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " +
+                         Data + "/cfg/router-full.cfg");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Slurp(Data + "/golden/dump-router-full.out"));
+    // No description for the device: refused with one line.
+    ProbeRun none = Probe("dsc-dump --libpath " + lib.Dir() + " --sysinfo " + Data + "/sysinfo/kordex-trv.txt");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "ortel-probe: no description file for KORDEX TRV 2.04\n");
+    ProbeRun nosys = Probe("dsc-dump --libpath " + lib.Dir());
+    EXPECT_EQ(nosys.status, 1);
+}
+
+// The offset of a wizard is where its body starts: the line after its
+// WIZARD line.
+TEST(Catalog, WizardOffsetsPointBehindTheWizardLine)
+{
+    ProbeRun run = Probe(Catalog + "wizards ALPHA 4.21 0x10 0 --detail");
+    std::istringstream lines(run.out);
+    std::string line, file;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("\tfile\t", 0) == 0)
+            file = line.substr(6);
+        if (line.rfind("\toffset\t", 0) != 0)
+            continue;
+        long offset = std::stol(line.substr(8));
+        std::string text = Slurp(Data + "/catalog/" + file);
+        ASSERT_GT(offset, 0);
+        ASSERT_LE(static_cast<std::size_t>(offset), text.size());
+        EXPECT_EQ(text[offset - 1], '\n') << file << " " << offset;
+        std::size_t start = text.rfind('\n', offset - 2);
+        start = start == std::string::npos ? 0 : start + 1;
+        EXPECT_EQ(text.compare(start, 6, "WIZARD"), 0) << file << " " << offset;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+}
+
+}  // namespace
