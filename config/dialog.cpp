@@ -131,6 +131,11 @@ void SetDescProgressHooks(DescProgressHooks hooks)
     ProgressHooks() = std::move(hooks);
 }
 
+const DescProgressHooks& CurrentDescProgressHooks()
+{
+    return ProgressHooks();
+}
+
 void SetDialogRealizer(DialogRealizer realizer)
 {
     Realizer() = std::move(realizer);

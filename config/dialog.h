@@ -124,6 +124,7 @@ struct DescProgressHooks {
     std::function<void()> hide;
 };
 void SetDescProgressHooks(DescProgressHooks hooks);
+const DescProgressHooks& CurrentDescProgressHooks();
 
 // ---- Building ------------------------------------------------------------------------
 

@@ -43,13 +43,18 @@ void DescMessage(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
+    char small[512];
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(nullptr, 0, format, copy);
+    const int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
-    std::string text(n > 0 ? static_cast<std::size_t>(n) : 0, '\0');
-    if (n > 0)
+    std::string text;
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        text.assign(small, static_cast<std::size_t>(n));
+    } else if (n > 0) {
+        text.resize(static_cast<std::size_t>(n));
         std::vsnprintf(text.data(), text.size() + 1, format, args);
+    }
     va_end(args);
     if (MessageSink()) {
         MessageSink()(text);

@@ -13,8 +13,14 @@ struct SideNames {
     const char* widget;
 };
 
-void ApplySide(Widget w, const Attachment& a, const SideNames& names, const PlacementTargets& targets)
+void ApplySide(Widget w, Attachment a, const SideNames& names, const PlacementTargets& targets)
 {
+    // A field without widgets takes no room: what would be attached to it
+    // is attached where it would have been.
+    while (a.kind == Attachment::ToField && a.field && targets.widgetOf && !targets.widgetOf(a.field)) {
+        const Attachment& instead = a.field->Placement.top;
+        a = {instead.kind, instead.position, instead.offset, instead.field};
+    }
     switch (a.kind) {
     case Attachment::Unattached:
         XtVaSetValues(w, names.attachment, XmATTACH_NONE, names.offset, 0, nullptr);

@@ -10,6 +10,19 @@ bool LabField::GetItemValsProc(const std::vector<std::string>*& values, const st
     return false;
 }
 
+std::optional<LabField::Wrapped> LabField::Rewrap(int width, int reserved, int marginH, int fontHeight,
+                                                  const std::function<int(std::string_view)>& measure)
+{
+    if (width == LastWidth)
+        return std::nullopt;
+    LastWidth = width;
+    Wrapped w;
+    w.text = OrigText;
+    w.lines = WrapTextByWidth(w.text, width - reserved, measure);
+    w.height = (w.lines + 1) * (fontHeight + 2) + marginH;
+    return w;
+}
+
 std::unique_ptr<ConfigField> ReadConfigSepField(FieldHost* parent, DescReader& reader)
 {
     if (!parent) {

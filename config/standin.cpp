@@ -44,11 +44,8 @@ protected:
         shown_ = GetValProc(tree);
     }
     void WriteAct(std::string_view text) override { shown_ = text; }
-    bool Edit(std::string_view text) override
-    {
-        shown_ = text;
-        return true;
-    }
+    // Not a field the user can edit yet.
+    bool Edit(std::string_view) override { return false; }
 
 private:
     // A table's rows as stored, "a | b | c" joined by " ;; ", from row 1 up
@@ -100,12 +97,8 @@ std::unique_ptr<ConfigField> ReadStandIn(eCfgFieldType type, FieldHost* parent, 
     for (;;) {
         ReadDescLine(reader, line);
         std::string_view cursor = line;
-        if (!SepSymItem(keyword, cursor, nullptr)) {
-            // A slider's attributes follow its keyword line without a gap.
-            if (type == CfgScaleField)
-                break;
+        if (!SepSymItem(keyword, cursor, nullptr))
             continue;
-        }
         int number = 0;
         if (EqualNoCase(keyword, "DESCRIPTION")) {
             SepSymItem(field->Description, cursor, &reader.StrTab);
@@ -170,11 +163,6 @@ std::unique_ptr<ConfigField> ReadConfigEntryField(FieldHost* parent, int mode, b
             entry->Hidden = false;
     }
     return field;
-}
-
-std::unique_ptr<ConfigField> ReadConfigScaleField(FieldHost* parent, std::string_view rest, DescReader& reader)
-{
-    return ReadStandIn(CfgScaleField, parent, rest, reader);
 }
 
 std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::string_view rest, DescReader& reader)

@@ -6,6 +6,7 @@
 // stops before any file is read), the system and per-user list files (whose
 // devices may be checked at once, before any window exists), the main
 // window, and the main loop, whose first timer does the rest (StartupWork).
+#include <csignal>
 #include <Xm/Xm.h>
 
 #include "device/device.h"
@@ -17,6 +18,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
+#include "config/dialog_x.h"
 #include "ui/search_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
@@ -29,6 +31,9 @@
 int main(int argc, char** argv)
 {
     ProgName = argv[0];
+    // A print command that ends early gives a write error, not the end of
+    // the program; the programs it starts get the signal back.
+    std::signal(SIGPIPE, SIG_IGN);
     initglobals();
     initnls();
     AppShell = XtVaOpenApplication(&AppContext, "Ortelcraft", nullptr, 0, &argc, argv, nullptr,
@@ -41,6 +46,7 @@ int main(int argc, char** argv)
     InstallSysinfoBoxes();
     InstallFirmwareBoxes();
     InstallSearch();
+    InstallConfigDialogUi();
     MainHooks.Quit = DoQuit;
 
     ReadCFGFile(SystemListFile);

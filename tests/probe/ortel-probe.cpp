@@ -7,6 +7,7 @@
 //   ortel-probe sysinfo HOST | --serial PORT ...   (probe_sysinfo.cpp)
 //   ortel-probe dsc-lines|catalog ...   (probe_engine.cpp)
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -75,6 +76,8 @@ int Cfgtext(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A reader that goes away early (a pipe into head) gives a write error.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc < 2)
         return Usage();
     std::string_view sub = argv[1];

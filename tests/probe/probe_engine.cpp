@@ -1,7 +1,11 @@
 // The configuration engine's subcommands of ortel-probe (probe_engine.h).
 #include "tests/probe/probe_engine.h"
 
+#include "tests/probe/engine_setup.h"
+
+#include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +19,11 @@
 #include "config/descreader.h"
 #include "config/dialog.h"
 #include "config/fieldtypes.h"
+#include "config/print.h"
 #include "device/device.h"
 #include "device/headers.h"
 #include "device/sysinfo.h"
+#include "device/writeconfig.h"
 #include "device/credstore.h"
 #include "device/listfile.h"
 #include "device/options.h"
@@ -26,13 +32,6 @@
 
 namespace {
 
-// One clear line on standard error; the exit status of refused input.
-int Refuse(const std::string& text)
-{
-    std::fprintf(stderr, "ortel-probe: %s\n", text.c_str());
-    return 1;
-}
-
 int Usage()
 {
     std::fputs("usage: ortel-probe dsc-lines FILE [--feature N] [--hw N] [--hex] [OPTIONS]\n"
@@ -40,120 +39,11 @@ int Usage()
                "       ortel-probe catalog find TYPE VERSION FEATURE [OPTIONS]\n"
                "       ortel-probe catalog wizards TYPE VERSION FEATURE HW [--detail] [OPTIONS]\n"
                "       ortel-probe dsc-dump --libpath DIR --sysinfo FILE [--config FILE] [--dsc FILE] [OPTIONS]\n"
+               "       ortel-probe configure --libpath DIR --sysinfo FILE --config FILE [--set KEY=VALUE]... [OPTIONS]\n"
+               "       ortel-probe print --libpath DIR --sysinfo FILE --config FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
                "OPTIONS: --libpath DIR --sysinfo FILE --config FILE --userlevel N --lang L\n",
                stderr);
     return 2;
-}
-
-// A number in the C forms that fills the whole text.
-bool ParseNumber(const char* text, long& value)
-{
-    errno = 0;
-    char* end = nullptr;
-    value = std::strtol(text, &end, 0);
-    return *text != '\0' && *end == '\0' && errno == 0;
-}
-
-// The language that --lang names: one of the program's language names, or a
-// locale text such as "de_DE.UTF-8".
-std::string LanguageOf(std::string_view text)
-{
-    for (const char* name : {"Deutsch", "Francais", "Italiano", "Dutch", "English"})
-        if (text.size() == std::strlen(name) && strncasecmp(text.data(), name, text.size()) == 0)
-            return name;
-    return LanguageFromText(text);
-}
-
-struct EngineArgs {
-    std::vector<std::string> positional;
-    std::optional<std::string> libpath, sysinfo, config, dsc;
-    long userLevel = 0;
-    std::string language = "English";
-    long feature = 0, hw = 0;
-    bool hex = false, detail = false;
-};
-
-// Sorts the arguments into options and positional ones; false (after one
-// line on standard error) for a bad option.
-bool ParseArgs(int argc, char** argv, EngineArgs& args)
-{
-    for (int i = 0; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&](const char*& out) {
-            if (i + 1 >= argc) {
-                Refuse(std::string(a) + " needs a value");
-                return false;
-            }
-            out = argv[++i];
-            return true;
-        };
-        auto number = [&](long& out) {
-            const char* text = nullptr;
-            if (!value(text))
-                return false;
-            if (!ParseNumber(text, out)) {
-                Refuse(std::string(a) + ": not a number: " + text);
-                return false;
-            }
-            return true;
-        };
-        const char* text = nullptr;
-        if (a == "--libpath" || a == "--sysinfo" || a == "--config" || a == "--lang" || a == "--dsc") {
-            if (!value(text))
-                return false;
-            if (a == "--dsc")
-                args.dsc = text;
-            else if (a == "--libpath")
-                args.libpath = text;
-            else if (a == "--sysinfo")
-                args.sysinfo = text;
-            else if (a == "--config")
-                args.config = text;
-            else
-                args.language = LanguageOf(text);
-        } else if (a == "--userlevel") {
-            if (!number(args.userLevel))
-                return false;
-            if (args.userLevel != 0 && args.userLevel != 1) {
-                Refuse("--userlevel must be 0 or 1");
-                return false;
-            }
-        } else if (a == "--feature") {
-            if (!number(args.feature))
-                return false;
-        } else if (a == "--hw") {
-            if (!number(args.hw))
-                return false;
-        } else if (a == "--hex") {
-            args.hex = true;
-        } else if (a == "--detail") {
-            args.detail = true;
-        } else if (a.size() > 2 && a.substr(0, 2) == "--") {
-            Refuse("unknown option " + std::string(a));
-            return false;
-        } else {
-            args.positional.emplace_back(a);
-        }
-    }
-    return true;
-}
-
-// The program-wide state that the engine reads: defaults, the per-user list
-// file (for its aliases) without any credential store, the texts, and the
-// options of the command line.
-void SetUpEngine(const EngineArgs& args)
-{
-    initglobals();
-    UseCredentialStore(nullptr);
-    ReadCFGFile(nullptr);
-    const char* dir = std::getenv("XAPPLRESDIR");
-    std::string resources = dir && *dir ? std::string(dir) + "/Ortelcraft" : std::string(ORTEL_SHARE_DIR "/Ortelcraft");
-    if (!LoadResourcesFromFile(resources, AppRes))
-        LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
-    if (args.libpath)
-        LibPath = *args.libpath;
-    UserLevel = static_cast<int>(args.userLevel);
-    LanguageName = args.language;
 }
 
 // Texts of one output line: a newline or tab inside is written as an escape.
@@ -242,53 +132,6 @@ int Catalog(const EngineArgs& args)
     return Usage();
 }
 
-std::string ReadWholeFile(const std::string& path, bool& ok)
-{
-    std::string text;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-    ok = file != nullptr;
-    if (!file)
-        return text;
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;)
-        text.append(buffer, n);
-    ok = !std::ferror(file.get());
-    return text;
-}
-
-// The device as the configure job sees it: its system information, and the
-// configuration read from it (whose first line names type and version).
-struct ProbeDevice {
-    InfoStruct info;
-    std::string type, version;
-    std::unique_ptr<SNMPNode> tree;  // nullptr without --config
-};
-
-int LoadDevice(const EngineArgs& args, ProbeDevice& device)
-{
-    if (!args.sysinfo)
-        return Refuse("--sysinfo FILE is needed");
-    bool ok = false;
-    std::string sysinfo = ReadWholeFile(*args.sysinfo, ok);
-    if (!ok)
-        return Refuse("cannot read " + *args.sysinfo + ": " + std::strerror(errno));
-    if (SortDataIn(device.info, sysinfo) == 0)
-        return Refuse(*args.sysinfo + " holds no system information");
-    device.type = device.info.FullDeviceName;
-    device.version = device.info.FirmVersion.str();
-    if (args.config) {
-        std::string text = ReadWholeFile(*args.config, ok);
-        if (!ok)
-            return Refuse("cannot read " + *args.config + ": " + std::strerror(errno));
-        auto body = ParseVersionLine(text, device.type, device.version);
-        if (!body)
-            return Refuse(*args.config + " has no first line \"[type] vVERSION\"");
-        device.tree = std::make_unique<SNMPNode>();
-        ParseSNMPText(*body, *device.tree, device.info.HexIds != 0);
-    }
-    return 0;
-}
-
 std::string Column(std::string_view text)
 {
     return OneLine(text);
@@ -307,7 +150,7 @@ void DumpField(const ConfigField& f, bool hex, const char* kind)
     flag(f.Hidden, "hidden");
     flag(f.Arrange == 1, "half");
     flag(f.MultiCfg, "multicfg");
-    std::printf("%s\t%s\t%s\t%s\t%s%s%s\n", kind, f.Keyword.c_str(), id.c_str(), Column(f.Description).c_str(),
+    std::printf("%s\t%s\t%s\t%s\t%s%s%s\n", kind, f.Keyword.c_str(), id.c_str(), Column(f.LabelText()).c_str(),
                 Column(f.DisplayText()).c_str(), flags.empty() ? "" : "\t", flags.c_str());
     for (const auto& column : f.Columns)
         DumpField(*column, hex, "column");
@@ -318,11 +161,9 @@ int DscDump(const EngineArgs& args)
     if (!args.positional.empty())
         return Usage();
     ProbeDevice device;
-    if (int refused = LoadDevice(args, device))
+    std::string path;
+    if (int refused = LoadDeviceAndDescription(args, device, path))
         return refused;
-    std::string path = args.dsc ? *args.dsc : FindDSCFile(device.type, device.version, device.info.FeatureWord);
-    if (path.empty())
-        return Refuse("no description file for " + device.type + " " + device.version);
     std::vector<std::string> messages;
     SetDescMessageSink([&](const std::string& text) {
         messages.push_back(text.size() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text);
@@ -364,6 +205,95 @@ int DscDump(const EngineArgs& args)
     return Finish();
 }
 
+// The id of a --set KEY, when the KEY is written as an id (decimal, or in
+// the hexadecimal form of the device's family).
+bool KeyAsId(const std::string& key, bool hex, SNMPid& id)
+{
+    if (key.empty())
+        return false;
+    for (char c : key) {
+        const bool digit = hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c));
+        if (!digit && c != '.' && c != '-')
+            return false;
+    }
+    return ReadSNMPid(key, id, hex) > 0;
+}
+
+// Builds and fills the dialog as the configure job does, edits it through
+// the fields' own user path, presses OK and prints what the device would
+// receive.
+int Configure(const EngineArgs& args)
+{
+    if (!args.positional.empty())
+        return Usage();
+    ProbeDevice device;
+    std::string path;
+    if (int refused = LoadDeviceAndDescription(args, device, path))
+        return refused;
+    SetDescMessageSink([](const std::string&) {});
+    const bool hex = device.info.HexIds != 0;
+    auto dialog = Create_Config_Dialog(path, device.info.FeatureWord, device.info.HwMask, false, hex, nullptr);
+    Fill_Config_Dialog(*dialog, std::move(device.tree));
+    for (const std::string& set : args.sets) {
+        const std::size_t eq = set.find('=');
+        const std::string key = set.substr(0, eq), value = set.substr(eq + 1);
+        SNMPid id{};
+        const bool byId = KeyAsId(key, hex, id);
+        ConfigField* field = nullptr;
+        ForEachTopField(*dialog, [&](ConfigField& f) {
+            if (!field && f.Type != CfgFrameField && ((byId && f.SNMPId == id) || f.LabelText() == key))
+                field = &f;
+        });
+        if (!field)
+            return Refuse("no field " + key);
+        if (!field->UserEdit(value))
+            return Refuse("field " + key + " does not take \"" + value + "\"");
+    }
+    if (ConfigField* invalid = FindInvalidField(*dialog))
+        return Refuse("not valid: " + invalid->LabelText());
+    ConfigDialogOK(*dialog);
+    std::string text = WriteConfigText(device.info, *dialog->SNMPTree);
+    Destroy_Config_Dialog(std::move(dialog));
+    SetDescMessageSink(nullptr);
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        return Refuse("cannot write the output");
+    return Finish();
+}
+
+// The printout of the device's configuration on standard output.
+int Print(const EngineArgs& args)
+{
+    if (!args.positional.empty())
+        return Usage();
+    ProbeDevice device;
+    if (int refused = LoadDevice(args, device))
+        return refused;
+    PrintContext context;
+    if (args.clock) {
+        std::tm tm {};
+        const char* end = strptime(args.clock->c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+        if (!end || *end)
+            return Refuse("--clock needs \"YYYY-MM-DD HH:MM:SS\": " + *args.clock);
+        tm.tm_isdst = -1;
+        const std::time_t fixed = std::mktime(&tm);
+        context.Clock = [fixed] { return fixed; };
+    }
+    context.Out = stdout;
+    context.DeviceType = device.type;
+    context.FirmVersion = device.version;
+    context.DeviceName = device.info.Name && !device.info.Name->empty() ? *device.info.Name : device.type;
+    context.Config = device.tree.get();
+    context.FeatureWord = device.info.FeatureWord;
+    context.HwMask = device.info.HwMask;
+    context.HexIds = device.info.HexIds != 0;
+    SetDescMessageSink([](const std::string&) {});
+    std::string error = PrintConfiguration(context);
+    SetDescMessageSink(nullptr);
+    if (!error.empty())
+        return Refuse(error);
+    return 0;
+}
+
 }  // namespace
 
 int ProbeEngineMain(const std::string& sub, int argc, char** argv)
@@ -375,10 +305,14 @@ int ProbeEngineMain(const std::string& sub, int argc, char** argv)
         run = Catalog;
     else if (sub == "dsc-dump")
         run = DscDump;
+    else if (sub == "configure")
+        run = Configure;
+    else if (sub == "print")
+        run = Print;
     else
         return -1;
     EngineArgs args;
-    if (!ParseArgs(argc, argv, args))
+    if (!ParseEngineArgs(argc, argv, args))
         return 1;
     SetUpEngine(args);
     return run(args);

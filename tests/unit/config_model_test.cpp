@@ -519,3 +519,178 @@ TEST(HelpKey, HelpKeysAreTakenOthersPass)
 }
 
 }  // namespace
+
+// ---- Sliders, texts and icons ----------------------------------------------------------
+
+namespace {
+
+struct OneField {
+    std::unique_ptr<ConfigDialog> dialog;
+    std::vector<std::string> messages;
+    ConfigField* field = nullptr;
+};
+
+OneField Only(const std::string& body)
+{
+    OneField one;
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\n" + body);
+    one.dialog = std::move(b.dialog);
+    one.messages = b.messages;
+    auto fields = TopFields(*one.dialog);
+    one.field = fields.empty() ? nullptr : fields[0];
+    return one;
+}
+
+}  // namespace
+
+#include "config/simplefields.h"
+#include "config/slider.h"
+
+TEST_F(DescriptionTest, ReversedSliderKeepsRangeMinAtTheLeft)
+{
+    OneField one = Only("NUMERIC_SLIDER 1.1\nRANGE_MIN 10\nRANGE_MAX 0\nDESCRIPTION \"Reversed\"\n");
+    auto* slider = dynamic_cast<ScaleField*>(one.field);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_TRUE(slider->Reversed);
+    EXPECT_EQ(slider->Min, 0);
+    EXPECT_EQ(slider->Max, 10);
+    EXPECT_EQ(slider->LabelText(), "Reversed");
+    EXPECT_EQ(slider->Description, "");  // the slider keeps its label apart
+    SNMPNode tree;
+    PutSNMPTree(tree, std::string_view("10"), MakeSNMPid("1.1"));
+    slider->PrintProc(tree);
+    EXPECT_EQ(slider->Position, 0);  // the stored 10 is the left end
+    ASSERT_TRUE(slider->UserEdit("10"));  // the user leaves it at the left end
+    SNMPNode out;
+    slider->WriteProc(out);
+    EXPECT_EQ(GetSNMPValue(out, slider->SNMPId).value_or("?"), "10");
+    slider->UserEdit("3");
+    EXPECT_EQ(slider->Position, 7);
+    EXPECT_EQ(slider->GetActValProc(), "3");
+}
+
+TEST_F(DescriptionTest, SliderRangesDefaultsAndWriteBack)
+{
+    struct Case {
+        const char* block;
+        int sliderSize, position;
+    } cases[] = {
+        {"NUMERIC_SLIDER 1.1\nRANGE_MIN 0\nRANGE_MAX 5\n", 1, 0},  // 5 / 10 is 0: at least 1
+        {"NUMERIC_SLIDER 1.1\nRANGE_MAX 200\nDEFAULT_VALUE 50\n", 20, 50},
+        {"NUMERIC_SLIDER 1.1\nDEFAULT_VALUE 500\n", 10, 100},  // the default clamped to the bar
+        {"NUMERIC_SLIDER 1.1\nDEFAULT_VALUE x\nSTEP 0\n", 10, 0},
+    };
+    for (const Case& c : cases) {
+        OneField one = Only(c.block);
+        auto* slider = dynamic_cast<ScaleField*>(one.field);
+        ASSERT_NE(slider, nullptr) << c.block;
+        EXPECT_EQ(slider->SliderSize(), c.sliderSize) << c.block;
+        EXPECT_EQ(slider->Position, c.position) << c.block;
+        EXPECT_GE(slider->Step, 1) << c.block;
+    }
+    // Untouched, a value outside the range goes back as it came.
+    OneField one = Only("NUMERIC_SLIDER 1.1\n");
+    SNMPNode tree;
+    PutSNMPTree(tree, std::string_view("250"), MakeSNMPid("1.1"));
+    one.field->PrintProc(tree);
+    EXPECT_EQ(one.field->GetActValProc(), "100");
+    SNMPNode out;
+    one.field->WriteProc(out);
+    EXPECT_EQ(GetSNMPValue(out, MakeSNMPid("1.1")).value_or("?"), "250");
+    // A value that is not a number leaves the bar where it is.
+    PutSNMPTree(tree, std::string_view("lots"), MakeSNMPid("1.1"));
+    one.field->WriteActProc("40");
+    one.field->PrintProc(tree);
+    EXPECT_EQ(one.field->GetActValProc(), "40");
+}
+
+TEST_F(DescriptionTest, ABlankLineEndsASliderBlock)
+{
+    OneField one = Only("NUMERIC_SLIDER 1.1\nRANGE_MAX 50\n\nHELP_ID 4\nBOGUS 1\n");
+    auto* slider = dynamic_cast<ScaleField*>(one.field);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->Max, 50);
+    EXPECT_EQ(slider->HelpId, -1);
+    EXPECT_EQ(one.messages, (std::vector<std::string>{"HELP_ID ** 4\n", "BOGUS ** 1\n"}));
+    // Inside the block an unknown attribute is the slider's own message.
+    one = Only("NUMERIC_SLIDER 1.1\nCPY a b\nSTEP 2\n");
+    EXPECT_EQ(one.messages, (std::vector<std::string>{"CPY ?Entry? CPY a b\n"}));
+}
+
+TEST_F(DescriptionTest, StaticTextsWrapOnceAWidthAndKeepASpareLine)
+{
+    OneField one = Only("STATIC_TEXT \"first line\\nsecond\\nthird\"\nSTATIC_TEXT\nSEPARATOR\n");
+    auto* text = dynamic_cast<LabField*>(one.field);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(TopFields(*one.dialog).size(), 2u);  // STATIC_TEXT without text makes none
+    auto measure = [](std::string_view s) { return static_cast<int>(s.size()) * 7; };
+    auto wrapped = text->Rewrap(200, 6, 4, 13, measure);
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(wrapped->lines, 3);
+    EXPECT_EQ(wrapped->height, 4 * (13 + 2) + 4);
+    EXPECT_FALSE(text->Rewrap(200, 6, 4, 13, measure));  // the same width: nothing to do
+    wrapped = text->Rewrap(56, 6, 4, 13, measure);      // 50 pixels: 7 characters a line
+    ASSERT_TRUE(wrapped);
+    EXPECT_EQ(wrapped->text, "first\nline\nsecond\nthird");
+}
+
+TEST(IconFields, KindAndText)
+{
+    struct Case {
+        const char* rest;
+        int kind;
+        const char* text;
+    } cases[] = {{"2, \"Warning\"", 2, "Warning"}, {"1 Info", 1, "Info"}, {"x, \"Text\"", 0, "Text"}, {"-1", -1, ""}};
+    for (const Case& c : cases) {
+        auto file = std::unique_ptr<std::FILE, int (*)(std::FILE*)>(std::tmpfile(), std::fclose);
+        DescReader reader;
+        InitDescReader(reader, 0, 0, 0);
+        reader.File = file.get();
+        FieldHost host;
+        auto field = ReadConfigIconField(&host, c.rest, reader);
+        auto* icon = dynamic_cast<LabField*>(field.get());
+        ASSERT_NE(icon, nullptr) << c.rest;
+        EXPECT_EQ(icon->IconKind, c.kind) << c.rest;
+        EXPECT_EQ(icon->OrigText, c.text) << c.rest;
+    }
+}
+
+// ---- OK -----------------------------------------------------------------------------------
+
+// A field that is never valid.
+class NeverValid : public UpperField {
+public:
+    bool ValidProc() const override { return false; }
+};
+
+TEST_F(DescriptionTest, InvalidEditedFieldsStopOkUntouchedDeviceValuesDoNot)
+{
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\nGROUP g\nSTATIC_TEXT \"text\"\n");
+    ConfigSection& section = *b.dialog->Classes[0]->Sections[0];
+    auto bad = std::make_unique<NeverValid>();
+    NeverValid* field = bad.get();
+    PlaceFieldInSection(section, std::move(bad));
+    SNMPNode device;
+    PutSNMPTree(device, std::string_view("as sent"), MakeSNMPid("1.1"));
+    Fill_Config_Dialog(*b.dialog, std::make_unique<SNMPNode>(device));
+    // The device's own value is accepted; frames and texts are never asked.
+    EXPECT_EQ(FindInvalidField(*b.dialog), nullptr);
+    field->UserEdit("typed");
+    EXPECT_EQ(FindInvalidField(*b.dialog), field);
+    // A value the device did not send is checked as it shows.
+    Fill_Config_Dialog(*b.dialog, std::make_unique<SNMPNode>());
+    EXPECT_EQ(FindInvalidField(*b.dialog), field);
+}
+
+TEST_F(DescriptionTest, OkOnADialogNeverFilledWritesIntoANewTree)
+{
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\nNUMERIC_SLIDER 1.1\nDEFAULT_VALUE 7\n\n");
+    int called = 0;
+    b.dialog->OKProc = [&](ConfigDialog& d) {
+        ++called;
+        ASSERT_NE(d.SNMPTree, nullptr);
+        EXPECT_EQ(GetSNMPValue(*d.SNMPTree, MakeSNMPid("1.1")).value_or("?"), "7");
+    };
+    ConfigDialogOK(*b.dialog);
+    EXPECT_EQ(called, 1);
+}

@@ -367,6 +367,52 @@ TEST(DscDump, TheDescriptionIsFoundAsTheConfigureJobFindsIt)
     EXPECT_EQ(nosys.status, 1);
 }
 
+// ---- Editing and OK ---------------------------------------------------------------------
+
+// What the device would receive, as ortel-probe configure prints it.
+TEST(Configure, UntouchedDialogGivesEveryValueBackByteForByte)
+{
+    const std::string dsc = " --dsc " + Data + "/dsc/router-full.DSC";
+    const std::string sys = " --sysinfo " + Data + "/sysinfo/r4100-dial.txt";
+    const std::string cfg = Data + "/cfg/router-full.cfg";
+    ProbeRun run = Probe("configure" + dsc + sys + " --config " + cfg);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Slurp(cfg));
+
+    // The hexadecimal family: one id form throughout, the device's.
+    ProbeRun hex = Probe("configure --dsc " + Data + "/dsc/hex-ids.DSC --sysinfo " + Data +
+                         "/sysinfo/kordex-trv.txt --config " + Data + "/cfg/hex-ids.cfg");
+    EXPECT_EQ(hex.status, 0) << hex.err;
+    std::string want = Slurp(Data + "/cfg/hex-ids.cfg");
+    ASSERT_NE(hex.out.find("\r\n"), std::string::npos);
+    EXPECT_EQ(hex.out.substr(hex.out.find("\r\n")), want.substr(want.find("\r\n")));
+}
+
+TEST(Configure, SetsGoThroughTheFieldsOwnPath)
+{
+    const std::string base = "configure --dsc " + Data + "/dsc/router-full.DSC --sysinfo " + Data +
+                             "/sysinfo/r4100-dial.txt --config " + Data + "/cfg/router-full.cfg";
+    // A slider by its label and one by its id; a value beyond the range is
+    // where the bar ends.
+    ExpectGolden("configure-sliders.out", base + " --set 'Addresses in the pool=48' --set 1.3.5=99999");
+
+    struct Case {
+        const char* set;
+        const char* error;
+    } refused[] = {
+        {"'No such field=1'", "ortel-probe: no field No such field\n"},
+        {"1.2.9=many", "ortel-probe: field 1.2.9 does not take \"many\"\n"},
+    };
+    for (const Case& c : refused) {
+        ProbeRun run = Probe(base + " --set " + c.set);
+        EXPECT_EQ(run.status, 1) << c.set;
+        EXPECT_EQ(run.out, "") << c.set;
+        EXPECT_EQ(run.err, c.error) << c.set;
+    }
+    ProbeRun noKey = Probe(base + " --set novalue");
+    EXPECT_EQ(noKey.status, 1);
+}
+
 // The offset of a wizard is where its body starts: the line after its
 // WIZARD line.
 TEST(Catalog, WizardOffsetsPointBehindTheWizardLine)

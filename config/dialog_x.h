@@ -1,0 +1,20 @@
+#pragma once
+// The configuration dialog on the screen.
+//
+//   ConfigDialog_Shell / ConfigDialog_Form (460 x 550)
+//     SelButton (option menu of the classes, SelMenu)
+//     Container (one per class; the first shown)
+//       Frame / ButtonBox (a toggle per section)
+//       Container (one per section: its fields and group frames)
+//         Frame / Container / TitleLabel (a group)
+//     LogoLabel, OKButton, CancelButton
+#include <X11/Intrinsic.h>
+
+#include "config/dialog.h"
+
+// Sets the realizer of shown dialogs, the field views, the progress box of
+// long descriptions and the help key's viewer (when one is given).
+void InstallConfigDialogUi();
+
+// The widgets of a shown dialog (tests): its form, or nullptr.
+Widget ConfigDialogForm(const ConfigDialog& dialog);

@@ -1,0 +1,29 @@
+#pragma once
+// The widgets of configuration fields.
+#include <X11/Intrinsic.h>
+
+#include "config/field.h"
+
+class XFieldView : public FieldView {
+public:
+    explicit XFieldView(ConfigField& field) : field_(field) {}
+    // The outermost widget: the one the layout attaches and manages.
+    Widget Top() const { return top_; }
+    // The widget that takes the keyboard focus.
+    virtual Widget FocusWidget() const { return top_; }
+    ~XFieldView() override;
+
+protected:
+    // The widget the field's widgets are made in.
+    Widget ParentWidget() const;
+    ConfigField& field_;
+    Widget top_ = nullptr;
+};
+
+// The top widget of a field's view, or nullptr.
+Widget FieldWidget(const ConfigField& field);
+
+// The view of a field of one of the types that have widgets (nullptr for
+// the others); RegisterFieldViews makes it the field view factory.
+std::unique_ptr<FieldView> MakeFieldView(ConfigField& field);
+void RegisterFieldViews();

@@ -1,0 +1,150 @@
+#include "config/slider.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <strings.h>
+
+#include "config/fieldtypes.h"
+#include "config/print.h"
+#include "util/items.h"
+
+namespace {
+
+// A whole decimal number, as the slider takes it from a tree or a text.
+bool WholeNumber(std::string_view text, int& out)
+{
+    std::string s(text);
+    if (s.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+}  // namespace
+
+int ScaleField::PositionOf(int value) const
+{
+    long position = Reversed ? static_cast<long>(Min) + Max - value : value;
+    if (position < Min)
+        position = Min;
+    if (position > Max)
+        position = Max;
+    return static_cast<int>(position);
+}
+
+int ScaleField::SliderSize() const
+{
+    const long size = (static_cast<long>(Max) - Min) / 10;
+    return size < 1 ? 1 : static_cast<int>(size);
+}
+
+std::string ScaleField::GetValProc(const SNMPNode& tree) const
+{
+    return HasId() ? GetSNMPValue(tree, SNMPId).value_or(std::string()) : std::string();
+}
+
+std::string ScaleField::GetActValProc() const
+{
+    return std::to_string(ValueOf(Position));
+}
+
+void ScaleField::Show(const SNMPNode& tree)
+{
+    int value;
+    if (HasId() && WholeNumber(GetValProc(tree), value))
+        Position = PositionOf(value);
+}
+
+void ScaleField::Reset()
+{
+    Position = PositionOf(Default);
+}
+
+void ScaleField::WriteAct(std::string_view text)
+{
+    int value;
+    if (WholeNumber(text, value))
+        Position = PositionOf(value);
+}
+
+bool ScaleField::Edit(std::string_view text)
+{
+    int value;
+    if (!WholeNumber(text, value))
+        return false;
+    Position = PositionOf(value);
+    return true;
+}
+
+// The value as stored (the default when none or no number came): a
+// reversed slider prints what the device holds, as every field does.
+void ScaleField::PrintoutProc(const SNMPNode& tree, PrintContext& context) const
+{
+    int value;
+    if (!WholeNumber(GetValProc(tree), value))
+        value = Default;
+    PrintText(context, Label + ": " + std::to_string(value), 15, 10, 10, false, false);
+}
+
+void ScaleField::Store(SNMPNode& tree)
+{
+    if (HasId())
+        PutSNMPTree(tree, std::string_view(GetActValProc()), SNMPId);
+}
+
+std::unique_ptr<ConfigField> ReadConfigScaleField(FieldHost* parent, std::string_view rest, DescReader& reader)
+{
+    if (!parent) {
+        SkipFieldBlock(reader);
+        return nullptr;
+    }
+    auto field = std::make_unique<ScaleField>();
+    field->HelpId = -1;
+    field->Parent = parent;
+    ReadFieldId(rest, field->SNMPId, reader.HexIds != 0);
+    std::string line, keyword;
+    for (;;) {
+        ReadDescLine(reader, line);
+        std::string_view cursor = line;
+        // The attributes follow without a gap: a line without an item ends
+        // the block, and what follows belongs to the parser.
+        if (!SepSymItem(keyword, cursor, nullptr))
+            break;
+        if (EqualNoCase(keyword, "DESCRIPTION")) {
+            SepSymItem(field->Label, cursor, &reader.StrTab);
+            TraceItem(field->Label);
+        } else if (EqualNoCase(keyword, "HELP_ID")) {
+            SepInt(field->HelpId, cursor);
+        } else if (EqualNoCase(keyword, "DEFAULT_VALUE")) {
+            SepInt(field->Default, cursor);
+        } else if (EqualNoCase(keyword, "RANGE_MIN")) {
+            SepInt(field->Min, cursor);
+        } else if (EqualNoCase(keyword, "RANGE_MAX")) {
+            SepInt(field->Max, cursor);
+        } else if (EqualNoCase(keyword, "STEP")) {
+            SepInt(field->Step, cursor);
+        } else if (EqualNoCase(keyword, "ITEM_TEXT")) {
+            field->ItemTexts.clear();
+            SepSymItemList(field->ItemTexts, cursor, &reader.StrTab);
+        } else if (ParseConfigField(*field, keyword, cursor)) {
+        } else if (IsBlockKeyword(reader, keyword)) {
+            break;
+        } else {
+            DescMessage("%s ?Entry? %s\n", keyword.c_str(), line.c_str());
+        }
+    }
+    field->Reversed = field->Max < field->Min;
+    if (field->Reversed)
+        std::swap(field->Min, field->Max);
+    if (field->Step < 1)
+        field->Step = 1;
+    // The bar starts at the default, within its range.
+    field->Position = field->PositionOf(field->Default);
+    return field;
+}

@@ -1,0 +1,414 @@
+// The configuration dialog on the display: pages, sliders, OK and Cancel,
+// the simple-level warning, an invalid field, the progress box; and the
+// dialog of ortel-cfgview driven from outside.
+#include "tests/display/harness.h"
+
+#include <Xm/Label.h>
+#include <Xm/MessageB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/Text.h>
+#include <Xm/ToggleB.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/dialog.h"
+#include "config/dialog_x.h"
+#include "config/fieldview_x.h"
+#include "config/placement_x.h"
+#include "config/slider.h"
+#include "device/options.h"
+#include "device/writeconfig.h"
+#include "tests/e2e/xwindows.h"
+#include "tests/probe/engine_setup.h"
+#include "util/normalfont.h"
+#include "util/nls.h"
+#include "util/widgets.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string Data = ORTEL_TEST_DATA;
+
+std::string Slurp(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs a command line and gives its standard output.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+const std::string Device = " --dsc " + Data + "/dsc/router-full.DSC --sysinfo " + Data +
+                           "/sysinfo/r4100-dial.txt --config " + Data + "/cfg/router-full.cfg";
+
+std::string Configure(const std::string& sets = "")
+{
+    return Output("env HOME=/nonexistent " + std::string(ORTEL_PROBE) + " configure" + Device + " --userlevel 1" + sets);
+}
+
+// Clicks the middle of a widget with the real pointer.
+void Click(Widget w)
+{
+    Window child;
+    int x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), width / 2, height / 2, &x, &y,
+                          &child);
+    harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    harness::Pump(100);
+}
+
+class ConfigDialogTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        harness::OpenAppWithMainForm();
+        static bool installed = false;
+        if (!installed) {
+            SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
+            InstallConfigDialogUi();
+            installed = true;
+        }
+        EngineArgs args;
+        args.sysinfo = Data + "/sysinfo/r4100-dial.txt";
+        args.config = Data + "/cfg/router-full.cfg";
+        ASSERT_EQ(LoadDevice(args, device), 0);
+        UserLevel = 1;
+        LanguageName = "English";
+    }
+
+    std::unique_ptr<ConfigDialog> Open(const std::string& dsc = Data + "/dsc/router-full.DSC")
+    {
+        const std::string title = "gw-berlin";
+        auto dialog = Create_Config_Dialog(dsc, device.info.FeatureWord, device.info.HwMask, true, false, &title);
+        dialog->OKProc = [this](ConfigDialog& d) { written = WriteConfigText(device.info, *d.SNMPTree); };
+        dialog->CancelProc = [this](ConfigDialog&) { ++cancelled; };
+        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device.tree));
+        return dialog;
+    }
+
+    Widget Form(ConfigDialog& d) { return ConfigDialogForm(d); }
+
+    // The managed children of w that are named name.
+    static std::vector<Widget> Managed(Widget w, const char* name)
+    {
+        std::vector<Widget> found;
+        WidgetList children = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+        for (Cardinal i = 0; i < n; ++i)
+            if (XtIsManaged(children[i]) && std::string(XtName(children[i])) == name)
+                found.push_back(children[i]);
+        return found;
+    }
+
+    ProbeDevice device;
+    std::string written;
+    int cancelled = 0;
+};
+
+TEST_F(ConfigDialogTest, OneClassPageAndOneSectionPageAtATime)
+{
+    auto dialog = Open();
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    auto classes = Managed(form, "Container");
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(Managed(classes[0], "Container").size(), 1u);
+    harness::Screenshot(form, "config-dialog-system");
+
+    // Another section by its toggle, clicked.
+    Widget lan = harness::Find("*ButtonBox.LAN", form);
+    Click(lan);
+    EXPECT_TRUE(harness::PumpUntil([&] { return XmToggleButtonGetState(lan); }));
+    auto pages = Managed(classes[0], "Container");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(harness::Viewable(harness::Find("*Scale", pages[0])));
+    harness::Screenshot(form, "config-dialog-lan-sliders");
+
+    // Another class from the option menu.
+    Widget expert = harness::Find("*SelMenu.Expert settings", form);
+    harness::Call(expert, XmNactivateCallback);
+    harness::Pump(100);
+    classes = Managed(form, "Container");
+    ASSERT_EQ(classes.size(), 1u);
+    EXPECT_EQ(Managed(classes[0], "Container").size(), 1u);
+    harness::Screenshot(form, "config-dialog-expert");
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
+TEST_F(ConfigDialogTest, OkGivesTheBytesOfConfigureAndASliderMovedByKeys)
+{
+    auto dialog = Open();
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
+    EXPECT_EQ(written, Configure());
+
+    // The pool slider: three steps to the right with the keyboard.
+    written.clear();
+    Click(harness::Find("*ButtonBox.LAN", form));
+    auto* pool = dynamic_cast<ScaleField*>(FindConfigField(*dialog, MakeSNMPid("1.2.9"), 1));
+    ASSERT_NE(pool, nullptr);
+    Widget bar = harness::Find("*Scale", FieldWidget(*pool));
+    harness::FocusWidget(bar);
+    const int before = pool->Position;
+    for (int i = 0; i < 3; ++i)
+        harness::Xdotool({"key", "Right"});
+    EXPECT_TRUE(harness::PumpUntil([&] { return pool->Position == before + 3 * pool->Step; }));
+    harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
+    EXPECT_EQ(written, Configure(" --set 1.2.9=" + std::to_string(pool->ValueOf(before + 3 * pool->Step))));
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
+TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)
+{
+    UserLevel = 0;
+    WarnSimple = 1;
+    auto first = Open();
+    auto second = Open();
+    Popup_Config_Dialog(*first);
+    Popup_Config_Dialog(*second);
+    Widget box = harness::Find("*WarnSimpleButton");
+    ASSERT_NE(box, nullptr);
+    Widget warning = XtParent(box);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(warning); }));
+    EXPECT_FALSE(XtIsManaged(Form(*first)));
+    EXPECT_FALSE(XtIsManaged(Form(*second)));
+    harness::Screenshot(warning, "config-warn-simple");
+    Click(box);
+    EXPECT_TRUE(harness::PumpUntil([&] { return XmToggleButtonGetState(box); }));
+    harness::Call(XmMessageBoxGetChild(warning, XmDIALOG_OK_BUTTON), XmNactivateCallback);
+    EXPECT_EQ(WarnSimple, 0);
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(Form(*first)) && harness::Viewable(Form(*second)); }));
+    Destroy_Config_Dialog(std::move(first));
+    Destroy_Config_Dialog(std::move(second));
+
+    // Once the toggle was set, dialogs come at once; at the expert level
+    // they always do.
+    auto third = Open();
+    Popup_Config_Dialog(*third);
+    EXPECT_TRUE(XtIsManaged(Form(*third)));
+    Destroy_Config_Dialog(std::move(third));
+    WarnSimple = 1;
+    UserLevel = 1;
+    auto fourth = Open();
+    Popup_Config_Dialog(*fourth);
+    EXPECT_TRUE(XtIsManaged(Form(*fourth)));
+    Destroy_Config_Dialog(std::move(fourth));
+}
+
+TEST_F(ConfigDialogTest, ADestroyedWaitingDialogLeavesTheQueue)
+{
+    UserLevel = 0;
+    WarnSimple = 1;
+    auto first = Open();
+    auto second = Open();
+    Popup_Config_Dialog(*first);
+    Popup_Config_Dialog(*second);
+    Destroy_Config_Dialog(std::move(first));
+    Widget warning = XtParent(harness::Find("*WarnSimpleButton"));
+    harness::Call(XmMessageBoxGetChild(warning, XmDIALOG_OK_BUTTON), XmNactivateCallback);
+    EXPECT_TRUE(XtIsManaged(Form(*second)));
+    Destroy_Config_Dialog(std::move(second));
+    UserLevel = 1;
+}
+
+// A field whose value is never accepted, with a text widget.
+class NeverValid : public ConfigField {
+public:
+    NeverValid() : ConfigField(CfgEntryField) { SNMPId = MakeSNMPid("9.9"); }
+    bool ValidProc() const override { return false; }
+
+protected:
+    bool Edit(std::string_view) override { return true; }
+};
+
+class TextView : public XFieldView {
+public:
+    explicit TextView(ConfigField& field) : XFieldView(field)
+    {
+        top_ = XtVaCreateWidget("Input", xmTextWidgetClass, ParentWidget(), nullptr);
+    }
+};
+
+TEST_F(ConfigDialogTest, AnInvalidFieldKeepsTheDialogAndGetsTheFocus)
+{
+    auto dialog = Open();
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    // Into the second section, while the first is shown.
+    ConfigSection& lan = *dialog->Classes[0]->Sections[1];
+    auto bad = std::make_unique<NeverValid>();
+    NeverValid* field = bad.get();
+    field->Parent = &lan;
+    PlaceFieldInSection(lan, std::move(bad));
+    field->View = std::make_unique<TextView>(*field);
+    ApplyFieldPlacement(FieldWidget(*field), field->Placement, {});
+    field->UserEdit("typed");
+
+    Click(harness::Find("*OKButton", form));
+    harness::Pump(200);
+    EXPECT_TRUE(written.empty());
+    EXPECT_TRUE(harness::Viewable(form));
+    EXPECT_TRUE(XmToggleButtonGetState(harness::Find("*ButtonBox.LAN", form)));
+    EXPECT_EQ(XmGetFocusWidget(form), FieldWidget(*field));
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
+TEST_F(ConfigDialogTest, ProgressBoxAfterTwoSecondsInFivePercentSteps)
+{
+    std::string text = "VERSION \"R 1.0\"\nSECTION s, c\n";
+    for (int i = 0; i < 400; ++i)
+        text += "STATIC_TEXT \"line " + std::to_string(1000 + i) + "\"\n";
+    char path[] = "/tmp/ortel-progressXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    const DescProgressHooks real = CurrentDescProgressHooks();
+    unsigned long now = 0;
+    std::vector<int> shown;
+    bool viewable = false;
+    DescProgressHooks hooks = real;
+    hooks.clock = [&] { return now += 100; };  // 100 ms a line
+    hooks.show = [&](int percent) {
+        real.show(percent);
+        shown.push_back(percent);
+        if (shown.size() == 1)
+            viewable = harness::Viewable(harness::Find("*Please wait"));
+    };
+    SetDescProgressHooks(hooks);
+    auto dialog = Create_Config_Dialog(path, -1, 0, true, false, nullptr);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(viewable);
+    EXPECT_LE(shown.size(), 21u);
+    for (std::size_t i = 1; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i] - shown[i - 1], 5);
+    Destroy_Config_Dialog(std::move(dialog));
+    // A small file is read before two seconds have passed.
+    shown.clear();
+    dialog = Open();
+    Destroy_Config_Dialog(std::move(dialog));
+    SetDescProgressHooks(real);
+    std::remove(path);
+}
+
+TEST_F(ConfigDialogTest, ManyShownAndModelDialogsComeAndGo)
+{
+    for (int i = 0; i < 100; ++i) {
+        auto dialog = Open();
+        if (i % 2 == 0)
+            Popup_Config_Dialog(*dialog);
+        harness::Pump(1);
+        Destroy_Config_Dialog(std::move(dialog));
+        auto model = Create_Config_Dialog(Data + "/dsc/router-full.DSC", -1, 0, false, false, nullptr);
+        Fill_Config_Dialog(*model, std::make_unique<SNMPNode>(*device.tree));
+        Destroy_Config_Dialog(std::move(model));
+    }
+    harness::Pump(50);
+}
+
+// ---- ortel-cfgview, driven from outside -------------------------------------------------
+
+struct Viewer {
+    pid_t pid = -1;
+    std::string out;
+    Window window = 0;
+};
+
+Window FindTitled(Display* d, const std::string& title)
+{
+    Window root = DefaultRootWindow(d), parent, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(d, root, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i)
+            if (xwindows::Title(d, children[i]) == title)
+                found = children[i];
+        XFree(children);
+    }
+    return found;
+}
+
+Viewer StartViewer(Display* d)
+{
+    Viewer v;
+    char out[] = "/tmp/ortel-cfgviewXXXXXX";
+    close(mkstemp(out));
+    v.out = out;
+    std::string command = "exec env HOME=/nonexistent " + std::string(ORTEL_CFGVIEW) + Device +
+                          " --userlevel 1 > " + v.out;
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    posix_spawn(&v.pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
+    for (int i = 0; i < 200 && !v.window; ++i) {
+        usleep(50000);
+        v.window = FindTitled(d, "Configuration - gw-berlin");
+    }
+    usleep(300000);  // drawn
+    return v;
+}
+
+int Wait(Viewer& v)
+{
+    int status = -1;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(v.pid, &status, WNOHANG) == v.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(50000);
+    }
+    kill(v.pid, SIGKILL);
+    waitpid(v.pid, &status, 0);
+    return -2;
+}
+
+TEST_F(ConfigDialogTest, ViewerOkPrintsTheBytesCancelAndCloseNothing)
+{
+    Display* d = XtDisplay(AppShell);
+    const std::string expected = Configure();
+    struct Case {
+        const char* name;
+        int x, y;  // where to click in the 460 x 550 dialog; 0: the close request
+        int status;
+    } cases[] = {{"ok", 285, 531, 0}, {"cancel", 400, 531, 1}, {"close", 0, 0, 1}};
+    for (const Case& c : cases) {
+        Viewer v = StartViewer(d);
+        ASSERT_NE(v.window, 0u) << c.name;
+        if (c.x)
+            harness::Xdotool({"mousemove", "--window", std::to_string(v.window), std::to_string(c.x),
+                              std::to_string(c.y), "click", "1"});
+        else
+            xwindows::SendDelete(d, v.window);
+        EXPECT_EQ(Wait(v), c.status) << c.name;
+        EXPECT_EQ(Slurp(v.out), c.status == 0 ? expected : "") << c.name;
+        std::remove(v.out.c_str());
+    }
+}
+
+}  // namespace
