@@ -212,8 +212,7 @@ void PlaceFieldInGroup(ConfigGroup& group, std::unique_ptr<ConfigField> field)
     for (const auto& f : group.Fields)
         if (!f->Hidden)
             last = f.get();
-    ConfigField& f = *field;
-    group.Fields.push_back(std::move(field));
+    ConfigField& f = AppendField(group.Fields, std::move(field));
     if (!group.GUI)
         return;
     FieldPlacement& p = f.Placement;

@@ -144,6 +144,17 @@ void ConfigField::SetAlignProc(int first, int second)
         View->SetAlign(first, second);
 }
 
+ConfigField& AppendField(FieldList& list, std::unique_ptr<ConfigField> field)
+{
+    ConfigField& f = *field;
+    f.Prev = list.empty() ? nullptr : list.back().get();
+    f.Next = nullptr;
+    if (f.Prev)
+        f.Prev->Next = &f;
+    list.push_back(std::move(field));
+    return f;
+}
+
 std::unique_ptr<ConfigField> CreateConfigField()
 {
     return std::make_unique<ConfigField>();
@@ -199,8 +210,7 @@ int AttachField(FieldList& list, std::unique_ptr<ConfigField> field, int& halfSt
         last = f.get();
     }
     ConfigField* oldTail = list.empty() ? nullptr : list.back().get();
-    ConfigField& f = *field;
-    list.push_back(std::move(field));
+    ConfigField& f = AppendField(list, std::move(field));
     if (!layout)
         return count;
 

@@ -150,6 +150,8 @@ public:
     ConfigField& operator=(const ConfigField&) = delete;
 
     FieldHost* Parent = nullptr;    // what the reader was given
+    ConfigField* Prev = nullptr;    // the neighbours in the list that holds it
+    ConfigField* Next = nullptr;
     FieldList Columns;              // table fields: the columns
     eCfgFieldType Type = CfgFrameField;
     int HelpId = 0;                 // -1: no help topic
@@ -211,6 +213,9 @@ public:
     // changed.  False when the type refuses the text (a keystroke its mode
     // does not allow).
     bool UserEdit(std::string_view shown);
+    // Marks the shown value as set by the user without telling the view
+    // (which is changing its widget itself).
+    void MarkChanged() { changed_ = true; }
     // What the widgets display (stars for a masked text, the chosen item's
     // label, "on" or "off"): the probe's dump.
     virtual std::string DisplayText() const { return GetActValProc(); }
@@ -246,6 +251,9 @@ private:
     std::optional<std::string> filled_;
     bool changed_ = false;
 };
+
+// Appends a field to a list and links it to its neighbour.
+ConfigField& AppendField(FieldList& list, std::unique_ptr<ConfigField> field);
 
 // A record with the defaults: type CfgFrameField, every member 0 or empty.
 std::unique_ptr<ConfigField> CreateConfigField();

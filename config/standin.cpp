@@ -25,14 +25,11 @@ public:
     {
         if (Type == CfgTabField)
             return Rows();
-        return Masked ? std::string(shown_.size(), '*') : shown_;
+        return shown_;
     }
     void WriteProc(SNMPNode&) override {}
     bool ValidProc() const override { return true; }
 
-    int Mode = -1;
-    bool Fixed = false;
-    bool Masked = false;
     int NumColumns = 0;
     int ColumnsLeft = 0;
     FieldHost ColumnHost;
@@ -134,11 +131,6 @@ StandInField* AsStandIn(ConfigField& field)
     return dynamic_cast<StandInField*>(&field);
 }
 
-const StandInField* AsStandIn(const ConfigField& field)
-{
-    return dynamic_cast<const StandInField*>(&field);
-}
-
 }  // namespace
 
 void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds)
@@ -146,23 +138,6 @@ void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds)
     id.fill(0);
     if (IsBlank(rest) || ReadSNMPid(rest, id, hexIds) < 0)
         id.fill(0);
-}
-
-std::unique_ptr<ConfigField> ReadConfigEntryField(FieldHost* parent, int mode, bool fixed, std::string_view rest,
-                                                  DescReader& reader)
-{
-    auto field = ReadStandIn(CfgEntryField, parent, rest, reader);
-    if (auto* entry = field ? AsStandIn(*field) : nullptr) {
-        entry->Mode = mode;
-        entry->Fixed = fixed;
-        entry->MaxLen = 255;
-        // HIDDEN masks an editable field's value; a read-only one is not
-        // shown at all.
-        entry->Masked = entry->Hidden;
-        if (!fixed)
-            entry->Hidden = false;
-    }
-    return field;
 }
 
 std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::string_view rest, DescReader& reader)
@@ -185,18 +160,6 @@ std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_v
     return ReadStandIn(CfgTabField, parent, rest, reader);
 }
 
-int GetEntryFieldMode(const ConfigField& field)
-{
-    const StandInField* entry = field.Type == CfgEntryField ? AsStandIn(field) : nullptr;
-    return entry ? entry->Mode : -1;
-}
-
-bool GetEntryFieldHidden(const ConfigField& field)
-{
-    const StandInField* entry = field.Type == CfgEntryField ? AsStandIn(field) : nullptr;
-    return entry && entry->Masked && !entry->Fixed;
-}
-
 FieldHost* GetTableMenuParent(ConfigField& table)
 {
     StandInField* t = AsStandIn(table);
@@ -217,7 +180,7 @@ bool AddTableConfigField(ConfigField& table, std::unique_ptr<ConfigField> column
             id[n + i] = column->SNMPId[i];
         column->SNMPId = id;
     }
-    t->Columns.push_back(std::move(column));
+    AppendField(t->Columns, std::move(column));
     return t->NumColumns > 0 && --t->ColumnsLeft <= 0;
 }
 

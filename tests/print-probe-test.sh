@@ -33,6 +33,13 @@ grep -q "No description file for ORTEL R4100, firmware version 4.21." "$tmp/err"
 "$probe" print $args >/dev/full 2>"$tmp/err"
 [ $? = 1 ] || fail "/dev/full: not exit 1"
 grep -q "write error" "$tmp/err" || fail "/dev/full: $(cat "$tmp/err")"
-status=$( { "$probe" print $args 2>/dev/null; echo $? >"$tmp/status"; } | head -c 100 >/dev/null; cat "$tmp/status")
+# (A printout far larger than a pipe holds, so the reader is gone before
+# the writer is done.)
+mkdir "$tmp/big"
+{ echo 'VERSION "ORTEL R4100 4.2"'; echo 'SECTION Many, Sliders'
+  awk 'BEGIN { for (i = 1; i <= 20000; i++) printf "NUMERIC_SLIDER 1.%d\nDESCRIPTION \"Slider %d\"\n\n", i, i }'
+} >"$tmp/big/BIG.DSC"
+status=$( { "$probe" print --libpath "$tmp/big" --sysinfo "$data/sysinfo/r4100-dial.txt" \
+  --config "$data/cfg/router-full.cfg" 2>/dev/null; echo $? >"$tmp/status"; } | head -c 100 >/dev/null; cat "$tmp/status")
 [ "$status" = 1 ] || fail "| head -c 100: exit status $status"
 exit $failed

@@ -8,6 +8,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/ScrollBar.h>
 #include <Xm/Text.h>
+#include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <signal.h>
 #include <spawn.h>
@@ -184,6 +185,40 @@ TEST_F(ConfigDialogTest, OkGivesTheBytesOfConfigureAndASliderMovedByKeys)
     EXPECT_TRUE(harness::PumpUntil([&] { return pool->Position == before + 3 * pool->Step; }));
     harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
     EXPECT_EQ(written, Configure(" --set 1.2.9=" + std::to_string(pool->ValueOf(before + 3 * pool->Step))));
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
+TEST_F(ConfigDialogTest, TypingIntoEntriesGoesThroughTheirChecks)
+{
+    auto dialog = Open();
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    // The password: one star a character on the screen, the clear text on OK.
+    ConfigField* password = FindConfigField(*dialog, MakeSNMPid("1.1.4"), 1);
+    ASSERT_NE(password, nullptr);
+    Widget pwInput = harness::Find("*Input", FieldWidget(*password));
+    XmTextFieldSetString(pwInput, const_cast<char*>(""));
+    harness::FocusWidget(pwInput);
+    harness::Xdotool({"type", "n3w;pw"});
+    EXPECT_TRUE(harness::PumpUntil([&] { return password->GetActValProc() == "n3w;pw"; }));
+    char* shown = XmTextFieldGetString(pwInput);
+    EXPECT_STREQ(shown, "******");
+    XtFree(shown);
+
+    // An address: a digit that would make a part 256 is refused.
+    Click(harness::Find("*ButtonBox.LAN", form));
+    ConfigField* address = FindConfigField(*dialog, MakeSNMPid("1.2.1"), 1);
+    Widget ipInput = harness::Find("*Input", FieldWidget(*address));
+    XmTextFieldSetString(ipInput, const_cast<char*>(""));
+    harness::FocusWidget(ipInput);
+    harness::Xdotool({"type", "10.0.0.256"});
+    EXPECT_TRUE(harness::PumpUntil([&] { return address->GetActValProc() == "10.0.0.25"; }));
+    harness::Pump(100);
+    EXPECT_EQ(address->GetActValProc(), "10.0.0.25");
+    harness::Screenshot(form, "config-dialog-entries");
+    harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
+    EXPECT_EQ(written, Configure(" --set 1.1.4=n3w\\;pw --set 1.2.1=10.0.0.25"));
     Destroy_Config_Dialog(std::move(dialog));
 }
 

@@ -129,6 +129,8 @@ bool ParseEngineArgs(int argc, char** argv, EngineArgs& args)
 void SetUpEngine(const EngineArgs& args)
 {
     initglobals();
+    // Dates and times in the C locale's forms unless LC_TIME says otherwise.
+    initnls();
     UseCredentialStore(nullptr);
     ReadCFGFile(nullptr);
     const char* dir = std::getenv("XAPPLRESDIR");

@@ -326,6 +326,7 @@ TEST(DscDump, GoldenDialogsOfTheFixtureLibrary)
     } cases[] = {
         {"dump-router-full.out", "--dsc " + d + "router-full.DSC" + dial + cfg},
         {"dump-router-full-Deutsch.out", "--dsc " + d + "router-full.DSC" + dial + cfg + " --lang Deutsch"},
+        {"dump-entry-fields.out", "--dsc " + d + "entry-fields.DSC" + dial},
         {"dump-router-full-expert-init.out", "--dsc " + d + "router-full.DSC" + nodial + " --userlevel 1"},
         {"dump-hex-ids.out", "--dsc " + d + "hex-ids.DSC" + kordex + " --config " + Data + "/cfg/hex-ids.cfg"},
         {"dump-lang-blocks-Italiano.out", "--dsc " + d + "lang-blocks.DSC" + dial + " --lang Italiano"},
@@ -395,6 +396,12 @@ TEST(Configure, SetsGoThroughTheFieldsOwnPath)
     // A slider by its label and one by its id; a value beyond the range is
     // where the bar ends.
     ExpectGolden("configure-sliders.out", base + " --set 'Addresses in the pool=48' --set 1.3.5=99999");
+    // Entries: an address, a number with FACTOR 60 (the minutes of a lease
+    // stored in seconds), a masked password, a date and a time typed in the
+    // C locale's forms.
+    ExpectGolden("configure-entries.out", base + " --set 1.2.1=10.0.0.1 --set 'Lease time=30'" +
+                                              " --set 'Configuration password=n3w;pw' --set 1.1.5=12/24/2026" +
+                                              " --set 1.1.6=07:05");
 
     struct Case {
         const char* set;
@@ -402,6 +409,12 @@ TEST(Configure, SetsGoThroughTheFieldsOwnPath)
     } refused[] = {
         {"'No such field=1'", "ortel-probe: no field No such field\n"},
         {"1.2.9=many", "ortel-probe: field 1.2.9 does not take \"many\"\n"},
+        {"1.2.1=192.168.1.300", "ortel-probe: field 1.2.1 does not take \"192.168.1.300\"\n"},
+        {"1.2.1=1.2.3.4.5", "ortel-probe: field 1.2.1 does not take \"1.2.3.4.5\"\n"},
+        {"'Lease time=0'", "ortel-probe: field Lease time does not take \"0\"\n"},  // below the range
+        {"1.1.8=2", "ortel-probe: field 1.1.8 does not take \"2\"\n"},  // read-only
+        {"1.2.1=10.0", "ortel-probe: not valid: IP address\n"},            // incomplete
+        {"1.1.1=", "ortel-probe: field 1.1.1 does not take \"\"\n"},    // NEVER_EMPTY
     };
     for (const Case& c : refused) {
         ProbeRun run = Probe(base + " --set " + c.set);
