@@ -9,7 +9,8 @@ here=$(dirname "$0")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TZ=UTC HOME=$tmp
-mkdir "$tmp/lib" "$shots" 2>/dev/null
+mkdir "$tmp/lib"
+mkdir -p "$shots"
 cp "$data/dsc/router-full.DSC" "$tmp/lib/"
 args="--libpath $tmp/lib --sysinfo $data/sysinfo/r4100-dial.txt --config $data/cfg/router-full.cfg"
 failed=0

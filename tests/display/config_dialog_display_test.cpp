@@ -222,6 +222,60 @@ TEST_F(ConfigDialogTest, TypingIntoEntriesGoesThroughTheirChecks)
     Destroy_Config_Dialog(std::move(dialog));
 }
 
+// The entry fields of every mode, several with units, typed into.
+TEST_F(ConfigDialogTest, EntryModesOnTheScreen)
+{
+    auto dialog = Open(Data + "/dsc/entry-fields.DSC");
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    harness::Screenshot(form, "config-dialog-entry-modes");
+
+    auto input = [&](const char* id) {
+        ConfigField* f = FindConfigField(*dialog, MakeSNMPid(id), 1);
+        return f ? harness::Find("*Input", FieldWidget(*f)) : nullptr;
+    };
+    // Numeric 10 to 99: a typed 1 is refused, a pasted 15 taken whole.
+    Widget range = input("1.6.10");
+    ASSERT_NE(range, nullptr);
+    XmTextFieldSetString(range, const_cast<char*>(""));
+    harness::FocusWidget(range);
+    harness::Xdotool({"type", "1"});
+    harness::Pump(150);
+    char* text = XmTextFieldGetString(range);
+    EXPECT_STREQ(text, "");
+    XtFree(text);
+    XmTextFieldInsert(range, 0, const_cast<char*>("15"));
+    text = XmTextFieldGetString(range);
+    EXPECT_STREQ(text, "15");
+    XtFree(text);
+
+    // MAX_LEN 8: the ninth character does not come.
+    Widget eight = input("1.6.1");
+    ASSERT_NE(eight, nullptr);
+    XmTextFieldSetString(eight, const_cast<char*>("a"));
+    XmTextFieldSetInsertionPosition(eight, 1);
+    harness::FocusWidget(eight);
+    harness::Xdotool({"type", "bcdefghi"});
+    EXPECT_TRUE(harness::PumpUntil([&] {
+        char* t = XmTextFieldGetString(eight);
+        std::string s = t;
+        XtFree(t);
+        return s == "abcdefgh";
+    }));
+    harness::Pump(100);
+    text = XmTextFieldGetString(eight);
+    EXPECT_STREQ(text, "abcdefgh");
+    XtFree(text);
+
+    // A narrow width wraps label and unit.
+    ConfigField* withUnit = FindConfigField(*dialog, MakeSNMPid("1.6.90"), 1);
+    ASSERT_NE(withUnit, nullptr);
+    withUnit->ReconfigProc(120);
+    EXPECT_NE(harness::LabelText(harness::Find("*Label", FieldWidget(*withUnit))), withUnit->Description);
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
 TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)
 {
     UserLevel = 0;

@@ -260,6 +260,7 @@ TEST(PrintDocument, ManyFieldsRunOverSeveralPages)
     }
     const std::string doc = std::string(desc) + ".ps";
     ASSERT_EQ(Document(desc, nullptr, doc), "");
+    fs::create_directories(ORTEL_SCREENSHOTS);
     int status = -1;
     std::string failures = Shell(std::string(ORTEL_PS_CHECK) + " " + doc + " --text 'Klasse - S\xc3\xa4tze (1)'" +
                                      " --text 'Slider 120: 120' --text 'continued on the next page' --text 'Page 3'" +
