@@ -6,11 +6,15 @@
 // stops before any file is read), the system and per-user list files (whose
 // devices may be checked at once, before any window exists), the main
 // window, and the main loop, whose first timer does the rest (StartupWork).
-#include <csignal>
 #include <Xm/Xm.h>
+
+#include <csignal>
+
+#include "config/dialog_x.h"
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "device/extcmd.h"
 #include "device/firmware_x.h"
 #include "device/listfile.h"
 #include "device/options.h"
@@ -18,7 +22,6 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
-#include "config/dialog_x.h"
 #include "ui/search_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
@@ -48,6 +51,21 @@ int main(int argc, char** argv)
     InstallSearch();
     InstallConfigDialogUi();
     MainHooks.Quit = DoQuit;
+    // The entries whose operations exist; the batch entries go through the
+    // marked-device queue, which does nothing for an operation that its
+    // module has not set yet.
+    MainHooks.CheckMarked = CheckMarked;
+    MainHooks.CheckAll = CheckAll;
+    MainHooks.EraseMarked = EraseMarked;
+    MainHooks.TelnetMarked = TelnetMarked;
+    MainHooks.BrowseMarked = BrowseMarked;
+    MainHooks.Monitor = [](const DevicePtr& device) { StartMonitor(device); };
+    MainHooks.ConfigureMarked = ConfigureMarked;
+    MainHooks.PropertiesOfMarked = PropertiesOfMarked;
+    MainHooks.PrintMarked = PrintMarked;
+    MainHooks.SaveConfigOfMarked = SaveConfigOfMarked;
+    MainHooks.RestoreConfigOfMarked = RestoreConfigOfMarked;
+    MainHooks.AssistMarked = AssistMarked;
 
     ReadCFGFile(SystemListFile);
     ReadCFGFile(nullptr);

@@ -301,13 +301,15 @@ protected:
         return panes.empty() ? 0 : panes.front();
     }
     // Chooses the last entry (Exit) of the Device menu with the mouse.
-    void ChooseExit(Window shell)
+    // Opens the Device menu (the menu bar's leftmost entry) with a click;
+    // returns the menu's window, or 0.
+    Window OpenDeviceMenu(Window shell)
     {
         Window menubar = 0;
         for (Window w : screen_.Children(MainForm(shell)))
             if (screen_.Attributes(w).y == 0)
                 menubar = w;
-        ASSERT_NE(menubar, 0u);
+        EXPECT_NE(menubar, 0u);
         Window device = 0;
         int left = 1 << 30;
         for (Window w : screen_.Children(menubar)) {
@@ -319,7 +321,14 @@ protected:
         }
         Click(device, 5, 5);
         Window menu = 0;
-        ASSERT_TRUE(WaitUntil([&] { return (menu = screen_.PoppedUpMenu()) != 0; }));
+        EXPECT_TRUE(WaitUntil([&] { return (menu = screen_.PoppedUpMenu()) != 0; }));
+        return menu;
+    }
+
+    void ChooseExit(Window shell)
+    {
+        Window menu = OpenDeviceMenu(shell);
+        ASSERT_NE(menu, 0u);
         Window exit = 0;
         int bottom = -1;
         for (Window pane : screen_.Children(menu))
@@ -502,6 +511,24 @@ TEST_F(Startup, DeviceThatDoesNotAnswerAtStart)
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);
     EXPECT_NE(ReadFile(userFile_).find("\"silent\""), std::string::npos);
+}
+
+// The Device menu's "Check all", chosen with the keyboard, reaches the
+// device check of the real program: the silent device's check fails.
+TEST_F(Startup, CheckAllFromTheDeviceMenuChecksTheDevices)
+{
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n"
+                         "Device \"silent\" \"\" \"not checked at start\" 1 \"127.0.0.2\" 0 1\n");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(screen_.Top(texts_.sysinffailtitle), 0u) << "checked at start";
+    ASSERT_NE(OpenDeviceMenu(main), 0u);
+    Xdotool({"key", "a"});  // the mnemonic of "Check all"
+    EXPECT_TRUE(WaitForBox(texts_.sysinffailtitle));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
 }
 
 // Without the search, and with a search that finds nothing (there is no
