@@ -47,7 +47,6 @@ struct ConfigGroup : FieldHost {
     int Logo = -1;        // the logo's picture number, -1 none
     FieldList Fields;
     FrameField* Frame = nullptr;  // its record in the section's list
-    void* ViewData = nullptr;     // the user interface's widgets
 };
 
 struct ConfigSection : FieldHost {
@@ -56,14 +55,12 @@ struct ConfigSection : FieldHost {
     std::vector<std::unique_ptr<ConfigGroup>> Groups;
     FieldList Fields;     // its own fields and its groups' frames, in file order
     int HalfState = 0;
-    void* ViewData = nullptr;
 };
 
 struct ConfigClass {
     std::string Name;
     bool GUI = false;
     std::vector<std::unique_ptr<ConfigSection>> Sections;
-    void* ViewData = nullptr;
 };
 
 struct ConfigAlias {

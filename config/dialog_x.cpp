@@ -130,7 +130,7 @@ private:
             std::string title = std::string(AppRes.conftitle) + " - " + dialog_.Title;
             SetDialogTitle(form_, title.c_str());
         }
-        logo_ = XtVaCreateManagedWidget("LogoLabel", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
+        XtVaCreateManagedWidget("LogoLabel", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
                                         XmNlabelPixmap, GetPixmap(kDialogLogo), XmNleftAttachment, XmATTACH_POSITION,
                                         XmNleftPosition, 1, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition,
                                         99, nullptr);
@@ -187,7 +187,6 @@ private:
         w.box = XtVaCreateManagedWidget("ButtonBox", xmRowColumnWidgetClass, w.frame, XmNradioBehavior, True,
                                         XmNorientation, XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2,
                                         XmNradioAlwaysOne, True, nullptr);
-        cls.ViewData = w.container;
         bool first = true;
         for (const auto& section : cls.Sections) {
             BuildSection(cls, *section, first);
@@ -206,7 +205,6 @@ private:
                                   XmATTACH_WIDGET, XmNtopWidget, c.frame, XmNtopOffset, 3, nullptr);
         XtAddCallback(w.toggle, XmNvalueChangedCallback, SectionToggled, w.page);
         section.HostWidget = w.page;
-        section.ViewData = w.page;
         for (const auto& f : section.Fields) {
             if (auto* frame = dynamic_cast<FrameField*>(f.get()))
                 BuildGroup(section, *frame);
@@ -236,7 +234,6 @@ private:
                                             XmNtopAttachment, XmATTACH_FORM, nullptr);
         }
         group.HostWidget = container;
-        group.ViewData = container;
         PlacementTargets targets = Targets({});
         targets.title = group.TitleKind == 1 ? title : nullptr;
         targets.logo = group.TitleKind == 2 ? title : nullptr;
@@ -318,7 +315,7 @@ private:
     }
 
     ConfigDialog& dialog_;
-    Widget shell_ = nullptr, form_ = nullptr, logo_ = nullptr, ok_ = nullptr, cancel_ = nullptr;
+    Widget shell_ = nullptr, form_ = nullptr, ok_ = nullptr, cancel_ = nullptr;
     Widget selMenu_ = nullptr, selButton_ = nullptr;
     std::map<ConfigClass*, ClassWidgets> classes_;
     std::map<ConfigSection*, SectionWidgets> sections_;
@@ -333,13 +330,6 @@ void Realize(ConfigDialog& dialog)
 
 Widget progressBox = nullptr;
 
-bool Viewable(Widget w)
-{
-    XWindowAttributes attributes;
-    return XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes) &&
-           attributes.map_state == IsViewable;
-}
-
 // Only expose events are handled while the box waits to appear: the user's
 // input waits, so nothing can start another reading meanwhile.
 void Redraw(Widget box)
@@ -349,7 +339,7 @@ void Redraw(Widget box)
     do {
         XSync(XtDisplay(box), False);
         XmUpdateDisplay(box);
-        if (Viewable(shell))
+        if (WindowIsViewable(shell))
             return;
         usleep(5000);
     } while (MillisecondsBetween(start, GetMilliseconds()) < kForceDialogLimitMs);

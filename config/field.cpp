@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/format_check.h"
 #include "util/help.h"
 #include "util/items.h"
 
@@ -43,18 +44,7 @@ void DescMessage(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    std::string text;
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
-        text.assign(small, static_cast<std::size_t>(n));
-    } else if (n > 0) {
-        text.resize(static_cast<std::size_t>(n));
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    }
+    const std::string text = FormatTextV(format, args);
     va_end(args);
     if (MessageSink()) {
         MessageSink()(text);
@@ -153,6 +143,13 @@ ConfigField& AppendField(FieldList& list, std::unique_ptr<ConfigField> field)
         f.Prev->Next = &f;
     list.push_back(std::move(field));
     return f;
+}
+
+void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds)
+{
+    id.fill(0);
+    if (IsBlank(rest) || ReadSNMPid(rest, id, hexIds) < 0)
+        id.fill(0);
 }
 
 std::unique_ptr<ConfigField> CreateConfigField()

@@ -262,6 +262,10 @@ std::unique_ptr<ConfigField> CreateConfigField();
 // the keyword was one of them.
 bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_view rest);
 
+// The field's id from the keyword line: an empty line gives an empty id,
+// as does an id the value tree cannot hold.
+void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds);
+
 // Reads and drops lines up to the next block keyword (which is pushed back).
 void SkipFieldBlock(DescReader& reader);
 

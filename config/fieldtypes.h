@@ -39,6 +39,3 @@ void RemergeTable(ConfigField& table);
 void UnmergeTable(ConfigField& table);
 void CloseConfigTabField(ConfigField& table);
 
-// The field's id from the keyword line: an empty line gives an empty id,
-// as does an id the value tree cannot hold.
-void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds);

@@ -8,6 +8,7 @@
 #include "config/catalog.h"
 #include "config/dialog.h"
 #include "util/format_check.h"
+#include "util/items.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
 
@@ -82,17 +83,6 @@ unsigned char ReverseBits(unsigned char b)
     return static_cast<unsigned char>((b & 0xaa) >> 1 | (b & 0x55) << 1);
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The colour of an XPM colour line ("k c #rrggbb"): 3, 6, 9 or 12 digits;
 // white for a colour without an RGB value ("None", a name).
 std::string XpmColour(const char* line)
@@ -102,7 +92,7 @@ std::string XpmColour(const char* line)
         return "ffffff";
     c += 3;
     std::size_t n = 0;
-    while (HexValue(c[n]) >= 0)
+    while (HexDigitValue(c[n]) >= 0)
         ++n;
     if (n != 3 && n != 6 && n != 9 && n != 12)
         return "ffffff";
@@ -110,7 +100,7 @@ std::string XpmColour(const char* line)
     char out[7];
     for (int i = 0; i < 3; ++i) {
         const char* g = c + i * group;
-        int value = group == 1 ? HexValue(g[0]) * 16 : HexValue(g[0]) * 16 + HexValue(g[1]);
+        int value = group == 1 ? HexDigitValue(g[0]) * 16 : HexDigitValue(g[0]) * 16 + HexDigitValue(g[1]);
         std::snprintf(out + 2 * i, 3, "%02x", value);
     }
     return std::string(out, 6);

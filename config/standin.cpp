@@ -133,13 +133,6 @@ StandInField* AsStandIn(ConfigField& field)
 
 }  // namespace
 
-void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds)
-{
-    id.fill(0);
-    if (IsBlank(rest) || ReadSNMPid(rest, id, hexIds) < 0)
-        id.fill(0);
-}
-
 std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
     return ReadStandIn(CfgSelListField, parent, rest, reader);

@@ -508,17 +508,6 @@ int ReplaceFile(const std::string& path, const std::string& text, std::string& f
     return 0;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // "=" and hexadecimal byte pairs: the hex form of a password item.
 bool DecodeHexItem(const std::string& item, std::string& out)
 {
@@ -526,7 +515,7 @@ bool DecodeHexItem(const std::string& item, std::string& out)
         return false;
     out.clear();
     for (std::size_t i = 1; i < item.size(); i += 2) {
-        int hi = HexValue(item[i]), lo = HexValue(item[i + 1]);
+        int hi = HexDigitValue(item[i]), lo = HexDigitValue(item[i + 1]);
         if (hi < 0 || lo < 0) {
             WipeBytes(out.data(), out.size());
             out.clear();

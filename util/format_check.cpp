@@ -62,10 +62,16 @@ std::string FormatText(const char* format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    va_list again;
-    va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, format, ap);
+    std::string out = FormatTextV(format, ap);
     va_end(ap);
+    return out;
+}
+
+std::string FormatTextV(const char* format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(nullptr, 0, format, args);
     std::string out;
     if (n > 0) {
         out.resize(static_cast<std::size_t>(n));

@@ -2,6 +2,7 @@
 // Checks printf formats that come from outside (resource files, -xrm) against
 // the arguments the program gives them, so that no text can make a print
 // read an argument that is not there or of another type.
+#include <cstdarg>
 #include <string>
 #include <string_view>
 
@@ -20,3 +21,4 @@ std::string FormatConversions(std::string_view format);
 
 // printf into a std::string.
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatTextV(const char* format, va_list args);

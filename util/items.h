@@ -85,6 +85,9 @@ bool StartsNoCase(std::string_view text, std::string_view prefix);
 // Negative, 0 or positive, as strcasecmp in the C locale.
 int CompareNoCase(std::string_view a, std::string_view b);
 
+// The value of a hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+
 // ---- Lines and buffers -----------------------------------------------------
 
 // Reads one whole line without its newline and without one carriage return

@@ -148,14 +148,14 @@ void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title
 
 // ---------------------------------------------------------------- ForceDialog
 
-namespace {
-
 bool WindowIsViewable(Widget w)
 {
     XWindowAttributes attributes;
-    return XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes) &&
+    return XtIsRealized(w) && XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes) &&
            attributes.map_state == IsViewable;
 }
+
+namespace {
 
 void NoteDestroyed(Widget, XtPointer client, XtPointer)
 {

@@ -44,6 +44,8 @@ void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title
 // unmanaged or destroyed, and after at most 2 seconds.  Updates the display
 // in any case.
 void ForceDialog(Widget w);
+// True when the widget has a window and it is mapped on the screen.
+bool WindowIsViewable(Widget w);
 constexpr unsigned long kForceDialogLimitMs = 2000;
 
 void SetDialogTitle(Widget w, const char* text);

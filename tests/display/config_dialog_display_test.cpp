@@ -31,6 +31,7 @@
 #include "device/writeconfig.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/unit/run_command.h"
 #include "util/normalfont.h"
 #include "util/nls.h"
 #include "util/widgets.h"
@@ -52,13 +53,7 @@ std::string Slurp(const std::string& path)
 // Runs a command line and gives its standard output.
 std::string Output(const std::string& command)
 {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return RunShell(command).out;
 }
 
 const std::string Device = " --dsc " + Data + "/dsc/router-full.DSC --sysinfo " + Data +

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/run_command.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -58,13 +60,8 @@ ProbeRun Probe(const std::string& args)
     static Home home;
     std::string errPath = home.Path() + "/stderr";
     std::string command = "env HOME='" + home.Path() + "' " + ORTEL_PROBE + " " + args + " 2>" + errPath;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, Slurp(errPath)};
+    CommandRun run = RunShell(command);
+    return {run.status, run.out, Slurp(errPath)};
 }
 
 void ExpectGolden(const std::string& name, const std::string& args)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/print.h"
+#include "tests/unit/run_command.h"
 #include "device/listfile.h"
 #include "device/options.h"
 #include "util/pixmaps.h"
@@ -203,15 +204,10 @@ private:
 
 std::string Shell(const std::string& command, int* status = nullptr)
 {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        out.append(buffer, n);
-    int s = pclose(pipe);
+    CommandRun run = RunShell(command);
     if (status)
-        *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
+        *status = run.status;
+    return run.out;
 }
 
 std::string Document(const std::string& description, const SNMPNode* config, const std::string& file)
