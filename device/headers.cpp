@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "util/format_check.h"
 #include "util/items.h"
 #include "util/resources.h"
 
@@ -193,6 +194,68 @@ std::optional<RDXInfo> GetRDXInfo(std::FILE* file)
     if (!(haveDevice && haveType && haveConfDate && haveFirmDate && haveVersion))
         return std::nullopt;
     return info;
+}
+
+SaveDate SaveDateOf(std::time_t now)
+{
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return {tm.tm_mday, tm.tm_mon + 1, tm.tm_year + 1900};
+}
+
+namespace {
+
+std::string FirstSaveLine(std::string_view name, const SaveDate& date)
+{
+    std::string line = "(Configuration of '";
+    line += name;
+    line += FormatText("' from %02d.%02d.%02d)\r\n", date.Day, date.Month, date.Year);
+    return line;
+}
+
+}  // namespace
+
+std::string DeviceSaveHeader(std::string_view name, const SaveDate& date, std::string_view firmVersion,
+                             int featureWord, int hwMask)
+{
+    std::string text = FirstSaveLine(name, date);
+    text += '(';
+    text += firmVersion;
+    text += ')';
+    if (featureWord != -1 || hwMask != 0) {
+        text += FormatText(" (0x%08x", static_cast<unsigned>(featureWord));
+        if (hwMask != 0)
+            text += FormatText(";0x%08x", static_cast<unsigned>(hwMask));
+        text += ')';
+    }
+    text += "\r\n";
+    return text;
+}
+
+std::string EditedSaveHeader(std::string_view device, const SaveDate& date, std::string_view firmVersion,
+                             int featureWord)
+{
+    std::string text = FirstSaveLine(device, date);
+    text += '(';
+    text += firmVersion;
+    text += ')';
+    if (featureWord != -1)
+        text += FormatText(" (0x%08x)", static_cast<unsigned>(featureWord));
+    return text;
+}
+
+std::string WithCrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    char last = '\0';
+    for (char c : text) {
+        if (c == '\n' && last != '\r')
+            out += '\r';
+        out += c;
+        last = c;
+    }
+    return out;
 }
 
 std::string GetRDXFullDevice(const std::string& path)

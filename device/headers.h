@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,6 +65,29 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 FilePtr OpenRegularFile(const std::string& path);
+
+// The calendar day a header line carries.
+struct SaveDate {
+    int Day = 1, Month = 1, Year = 1970;  // the year with all its digits
+};
+// Today in local time, from a clock giving seconds since the epoch.
+SaveDate SaveDateOf(std::time_t now);
+
+// The two header lines of a configuration saved from a device, each ended
+// by CR LF: the device's name and the date, then the firmware version with
+// " (0x<feature word>" and ";0x<hardware mask>" (when the mask is not 0)
+// and ")", present when the feature word is known or the mask is not 0.
+std::string DeviceSaveHeader(std::string_view name, const SaveDate& date, std::string_view firmVersion,
+                             int featureWord, int hwMask);
+// The two header lines of an offline edit: the old header's device name,
+// the date, its version and " (0x<feature word>)" when the word is known.
+// The second line is not ended: the type line that follows starts with the
+// line end.
+std::string EditedSaveHeader(std::string_view device, const SaveDate& date, std::string_view firmVersion,
+                             int featureWord);
+// Makes every line end in CR LF: a newline that does not follow a carriage
+// return gets one before it; a CR LF stays as it is, a lone CR too.
+std::string WithCrLf(std::string_view text);
 
 // ---- First line of a configuration text ------------------------------------
 

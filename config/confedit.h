@@ -1,0 +1,33 @@
+#pragma once
+// Editing a saved configuration file without its device: the file's header
+// names the device type, firmware version and options, which choose the
+// description; the dialog shows the file's configuration, and its OK
+// rewrites the file with the edited configuration.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/dialog.h"
+#include "device/headers.h"
+
+// The job of one offline edit: the file and its header, and the dialog.
+struct ConfFileEdit {
+    std::string Path;
+    RDXInfo Info;
+    std::unique_ptr<ConfigDialog> Dialog;
+};
+
+// Opens the saved file at path in a shown configuration dialog.  Failures
+// show the offline editor's error box.  Returns the job, or nullptr.
+ConfFileEdit* EditConfig(const std::string& path);
+// The bytes of an edited save: the two header lines of an edited save, the
+// type line, then the tree.
+std::string EditedConfigText(const RDXInfo& info, const SNMPNode& tree, std::time_t now);
+// The dialog's OK: rewrites the file and ends the job.  When the file
+// cannot be written the error box shows why, the old file stays and the
+// dialog stays up with the user's edits.
+void SaveEditedConfig(ConfigDialog& dialog, ConfFileEdit& job);
+// The dialog's Cancel: ends the job without writing.
+void CloseEditedConfig(ConfigDialog& dialog, ConfFileEdit& job);
+// The jobs whose dialogs are open.
+std::vector<ConfFileEdit*> OpenConfigEdits();

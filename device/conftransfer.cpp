@@ -1,0 +1,435 @@
+#include "device/conftransfer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "device/firmware.h"
+#include "device/headers.h"
+#include "device/serial.h"
+#include "device/sysinfo.h"
+#include "device/tftp.h"
+#include "device/worktimer.h"
+#include "util/format_check.h"
+#include "util/replacefile.h"
+#include "util/resources.h"
+#include "util/secret.h"
+
+struct ConfigRead {
+    DevicePtr Device;
+    ConfigTextProc Continuation;
+    ConfigDoneProc Done;
+    bool Ended = false;
+};
+
+struct ConfigRestore {
+    DevicePtr Device;
+    std::string Path;
+    FilePtr File;           // open from the header check until the body is read
+    std::string Buffer;     // what is written
+    ConfigDoneProc Done;
+    bool TypeConfirmed = false;
+    bool Ended = false;
+    ~ConfigRestore() { WipeBytes(Buffer.data(), Buffer.size()); }
+};
+
+std::function<std::time_t()> ConfigSaveClock = [] { return std::time(nullptr); };
+
+namespace {
+
+constexpr unsigned long kIdleRetryMs = 100;
+
+ConfigTransferUi g_baseUi;
+ConfigTransferUi* g_ui = nullptr;
+
+template <typename Request>
+void Finish(const std::shared_ptr<Request>& request)
+{
+    if (request->Ended)
+        return;
+    request->Ended = true;
+    if (auto done = std::move(request->Done))
+        done();
+}
+
+// Runs work now, or from the main loop once the running transfer has ended
+// (a request asked for from a wait box's event loop).
+void RunWhenIdle(std::function<void()> work)
+{
+    if (TransferScope::Active() && AddWorkTimer) {
+        AddWorkTimer(kIdleRetryMs, [work = std::move(work)]() mutable { RunWhenIdle(std::move(work)); });
+        return;
+    }
+    work();
+}
+
+bool TransportBusy(const InfoStruct& device)
+{
+    return device.IsSerial() ? SerialErrorText == SerialMessageText(SerialText::Busy)
+                             : TftpErrorText == TftpTextFormat(TftpText::kBusy);
+}
+
+bool PasswordRefused(const InfoStruct& device, const std::string& error)
+{
+    return device.IsSerial() ? error == SerialMessageText(SerialText::PasswordRefused) : IsPasswordRefusal(error);
+}
+
+// The TFTP request name: the password, then the command.
+std::string DeviceRequest(const InfoStruct& device, const char* command)
+{
+    return device.Password + command;
+}
+
+// ---- Reading ----
+
+void ReadNow(const ConfigReadPtr& read, bool askPassword)
+{
+    DevicePtr device = read->Device;
+    if (device->Removed) {
+        Finish(read);
+        return;
+    }
+    ConfigTransferUi& ui = ConfigTransferBoxes();
+    ui.PrepareBoxes(FormatText(AppRes.transconffrommsg, device->NameText().c_str()));
+    std::string text;
+    std::string error;
+    int length;
+    {
+        TransferScope scope;
+        TransferAborted = false;
+        if (!device->IsSerial()) {
+            TftpWaitCallback = TransferProgress;
+            TftpProgressCallback = ShowTransferBytes;
+            text.resize(kConfigReadLimit);
+            std::string request = DeviceRequest(*device, "readconfig");
+            length = TftpGet(device->IPAddress, request, std::span<char>(text.data(), text.size()), device->Timeout);
+            WipeBytes(request.data(), request.size());
+            text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+            error = TftpErrorText;
+        } else {
+            SerialLineCallback = ShowTransferLines;
+            length = SerialReadCommand(SerialTarget(*device), "readconfig", text, kConfigReadLimit + 1);
+            SerialLineCallback = nullptr;
+            error = SerialErrorText;
+        }
+        if (length < 0 && TransportBusy(*device) && AddWorkTimer) {
+            // Another module's transfer holds the transport: try again after it.
+            ui.HideBoxes();
+            AddWorkTimer(kIdleRetryMs, [read, askPassword] { DoGetConfig(read, askPassword); });
+            return;
+        }
+    }
+    ui.HideBoxes();
+    if (length >= 0) {
+        if (read->Continuation)
+            read->Continuation(device, std::move(text));
+        Finish(read);
+        return;
+    }
+    if (askPassword && PasswordRefused(*device, error)) {
+        ui.AskPassword(
+            device, [read](const DevicePtr&) { RetryGetConfig(read); },
+            [read](const DevicePtr&) { GetConfigPwdCancelled(read); });
+        return;
+    }
+    std::string message = device->IsSerial()
+                              ? error
+                              : FormatText(AppRes.nottransconffrommsg, device->NameText().c_str(), error.c_str());
+    ui.ShowReadError(message, [read] { GetConfigErrorOK(read); });
+}
+
+// ---- Restoring ----
+
+void RestoreError(const ConfigRestorePtr& restore, const std::string& reason)
+{
+    restore->File.reset();
+    ConfigTransferBoxes().ShowTransferError(
+        FormatText(AppRes.nottransconftomsg, restore->Device->NameText().c_str(), reason.c_str()));
+    Finish(restore);
+}
+
+void StartRestore(const ConfigRestorePtr& restore)
+{
+    DevicePtr device = restore->Device;
+    if (device->Removed || !IsReadyState(device->State)) {
+        Finish(restore);
+        return;
+    }
+    ConfigTransferUi& ui = ConfigTransferBoxes();
+    restore->File = OpenRegularFile(restore->Path);
+    if (!restore->File) {
+        RestoreError(restore, FormatText(AppRes.loaderrormsg, std::strerror(errno)));
+        return;
+    }
+    std::optional<RDXInfo> info = GetRDXInfo(restore->File.get());
+    if (!info) {
+        RestoreError(restore, AppRes.cannotfindverinfmsg);
+        return;
+    }
+    if (info->FullDevice == device->FullDeviceName) {
+        ForceLoadConf(restore, false);
+    } else if (restore->TypeConfirmed) {
+        ForceLoadConf(restore, true);
+    } else {
+        ui.AskTypeMismatch(
+            *device, [restore] { ConfDevMismatchOK(restore); }, [restore] { ConfDevMismatchCancel(restore); });
+    }
+}
+
+// Everything from the current position to the end; false on a read error.
+bool ReadRest(std::FILE* file, std::string& out)
+{
+    char block[65536];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0)
+        out.append(block, n);
+    return !std::ferror(file);
+}
+
+void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
+{
+    DevicePtr device = restore->Device;
+    if (device->Removed) {
+        Finish(restore);
+        return;
+    }
+    ConfigTransferUi& ui = ConfigTransferBoxes();
+    ui.PrepareBoxes(FormatText(AppRes.transconftomsg, device->NameText().c_str()));
+    std::string error;
+    bool ok;
+    {
+        TransferScope scope;
+        TransferAborted = false;
+        if (!device->IsSerial()) {
+            TftpWaitCallback = TransferProgress;
+            TftpProgressCallback = ShowTransferBytes;
+            std::string request = DeviceRequest(*device, "writeconfig");
+            ok = TftpPut(device->IPAddress, request, restore->Buffer, device->Timeout) == 1;
+            WipeBytes(request.data(), request.size());
+            error = TftpErrorText;
+        } else {
+            SerialLineCallback = ShowTransferLines;
+            ok = SerialWriteLines(SerialTarget(*device), "writeconfig", restore->Buffer) == 1;
+            SerialLineCallback = nullptr;
+            error = SerialErrorText;
+        }
+        if (!ok && TransportBusy(*device) && AddWorkTimer) {
+            ui.HideBoxes();
+            AddWorkTimer(kIdleRetryMs, [restore, askPassword] { WriteConfigBuffer(restore, askPassword); });
+            return;
+        }
+    }
+    ui.HideBoxes();
+    if (ok) {
+        Finish(restore);
+        return;
+    }
+    if (askPassword && PasswordRefused(*device, error)) {
+        ui.AskPassword(
+            device, [restore](const DevicePtr&) { RetryWriteConfig(restore); },
+            [restore](const DevicePtr&) { CancelWriteConfig(restore); });
+        return;
+    }
+    RestoreError(restore, device->IsSerial() ? error : FormatText(AppRes.tftperrormsg, error.c_str()));
+}
+
+}  // namespace
+
+// ---- The boxes ------------------------------------------------------------------------
+
+int ConfigTransferUi::TransferProgress(int)
+{
+    return TransferAborted ? 0 : 1;
+}
+
+void ConfigTransferUi::AskPassword(const DevicePtr& device, ConfigPasswordProc, ConfigPasswordProc cancel)
+{
+    cancel(device);
+}
+
+void ConfigTransferUi::ShowReadError(const std::string&, ConfigDoneProc closed)
+{
+    closed();
+}
+
+void ConfigTransferUi::AskTypeMismatch(const InfoStruct&, ConfigDoneProc, ConfigDoneProc cancel)
+{
+    cancel();
+}
+
+ConfigTransferUi& ConfigTransferBoxes()
+{
+    return g_ui ? *g_ui : g_baseUi;
+}
+
+void SetConfigTransferUi(ConfigTransferUi* ui)
+{
+    g_ui = ui;
+}
+
+int TransferProgress(int n)
+{
+    return ConfigTransferBoxes().TransferProgress(n);
+}
+
+void ShowTransferLines(int lines)
+{
+    ConfigTransferBoxes().ShowProgress(FormatText(AppRes.transferlinesmsg, lines));
+}
+
+void ShowTransferBytes(int bytes, int)
+{
+    ConfigTransferBoxes().ShowProgress(FormatText(AppRes.transferbytesmsg, bytes));
+}
+
+// ---- Reading --------------------------------------------------------------------------
+
+void GetConfig(const DevicePtr& device, ConfigTextProc continuation, ConfigDoneProc done)
+{
+    auto read = std::make_shared<ConfigRead>();
+    read->Device = device;
+    read->Continuation = std::move(continuation);
+    read->Done = std::move(done);
+    DoGetConfig(read, true);
+}
+
+void DoGetConfig(const ConfigReadPtr& read, bool askPassword)
+{
+    RunWhenIdle([read, askPassword] { ReadNow(read, askPassword); });
+}
+
+void RetryGetConfig(const ConfigReadPtr& read)
+{
+    DoGetConfig(read, false);
+}
+
+void GetConfigPwdCancelled(const ConfigReadPtr& read)
+{
+    Finish(read);
+}
+
+void GetConfigErrorOK(const ConfigReadPtr& read)
+{
+    Finish(read);
+}
+
+// ---- Saving ---------------------------------------------------------------------------
+
+std::string DeviceSaveText(const InfoStruct& device, const std::string& text, std::time_t now)
+{
+    return DeviceSaveHeader(device.NameText(), SaveDateOf(now), device.FirmVersion.str(), device.FeatureWord,
+                            device.HwMask) +
+           WithCrLf(text);
+}
+
+std::string SaveConfigToFile(const InfoStruct& device, const std::string& text, const std::string& path)
+{
+    std::string bytes = DeviceSaveText(device, text, ConfigSaveClock ? ConfigSaveClock() : std::time(nullptr));
+    std::string failedPath;
+    int error = ReplaceFile(path, bytes, failedPath);
+    WipeBytes(bytes.data(), bytes.size());
+    if (!error)
+        return {};
+    std::string reason = FormatText(AppRes.ioerrormsg, std::strerror(error));
+    ConfigTransferBoxes().ShowTransferError(
+        FormatText(AppRes.nottransconffrommsg, device.NameText().c_str(), reason.c_str()));
+    return reason;
+}
+
+void SaveConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done)
+{
+    GetConfig(
+        device,
+        [path](const DevicePtr& d, std::string text) {
+            SaveConfigToFile(*d, text, path);
+            WipeBytes(text.data(), text.size());
+        },
+        std::move(done));
+}
+
+// ---- Restoring ------------------------------------------------------------------------
+
+void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done, bool typeConfirmed)
+{
+    auto restore = std::make_shared<ConfigRestore>();
+    restore->Device = device;
+    restore->Path = path;
+    restore->Done = std::move(done);
+    restore->TypeConfirmed = typeConfirmed;
+    RunWhenIdle([restore] {
+        if (restore->Device->Removed || IsReadyState(restore->Device->State)) {
+            StartRestore(restore);
+            return;
+        }
+        // Checked first; the restore goes on from the check's completion,
+        // also when the check had to wait for another transfer.
+        CheckDeviceStatus(restore->Device, [restore] {
+            UpdateViewEntries(restore->Device);
+            UpdateStatusLine();
+            StartRestore(restore);
+        });
+    });
+}
+
+std::string RestoreBody(const std::string& file, const InfoStruct& device, bool forced)
+{
+    std::size_t at = 0;
+    for (int skip = forced ? 3 : 2; skip > 0 && at < file.size(); --skip) {
+        std::size_t nl = file.find('\n', at);
+        at = nl == std::string::npos ? file.size() : nl + 1;
+    }
+    std::string body;
+    if (forced)
+        body = "[" + device.FullDeviceName + "] v" + device.FirmVersion.str() + "\r\n";
+    body.append(file, at, std::string::npos);
+    return body;
+}
+
+void ForceLoadConf(const ConfigRestorePtr& restore, bool forced)
+{
+    FilePtr file = std::move(restore->File);
+    if (!file) {
+        Finish(restore);
+        return;
+    }
+    std::string whole;
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0 || !ReadRest(file.get(), whole)) {
+        int error = errno;
+        WipeBytes(whole.data(), whole.size());
+        RestoreError(restore, FormatText(AppRes.loaderrormsg, std::strerror(error)));
+        return;
+    }
+    file.reset();
+    restore->Buffer = RestoreBody(whole, *restore->Device, forced);
+    WipeBytes(whole.data(), whole.size());
+    WriteConfigBuffer(restore, true);
+}
+
+void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword)
+{
+    RunWhenIdle([restore, askPassword] { WriteNow(restore, askPassword); });
+}
+
+void RetryWriteConfig(const ConfigRestorePtr& restore)
+{
+    WriteConfigBuffer(restore, false);
+}
+
+void CancelWriteConfig(const ConfigRestorePtr& restore)
+{
+    WipeBytes(restore->Buffer.data(), restore->Buffer.size());
+    restore->Buffer.clear();
+    Finish(restore);
+}
+
+void ConfDevMismatchOK(const ConfigRestorePtr& restore)
+{
+    ForceLoadConf(restore, true);
+}
+
+void ConfDevMismatchCancel(const ConfigRestorePtr& restore)
+{
+    restore->File.reset();
+    Finish(restore);
+}

@@ -1,0 +1,190 @@
+#include "device/conftransfer_x.h"
+
+#include <Xm/MessageB.h>
+
+#include "device/pwddialog.h"
+#include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
+#include "util/format_check.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+using QueuedBox = ConfigTransferBoxesX::QueuedBox;
+
+void ShowFront(QueuedBox& queue);
+
+// Takes the shown request off the queue, shows the next one and answers.
+void Answer(QueuedBox& queue, bool ok)
+{
+    if (queue.waiting.empty())
+        return;
+    ConfigTransferBoxesX::Pending shown = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+    XtUnmanageChild(queue.box);
+    ConfigDoneProc& proc = ok || !queue.question ? shown.ok : shown.cancel;
+    if (proc)
+        proc();
+    if (!queue.waiting.empty())
+        ShowFront(queue);
+}
+
+void OkProc(Widget, XtPointer client, XtPointer)
+{
+    Answer(*static_cast<QueuedBox*>(client), true);
+}
+
+void CancelProc(Widget, XtPointer client, XtPointer)
+{
+    Answer(*static_cast<QueuedBox*>(client), false);
+}
+
+void ShowFront(QueuedBox& queue)
+{
+    const std::string& text = queue.waiting.front().text;
+    if (!queue.box) {
+        ShowMessage(queue.box, GetPixmap(queue.picture), text.c_str(), queue.title, nullptr, nullptr, nullptr);
+        // The procedures get the queue, not the box.
+        XtAddCallback(queue.box, XmNokCallback, OkProc, &queue);
+        if (queue.question)
+            XtAddCallback(queue.box, XmNcancelCallback, CancelProc, &queue);
+        for (unsigned char child : {XmDIALOG_OK_BUTTON, XmDIALOG_CANCEL_BUTTON}) {
+            if (child == XmDIALOG_CANCEL_BUTTON && !queue.question)
+                continue;
+            Widget button = XmMessageBoxGetChild(queue.box, child);
+            SetLabelText(button, child == XmDIALOG_OK_BUTTON ? AppRes.okstring : AppRes.cancelstring);
+            XtManageChild(button);
+        }
+        XtVaSetValues(queue.box, XmNautoUnmanage, False, nullptr);
+        SetCloseHandler(XtParent(queue.box), CancelProc, &queue);
+    } else {
+        ShowMessage(queue.box, GetPixmap(queue.picture), text.c_str(), queue.title, nullptr, nullptr, nullptr);
+    }
+    XtManageChild(queue.box);
+    ForceDialog(queue.box);
+}
+
+void Enqueue(QueuedBox& queue, std::string text, ConfigDoneProc ok, ConfigDoneProc cancel)
+{
+    queue.waiting.push_back({std::move(text), std::move(ok), std::move(cancel)});
+    if (queue.waiting.size() == 1)
+        ShowFront(queue);
+}
+
+void WaitClosed(Widget, XtPointer, XtPointer)
+{
+    AbortTransfer();
+}
+
+void IgnoreClose(Widget, XtPointer, XtPointer) {}
+
+ConfigTransferBoxesX* g_installed = nullptr;
+
+}  // namespace
+
+void ConfigTransferBoxesX::PrepareBoxes(const std::string& waitText)
+{
+    bool made = wait_ != nullptr;
+    ShowMessage(wait_, GetPixmap(ePixmap_Transfer), waitText.c_str(), AppRes.waitingtitle, nullptr,
+                AbortTransferProc, nullptr);
+    if (!made) {
+        // It stays up until the transfer takes it down, Cancel included.
+        XtVaSetValues(wait_, XmNautoUnmanage, False, nullptr);
+        SetCloseHandler(XtParent(wait_), WaitClosed, nullptr);
+    }
+    made = progress_ != nullptr;
+    ShowMessage(progress_, GetPixmap(ePixmap_Transfer), "", AppRes.transfertitle, nullptr, nullptr, nullptr);
+    if (!made) {
+        XtUnmanageChild(XmMessageBoxGetChild(progress_, XmDIALOG_SEPARATOR));
+        XtVaSetValues(progress_, XmNautoUnmanage, False, nullptr);
+        SetCloseHandler(XtParent(progress_), IgnoreClose, nullptr);
+    }
+}
+
+int ConfigTransferBoxesX::TransferProgress(int n)
+{
+    if (wait_) {
+        if (!XtIsManaged(wait_)) {
+            XtManageChild(wait_);
+            ForceDialog(wait_);
+            XSync(XtDisplay(wait_), False);
+        }
+        XtVaSetValues(XmMessageBoxGetChild(wait_, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
+                      GetPixmap(ePixmap_Transfer + n % kTransferFrames), nullptr);
+        XmUpdateDisplay(wait_);
+    }
+    while (XtInputMask pending = XtAppPending(AppContext))
+        XtAppProcessEvent(AppContext, pending);
+    return TransferAborted ? 0 : 1;
+}
+
+void ConfigTransferBoxesX::ShowProgress(const std::string& text)
+{
+    if (!progress_)
+        return;
+    ShowMessage(progress_, None, text.c_str(), AppRes.transfertitle, nullptr, nullptr, nullptr);
+    if (!XtIsManaged(progress_)) {
+        XtManageChild(progress_);
+        ForceDialog(progress_);
+    }
+    XmUpdateDisplay(progress_);
+}
+
+void ConfigTransferBoxesX::HideBoxes()
+{
+    for (Widget box : {wait_, progress_})
+        if (box && XtIsManaged(box))
+            XtUnmanageChild(box);
+    if (wait_)
+        XFlush(XtDisplay(wait_));
+}
+
+void ConfigTransferBoxesX::AskPassword(const DevicePtr& device, ConfigPasswordProc ok, ConfigPasswordProc cancel)
+{
+    Start_GetPWD_Dialog(device, std::move(ok), std::move(cancel));
+}
+
+void ConfigTransferBoxesX::ShowReadError(const std::string& text, ConfigDoneProc closed)
+{
+    readError_.picture = ePixmap_Error;
+    readError_.title = AppRes.errortitle;
+    Enqueue(readError_, text, std::move(closed), {});
+}
+
+void ConfigTransferBoxesX::ShowTransferError(const std::string& text)
+{
+    transferError_.picture = ePixmap_Error;
+    transferError_.title = AppRes.errortitle;
+    Enqueue(transferError_, text, {}, {});
+}
+
+void ConfigTransferBoxesX::ShowEditError(const std::string& text)
+{
+    editError_.picture = ePixmap_Error;
+    editError_.title = AppRes.errortitle;
+    Enqueue(editError_, text, {}, {});
+}
+
+void ConfigTransferBoxesX::AskTypeMismatch(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel)
+{
+    mismatch_.picture = ePixmap_Warning;
+    mismatch_.title = AppRes.devmismatchtitle;
+    mismatch_.question = true;
+    Enqueue(mismatch_, FormatText(AppRes.confdevmismatchmsg, device.FullDeviceName.c_str()), std::move(ok),
+            std::move(cancel));
+}
+
+ConfigTransferBoxesX* InstalledConfigTransferBoxes()
+{
+    return g_installed;
+}
+
+void InstallConfigTransferBoxes()
+{
+    static ConfigTransferBoxesX boxes;
+    g_installed = &boxes;
+    SetConfigTransferUi(&boxes);
+}

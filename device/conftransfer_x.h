@@ -1,0 +1,63 @@
+#pragma once
+// The message boxes of the configuration transfers.
+//
+// The wait box (the transfer animation, "transconffrommsg" or
+// "transconftomsg", Cancel stops the transfer) comes up one second into a
+// TFTP transfer; the progress box (no buttons) tells the lines or bytes
+// moved.  A read's error box, the error box of saving, loading and
+// restoring, the offline editor's error box and the type-mismatch warning
+// are each made on first use and kept.  A box asked for while it is up with
+// an earlier request's message keeps the new one waiting and shows it once
+// the first is answered, so every request gets its own answer.  Closing a
+// box with the window manager answers as its Cancel, or as its OK when it
+// has none.
+#include <Xm/Xm.h>
+
+#include <deque>
+#include <string>
+
+#include "device/conftransfer.h"
+
+class ConfigTransferBoxesX : public ConfigTransferUi {
+public:
+    void PrepareBoxes(const std::string& waitText) override;
+    int TransferProgress(int n) override;
+    void ShowProgress(const std::string& text) override;
+    void HideBoxes() override;
+    void AskPassword(const DevicePtr& device, ConfigPasswordProc ok, ConfigPasswordProc cancel) override;
+    void ShowReadError(const std::string& text, ConfigDoneProc closed) override;
+    void ShowTransferError(const std::string& text) override;
+    void ShowEditError(const std::string& text) override;
+    void AskTypeMismatch(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel) override;
+
+    // The boxes, nullptr before their first use.
+    Widget WaitBox() const { return wait_; }
+    Widget ProgressBox() const { return progress_; }
+    Widget ReadErrorBox() const { return readError_.box; }
+    Widget TransferErrorBox() const { return transferError_.box; }
+    Widget EditErrorBox() const { return editError_.box; }
+    Widget MismatchBox() const { return mismatch_.box; }
+
+    // One kind of box with the requests waiting for it.
+    struct Pending {
+        std::string text;
+        ConfigDoneProc ok, cancel;
+    };
+    struct QueuedBox {
+        Widget box = nullptr;
+        std::deque<Pending> waiting;  // the front one is shown
+        int picture = 0;
+        const char* title = "";
+        bool question = false;
+    };
+
+private:
+    Widget wait_ = nullptr;
+    Widget progress_ = nullptr;
+    QueuedBox readError_, transferError_, editError_, mismatch_;
+};
+
+// The boxes the program installed (nullptr before InstallConfigTransferBoxes).
+ConfigTransferBoxesX* InstalledConfigTransferBoxes();
+// Installs the program's boxes.
+void InstallConfigTransferBoxes();

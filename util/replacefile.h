@@ -1,0 +1,11 @@
+#pragma once
+// Replacing a file whole: the new text goes to a temporary file beside the
+// target, which is renamed over the target once every byte is written.
+#include <string>
+#include <string_view>
+
+// Writes text to path (a symbolic link is followed: its target is
+// replaced).  The new file has mode 0600.  Returns 0, or an errno value;
+// failedPath tells which file failed.  On failure the old file is left as
+// it was.
+int ReplaceFile(const std::string& path, std::string_view text, std::string& failedPath);
