@@ -182,9 +182,9 @@ ConfigTransferBoxesX* InstalledConfigTransferBoxes()
     return g_installed;
 }
 
-void InstallConfigTransferBoxes()
+void InstallConfigTransferBoxes(ConfigTransferBoxesX* boxes)
 {
-    static ConfigTransferBoxesX boxes;
-    g_installed = &boxes;
-    SetConfigTransferUi(&boxes);
+    static ConfigTransferBoxesX own;
+    g_installed = boxes ? boxes : &own;
+    SetConfigTransferUi(g_installed);
 }

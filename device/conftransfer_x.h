@@ -20,6 +20,10 @@
 
 class ConfigTransferBoxesX : public ConfigTransferUi {
 public:
+    ConfigTransferBoxesX() = default;
+    ConfigTransferBoxesX(const ConfigTransferBoxesX&) = delete;
+    ConfigTransferBoxesX& operator=(const ConfigTransferBoxesX&) = delete;
+
     void PrepareBoxes(const std::string& waitText) override;
     int TransferProgress(int n) override;
     void ShowProgress(const std::string& text) override;
@@ -59,5 +63,5 @@ private:
 
 // The boxes the program installed (nullptr before InstallConfigTransferBoxes).
 ConfigTransferBoxesX* InstalledConfigTransferBoxes();
-// Installs the program's boxes.
-void InstallConfigTransferBoxes();
+// Installs the program's boxes (or boxes given by a test, not owned).
+void InstallConfigTransferBoxes(ConfigTransferBoxesX* boxes = nullptr);

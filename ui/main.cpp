@@ -12,6 +12,7 @@
 
 #include "config/dialog_x.h"
 
+#include "device/conftransfer_x.h"
 #include "device/device.h"
 #include "device/devlist_x.h"
 #include "device/extcmd.h"
@@ -37,6 +38,9 @@ int main(int argc, char** argv)
     // A print command that ends early gives a write error, not the end of
     // the program; the programs it starts get the signal back.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file that outgrows the file-size limit is a write error that keeps
+    // the old file, not the end of the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     initglobals();
     initnls();
     AppShell = XtVaOpenApplication(&AppContext, "Ortelcraft", nullptr, 0, &argc, argv, nullptr,
@@ -48,6 +52,7 @@ int main(int argc, char** argv)
     InstallMarkedQueue();
     InstallSysinfoBoxes();
     InstallFirmwareBoxes();
+    InstallConfigTransferBoxes();
     InstallSearch();
     InstallConfigDialogUi();
     MainHooks.Quit = DoQuit;

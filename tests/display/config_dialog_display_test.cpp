@@ -13,24 +13,30 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "config/confedit.h"
 #include "config/dialog.h"
 #include "config/dialog_x.h"
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/slider.h"
+#include "device/conftransfer.h"
 #include "device/options.h"
 #include "device/writeconfig.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/unit/conftransfer_script.h"
 #include "tests/unit/run_command.h"
 #include "util/normalfont.h"
 #include "util/nls.h"
@@ -215,6 +221,60 @@ TEST_F(ConfigDialogTest, TypingIntoEntriesGoesThroughTheirChecks)
     harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
     EXPECT_EQ(written, Configure(" --set 1.1.4=n3w\\;pw --set 1.2.1=10.0.0.25"));
     Destroy_Config_Dialog(std::move(dialog));
+}
+
+// A saved file opened without its device: OK without a change writes the
+// same bytes, a typed entry changes its own line only.
+TEST_F(ConfigDialogTest, OfflineEditRewritesTheSavedFile)
+{
+    char folder[] = "/tmp/ortel-edit-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder, lib = dir + "/lib", path = dir + "/gw.rdx";
+    mkdir(lib.c_str(), 0700);
+    symlink((Data + "/dsc/router-full.DSC").c_str(), (lib + "/router-full.DSC").c_str());
+    LibPath = lib;
+    ConfigSaveClock = conftest::Feb2003;
+    std::ifstream in(Data + "/rdx/router-full-edited.rdx", std::ios::binary);
+    const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto readBack = [&] {
+        std::ifstream f(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(path, std::ios::binary) << fixture;
+
+    ConfFileEdit* edit = EditConfig(path);
+    ASSERT_NE(edit, nullptr);
+    Widget form = Form(*edit->Dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    Widget shell = form;
+    while (!XtIsShell(shell))
+        shell = XtParent(shell);
+    char* title = nullptr;
+    XtVaGetValues(shell, XmNtitle, &title, nullptr);
+    EXPECT_TRUE(std::string(title).ends_with("gw.rdx")) << title;
+    harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
+    EXPECT_TRUE(OpenConfigEdits().empty());
+    EXPECT_EQ(readBack(), fixture);
+
+    edit = EditConfig(path);
+    ASSERT_NE(edit, nullptr);
+    form = Form(*edit->Dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    ConfigField* location = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.2"), 1);
+    ASSERT_NE(location, nullptr);
+    Widget input = harness::Find("*Input", FieldWidget(*location));
+    XmTextFieldSetString(input, const_cast<char*>(""));
+    harness::FocusWidget(input);
+    harness::Xdotool({"type", "Cellar"});
+    EXPECT_TRUE(harness::PumpUntil([&] { return location->GetActValProc() == "Cellar"; }));
+    harness::Screenshot(form, "config-offline-edit");
+    harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
+    std::string want = fixture;
+    const std::string old = "  1.1.2 = Server room 2\r\n";
+    want.replace(want.find(old), old.size(), "  1.1.2 = Cellar\r\n");
+    EXPECT_EQ(readBack(), want);
+    std::filesystem::remove_all(dir);
+    ConfigSaveClock = [] { return std::time(nullptr); };
 }
 
 // The entry fields of every mode, several with units, typed into.

@@ -383,7 +383,7 @@ void FocusWidget(Widget w)
     while (shell && !XtIsShell(shell))
         shell = XtParent(shell);
     if (shell)
-        XSetInputFocus(XtDisplay(w), XtWindow(shell), RevertToParent, CurrentTime);
+        XSetInputFocus(XtDisplayOfObject(w), XtWindow(shell), RevertToParent, CurrentTime);
     Sync();
     XmProcessTraversal(w, XmTRAVERSE_CURRENT);
     Pump(50);

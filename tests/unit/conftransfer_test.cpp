@@ -21,6 +21,7 @@
 #include "device/options.h"
 #include "device/serial.h"
 #include "tests/sim/console_sim.h"
+#include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_devices.h"
 #include "util/nls.h"
 #include "util/resources.h"
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Data = ORTEL_TEST_DATA;
+using conftest::Feb2003;
 
 std::string ReadFile(const std::string& path)
 {
@@ -43,18 +45,6 @@ void WriteFile(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-// 1 February 2003, noon local time.
-std::time_t Feb2003()
-{
-    std::tm tm{};
-    tm.tm_mday = 1;
-    tm.tm_mon = 1;
-    tm.tm_year = 103;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
 }
 
 class TempFolder {
@@ -151,51 +141,7 @@ TEST(Restore, BodyWithTheFilesOrTheDevicesTypeLine)
 
 // ---- The offline editor -------------------------------------------------------------
 
-// Records what the boxes would show.
-class ScriptUi : public ConfigTransferUi {
-public:
-    std::vector<std::string> log;
-    // The prompt's answer: the password to type, or cancel when unset.
-    std::optional<std::string> typedPassword;
-    int passwordsAsked = 0;
-    bool answerMismatch = false;
-    bool closeReadError = true;
-    std::vector<ConfigDoneProc> openReadErrors;
-    int prepared = 0, hidden = 0;
-
-    void PrepareBoxes(const std::string& text) override
-    {
-        ++prepared;
-        log.push_back("wait " + text);
-    }
-    void HideBoxes() override { ++hidden; }
-    void AskPassword(const DevicePtr& d, ConfigPasswordProc ok, ConfigPasswordProc cancel) override
-    {
-        ++passwordsAsked;
-        log.push_back("password");
-        if (typedPassword) {
-            d->Password = *typedPassword;
-            ok(d);
-        } else {
-            cancel(d);
-        }
-    }
-    void ShowReadError(const std::string& text, ConfigDoneProc closed) override
-    {
-        log.push_back("read-error " + text);
-        if (closeReadError)
-            closed();
-        else
-            openReadErrors.push_back(std::move(closed));
-    }
-    void ShowTransferError(const std::string& text) override { log.push_back("error " + text); }
-    void ShowEditError(const std::string& text) override { log.push_back("edit-error " + text); }
-    void AskTypeMismatch(const InfoStruct& d, ConfigDoneProc ok, ConfigDoneProc cancel) override
-    {
-        log.push_back("mismatch " + d.FullDeviceName);
-        (answerMismatch ? ok : cancel)();
-    }
-};
+using conftest::ScriptUi;
 
 class ConfigFiles : public testing::Test {
 protected:
