@@ -53,17 +53,6 @@ void Finish(const std::shared_ptr<Request>& request)
         done();
 }
 
-// Runs work now, or from the main loop once the running transfer has ended
-// (a request asked for from a wait box's event loop).
-void RunWhenIdle(std::function<void()> work)
-{
-    if (TransferScope::Active() && AddWorkTimer) {
-        AddWorkTimer(kIdleRetryMs, [work = std::move(work)]() mutable { RunWhenIdle(std::move(work)); });
-        return;
-    }
-    work();
-}
-
 bool TransportBusy(const InfoStruct& device)
 {
     return device.IsSerial() ? SerialErrorText == SerialMessageText(SerialText::Busy)
@@ -236,6 +225,15 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
 
 }  // namespace
 
+void RunAfterTransfers(std::function<void()> work)
+{
+    if (TransferScope::Active() && AddWorkTimer) {
+        AddWorkTimer(kIdleRetryMs, [work = std::move(work)]() mutable { RunAfterTransfers(std::move(work)); });
+        return;
+    }
+    work();
+}
+
 // ---- The boxes ------------------------------------------------------------------------
 
 int ConfigTransferUi::TransferProgress(int)
@@ -296,7 +294,7 @@ void GetConfig(const DevicePtr& device, ConfigTextProc continuation, ConfigDoneP
 
 void DoGetConfig(const ConfigReadPtr& read, bool askPassword)
 {
-    RunWhenIdle([read, askPassword] { ReadNow(read, askPassword); });
+    RunAfterTransfers([read, askPassword] { ReadNow(read, askPassword); });
 }
 
 void RetryGetConfig(const ConfigReadPtr& read)
@@ -357,7 +355,7 @@ void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneP
     restore->Path = path;
     restore->Done = std::move(done);
     restore->TypeConfirmed = typeConfirmed;
-    RunWhenIdle([restore] {
+    RunAfterTransfers([restore] {
         if (restore->Device->Removed || IsReadyState(restore->Device->State)) {
             StartRestore(restore);
             return;
@@ -408,7 +406,7 @@ void ForceLoadConf(const ConfigRestorePtr& restore, bool forced)
 
 void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword)
 {
-    RunWhenIdle([restore, askPassword] { WriteNow(restore, askPassword); });
+    RunAfterTransfers([restore, askPassword] { WriteNow(restore, askPassword); });
 }
 
 void RetryWriteConfig(const ConfigRestorePtr& restore)

@@ -133,6 +133,10 @@ void CancelWriteConfig(const ConfigRestorePtr& restore);
 void ConfDevMismatchOK(const ConfigRestorePtr& restore);
 void ConfDevMismatchCancel(const ConfigRestorePtr& restore);
 
+// Runs work now, or from the main loop once the running transfer has ended
+// (asked for from a wait box's event loop).
+void RunAfterTransfers(std::function<void()> work);
+
 // ---- Transfer hooks -----------------------------------------------------------------
 
 int TransferProgress(int n);

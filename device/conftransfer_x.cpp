@@ -79,8 +79,6 @@ void WaitClosed(Widget, XtPointer, XtPointer)
     AbortTransfer();
 }
 
-void IgnoreClose(Widget, XtPointer, XtPointer) {}
-
 ConfigTransferBoxesX* g_installed = nullptr;
 
 }  // namespace
@@ -95,13 +93,7 @@ void ConfigTransferBoxesX::PrepareBoxes(const std::string& waitText)
         XtVaSetValues(wait_, XmNautoUnmanage, False, nullptr);
         SetCloseHandler(XtParent(wait_), WaitClosed, nullptr);
     }
-    made = progress_ != nullptr;
-    ShowMessage(progress_, GetPixmap(ePixmap_Transfer), "", AppRes.transfertitle, nullptr, nullptr, nullptr);
-    if (!made) {
-        XtUnmanageChild(XmMessageBoxGetChild(progress_, XmDIALOG_SEPARATOR));
-        XtVaSetValues(progress_, XmNautoUnmanage, False, nullptr);
-        SetCloseHandler(XtParent(progress_), IgnoreClose, nullptr);
-    }
+    PrepareProgressBox(progress_, GetPixmap(ePixmap_Transfer), AppRes.transfertitle);
 }
 
 int ConfigTransferBoxesX::TransferProgress(int n)
@@ -123,14 +115,7 @@ int ConfigTransferBoxesX::TransferProgress(int n)
 
 void ConfigTransferBoxesX::ShowProgress(const std::string& text)
 {
-    if (!progress_)
-        return;
-    ShowMessage(progress_, None, text.c_str(), AppRes.transfertitle, nullptr, nullptr, nullptr);
-    if (!XtIsManaged(progress_)) {
-        XtManageChild(progress_);
-        ForceDialog(progress_);
-    }
-    XmUpdateDisplay(progress_);
+    ShowProgressText(progress_, AppRes.transfertitle, text);
 }
 
 void ConfigTransferBoxesX::HideBoxes()

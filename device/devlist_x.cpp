@@ -1,5 +1,6 @@
 #include "device/devlist_x.h"
 
+
 #include "device/device.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
@@ -10,6 +11,8 @@
 namespace {
 
 Widget EraseBox = nullptr;
+Widget ErrorBox = nullptr;
+Widget ProgressBox = nullptr;
 
 void EraseOkProc(Widget, XtPointer, XtPointer)
 {
@@ -36,4 +39,39 @@ void ShowEraseConfirmation(const InfoStruct& device)
 void InstallDeviceListBoxes()
 {
     DeviceHooks.ConfirmErase = ShowEraseConfirmation;
+}
+
+void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
+
+void ShowDevlistError(const std::string& text)
+{
+    ShowMessage(ErrorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnoreDevlistMessage, nullptr,
+                nullptr);
+    XtManageChild(ErrorBox);
+    ForceDialog(ErrorBox);
+}
+
+void PrepareDevlistProgress()
+{
+    PrepareProgressBox(ProgressBox, GetPixmap(ePixmap_Transfer), AppRes.transfertitle);
+}
+
+void ShowDevlistProgress(const std::string& text)
+{
+    ShowProgressText(ProgressBox, AppRes.transfertitle, text);
+}
+
+void HideDevlistProgress()
+{
+    HideBox(ProgressBox);
+}
+
+Widget DevlistErrorBox()
+{
+    return ErrorBox;
+}
+
+Widget DevlistProgressBox()
+{
+    return ProgressBox;
 }

@@ -7,5 +7,7 @@
 #include "device/device.h"
 #include "device/snmp.h"
 
-// "[FullDeviceName] vFirmVersion / FirmDate" and the tree.
+// "[FullDeviceName] vFirmVersion / FirmDate" and the tree, in the id form
+// of the record (HexIds) or the one given.
 std::string WriteConfigText(const InfoStruct& device, const SNMPNode& tree);
+std::string WriteConfigText(const InfoStruct& device, const SNMPNode& tree, bool hexIds);

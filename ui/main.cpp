@@ -10,6 +10,8 @@
 
 #include <csignal>
 
+#include "config/configjob.h"
+#include "config/configjob_x.h"
 #include "config/dialog_x.h"
 
 #include "device/conftransfer_x.h"
@@ -53,6 +55,7 @@ int main(int argc, char** argv)
     InstallSysinfoBoxes();
     InstallFirmwareBoxes();
     InstallConfigTransferBoxes();
+    InstallConfigJobBoxes();
     InstallSearch();
     InstallConfigDialogUi();
     MainHooks.Quit = DoQuit;
@@ -71,6 +74,15 @@ int main(int argc, char** argv)
     MainHooks.SaveConfigOfMarked = SaveConfigOfMarked;
     MainHooks.RestoreConfigOfMarked = RestoreConfigOfMarked;
     MainHooks.AssistMarked = AssistMarked;
+    // Configuring and printing, as batch steps and for one device (the
+    // double click): a step ends once its dialog is up.
+    MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
+        ConfigureDevice(device, [token] { NextMarkedDevice(token); });
+    };
+    MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
+        PrintDevice(device, [token] { NextMarkedDevice(token); });
+    };
+    ViewHooks.ConfigureDevice = [](const DevicePtr& device) { ConfigureDevice(device); };
 
     ReadCFGFile(SystemListFile);
     ReadCFGFile(nullptr);

@@ -146,6 +146,43 @@ void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title
                       nullptr);
 }
 
+namespace {
+
+void IgnoreProgressClose(Widget, XtPointer, XtPointer) {}
+
+}  // namespace
+
+void PrepareProgressBox(Widget& box, Pixmap pixmap, const char* title)
+{
+    bool made = box != nullptr;
+    ShowMessage(box, pixmap, "", title, nullptr, nullptr, nullptr);
+    if (!made) {
+        XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_SEPARATOR));
+        XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
+        SetCloseHandler(XtParent(box), IgnoreProgressClose, nullptr);
+    }
+}
+
+void ShowProgressText(Widget box, const char* title, const std::string& text)
+{
+    if (!box)
+        return;
+    ShowMessage(box, None, text.c_str(), title, nullptr, nullptr, nullptr);
+    if (!XtIsManaged(box)) {
+        XtManageChild(box);
+        ForceDialog(box);
+    }
+    XmUpdateDisplay(box);
+}
+
+void HideBox(Widget box)
+{
+    if (box && XtIsManaged(box)) {
+        XtUnmanageChild(box);
+        XFlush(XtDisplay(box));
+    }
+}
+
 // ---------------------------------------------------------------- ForceDialog
 
 bool WindowIsViewable(Widget w)

@@ -39,6 +39,14 @@ void SetCloseHandler(Widget shell, XtCallbackProc proc, XtPointer data);
 void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title,
                  XtCallbackProc ok, XtCallbackProc cancel, XtCallbackProc help);
 
+// A box without buttons that tells how a transfer goes, made on first use
+// (the window manager's close does nothing) and emptied: then
+// ShowProgressText puts a text up and onto the screen, redrawing without
+// taking events, and HideBox takes it down.
+void PrepareProgressBox(Widget& box, Pixmap pixmap, const char* title);
+void ShowProgressText(Widget box, const char* title, const std::string& text);
+void HideBox(Widget box);
+
 // Dispatches events until the dialog shell that holds w is on the screen;
 // returns early when the main window is not viewable (iconified), when w is
 // unmanaged or destroyed, and after at most 2 seconds.  Updates the display

@@ -1,8 +1,9 @@
 // The erase confirmation of the device list, on a real display.
+#include "tests/display/harness.h"
+
 #include "device/device.h"
 #include "device/devlist_x.h"
 #include "device/options.h"
-#include "tests/display/harness.h"
 #include "util/resources.h"
 
 #include <Xm/MessageB.h>

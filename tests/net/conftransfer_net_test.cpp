@@ -89,7 +89,8 @@ protected:
     }
     std::string SimLog(int k = 0) const { return ReadAll((k == 0 ? state_ : state2_) / "log"); }
     // The number of log lines with what, once the simulator has logged at
-    // least want of them (it logs a write after lingering for retransmits).
+    // least want of them (it logs a request once its last packet is
+    // answered, and a write after lingering for retransmits).
     int LogCount(const std::string& what, int want)
     {
         int n = 0;
@@ -172,8 +173,8 @@ TEST_F(ConfigTransferNet, RefusalOpensThePromptAndTheReadIsRepeatedOnce)
     std::optional<std::string> got = Read(d);
     ASSERT_TRUE(got);
     EXPECT_EQ(ui_.passwordsAsked, 1);
-    EXPECT_EQ(Count(SimLog(), "readconfig refused"), 1);
-    EXPECT_EQ(Count(SimLog(), "readconfig ok"), 1);
+    EXPECT_EQ(LogCount("readconfig refused", 1), 1);
+    EXPECT_EQ(LogCount("readconfig ok", 1), 1);
 
     // A second refusal after the prompt: the error box.
     d->Password = "old";
@@ -181,7 +182,7 @@ TEST_F(ConfigTransferNet, RefusalOpensThePromptAndTheReadIsRepeatedOnce)
     ui_.log.clear();
     EXPECT_FALSE(Read(d));
     EXPECT_EQ(ui_.passwordsAsked, 2);
-    EXPECT_EQ(Count(SimLog(), "readconfig refused"), 3);
+    EXPECT_EQ(LogCount("readconfig refused", 3), 3);
     EXPECT_EQ(ui_.log, (std::vector<std::string>{
                            "wait Reading the configuration of SIM1...", "password",
                            "wait Reading the configuration of SIM1...",

@@ -15,6 +15,7 @@
 //   flash_0, flash_1, trial   firmware written, trial seconds
 //   image    the image number of the last activateimage
 //   time     the digits of the last set-time request
+//   password the password taken from a written configuration (--password-id)
 //
 // Its two firmware image slots show in "firmware-status" and "version": an
 // activateimage makes that slot the active one, and a firmware write goes
@@ -62,6 +63,7 @@ struct Settings {
     int dupLastData = 0;
     std::string badOack;
     int silentAfterFirmware = 0;
+    std::string passwordId;  // a written configuration's value at this id becomes the password
 } S;
 
 std::string config;
@@ -142,6 +144,30 @@ std::string Sysinfo()
     t += "firmware-status: " + active + ";" + active + ";0;" + slots[0].version + " " + slots[0].date + ".0;" +
         slots[1].version + " " + slots[1].date + ".0\r\n";
     return t;
+}
+
+// A device takes its new password from the configuration written to it: the
+// line "<id> = <value>" whose id is --password-id.
+void TakePasswordFrom(const std::string& text)
+{
+    if (S.passwordId.empty())
+        return;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::size_t first = line.find_first_not_of(' ');
+        std::size_t eq = line.find(" = ");
+        if (first == std::string::npos || eq == std::string::npos || line.substr(first, eq - first) != S.passwordId)
+            continue;
+        S.password = line.substr(eq + 3);
+        WriteFile("password", S.password);
+    }
 }
 
 // ---------------------------------------------------------------- packets
@@ -528,6 +554,7 @@ void Handle(const Buf& req, const Peer& client)
         outcome = session.Take(blksize, oack, [](const std::string& text) {
             config = text;
             WriteFile("config", config);
+            TakePasswordFrom(config);
         });
         if (outcome == "ok")
             session.Linger();
@@ -565,7 +592,7 @@ int Usage()
            "         [--retransmit-ms N] [--silent] [--drop-requests N] [--delay-ms N] [--dup-data K]\n"
            "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--ack-beyond K] [--stray-port K]\n"
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
-           "         [--error-at K] [--silent-after-firmware S]\n";
+           "         [--error-at K] [--silent-after-firmware S] [--password-id ID]\n";
     return 2;
 }
 
@@ -627,6 +654,8 @@ int main(int argc, char** argv)
             S.badOack = next();
         else if (a == "--error-at")
             S.errorAt = num();
+        else if (a == "--password-id")
+            S.passwordId = next();
         else if (a == "--silent-after-firmware")
             S.silentAfterFirmware = num();
         else

@@ -1,0 +1,90 @@
+#pragma once
+// Configuring a device: its configuration is read, shown in the dialog of
+// its description file and, on OK, written back.  A changed device password
+// is typed a second time first; after a successful write the record takes
+// the new password and, among the new addresses, the one that fits its old
+// address best, and the device is checked again (at once when it asks for
+// that, else after 20 seconds).
+//
+// A job lives from the read to the end of the re-check, its dialog's Cancel,
+// or a write to a device that was erased meanwhile.  A failed write or a
+// cancelled confirmation brings the dialog up again with the user's edits:
+// only the dialog's Cancel ends a job unwritten.  Several jobs, for
+// different devices, can be open at once.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/dialog.h"
+#include "device/device.h"
+
+// The boxes of the job: the device list's error and progress boxes and the
+// password confirmation.  The base class runs without a display: messages
+// are dropped and the confirmation is cancelled.
+class ConfigJobUi {
+public:
+    virtual ~ConfigJobUi() = default;
+    virtual void ShowError(const std::string& text) {}
+    virtual void PrepareProgress() {}
+    virtual void ShowProgress(const std::string& text) {}
+    virtual void HideProgress() {}
+    // Has the user type newPassword again: answer (true) when it matched and
+    // OK was pressed, answer (false) on Cancel; once.
+    virtual void ConfirmPassword(const std::string& newPassword, std::function<void(bool ok)> answer);
+};
+
+ConfigJobUi& ConfigJobBoxes();
+// Installs ui (not owned; nullptr: the base class again).
+void SetConfigJobUi(ConfigJobUi* ui);
+
+// The ConfigStatus bit of a device that wants to be checked at once after a
+// write, and the wait before the check otherwise.
+inline constexpr unsigned kRecheckAtOnceStatus = 0x20;
+inline constexpr unsigned long kRecheckAfterWriteMs = 20000;
+
+struct ConfigJob {
+    DevicePtr Device;
+    std::optional<std::string> NewPassword;  // the password field's value after OK
+    std::vector<std::string> IPAddrs;        // the address fields' values after OK
+    std::unique_ptr<ConfigDialog> Dialog;
+    bool HexIds = false;                     // the id form, read and written
+    ~ConfigJob();
+};
+
+// The end of a step for the marked-device queue: the dialog is up, or the
+// job could not start.
+using ConfigStepDone = std::function<void()>;
+
+// Configures the device; a device that is not ready is checked first and
+// skipped when it is still not ready.  done is called once when the dialog
+// is up or the job could not start.
+void ConfigureDevice(const DevicePtr& device, ConfigStepDone done = {});
+// The read's continuation: makes the job and shows its dialog.  nullptr when
+// the text or the description did not do (the error box says why).
+ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text);
+// The dialog's OK (the fields have written their values) and Cancel.
+void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job);
+void CloseConfigJob(ConfigDialog& dialog, ConfigJob& job);
+// The write; ok 0 (the confirmation was cancelled) brings the dialog back.
+void WriteConfigToDevice(ConfigJob& job, bool ok);
+void RecheckAfterWrite(ConfigJob& job);
+void ShowWriteLines(int lines);
+void ShowWriteBytes(int bytes, int block);
+
+// The jobs that are open.
+std::vector<ConfigJob*> OpenConfigJobs();
+
+// The address the record takes after a write: among the new addresses,
+// only unicast ones (not 0.0.0.0, the broadcast address or multicast) count;
+// the old address when it is one of them; else the first with the most bits
+// in common with the old address, when that is more than none.  Nothing
+// when the old address does not resolve or no address fits.
+std::optional<std::string> ChooseDeviceAddress(const std::string& oldAddress,
+                                               const std::vector<std::string>& newAddresses);
+
+// Printing a device: the print dialog sets this; unset, the step just ends.
+using PrintDeviceProc = std::function<void(const DevicePtr& device, ConfigStepDone done)>;
+extern PrintDeviceProc StartPrintDeviceDialog;
+void PrintDevice(const DevicePtr& device, ConfigStepDone done = {});
