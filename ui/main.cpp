@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include "config/dialog_x.h"
+#include "config/field.h"
 
 #include "device/device.h"
 #include "device/devlist_x.h"
@@ -25,6 +26,7 @@
 #include "ui/search_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
+#include "util/helpview_x.h"
 #include "util/nls.h"
 #include "util/normalfont.h"
 #include "util/resources_x.h"
@@ -66,6 +68,8 @@ int main(int argc, char** argv)
     MainHooks.SaveConfigOfMarked = SaveConfigOfMarked;
     MainHooks.RestoreConfigOfMarked = RestoreConfigOfMarked;
     MainHooks.AssistMarked = AssistMarked;
+    MainHooks.HelpIndex = Start_Help_Dialog;
+    SetShowHelpTextHook(ShowHelpText);
 
     ReadCFGFile(SystemListFile);
     ReadCFGFile(nullptr);
