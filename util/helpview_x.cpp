@@ -296,7 +296,7 @@ void PageChanged(Widget, XtPointer, XtPointer call)
         SetPage(cbs->page_number);
 }
 
-void Display(Widget, XtPointer, XtPointer)
+void DisplaySelected(Widget, XtPointer, XtPointer)
 {
     Widget list = CurrentPage == 1 ? Help.contentsList : CurrentPage == 2 ? Help.indexList : Help.topicList;
     int* positions = nullptr;
@@ -369,7 +369,7 @@ void BuildHelpDialog()
     AttachRightWidget(printArgs, cancel, 5);
     XtSetValues(Help.print, printArgs.List(), printArgs.Count());
 
-    Help.disp = AddPushButton(Help.form, "DispButton", Display, nullptr);
+    Help.disp = AddPushButton(Help.form, "DispButton", DisplaySelected, nullptr);
     Args dispArgs;
     SetPosAttachments(dispArgs, -1, -1, -1, 99);
     AttachRightWidget(dispArgs, Help.print, 5);
