@@ -13,6 +13,7 @@
 #include "config/configjob.h"
 #include "config/configjob_x.h"
 #include "config/dialog_x.h"
+#include "config/field.h"
 
 #include "device/conftransfer_x.h"
 #include "device/device.h"
@@ -28,6 +29,7 @@
 #include "ui/search_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
+#include "util/helpview_x.h"
 #include "util/nls.h"
 #include "util/normalfont.h"
 #include "util/resources_x.h"
@@ -83,6 +85,8 @@ int main(int argc, char** argv)
         PrintDevice(device, [token] { NextMarkedDevice(token); });
     };
     ViewHooks.ConfigureDevice = [](const DevicePtr& device) { ConfigureDevice(device); };
+    MainHooks.HelpIndex = Start_Help_Dialog;
+    SetShowHelpTextHook(ShowHelpText);
 
     ReadCFGFile(SystemListFile);
     ReadCFGFile(nullptr);

@@ -86,7 +86,7 @@ Widget SaveErrorBox()
 
 void StartupWork(XtPointer, XtIntervalId*)
 {
-    OpenHelp(HelpFileName(LanguageName));
+    OpenHelp(LibPath, HelpFileName(LanguageName));
     if (AutoSearch && StartupHooks.Search)
         StartupHooks.Search();
     ApplyTreeView();

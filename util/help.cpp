@@ -7,8 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include "device/options.h"
-
 std::vector<char> LinkNames;
 std::vector<char> Texts;
 std::vector<HelpLink> LabLinks;
@@ -16,6 +14,8 @@ std::vector<HelpLink> ContentLinks;
 std::vector<HelpLink> KeywordLinks;
 
 namespace {
+
+unsigned long Generation = 0;
 
 std::int32_t ReadInt(std::string_view image, std::size_t pos)
 {
@@ -51,8 +51,14 @@ bool BlockUsable(std::string_view block)
 
 }  // namespace
 
+unsigned long HelpGeneration()
+{
+    return Generation;
+}
+
 void ClearHelp()
 {
+    ++Generation;
     LabLinks.clear();
     ContentLinks.clear();
     KeywordLinks.clear();
@@ -104,6 +110,7 @@ bool LoadHelpImage(std::string_view image)
     LabLinks = std::move(lab);
     ContentLinks = std::move(contents);
     KeywordLinks = std::move(keywords);
+    ++Generation;
     return true;
 }
 
@@ -131,9 +138,9 @@ bool LoadHelpFile(const std::string& path)
     return LoadHelpImage(image);
 }
 
-void OpenHelp(const std::string& fileName)
+void OpenHelp(const std::string& directory, const std::string& fileName)
 {
-    LoadHelpFile(LibPath + "/" + fileName);
+    LoadHelpFile(directory + "/" + fileName);
 }
 
 std::string HelpFileName(std::string_view languageName)

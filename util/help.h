@@ -35,9 +35,10 @@ extern std::vector<HelpLink> KeywordLinks;  // the index page, in file order
 // compared without regard to case; any other gives "ortelcraft.hlp.en").
 std::string HelpFileName(std::string_view languageName);
 
-// Reads the named file from the library directory (LibPath) and fills the
-// tables.  A missing or damaged file is no error: the tables are then empty.
-void OpenHelp(const std::string& fileName);
+// Reads the named file from the directory (the library directory) and fills
+// the tables.  A missing or damaged file is no error: the tables are then
+// empty.
+void OpenHelp(const std::string& directory, const std::string& fileName);
 
 // The same for a full path; returns whether the file was good.  The file is
 // taken all or nothing: every count and offset is checked against the file's
@@ -48,3 +49,7 @@ bool LoadHelpImage(std::string_view image);
 
 // Empties the tables.
 void ClearHelp();
+
+// Grows with every change of the tables (each load and each clear), so that
+// what is built from them can tell that they changed.
+unsigned long HelpGeneration();

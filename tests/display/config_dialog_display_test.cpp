@@ -38,6 +38,8 @@
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/run_command.h"
+#include "util/help.h"
+#include "util/helpview_x.h"
 #include "util/normalfont.h"
 #include "util/nls.h"
 #include "util/widgets.h"
@@ -328,6 +330,46 @@ TEST_F(ConfigDialogTest, EntryModesOnTheScreen)
     ASSERT_NE(withUnit, nullptr);
     withUnit->ReconfigProc(120);
     EXPECT_NE(harness::LabelText(harness::Find("*Label", FieldWidget(*withUnit))), withUnit->Description);
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
+// The help key of an entry field shows its topic in the text dialog, titled
+// by the field's description; a field without a help topic shows nothing.
+TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
+{
+    ASSERT_TRUE(LoadHelpFile(ORTEL_HELPVIEW_FIXTURE));
+    SetShowHelpTextHook(ShowHelpText);
+    auto dialog = Open(Data + "/dsc/entry-fields.DSC");
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    auto textShown = [] { return HelpTextForm() && harness::Viewable(HelpTextForm()); };
+    ConfigField* withHelp = FindConfigField(*dialog, MakeSNMPid("1.6.1"), 1);
+    ConfigField* without = FindConfigField(*dialog, MakeSNMPid("1.6.3"), 1);
+    ASSERT_TRUE(withHelp && without);
+    Widget helpInput = harness::Find("*Input", FieldWidget(*withHelp));
+    Widget plainInput = harness::Find("*Input", FieldWidget(*without));
+    for (const char* key : {"F1", "0xff6a"}) {
+        SCOPED_TRACE(key);
+        harness::FocusWidget(plainInput);
+        harness::Xdotool({"key", key});
+        harness::Pump(200);
+        EXPECT_FALSE(textShown());
+
+        harness::FocusWidget(helpInput);
+        harness::Xdotool({"key", key});
+        ASSERT_TRUE(harness::PumpUntil(textShown));
+        EXPECT_EQ(harness::DialogTitle(HelpTextForm()), withHelp->Description);
+        EXPECT_EQ(harness::LabelText(harness::Find("*TextContainer.CurrWid", HelpTextForm())), "The text field takes at most ");
+        char* value = XmTextFieldGetString(helpInput);
+        EXPECT_STREQ(value, "abc");  // the key was not typed
+        XtFree(value);
+        harness::Screenshot(HelpTextForm(), "help-field-key");
+        harness::SendDeleteWindow(XtParent(HelpTextForm()));
+        ASSERT_TRUE(harness::PumpUntil([&] { return !textShown(); }));
+    }
+    SetShowHelpTextHook(nullptr);
+    ClearHelp();
     Destroy_Config_Dialog(std::move(dialog));
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "tests/e2e/xwindows.h"
+#include "util/help.h"
 #include "util/resources.h"
 
 namespace {
@@ -303,42 +304,51 @@ protected:
     // Chooses the last entry (Exit) of the Device menu with the mouse.
     // Opens the Device menu (the menu bar's leftmost entry) with a click;
     // returns the menu's window, or 0.
-    Window OpenDeviceMenu(Window shell)
+    Window OpenDeviceMenu(Window shell) { return OpenMenu(shell, false); }
+    // The Help menu: the rightmost entry.
+    Window OpenHelpMenu(Window shell) { return OpenMenu(shell, true); }
+    Window OpenMenu(Window shell, bool rightmost)
     {
         Window menubar = 0;
         for (Window w : screen_.Children(MainForm(shell)))
             if (screen_.Attributes(w).y == 0)
                 menubar = w;
         EXPECT_NE(menubar, 0u);
-        Window device = 0;
-        int left = 1 << 30;
+        Window entry = 0;
+        int best = rightmost ? -1 : 1 << 30;
         for (Window w : screen_.Children(menubar)) {
             XWindowAttributes a = screen_.Attributes(w);
-            if (a.map_state == IsViewable && a.x < left) {
-                left = a.x;
-                device = w;
+            if (a.map_state == IsViewable && (rightmost ? a.x > best : a.x < best)) {
+                best = a.x;
+                entry = w;
             }
         }
-        Click(device, 5, 5);
+        Click(entry, 5, 5);
         Window menu = 0;
         EXPECT_TRUE(WaitUntil([&] { return (menu = screen_.PoppedUpMenu()) != 0; }));
         return menu;
+    }
+    // The viewable entry of a popped up menu nearest to its top or bottom.
+    Window MenuEntry(Window menu, bool last)
+    {
+        Window found = 0;
+        int best = last ? -1 : 1 << 30;
+        for (Window pane : screen_.Children(menu))
+            for (Window w : screen_.Children(pane)) {
+                XWindowAttributes a = screen_.Attributes(w);
+                if (a.map_state == IsViewable && (last ? a.y > best : a.y < best)) {
+                    best = a.y;
+                    found = w;
+                }
+            }
+        return found;
     }
 
     void ChooseExit(Window shell)
     {
         Window menu = OpenDeviceMenu(shell);
         ASSERT_NE(menu, 0u);
-        Window exit = 0;
-        int bottom = -1;
-        for (Window pane : screen_.Children(menu))
-            for (Window w : screen_.Children(pane)) {
-                XWindowAttributes a = screen_.Attributes(w);
-                if (a.map_state == IsViewable && a.y > bottom) {
-                    bottom = a.y;
-                    exit = w;
-                }
-            }
+        Window exit = MenuEntry(menu, true);
         ASSERT_NE(exit, 0u);
         Click(exit, 10, 5);
     }
@@ -560,6 +570,36 @@ TEST_F(Startup, SearchAtStartShowsNoBoxWhenNothingIsFound)
         EXPECT_EQ(p.Wait(), 0);
         EXPECT_EQ(ReadFile(userFile_).find("Device "), std::string::npos);
     }
+}
+
+// The Help menu's index entry opens the help dialog on the contents of the
+// help file next to the program; a double click on the first entry shows
+// that topic in the text dialog and hides the help dialog.
+TEST_F(Startup, HelpIndexShowsTheContentsOfTheHelpFile)
+{
+    ASSERT_TRUE(LoadHelpFile((fs::path(ORTEL_PROGRAM).parent_path() / "ortelcraft.hlp.en").string()));
+    ASSERT_FALSE(ContentLinks.empty());
+    const std::string first = ContentLinks.front().Name;
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    Window menu = OpenHelpMenu(main);
+    ASSERT_NE(menu, 0u);
+    Window index = MenuEntry(menu, false);
+    ASSERT_NE(index, 0u);
+    Click(index, 10, 5);
+    const std::string title = std::string(texts_.helptitle) + " - " + texts_.contentstring;
+    Window help = WaitForBox(title.c_str());
+    ASSERT_TRUE(help);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first entry of the contents list, near the dialog's top left.
+    Xdotool({"mousemove", "--window", std::to_string(help), "60", "44", "click", "--repeat", "2", "--delay", "80",
+             "1"});
+    EXPECT_TRUE(WaitForBox(first.c_str()));
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(help); }));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
 }
 
 TEST_F(Startup, UnwritableListFileCanBeRetried)

@@ -12,7 +12,6 @@
 #include <set>
 #include <sstream>
 
-#include "device/options.h"
 #include "util/help.h"
 #include "util/helpsource.h"
 
@@ -199,17 +198,15 @@ TEST_F(Help, BadHeaderOrOffsetsGiveNoHelpAtAll)
 
 TEST_F(Help, OpenHelpReadsFromTheLibraryDirectory)
 {
-    std::string saved = LibPath;
-    LibPath = dir_.string();
+    const std::string dir = dir_.string();
     fs::copy_file(ORTEL_HELP_FIXTURE, dir_ / "ortelcraft.hlp.nl");
-    OpenHelp(HelpFileName("Dutch"));
+    OpenHelp(dir, HelpFileName("Dutch"));
     EXPECT_EQ(ContentLinks.size(), 2u);
-    OpenHelp(HelpFileName("English"));  // not there: no help, no error
+    OpenHelp(dir, HelpFileName("English"));  // not there: no help, no error
     EXPECT_TRUE(Empty());
     fs::create_directory(dir_ / "ortelcraft.hlp.de");
-    OpenHelp(HelpFileName("Deutsch"));  // a directory of that name
+    OpenHelp(dir, HelpFileName("Deutsch"));  // a directory of that name
     EXPECT_TRUE(Empty());
-    LibPath = saved;
 
     const std::pair<const char*, const char*> files[] = {
         {"Deutsch", "ortelcraft.hlp.de"}, {"FRANCAIS", "ortelcraft.hlp.fr"},
