@@ -83,6 +83,24 @@ Widget TextField(const char* name, Widget parent, Args& args)
     return Create(xmTextFieldWidgetClass, name, parent, args);
 }
 
+// A label right of leftOf and its text field from the label to position 99,
+// 5 pixels below the widget above; the label takes the field's height.
+Widget FieldRow(const char* labelName, const char* fieldName, Widget parent, Widget leftOf, Widget above,
+                Widget& label)
+{
+    Args labelArgs;
+    AttachLeftWidget(labelArgs, leftOf, 5);
+    AttachTopWidget(labelArgs, above, 5);
+    label = Create(xmLabelWidgetClass, labelName, parent, labelArgs);
+    Args fieldArgs;
+    AttachLeftWidget(fieldArgs, label, 3);
+    AttachTopWidget(fieldArgs, above, 5);
+    SetPosAttachments(fieldArgs, -1, -1, 99, -1);
+    Widget field = TextField(fieldName, parent, fieldArgs);
+    MatchHeight(label, field);
+    return field;
+}
+
 void SetConnectionMode(bool lan)
 {
     XmToggleButtonSetState(W.ipToggle, lan, False);
@@ -188,16 +206,8 @@ void BuildGeneralPage(Widget page)
     XtSetValues(W.ipToggle, ipButtonArgs.List(), ipButtonArgs.Count());
     XtSetValues(W.portToggle, portButtonArgs.List(), portButtonArgs.Count());
 
-    Args ipLabArgs;
-    AttachLeftWidget(ipLabArgs, connLabel, 5);
-    AttachTopWidget(ipLabArgs, W.portToggle, 5);
-    W.ipLab = Create(xmLabelWidgetClass, "IPLab", conn, ipLabArgs);
-    Args ipInpArgs;
-    AttachLeftWidget(ipInpArgs, W.ipLab, 3);
-    AttachTopWidget(ipInpArgs, W.portToggle, 5);
-    SetPosAttachments(ipInpArgs, -1, -1, 99, -1);
-    W.ipInp = TextField("IPInp", conn, ipInpArgs);
-    MatchHeight(W.ipLab, W.ipInp);
+    // The address and the port take the same place; one pair is shown.
+    W.ipInp = FieldRow("IPLab", "IPInp", conn, connLabel, W.portToggle, W.ipLab);
 
     Args timeoutLabArgs;
     AttachLeftWidget(timeoutLabArgs, connLabel, 5);
@@ -215,16 +225,7 @@ void BuildGeneralPage(Widget page)
     MatchHeight(W.timeoutLab, W.timeoutInp);
     MatchHeight(W.timeoutLab2, W.timeoutInp);
 
-    Args portLabArgs;
-    AttachLeftWidget(portLabArgs, connLabel, 5);
-    AttachTopWidget(portLabArgs, W.portToggle, 5);
-    W.portLab = Create(xmLabelWidgetClass, "PortLab", conn, portLabArgs);
-    Args portInpArgs;
-    AttachLeftWidget(portInpArgs, W.portLab, 3);
-    AttachTopWidget(portInpArgs, W.portToggle, 5);
-    SetPosAttachments(portInpArgs, -1, -1, 99, -1);
-    W.portInp = TextField("PortInp", conn, portInpArgs);
-    MatchHeight(W.portLab, W.portInp);
+    W.portInp = FieldRow("PortLab", "PortInp", conn, connLabel, W.portToggle, W.portLab);
 
     W.check = AddCheckToggle(conn, "CheckButton", nullptr);
     Args checkArgs;
@@ -273,6 +274,15 @@ void BuildInfoPage(Widget page)
     XtManageChild(W.infoList);
 }
 
+// A page or a page's tab of the notebook.
+Widget NotebookChild(WidgetClass kind, const char* name, int page, unsigned char childType)
+{
+    Args args;
+    args.Add(XmNpageNumber, page);
+    args.Add(XmNnotebookChildType, childType);
+    return Create(kind, name, W.notebook, args);
+}
+
 void BuildDialog()
 {
     W.form = CreateShellForm("NewDevDialog", 330, 420, W.shell);
@@ -306,20 +316,10 @@ void BuildDialog()
     bookArgs.Add(XmNbackPagePlacement, XmBOTTOM_LEFT);
     W.notebook = Create(xmNotebookWidgetClass, "Notebook", W.form, bookArgs);
 
-    Args generalArgs, infoArgs;
-    generalArgs.Add(XmNpageNumber, 1);
-    generalArgs.Add(XmNnotebookChildType, XmPAGE);
-    infoArgs.Add(XmNpageNumber, 2);
-    infoArgs.Add(XmNnotebookChildType, XmPAGE);
-    Widget general = Create(xmFormWidgetClass, "GeneralContainer", W.notebook, generalArgs);
-    W.infoPage = Create(xmFormWidgetClass, "InfoContainer", W.notebook, infoArgs);
-    Args generalTabArgs, infoTabArgs;
-    generalTabArgs.Add(XmNpageNumber, 1);
-    generalTabArgs.Add(XmNnotebookChildType, XmMAJOR_TAB);
-    infoTabArgs.Add(XmNpageNumber, 2);
-    infoTabArgs.Add(XmNnotebookChildType, XmMAJOR_TAB);
-    Create(xmPushButtonWidgetClass, "GeneralButton", W.notebook, generalTabArgs);
-    W.infoTab = Create(xmPushButtonWidgetClass, "InfoButton", W.notebook, infoTabArgs);
+    Widget general = NotebookChild(xmFormWidgetClass, "GeneralContainer", 1, XmPAGE);
+    W.infoPage = NotebookChild(xmFormWidgetClass, "InfoContainer", 2, XmPAGE);
+    NotebookChild(xmPushButtonWidgetClass, "GeneralButton", 1, XmMAJOR_TAB);
+    W.infoTab = NotebookChild(xmPushButtonWidgetClass, "InfoButton", 2, XmMAJOR_TAB);
 
     BuildGeneralPage(general);
     BuildInfoPage(W.infoPage);

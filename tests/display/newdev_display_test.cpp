@@ -17,6 +17,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo_x.h"
+#include "tests/unit/test_devices.h"
 #include "ui/mainwin.h"
 #include "ui/newdev.h"
 #include "ui/newdev_x.h"
@@ -172,36 +173,21 @@ protected:
 
     static DevicePtr Listed(const std::string& name, const std::string& ip, bool marked = false)
     {
-        DevicePtr d = CreateInfoStruct();
-        d->Name = name;
-        d->IPAddress = ip;
-        d->CheckOnAdd = 0;
+        DevicePtr d = TestDevice(name, ip);
         d->Marked = marked;
         AddDevice(d, false);
         return d;
     }
 
-    // A device in state ok with what a check of a newer family reports.
+    // A listed device in state ok with what a check reported.
     static DevicePtr CheckedDevice()
     {
-        DevicePtr d = Listed("Office", "192.168.7.2");
-        d->State = eDevState_Ok;
+        DevicePtr d = CheckedTestDevice("Office", "192.168.7.2");
         d->Password = "abcde";
         d->Description = "first floor";
         d->Timeout = 4;
-        d->CheckOnAdd = 1;
-        d->FullDeviceName = "KORDEX 4100";
-        d->FirmVersion = "3.42";
-        d->FirmDate = "03.04.2025";
-        d->SerialNumber = "0815";
-        d->HwRelease = 'C';
-        d->MacAddress = "00a0f9112233";
-        d->FeatureWord = 0x48;
-        d->Images[0].Version = "3.40";
-        d->Images[0].Date = "01.02.2024";
-        d->Images[1].Version = "3.42";
-        d->Images[1].Date = "03.04.2025";
-        d->FirmStatus0 = 1;
+        AddDevice(d, false);
+        d->CheckOnAdd = 1;  // (after adding: not checked now)
         return d;
     }
 };

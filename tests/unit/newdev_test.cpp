@@ -21,26 +21,11 @@ void LoadTexts()
     ASSERT_TRUE(loaded);
 }
 
-// A device as a check of a newer family leaves it: both image slots, the
-// second one active, the leased-line and modem options.
+// The checked device of the tests; IPX and VPN 5 of its options are not
+// shown.
 DevicePtr CheckedDevice()
 {
-    DevicePtr d = TestDevice("Office", "192.168.7.2");
-    d->State = eDevState_Ok;
-    d->FullDeviceName = "KORDEX 4100";
-    d->FirmVersion = "3.42";
-    d->SerialNumber = "0815";
-    d->HwRelease = 'C';
-    d->MacAddress = "00a0f9112233";
-    d->Timeout = 5;
-    d->VorpodiPort = 1;
-    d->FeatureWord = 0x08 | 0x80 | 0x01 | 0x100;  // IPX and VPN 5 are not shown
-    d->Images[0].Version = "3.40";
-    d->Images[0].Date = "01.02.2024";
-    d->Images[1].Version = "3.42";
-    d->Images[1].Date = "03.04.2025";
-    d->FirmStatus0 = 1;
-    return d;
+    return CheckedTestDevice("Office", "192.168.7.2");
 }
 
 class InfoPage : public ::testing::Test {
