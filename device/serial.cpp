@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
+#include "util/format_check.h"
 #include "util/resources.h"
 
 std::function<void(int lines)> SerialLineCallback;
@@ -38,6 +40,12 @@ const char* SerialMessageText(SerialText which)
         break;
     }
     return text && *text ? text : builtin;
+}
+
+std::string SerialOpenErrorText(const std::string& path, int error)
+{
+    const char* format = *AppRes.serialopenerror ? AppRes.serialopenerror : "Cannot open the serial port %s: %s";
+    return FormatText(format, path.c_str(), std::strerror(error));
 }
 
 SerialTarget::SerialTarget(const InfoStruct& device)
@@ -87,7 +95,9 @@ int OpenTty(const std::string& path, termios* saved)
     // Anything but a terminal (a regular file typed by mistake, say) is left
     // alone before a byte is written to it.
     if (!isatty(fd) || (saved && tcgetattr(fd, saved) != 0)) {
+        int error = errno;
         close(fd);
+        errno = error;
         return -1;
     }
     return fd;
@@ -147,11 +157,16 @@ void ReportLoginFailure(int result)
 
 std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path)
 {
+    auto failed = [&path](int error) {
+        SerialErrorText = SerialOpenErrorText(path, error);
+        return nullptr;
+    };
     termios saved{};
     int fd = OpenTty(path, &saved);
     if (fd < 0)
-        return nullptr;
+        return failed(errno);
     bool set = ApplyConsoleSettings(fd, saved);
+    int setError = errno;
     close(fd);
     if (!set) {
         // Leave the port as it was found.
@@ -160,15 +175,15 @@ std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path)
             tcsetattr(again, TCSANOW, &saved);
             close(again);
         }
-        return nullptr;
+        return failed(setError);
     }
     SleepMs(kSerialReopenPauseMs);
     fd = OpenTty(path, nullptr);
     if (fd < 0)
-        return nullptr;
+        return failed(errno);
     std::unique_ptr<SerialPort> port(new SerialPort(fd, saved));
     if (!ApplyConsoleSettings(fd, saved))
-        return nullptr;  // the destructor restores and closes
+        return failed(errno);  // the destructor restores and closes
     return port;
 }
 

@@ -57,6 +57,9 @@ extern std::string SerialErrorText;
 // SerialMessageText(SerialText::PasswordRefused).
 enum class SerialText { Timeout, PasswordRefused, Busy, TooLong };
 const char* SerialMessageText(SerialText which);
+// The text for a port that cannot be opened or is no terminal: the port and
+// the system's reason (an errno value).
+std::string SerialOpenErrorText(const std::string& path, int error);
 
 // ---- timing ------------------------------------------------------------------
 

@@ -26,6 +26,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
+#include "ui/newdev_x.h"
 #include "ui/search_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     InstallConfigJobBoxes();
     InstallSearch();
     InstallConfigDialogUi();
+    InstallNewDeviceDialog();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the
     // marked-device queue, which does nothing for an operation that its

@@ -222,4 +222,5 @@
     T(imagebaderror) \
     T(imageshorterror) \
     T(xmodemerror) \
-    T(uploadstartmsg)
+    T(uploadstartmsg) \
+    F(serialopenerror, "ss", "Cannot open the serial port %s: %s")

@@ -389,4 +389,20 @@ void FocusWidget(Widget w)
     Pump(50);
 }
 
+void ClickWidget(Widget w)
+{
+    Dimension width = 0, height = 0;
+    Position x0 = 0, y0 = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    if (!XtIsWidget(w))  // a gadget sits in its parent's window
+        XtVaGetValues(w, XmNx, &x0, XmNy, &y0, nullptr);
+    Display* display = XtDisplayOfObject(w);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display, XtWindowOfObject(w), DefaultRootWindow(display), x0 + width / 2,
+                          y0 + height / 2, &x, &y, &child);
+    EXPECT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+    Pump(100);
+}
+
 }  // namespace harness

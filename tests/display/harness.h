@@ -63,6 +63,9 @@ int Xdotool(std::initializer_list<std::string> args);
 // Gives the shell of w the X input focus and w the Motif keyboard focus, so
 // that real key presses reach it.
 void FocusWidget(Widget w);
+// Clicks the middle of w (a widget or a gadget) with the real pointer and
+// dispatches what follows for a moment.
+void ClickWidget(Widget w);
 
 }  // namespace harness
 

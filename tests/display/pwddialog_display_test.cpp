@@ -56,21 +56,6 @@ std::string FieldText(Widget w)
     return s;
 }
 
-void Click(Widget w)
-{
-    Dimension width = 0, height = 0;
-    Position x0 = 0, y0 = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    if (!XtIsWidget(w))  // a gadget sits in its parent's window
-        XtVaGetValues(w, XmNx, &x0, XmNy, &y0, nullptr);
-    Display* display = XtDisplayOfObject(w);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(display, XtWindowOfObject(w), DefaultRootWindow(display), x0 + width / 2,
-                          y0 + height / 2, &x, &y, &child);
-    ASSERT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
-}
-
 // Types text into the field and presses Return, as a user does.
 void TypeAndReturn(Widget field, const std::string& text)
 {
@@ -139,7 +124,7 @@ TEST_F(PwdDialogTest, TypingAndReturnStoreThePasswordAndCallOkOnce)
     Widget save = Find("SaveButton", form);
     EXPECT_FALSE(XmToggleButtonGetState(save));
 
-    Click(save);
+    ClickWidget(save);
     ASSERT_TRUE(PumpUntil([&] { return XmToggleButtonGetState(save); }));
     FocusWidget(input);
     ASSERT_EQ(Xdotool({"type", "--delay", "5", "s3cr et"}), 0);
@@ -166,7 +151,7 @@ TEST_F(PwdDialogTest, EachOpeningStartsEmptyWithSaveOff)
     EXPECT_EQ(DialogTitle(form), AppRes.getpwdtitle);  // a device without a name
     XmToggleButtonSetState(Find("SaveButton", form), True, False);
     XmTextFieldSetString(Find("PWDInp", form), const_cast<char*>("typed"));
-    Click(Find("ButtonBox.CancelButton", form));
+    ClickWidget(Find("ButtonBox.CancelButton", form));
     ASSERT_TRUE(PumpUntil([&] { return !answers.calls.empty(); }));
 
     // Opened again: nothing of the last opening is left.
@@ -175,7 +160,7 @@ TEST_F(PwdDialogTest, EachOpeningStartsEmptyWithSaveOff)
     EXPECT_EQ(FieldText(Find("PWDInp", form)), "");
 
     // OK with an empty field sets an empty password.
-    Click(Find("ButtonBox.OKButton", form));
+    ClickWidget(Find("ButtonBox.OKButton", form));
     ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 2; }));
     Pump(100);
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:", "ok:"}));
@@ -304,7 +289,7 @@ TEST_F(PwdDialogTest, ConfirmationWrongThenRightAnswersOnceWithSuccess)
     EXPECT_TRUE(Managed(form));
     EXPECT_EQ(FieldText(text), "");
     EXPECT_FALSE(Screenshot(box, "AckPWD_nomatch").empty());
-    Click(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+    ClickWidget(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
     ASSERT_TRUE(PumpUntil([&] { return !Managed(box); }));
 
     FocusWidget(text);
@@ -326,7 +311,7 @@ TEST_F(PwdDialogTest, ConfirmationCancelAndCloseAnswerOnceWithFailure)
     Start_PWDAck_Dialog("secret", [&](bool ok) { results.push_back(ok); });
     Widget first = WaitForAck();
     XmTextFieldSetString(Find("Text", first), const_cast<char*>("secret"));
-    Click(Find("CancelButton", first));
+    ClickWidget(Find("CancelButton", first));
     ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
     EXPECT_EQ(results, std::vector<bool>{false});
 

@@ -26,6 +26,7 @@
 
 #include "tests/e2e/xwindows.h"
 #include "util/help.h"
+#include "util/format_check.h"
 #include "util/resources.h"
 
 namespace {
@@ -631,6 +632,63 @@ TEST_F(Startup, UnwritableListFileQuitWithoutSaving)
     Key(error, "Escape");  // Quit without saving
     EXPECT_EQ(p.Wait(), 1);
     EXPECT_TRUE(fs::is_directory(userFile_));
+}
+
+// ---- The new-device and properties dialog ---------------------------------------------
+
+// The Device menu's "New device..." (chosen by its mnemonic) opens the
+// dialog; an address typed into it and Return add the device, which the list
+// file holds at exit.
+TEST_F(Startup, NewDeviceEntryAddsTheTypedDevice)
+{
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    ASSERT_NE(OpenDeviceMenu(main), 0u);
+    Xdotool({"key", "n"});
+    Window dialog = WaitForBox(texts_.newdevtitle);
+    ASSERT_TRUE(dialog);
+    Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+    Xdotool({"type", "--delay", "5", "10.77.0.1"});  // the address field has the focus
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
+    // Not checked (the toggle is off), the time-out as the dialog offers it.
+    EXPECT_NE(ReadFile(userFile_).find("\"\" \"\" 1 \"10.77.0.1\" 0 10\n"), std::string::npos) << ReadFile(userFile_);
+}
+
+// "Mark all" from the Edit menu and the Device menu's "Properties..." open
+// the properties of the marked device; the address changed there is in the
+// list file at exit, with the rest of the device kept.
+TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
+{
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n"
+                         "Device \"kept\" \"\" \"second floor\" 1 \"127.0.0.2\" 0 3\n");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    ASSERT_NE(OpenDeviceMenu(main), 0u);
+    Xdotool({"key", "Right"});  // on to the Edit menu
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Xdotool({"key", "m"});  // Mark all
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_NE(OpenDeviceMenu(main), 0u);
+    Xdotool({"key", "o"});  // Properties
+    Window dialog = WaitForBox(FormatText(texts_.proptitle, "kept").c_str());
+    ASSERT_TRUE(dialog);
+    Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+    Xdotool({"key", "End"});
+    Xdotool({"key", "--repeat", "9", "BackSpace"});
+    Xdotool({"type", "--delay", "5", "127.0.0.9"});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
+    EXPECT_NE(ReadFile(userFile_).find("Device \"kept\" \"\" \"second floor\" 1 \"127.0.0.9\" 0 3\n"),
+              std::string::npos)
+        << ReadFile(userFile_);
 }
 
 }  // namespace

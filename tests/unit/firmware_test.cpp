@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -303,7 +304,8 @@ TEST_F(FirmwareFlow, TypeQuestionThenOlderWarning)
 
     // Without WARNOLDUPLOAD there is no warning; with it and a device date
     // without dots no image is older.  Either way the next step reads the
-    // image; a serial port that does not exist ends it there.
+    // image; a serial port that does not exist ends it there, with the port
+    // and the reason.
     d->IPAddress.clear();
     d->Port = TempPath("no-such-port");
     d->FullDeviceName = "SIMROUTER 100";
@@ -311,7 +313,7 @@ TEST_F(FirmwareFlow, TypeQuestionThenOlderWarning)
     ui_.log.clear();
     StartUpload(d, image_, 0, done_.Proc());
     EXPECT_EQ(ui_.log.size(), 1u);
-    EXPECT_EQ(ui_.log[0], "upload-error The image could not be sent over the console");
+    EXPECT_EQ(ui_.log[0], "upload-error " + SerialOpenErrorText(d->Port, ENOENT));
     EXPECT_EQ(done_.Count(), 3);
     EXPECT_EQ(checks_, 1) << "checked again after the failure";
     EXPECT_EQ(d->State, eDevState_Ok);

@@ -79,6 +79,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"uploadtitle", "s"}, {"conffrommsg", "s"}, {"confformsg", "ss"},
     {"printfootmsg", "s"}, {"printhead1msg", "s"}, {"printhead2msg", "ss"},
     {"readdescrmsg", "d"}, {"linesreadmsg", "d"}, {"searchmsg", "d"}, {"searchmsg2", "sd"},
+    {"serialopenerror", "ss"},
 };
 
 std::string ReadFile(std::FILE* f)
@@ -138,7 +139,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.uploadstartmsg);
+    EXPECT_EQ(&table.back().In(res), &res.serialopenerror);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)

@@ -2,6 +2,7 @@
 // lrzsz's rx as the XMODEM receiver.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
@@ -181,7 +182,7 @@ TEST(SerialLogin, WhatIsNoTerminalIsNotTouched)
     EXPECT_EQ(SerialLogin({file, "", ""}, port, nullptr), -1);
     std::string out = "x";
     EXPECT_EQ(SerialReadCommand({file, "", ""}, "sysinfo", out, 2048), -1);
-    EXPECT_EQ(SerialErrorText, "");
+    EXPECT_EQ(SerialErrorText, SerialOpenErrorText(file, ENOTTY));  // the port and why
     EXPECT_EQ(out, "");
     EXPECT_EQ(SerialWriteLines({file, "", ""}, "writeconfig", "a\n"), 0);
     EXPECT_EQ(SerialXmodemSend({file, "", ""}, "image"), 0);
@@ -191,6 +192,7 @@ TEST(SerialLogin, WhatIsNoTerminalIsNotTouched)
     EXPECT_EQ(std::filesystem::last_write_time(file), before);
 
     EXPECT_EQ(SerialLogin({"/nonexistent/ttyS0", "", ""}, port, nullptr), -1);
+    EXPECT_EQ(SerialErrorText, SerialOpenErrorText("/nonexistent/ttyS0", ENOENT));
 }
 
 // ---- commands ----

@@ -30,6 +30,22 @@ DevicePtr SerialDevice(const sim::ConsoleSim& console, const std::string& passwo
     return d;
 }
 
+// Runs ortel-probe with the arguments (shell words); its exit status and
+// what it wrote to standard output and error.
+std::pair<int, std::string> RunProbe(const std::string& args)
+{
+    std::string command = std::string(ORTEL_PROBE) + " " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, ""};
+    std::string out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        out.append(buf, n);
+    int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
 class SerialCheck : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,17 +95,40 @@ TEST_F(SerialCheck, ProbePrintsTheFilledFields)
     sim::ConsoleSim console(Console("name: lab\ndevice: R 1\nhw-mask: 11\nfeatureword: 2\n"));
     std::string in = testing::TempDir() + "/sysinfo_serial_probe_in";
     std::ofstream(in) << "secret\n";
-    std::string command = std::string(ORTEL_PROBE) + " sysinfo --serial " + console.Path() +
-                          " --password - --name lab < " + in + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
-        out.append(buf, n);
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+    auto [status, out] = RunProbe("sysinfo --serial " + console.Path() + " --password - --name lab < " + in);
+    EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "FullDeviceName: R 1\nName: lab\nFeatureWord: -1\nHwMask: 3\nHexIds: 0\nState: 0\n");
+}
+
+// A port that cannot be opened, or is no terminal, is named with the
+// system's reason, in the check and in the probe's error line.
+TEST_F(SerialCheck, PortThatCannotBeOpenedSaysWhy)
+{
+    std::string plain = testing::TempDir() + "/sysinfo_serial_plain_file";
+    std::ofstream(plain) << "not a terminal\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"/dev/null", "Inappropriate ioctl for device"},
+        {plain, "Inappropriate ioctl for device"},
+        {"/nonexistent/ttyX", "No such file or directory"},
+    };
+    for (const auto& [path, reason] : cases) {
+        SCOPED_TRACE(path);
+        DevicePtr d = CreateInfoStruct();
+        d->Port = path;
+        std::string text, error;
+        EXPECT_EQ(FetchSysinfo(*d, 1, text, error, nullptr), SysinfoResult::kFailed);
+        EXPECT_EQ(error, "Cannot open the serial port " + path + ": " + reason);
+        EXPECT_TRUE(CheckDeviceStatus(d));
+        EXPECT_EQ(d->State, eDevState_Bad);
+
+        auto [status, out] = RunProbe("sysinfo --serial " + path);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(out, "ortel-probe: Cannot open the serial port " + path + ": " + reason + "\n");
+    }
+    std::ifstream file(plain);
+    std::string line;
+    std::getline(file, line);
+    EXPECT_EQ(line, "not a terminal");  // nothing was written to it
 }
 
 }  // namespace
