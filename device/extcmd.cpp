@@ -1,5 +1,7 @@
 #include "device/extcmd.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
+#include <thread>
 
 #include "device/options.h"
 
@@ -372,3 +376,98 @@ void BrowseMarked()
     for (const DevicePtr& d : MarkedDevices())
         StartBrowser(d);
 }
+
+// ---- A command that reads a document ----------------------------------------------
+
+namespace {
+
+std::vector<pid_t> g_leftRunning;
+
+// Waits up to ms for the child; true with its status when it ended.
+bool WaitChild(pid_t pid, int ms, int& status)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return true;
+        if (r < 0 && errno != EINTR)
+            return true;  // not ours any more
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+PipeResult PipeToCommand(const std::string& shellCommand, std::string_view data, int stallMs)
+{
+    CollectFinishedCommands();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return PipeResult::kNotStarted;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return PipeResult::kNotStarted;
+    }
+    if (pid == 0) {
+        if (dup2(fds[0], 0) < 0)
+            _exit(127);
+        CloseInheritedFiles();
+        signal(SIGPIPE, SIG_DFL);
+        execl("/bin/sh", "sh", "-c", shellCommand.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[0]);
+    int out = fds[1];
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+    PipeResult result = PipeResult::kDone;
+    std::size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = write(out, data.data() + done, data.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{out, POLLOUT, 0};
+            int ready = poll(&p, 1, stallMs);
+            if (ready == 0) {
+                result = PipeResult::kStalled;
+                break;
+            }
+            if (ready > 0 && (p.revents & (POLLERR | POLLHUP)) && !(p.revents & POLLOUT)) {
+                result = PipeResult::kEndedEarly;
+                break;
+            }
+            continue;
+        }
+        result = PipeResult::kEndedEarly;  // EPIPE: nobody reads any more
+        break;
+    }
+    close(out);
+    int status = 0;
+    if (!WaitChild(pid, stallMs, status)) {
+        g_leftRunning.push_back(pid);
+        return PipeResult::kStalled;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        return PipeResult::kNotStarted;
+    return result;
+}
+
+int CollectFinishedCommands()
+{
+    std::erase_if(g_leftRunning, [](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno != EINTR);
+    });
+    return static_cast<int>(g_leftRunning.size());
+}
+

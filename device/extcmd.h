@@ -59,3 +59,25 @@ void StartBrowser(const DevicePtr& device);
 // in list order.
 void TelnetMarked();
 void BrowseMarked();
+
+// ---- A command that reads a document ----------------------------------------------
+
+enum class PipeResult {
+    kDone,         // every byte was read and the command ended
+    kNotStarted,   // no process, or the shell could not start the command (127)
+    kEndedEarly,   // the command stopped reading before the end
+    kStalled,      // no progress for the time allowed (writing or ending)
+};
+
+// Runs the user's own command text through "/bin/sh -c" (it is a shell
+// command line, with pipes and redirections; no device value enters it)
+// with data on its standard input; the command inherits only standard
+// input, output and error.  Writing and waiting stop after stallMs without
+// progress; a command still running then is collected later, never left
+// behind as a zombie.  The command's exit status is not examined, except
+// 127 (the shell could not start it).
+PipeResult PipeToCommand(const std::string& shellCommand, std::string_view data, int stallMs = 30000);
+// Collects the commands left running by PipeToCommand that have ended;
+// returns how many are still running.
+int CollectFinishedCommands();
+

@@ -8,37 +8,37 @@
 #include <climits>
 #include <cstdlib>
 
-int ReplaceFile(const std::string& path, std::string_view text, std::string& failedPath)
-{
-    // Write through a symbolic link rather than replacing it.
-    std::string target = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
-    }
-    failedPath = target;
-    struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077))
-        chmod(target.c_str(), S_IRUSR | S_IWUSR);  // at least the old file is kept private
+namespace {
 
+// Writes every byte; 0 or an errno value.
+int WriteAll(int fd, std::string_view text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// The temporary file beside target, renamed over it once written.
+int ReplaceWith(const std::string& target, std::string_view text, std::string& failedPath, mode_t mode)
+{
+    failedPath = target;
     std::string temp = target + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0)
         return errno;
     failedPath = temp;
     int error = 0;
-    if (fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+    if (fchmod(fd, mode) != 0)
         error = errno;
-    std::size_t done = 0;
-    while (!error && done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    if (!error)
+        error = WriteAll(fd, text);
     if (!error && fsync(fd) != 0)
         error = errno;
     if (close(fd) != 0 && !error)
@@ -59,5 +59,49 @@ int ReplaceFile(const std::string& path, std::string_view text, std::string& fai
         close(dirFd);
     }
     return 0;
+}
+
+}  // namespace
+
+int ReplaceFile(const std::string& path, std::string_view text, std::string& failedPath)
+{
+    // Write through a symbolic link rather than replacing it.
+    std::string target = path;
+    if (char* real = realpath(path.c_str(), nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    struct stat st;
+    if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077))
+        chmod(target.c_str(), S_IRUSR | S_IWUSR);  // at least the old file is kept private
+    return ReplaceWith(target, text, failedPath, S_IRUSR | S_IWUSR);
+}
+
+int WriteDocumentFile(const std::string& path, std::string_view text, std::string& failedPath)
+{
+    failedPath = path;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        mode_t mode;
+        if (lstat(path.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        return ReplaceWith(path, text, failedPath, mode);
+    }
+    // A device, a FIFO or what a link names: written where it is.  A FIFO
+    // that nobody reads is an error, not a wait.
+    int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    int error = WriteAll(fd, text);
+    if (close(fd) != 0 && !error)
+        error = errno;
+    return error;
 }
 

@@ -9,3 +9,10 @@
 // failedPath tells which file failed.  On failure the old file is left as
 // it was.
 int ReplaceFile(const std::string& path, std::string_view text, std::string& failedPath);
+
+// Writes a document the user chose a file for: a new or regular file is
+// replaced as above but keeps its mode (a new one gets 0666 less the umask);
+// a device, a FIFO or a symbolic link's target is written where it is.
+// Returns 0 or an errno value; an old regular file stays as it was on
+// failure.
+int WriteDocumentFile(const std::string& path, std::string_view text, std::string& failedPath);

@@ -223,4 +223,8 @@
     T(imageshorterror) \
     T(xmodemerror) \
     T(uploadstartmsg) \
-    F(serialopenerror, "ss", "Cannot open the serial port %s: %s")
+    F(serialopenerror, "ss", "Cannot open the serial port %s: %s") \
+    T(printnocmdmsg) \
+    F(printcmdstartmsg, "s", "The print command cannot be started:\n%s") \
+    F(printcmdearlymsg, "s", "The print command ended before it had read the whole document:\n%s") \
+    F(printcmdstalledmsg, "s", "The print command took nothing for 30 seconds:\n%s")

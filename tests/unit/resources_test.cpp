@@ -80,6 +80,9 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printfootmsg", "s"}, {"printhead1msg", "s"}, {"printhead2msg", "ss"},
     {"readdescrmsg", "d"}, {"linesreadmsg", "d"}, {"searchmsg", "d"}, {"searchmsg2", "sd"},
     {"serialopenerror", "ss"},
+    {"printcmdstartmsg", "s"},
+    {"printcmdearlymsg", "s"},
+    {"printcmdstalledmsg", "s"},
 };
 
 std::string ReadFile(std::FILE* f)
@@ -139,7 +142,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.serialopenerror);
+    EXPECT_EQ(&table.back().In(res), &res.printcmdstalledmsg);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)

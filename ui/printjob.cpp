@@ -1,0 +1,262 @@
+#include "ui/printjob.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "config/print.h"
+#include "device/conftransfer.h"
+#include "device/extcmd.h"
+#include "device/headers.h"
+#include "device/options.h"
+#include "device/sysinfo.h"
+#include "util/format_check.h"
+#include "util/linesource.h"
+#include "util/replacefile.h"
+#include "util/resources.h"
+
+std::function<std::time_t()> PrintClock = [] { return std::time(nullptr); };
+
+namespace {
+
+PrintUi g_baseUi;
+PrintUi* g_ui = nullptr;
+
+// The job waiting in the dialog: a device job's device and queue step, or a
+// file job's file.
+struct PrintJob {
+    bool open = false;
+    DevicePtr device;
+    std::string file;
+    ConfigStepDone done;
+} g_job;
+
+void EndStep(ConfigStepDone& done)
+{
+    if (auto proc = std::move(done))
+        proc();
+}
+
+// Writes the printout of a configuration into memory.
+std::string MakeDocument(PrintContext& context, std::string& error)
+{
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&data, &size);
+    if (!memory) {
+        error = FormatText(AppRes.ioerrormsg, std::strerror(errno));
+        return {};
+    }
+    context.Out = memory;
+    context.FontFamily = "Helvetica";
+    context.Clock = PrintClock;
+    error = PrintConfiguration(context);
+    std::fclose(memory);
+    std::string document(data ? data : "", size);
+    std::free(data);
+    if (!error.empty())
+        document.clear();
+    return document;
+}
+
+void ShowDialogFor(const std::string& title)
+{
+    PrintBoxes().ShowDialog(title, PrintToCmd != 0, PrintCmd);
+}
+
+}  // namespace
+
+PrintUi& PrintBoxes()
+{
+    return g_ui ? *g_ui : g_baseUi;
+}
+
+void SetPrintUi(PrintUi* ui)
+{
+    g_ui = ui;
+}
+
+bool PrintJobOpen()
+{
+    return g_job.open;
+}
+
+void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
+{
+    auto open = [device, done]() mutable {
+        if (device->Removed || !IsReadyState(device->State)) {
+            EndStep(done);
+            return;
+        }
+        // One job at a time: a job still waiting gives way.
+        if (g_job.open)
+            PrintCancel();
+        g_job = {true, device, {}, std::move(done)};
+        ShowDialogFor(FormatText(AppRes.printdevtitle, device->NameText().c_str()));
+    };
+    if (device->Removed || IsReadyState(device->State)) {
+        open();
+        return;
+    }
+    CheckDeviceStatus(device, [device, open]() mutable {
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        open();
+    });
+}
+
+void PrintConfigFile(const std::string& path)
+{
+    if (g_job.open)
+        PrintCancel();
+    g_job = {true, nullptr, path, {}};
+    ShowDialogFor(AppRes.printfiletitle);
+}
+
+void PrintOK(bool toCommand, const std::string& command, const std::optional<std::string>& file)
+{
+    if (!g_job.open)
+        return;
+    if (toCommand) {
+        PrintCmd = command;
+    } else if (!file) {
+        // Nothing chosen: the dialog stays for the same job.
+        PrintBoxes().Bell();
+        return;
+    }
+    PrintToCmd = toCommand ? 1 : 0;
+    PrintBoxes().HideDialog();
+    StartPrint(toCommand, toCommand ? command : *file);
+}
+
+void CmdOK(const std::string& command)
+{
+    if (!g_job.open)
+        return;
+    PrintBoxes().HideDialog();
+    PrintToCmd = 1;
+    PrintCmd = command;
+    StartPrint(true, command);
+}
+
+void PrintGotName(const std::string& path)
+{
+    if (!g_job.open)
+        return;
+    PrintBoxes().HideDialog();
+    PrintToCmd = 0;
+    StartPrint(false, path);
+}
+
+void PrintCancel()
+{
+    if (!g_job.open)
+        return;
+    PrintBoxes().HideDialog();
+    g_job.open = false;
+    g_job.device.reset();
+    EndStep(g_job.done);
+}
+
+void StartPrint(bool toCommand, const std::string& destination)
+{
+    if (!g_job.open)
+        return;
+    PrintJob job = std::move(g_job);
+    g_job = {};
+    if (job.device) {
+        // The read's end ends the step: after the document went out, or
+        // once the read's failure was answered.
+        GetConfig(
+            job.device,
+            [toCommand, destination](const DevicePtr& device, std::string text) {
+                StartPrint2(device, text, toCommand, destination);
+            },
+            std::move(job.done));
+        return;
+    }
+    std::string error;
+    std::string document = FileDocument(job.file, error);
+    if (error.empty())
+        error = DeliverDocument(toCommand, destination, document);
+    if (!error.empty())
+        PrintBoxes().ShowError(error);
+}
+
+void StartPrint2(const DevicePtr& device, const std::string& text, bool toCommand, const std::string& destination)
+{
+    std::string error;
+    std::string document = DeviceDocument(*device, text, error);
+    if (error.empty())
+        error = DeliverDocument(toCommand, destination, document);
+    if (!error.empty())
+        PrintBoxes().ShowError(error);
+}
+
+std::string DeviceDocument(const InfoStruct& device, const std::string& text, std::string& error)
+{
+    PrintContext context;
+    std::optional<std::string_view> body = ParseVersionLine(text, context.DeviceType, context.FirmVersion);
+    if (!body) {
+        error = AppRes.cannotfindverinfmsg;
+        return {};
+    }
+    context.FeatureWord = device.FeatureWord;
+    context.HwMask = device.HwMask;
+    context.DeviceName = device.NameText();
+    context.HexIds = IsLegacyFamily(context.DeviceType);
+    SNMPNode tree;
+    ParseSNMPText(*body, tree, context.HexIds);
+    context.Config = &tree;
+    return MakeDocument(context, error);
+}
+
+std::string FileDocument(const std::string& path, std::string& error)
+{
+    FilePtr file = OpenRegularFile(path);
+    if (!file) {
+        error = FormatText(AppRes.cannotopenmsg, path.c_str());
+        return {};
+    }
+    std::optional<RDXInfo> info = GetRDXInfo(file.get());
+    if (!info) {
+        error = AppRes.cannotfindverinfmsg;
+        return {};
+    }
+    PrintContext context;
+    context.DeviceType = info->FullDevice;
+    context.FirmVersion = info->FirmVersion;
+    context.FeatureWord = info->FeatureWord;
+    context.HwMask = info->HwMask;
+    context.DeviceName = info->Device;
+    context.HexIds = IsLegacyFamily(info->FullDevice);
+    SNMPNode tree;
+    LineSource source(file.get());
+    ReadSNMPLines(source, tree, context.HexIds);
+    context.Config = &tree;
+    return MakeDocument(context, error);
+}
+
+std::string DeliverDocument(bool toCommand, const std::string& destination, const std::string& document)
+{
+    if (!toCommand) {
+        std::string failedPath;
+        if (int error = WriteDocumentFile(destination, document, failedPath))
+            return FormatText(AppRes.ioerrormsg, std::strerror(error));
+        return {};
+    }
+    if (destination.find_first_not_of(" \t") == std::string::npos)
+        return AppRes.printnocmdmsg;
+    switch (PipeToCommand(destination, document)) {
+    case PipeResult::kDone:
+        return {};
+    case PipeResult::kNotStarted:
+        return FormatText(AppRes.printcmdstartmsg, destination.c_str());
+    case PipeResult::kEndedEarly:
+        return FormatText(AppRes.printcmdearlymsg, destination.c_str());
+    case PipeResult::kStalled:
+        return FormatText(AppRes.printcmdstalledmsg, destination.c_str());
+    }
+    return {};
+}
