@@ -22,6 +22,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
+#include "ui/optdialog_x.h"
 #include "ui/search_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     InstallFirmwareBoxes();
     InstallSearch();
     InstallConfigDialogUi();
+    InstallOptionsDialog();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the
     // marked-device queue, which does nothing for an operation that its
