@@ -24,6 +24,7 @@
 #include "ui/mainwin.h"
 #include "ui/optdialog_x.h"
 #include "ui/search_x.h"
+#include "ui/settime_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
 #include "util/nls.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     InstallSearch();
     InstallConfigDialogUi();
     InstallOptionsDialog();
+    InstallSetTimeDialog();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the
     // marked-device queue, which does nothing for an operation that its

@@ -234,14 +234,6 @@ void BuildExtrasPage(Widget page)
     MatchHeight(lab, Dialog.slider);
 }
 
-std::string FieldText(Widget field)
-{
-    char* text = XmTextFieldGetString(field);
-    std::string s = text ? text : "";
-    XtFree(text);
-    return s;
-}
-
 }  // namespace
 
 void CreateOptionsDialog()
@@ -317,10 +309,10 @@ void OK(Widget, XtPointer, XtPointer)
     form.Expert = XmToggleButtonGetState(Dialog.expert);
     for (std::size_t i = 0; i < Dialog.toggles.size(); ++i)
         form.Toggles[i] = XmToggleButtonGetState(Dialog.toggles[i]);
-    form.SearchTimeout = FieldText(Dialog.searchTimeout);
-    form.Telnet = FieldText(Dialog.telnet);
-    form.Monitor = FieldText(Dialog.monitor);
-    form.Browser = FieldText(Dialog.browser);
+    form.SearchTimeout = TextFieldValue(Dialog.searchTimeout);
+    form.Telnet = TextFieldValue(Dialog.telnet);
+    form.Monitor = TextFieldValue(Dialog.monitor);
+    form.Browser = TextFieldValue(Dialog.browser);
     XmScaleGetValue(Dialog.slider, &form.TftpSize);
     ApplyOptionsForm(form);
     XtUnmanageChild(Dialog.form);

@@ -28,14 +28,6 @@ Widget W(const std::string& name)
     return harness::Find("*" + name, OptionsDialogForm());
 }
 
-std::string Text(Widget field)
-{
-    char* s = XmTextFieldGetString(field);
-    std::string text = s ? s : "";
-    XtFree(s);
-    return text;
-}
-
 int SliderValue()
 {
     int value = 0;
@@ -108,7 +100,7 @@ protected:
         harness::Xdotool({"key", "End"});
         harness::Pump(100);
         EXPECT_FALSE(Set("AckEraseButton"));
-        EXPECT_EQ(Text(input), "39");
+        EXPECT_EQ(TextFieldValue(input), "39");
         EXPECT_EQ(SliderValue(), kTftpSliderMax);
     }
 };
@@ -162,7 +154,7 @@ TEST_F(OptionsDialogTest, OpeningShowsEveryOption)
         if (auto* state = std::get_if<bool>(&row.value))
             EXPECT_EQ(static_cast<bool>(XmToggleButtonGetState(w)), *state);
         else if (auto* text = std::get_if<std::string>(&row.value))
-            EXPECT_EQ(Text(w), *text);
+            EXPECT_EQ(TextFieldValue(w), *text);
         else
             EXPECT_EQ(SliderValue(), std::get<int>(row.value));
     }
@@ -197,7 +189,7 @@ TEST_F(OptionsDialogTest, CancelKeepsTheOptionsAndReopensOnPageOne)
     Open();
     EXPECT_EQ(CurrentPage(), 1);
     EXPECT_TRUE(Set("AckEraseButton"));
-    EXPECT_EQ(Text(W("LANSearchTimeoutInp")), "3");
+    EXPECT_EQ(TextFieldValue(W("LANSearchTimeoutInp")), "3");
     EXPECT_EQ(SliderValue(), 1024);
 }
 
@@ -219,7 +211,7 @@ TEST_F(OptionsDialogTest, OkAppliesTheChanges)
     Open();
     EXPECT_FALSE(Set("AckEraseButton"));
     EXPECT_TRUE(Set("LevelExpertButton"));
-    EXPECT_EQ(Text(W("LANSearchTimeoutInp")), "39");
+    EXPECT_EQ(TextFieldValue(W("LANSearchTimeoutInp")), "39");
 }
 
 TEST_F(OptionsDialogTest, WindowCloseActsAsCancel)
@@ -265,34 +257,6 @@ TEST_F(OptionsDialogTest, SliderStopsAtItsEnds)
     EXPECT_EQ(TftpBlockSize, 1436);
 }
 
-// Every line of a message box's text, joined by '\n'.
-std::string AllLines(Widget box)
-{
-    XmString s = nullptr;
-    XtVaGetValues(box, XmNmessageString, &s, nullptr);
-    std::string out;
-    XmStringContext context;
-    if (s && XmStringInitContext(&context, s)) {
-        char* segment = nullptr;
-        XmStringCharSet tag = nullptr;
-        XmStringDirection direction;
-        Boolean separator = False;
-        while (XmStringGetNextSegment(context, &segment, &tag, &direction, &separator)) {
-            out += segment ? segment : "";
-            if (separator)
-                out += '\n';
-            XtFree(segment);
-            XtFree(tag);
-            segment = nullptr;
-            tag = nullptr;
-        }
-        XmStringFreeContext(context);
-    }
-    if (s)
-        XmStringFree(s);
-    return out;
-}
-
 TEST_F(OptionsDialogTest, AboutBoxEachTimeTheCommandIsChosen)
 {
     for (int time = 0; time < 2; ++time) {
@@ -309,7 +273,7 @@ TEST_F(OptionsDialogTest, AboutBoxEachTimeTheCommandIsChosen)
         std::string text = AboutText();
         for (std::size_t at; (at = text.find("\n\n")) != std::string::npos;)
             text.erase(at, 1);
-        EXPECT_EQ(AllLines(box), text);
+        EXPECT_EQ(harness::MessageLines(box), text);
         EXPECT_EQ(harness::DialogTitle(box), AppRes.infotitle);
         Pixmap symbol = None;
         XtVaGetValues(box, XmNsymbolPixmap, &symbol, nullptr);
