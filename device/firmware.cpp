@@ -233,27 +233,6 @@ void RecheckAfterFailure(const DevicePtr& device, std::function<void()> then)
     });
 }
 
-// One TFTP transfer with our progress hook and no wait hook.  A client that
-// is busy with another transfer refuses it: that transfer keeps its hooks
-// and its error text, and error gets the refusal.
-int RunTftp(const std::function<void(int, int)>& progress, const std::function<int()>& transfer, std::string& error)
-{
-    auto savedWait = TftpWaitCallback;
-    auto savedProgress = TftpProgressCallback;
-    std::string savedError = TftpErrorText;
-    TransferScope scope;
-    TftpWaitCallback = nullptr;
-    TftpProgressCallback = progress;
-    int result = transfer();
-    error = TftpErrorText;
-    if (result == -1 && error == TftpTextFormat(TftpText::kBusy)) {
-        TftpWaitCallback = std::move(savedWait);
-        TftpProgressCallback = std::move(savedProgress);
-        TftpErrorText = std::move(savedError);
-    }
-    return result;
-}
-
 // ---- The switch ----------------------------------------------------------------------
 
 enum class SwitchStage { kConfirm, kRequest, kPassword, kRestart, kRecheck };

@@ -75,25 +75,6 @@ bool ReadHeaderLine(std::FILE* file, std::string& line, std::size_t& budget)
 
 constexpr std::string_view kSpace = " \t\n\v\f\r";
 
-// An integer literal, decimal or hexadecimal after "0x", filling the whole
-// text; values beyond the range of int are clamped to it.
-bool ReadWholeInt(std::string_view text, int& value)
-{
-    std::string s(text);
-    const char* p = s.c_str();
-    while (IsItemSpace(*p))
-        ++p;
-    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
-    int base = (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) ? 16 : 10;
-    char* end = nullptr;
-    long long n = std::strtoll(p, &end, base);
-    if (end == p || *end != '\0')
-        return false;
-    // strtoll saturates at its own range; int is narrower.
-    value = static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
-    return true;
-}
-
 // "(Configuration of '<name>' from <date>)"
 void ReadFirstHeaderLine(std::string_view line, RDXInfo& info, bool& haveDevice, bool& haveDate)
 {

@@ -583,3 +583,21 @@ void DropDeferredChecks()
     g_deferred.clear();
     g_retryScheduled = false;
 }
+
+int RunTftp(const std::function<void(int, int)>& progress, const std::function<int()>& transfer, std::string& error)
+{
+    auto savedWait = TftpWaitCallback;
+    auto savedProgress = TftpProgressCallback;
+    std::string savedError = TftpErrorText;
+    TransferScope scope;
+    TftpWaitCallback = nullptr;
+    TftpProgressCallback = progress;
+    int result = transfer();
+    error = TftpErrorText;
+    if (result == -1 && error == TftpTextFormat(TftpText::kBusy)) {
+        TftpWaitCallback = std::move(savedWait);
+        TftpProgressCallback = std::move(savedProgress);
+        TftpErrorText = std::move(savedError);
+    }
+    return result;
+}

@@ -86,6 +86,12 @@ public:
     static bool Active();
 };
 
+// Runs one TFTP transfer with the progress hook given and no wait hook,
+// inside a TransferScope; error gets TftpErrorText.  A client that is busy
+// with another transfer refuses it: that transfer keeps its hooks and its
+// error text, and error gets the refusal.
+int RunTftp(const std::function<void(int, int)>& progress, const std::function<int()>& transfer, std::string& error);
+
 // Asks the device once.  For a LAN device wait is the TFTP wait hook (none:
 // no hook); the serial console has no wait hook.  text gets the answer
 // (at most 2047 bytes, up to its first NUL), error the transport's error

@@ -27,7 +27,9 @@
 #include "device/sysinfo_x.h"
 #include "ui/mainwin.h"
 #include "ui/newdev_x.h"
+#include "ui/optdialog_x.h"
 #include "ui/search_x.h"
+#include "ui/settime_x.h"
 #include "ui/startup.h"
 #include "ui/views.h"
 #include "util/helpview_x.h"
@@ -62,6 +64,8 @@ int main(int argc, char** argv)
     InstallSearch();
     InstallConfigDialogUi();
     InstallNewDeviceDialog();
+    InstallOptionsDialog();
+    InstallSetTimeDialog();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the
     // marked-device queue, which does nothing for an operation that its

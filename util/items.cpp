@@ -1,5 +1,6 @@
 #include "util/items.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -154,6 +155,23 @@ bool CutInt(int& out, std::string& line)
 {
     std::string item;
     return CutItem(item, line) && ToInt(out, item);
+}
+
+bool ReadWholeInt(std::string_view text, int& value)
+{
+    std::string s(text);
+    const char* p = s.c_str();
+    while (IsItemSpace(*p))
+        ++p;
+    const char* digits = (*p == '+' || *p == '-') ? p + 1 : p;
+    int base = (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) ? 16 : 10;
+    char* end = nullptr;
+    long long n = std::strtoll(p, &end, base);
+    if (end == p || *end != '\0')
+        return false;
+    // strtoll saturates at its own range; int is narrower.
+    value = static_cast<int>(std::clamp<long long>(n, INT_MIN, INT_MAX));
+    return true;
 }
 
 bool CutBool(int& out, std::string& line)

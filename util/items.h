@@ -50,6 +50,11 @@ bool CutRawItem(std::string& out, std::string& line);
 bool CutInt(int& out, std::string& line);
 // CutInt; out becomes 1 for a non-zero number and 0 for zero.
 bool CutBool(int& out, std::string& line);
+// The rule for numbers that a user types: an integer literal, decimal or
+// hexadecimal after "0x" (never octal), after optional white space and an
+// optional sign, filling the whole text; values beyond the range of int are
+// clamped to it.  out is written only on success.
+bool ReadWholeInt(std::string_view text, int& value);
 // Removes leading white space and then at most one comma.
 void CutSeparator(std::string& line);
 

@@ -330,6 +330,9 @@ struct Reading {
     Taken day, month, year, hour, minute, second;
     bool twelve = false;  // the hour was read by %I or %l
     bool pm = false;
+    bool ampmSeen = false;  // an AM or PM text was read
+    // Text still being typed: an AM or PM text begun at its end passes.
+    bool partial = false;
 };
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
@@ -408,10 +411,14 @@ bool ReadFormat(std::string_view format, std::string_view text, bool isDate, Rea
             const std::string& second = amFirst ? PmString : AmString;
             if (StartsWithNoCase(rest, first)) {
                 r.pm = !amFirst;
+                r.ampmSeen = true;
                 t += first.size();
             } else if (StartsWithNoCase(rest, second)) {
                 r.pm = amFirst;
+                r.ampmSeen = true;
                 t += second.size();
+            } else if (r.partial && (StartsWithNoCase(first, rest) || StartsWithNoCase(second, rest))) {
+                t = text.size();
             } else if (!AmString.empty() || !PmString.empty()) {
                 return false;
             }
@@ -536,4 +543,37 @@ bool TimeFromLocale(std::string& out, std::string_view text)
 bool SecTimeFromLocale(std::string& out, std::string_view text)
 {
     return ReadTime(out, sectimeformat, text, true);
+}
+
+bool DateTextFits(std::string_view text)
+{
+    Reading r;
+    r.partial = true;
+    return ReadFormat(dateformat, text, true, r);
+}
+
+bool SecTimeTextFits(std::string_view text)
+{
+    Reading r;
+    r.partial = true;
+    return ReadFormat(sectimeformat, text, false, r);
+}
+
+bool FullDateFromLocale(std::string& out, std::string_view text)
+{
+    Reading r;
+    if (!ReadFormat(dateformat, text, true, r) || r.day.digits == 0 || r.month.digits == 0 || r.year.digits == 0)
+        return false;
+    return DateFromLocale(out, text);
+}
+
+bool FullSecTimeFromLocale(std::string& out, std::string_view text)
+{
+    Reading r;
+    if (!ReadFormat(sectimeformat, text, false, r) || r.hour.digits == 0 || r.minute.digits == 0)
+        return false;
+    // On a 12-hour clock the hour means nothing without its AM or PM.
+    if (r.twelve && !r.ampmSeen && (!AmString.empty() || !PmString.empty()))
+        return false;
+    return SecTimeFromLocale(out, text);
 }

@@ -65,3 +65,15 @@ std::string SecTimeToLocale(std::string_view time);
 // 12-hour clock; minutes and seconds 0 to 59).  Missing parts are 0.
 bool TimeFromLocale(std::string& out, std::string_view text);
 bool SecTimeFromLocale(std::string& out, std::string_view text);
+
+// While typing: true when text has no literal mismatch against the date or
+// the time format (with seconds).  Partial text passes, an AM or PM text
+// begun at the end included, and so do numbers out of range.
+bool DateTextFits(std::string_view text);
+bool SecTimeTextFits(std::string_view text);
+
+// DateFromLocale for text that gives day, month and year all three, and
+// SecTimeFromLocale for text that gives at least hours and minutes (and the
+// AM or PM text on a 12-hour clock); false for anything less.
+bool FullDateFromLocale(std::string& out, std::string_view text);
+bool FullSecTimeFromLocale(std::string& out, std::string_view text);

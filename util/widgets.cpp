@@ -286,6 +286,14 @@ std::string GetXmStringText(XmString s)
     return text;
 }
 
+std::string TextFieldValue(Widget field)
+{
+    char* text = XmTextFieldGetString(field);
+    std::string value = text ? text : "";
+    XtFree(text);
+    return value;
+}
+
 // ---------------------------------------------------------------- attachments
 
 void Args::Add(const char* name, XtArgVal value)

@@ -66,6 +66,8 @@ void MatchHeight(Widget w, Widget ref);
 XmString MakeXmString(const char* text);
 // The text of the compound string's first line; empty for none.
 std::string GetXmStringText(XmString s);
+// The text of a text field.
+std::string TextFieldValue(Widget field);
 
 // ---- Attachments: append to an argument list under construction
 

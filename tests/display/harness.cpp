@@ -190,6 +190,33 @@ std::string MessageText(Widget box)
     return StringResource(box, XmNmessageString);
 }
 
+std::string MessageLines(Widget box)
+{
+    XmString s = nullptr;
+    XtVaGetValues(box, XmNmessageString, &s, nullptr);
+    std::string out;
+    XmStringContext context;
+    if (s && XmStringInitContext(&context, s)) {
+        char* segment = nullptr;
+        XmStringCharSet tag = nullptr;
+        XmStringDirection direction;
+        Boolean separator = False;
+        while (XmStringGetNextSegment(context, &segment, &tag, &direction, &separator)) {
+            out += segment ? segment : "";
+            if (separator)
+                out += '\n';
+            XtFree(segment);
+            XtFree(tag);
+            segment = nullptr;
+            tag = nullptr;
+        }
+        XmStringFreeContext(context);
+    }
+    if (s)
+        XmStringFree(s);
+    return out;
+}
+
 std::string DialogTitle(Widget w)
 {
     return StringResource(w, XmNdialogTitle);

@@ -44,6 +44,8 @@ bool Managed(Widget w);
 bool Viewable(Widget w);  // the widget's window is mapped on the screen
 std::string LabelText(Widget w);    // "labelString", first line
 std::string MessageText(Widget box);  // "messageString" of a message box
+// Every line of the message, joined by '\n' (empty lines are left out).
+std::string MessageLines(Widget box);
 std::string DialogTitle(Widget w);  // "dialogTitle"
 
 // Raises the shell of w, waits for it to be drawn and writes the widget's

@@ -6,7 +6,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <net/if.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/program.h"
 #include "tests/e2e/xwindows.h"
 #include "util/help.h"
 #include "util/format_check.h"
@@ -31,261 +31,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// ---- Files ------------------------------------------------------------------------
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// The value of an option line of a list file ("KEYWORD   value"), or "".
-std::string OptionIn(const fs::path& file, const std::string& keyword)
-{
-    std::istringstream lines(ReadFile(file));
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string key, value;
-        if (words >> key >> value && key == keyword)
-            return value;
-    }
-    return "";
-}
-
-// ---- The display, seen from outside the program ------------------------------------
-
-class Screen {
-public:
-    Screen() : d_(XOpenDisplay(nullptr)) { XSetErrorHandler(xwindows::IgnoreXError); }
-    ~Screen()
-    {
-        if (d_)
-            XCloseDisplay(d_);
-    }
-    bool Open() const { return d_ != nullptr; }
-
-    std::vector<Window> Children(Window w) const
-    {
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(d_, w, &root, &parent, &kids, &n)) {
-            out.assign(kids, kids + n);
-            if (kids)
-                XFree(kids);
-        }
-        return out;
-    }
-    XWindowAttributes Attributes(Window w) const
-    {
-        XWindowAttributes a{};
-        if (!w || !XGetWindowAttributes(d_, w, &a))
-            a = XWindowAttributes{};
-        return a;
-    }
-    bool Viewable(Window w) const { return w && Attributes(w).map_state == IsViewable; }
-    std::string Title(Window w) const { return xwindows::Title(d_, w); }
-    // The titles of the viewable top-level windows.
-    std::vector<std::string> ShownTitles() const
-    {
-        std::vector<std::string> titles;
-        for (Window w : Children(DefaultRootWindow(d_)))
-            if (Viewable(w))
-                if (std::string t = Title(w); !t.empty())
-                    titles.push_back(t);
-        return titles;
-    }
-    // The viewable top-level window with that title, or 0.
-    Window Top(const std::string& title) const
-    {
-        for (Window w : Children(DefaultRootWindow(d_)))
-            if (Viewable(w) && Title(w) == title)
-                return w;
-        return 0;
-    }
-    // The viewable override-redirect window (a menu) with the most height.
-    Window PoppedUpMenu() const
-    {
-        Window best = 0;
-        int height = 0;
-        for (Window w : Children(DefaultRootWindow(d_))) {
-            XWindowAttributes a = Attributes(w);
-            if (a.map_state == IsViewable && a.override_redirect && a.height > height && a.width > 20) {
-                best = w;
-                height = a.height;
-            }
-        }
-        return best;
-    }
-    void SendDelete(Window w) const { xwindows::SendDelete(d_, w); }
-    void Resize(Window w, int width, int height) const
-    {
-        XResizeWindow(d_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
-        XSync(d_, False);
-    }
-
-private:
-    Display* d_;
-};
-
-int Xdotool(const std::vector<std::string>& args)
-{
-    std::string command = "xdotool";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    return std::system(command.c_str());
-}
-
-void Click(Window w, int x, int y)
-{
-    Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
-}
-
-void Key(Window w, const std::string& key)
-{
-    Xdotool({"windowfocus", "--sync", std::to_string(w)});
-    Xdotool({"key", key});
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// ---- One run of the program -------------------------------------------------------
-
-class Program {
-public:
-    Program(const fs::path& home, bool withResources)
-    {
-        errFile_ = home / "stderr.txt";
-        std::vector<std::string> env = {
-            "HOME=" + home.string(),
-            "PATH=/usr/bin:/bin",
-            "LANG=C",
-            // Only the resource file of the source tree, never an installed one.
-            "XFILESEARCHPATH=/nonexistent/%N",
-            "XENVIRONMENT=/nonexistent",
-        };
-        if (const char* display = std::getenv("DISPLAY"))
-            env.push_back(std::string("DISPLAY=") + display);
-        if (withResources)
-            env.push_back(std::string("XAPPLRESDIR=") + ORTEL_SHARE_DIR + "/");
-        pid_ = fork();
-        if (pid_ == 0) {
-            FILE* err = std::freopen(errFile_.c_str(), "w", stderr);
-            (void)err;
-            if (chdir(home.c_str()) != 0)
-                _exit(126);
-            std::vector<char*> envp;
-            for (std::string& e : env)
-                envp.push_back(e.data());
-            envp.push_back(nullptr);
-            char* argv[] = {const_cast<char*>(ORTEL_PROGRAM), nullptr};
-            execve(ORTEL_PROGRAM, argv, envp.data());
-            _exit(127);
-        }
-    }
-    ~Program()
-    {
-        if (Running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Running()
-    {
-        if (exited_)
-            return false;
-        int status = 0;
-        pid_t r = waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        return !exited_;
-    }
-    // The exit status, or -1 when the program is still running after ms.
-    int Wait(int ms = 10000)
-    {
-        WaitUntil([&] { return !Running(); }, ms);
-        return exited_ ? status_ : -1;
-    }
-    std::string Stderr() const { return ReadFile(errFile_); }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
-    fs::path errFile_;
-};
+using namespace e2e;
 
 // ---- The tests ----------------------------------------------------------------------
 
-constexpr const char* kMainTitle = "DRAV Ortelcraft";
-
-class Startup : public ::testing::Test {
+class Startup : public EndToEndTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts_));
-    }
-    void SetUp() override
-    {
-        // Nothing may leave this namespace: it must hold the loopback alone.
-        std::vector<std::string> names;
-        if (struct if_nameindex* list = if_nameindex()) {
-            for (auto* i = list; i->if_index; ++i)
-                names.emplace_back(i->if_name);
-            if_freenameindex(list);
-        }
-        ASSERT_EQ(names, std::vector<std::string>{"lo"}) << "not inside loopback-only.sh";
-        ASSERT_TRUE(screen_.Open());
-        home_ = fs::temp_directory_path() /
-                ("startup_e2e." + std::to_string(getpid()) + "." +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-        userFile_ = home_ / ".ortelcraft";
-    }
-    void TearDown() override { fs::remove_all(home_); }
+    Startup() : EndToEndTest("startup_e2e") {}
 
-    Window WaitForMain(Program& p)
-    {
-        Window w = 0;
-        EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(kMainTitle)) != 0 || !p.Running(); }))
-            << "the main window did not show";
-        return w;
-    }
-    Window WaitForBox(const char* title)
-    {
-        Window w = 0;
-        EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(title)) != 0; })) << title;
-        return w;
-    }
-    // The form "Mainwindow" inside the application shell's window.
-    Window MainForm(Window shell) const
-    {
-        auto kids = screen_.Children(shell);
-        return kids.empty() ? 0 : kids.front();
-    }
+    Window MainForm(Window shell) const { return e2e::MainForm(screen_, shell); }
     // The paned window is the form's largest child; the tree pane is its
     // first child.
     Window TreePane(Window shell) const
@@ -302,33 +56,11 @@ protected:
         auto panes = screen_.Children(pan);
         return panes.empty() ? 0 : panes.front();
     }
-    // Chooses the last entry (Exit) of the Device menu with the mouse.
     // Opens the Device menu (the menu bar's leftmost entry) with a click;
     // returns the menu's window, or 0.
-    Window OpenDeviceMenu(Window shell) { return OpenMenu(shell, false); }
+    Window OpenDeviceMenu(Window shell) { return OpenMenu(screen_, shell, 0); }
     // The Help menu: the rightmost entry.
-    Window OpenHelpMenu(Window shell) { return OpenMenu(shell, true); }
-    Window OpenMenu(Window shell, bool rightmost)
-    {
-        Window menubar = 0;
-        for (Window w : screen_.Children(MainForm(shell)))
-            if (screen_.Attributes(w).y == 0)
-                menubar = w;
-        EXPECT_NE(menubar, 0u);
-        Window entry = 0;
-        int best = rightmost ? -1 : 1 << 30;
-        for (Window w : screen_.Children(menubar)) {
-            XWindowAttributes a = screen_.Attributes(w);
-            if (a.map_state == IsViewable && (rightmost ? a.x > best : a.x < best)) {
-                best = a.x;
-                entry = w;
-            }
-        }
-        Click(entry, 5, 5);
-        Window menu = 0;
-        EXPECT_TRUE(WaitUntil([&] { return (menu = screen_.PoppedUpMenu()) != 0; }));
-        return menu;
-    }
+    Window OpenHelpMenu(Window shell) { return OpenMenu(screen_, shell, 4); }
     // The viewable entry of a popped up menu nearest to its top or bottom.
     Window MenuEntry(Window menu, bool last)
     {
@@ -345,14 +77,8 @@ protected:
         return found;
     }
 
-    void ChooseExit(Window shell)
-    {
-        Window menu = OpenDeviceMenu(shell);
-        ASSERT_NE(menu, 0u);
-        Window exit = MenuEntry(menu, true);
-        ASSERT_NE(exit, 0u);
-        Click(exit, 10, 5);
-    }
+    // Chooses the last entry (Exit) of the Device menu with the mouse.
+    void ChooseExit(Window shell) { e2e::ChooseExit(screen_, shell); }
     // The toggle "AckQuitButton": the only widget with a window of its own in
     // the quit box (the buttons of a message box are gadgets).
     Window AckQuitToggle(Window box) const
@@ -379,14 +105,7 @@ protected:
         Key(box, "Return");
         return WaitForBox(texts_.errortitle);
     }
-
-    static AppResources texts_;
-    Screen screen_;
-    fs::path home_;
-    fs::path userFile_;
 };
-
-AppResources Startup::texts_;
 
 TEST_F(Startup, WithoutResourceFileExits255AndLeavesTheListFile)
 {

@@ -17,6 +17,12 @@
 //   time     the digits of the last set-time request
 //   password the password taken from a written configuration (--password-id)
 //
+// Its clock runs from 12:00:00 01.01.2024 at the start, or from the last
+// time set ("time_p" and 14 digits HHMMSSDDMMYYYY of a valid time and date);
+// "time" in its system information shows it running on.  A set-time
+// request with another time part is logged as malformed and refused.
+// With --no-clock it reports no time at all.
+//
 // Its two firmware image slots show in "firmware-status" and "version": an
 // activateimage makes that slot the active one, and a firmware write goes
 // into the other slot, which becomes active, with the version and date of
@@ -32,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -64,6 +71,7 @@ struct Settings {
     std::string badOack;
     int silentAfterFirmware = 0;
     std::string passwordId;  // a written configuration's value at this id becomes the password
+    bool noClock = false;
 } S;
 
 std::string config;
@@ -72,6 +80,47 @@ Clock::time_point silentUntil;
 struct Slot {
     std::string version, date;  // "3.42", "DDMMYYYY"
 };
+// The clock: the moment it was set (seconds since 1970, as UTC) and when.
+std::time_t clockBase = 1704110400;  // 12:00:00 01.01.2024
+Clock::time_point clockSetAt = Clock::now();
+
+std::string ClockText()
+{
+    auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - clockSetAt).count();
+    std::time_t now = clockBase + static_cast<std::time_t>(elapsed);
+    std::tm t{};
+    gmtime_r(&now, &t);
+    char text[64];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d %02d.%02d.%04d", t.tm_hour, t.tm_min, t.tm_sec, t.tm_mday,
+                  t.tm_mon + 1, t.tm_year + 1900);
+    return text;
+}
+
+// Sets the clock from "HHMMSSDDMMYYYY"; false for anything else.
+bool SetClock(const std::string& digits)
+{
+    if (digits.size() != 14 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    auto num = [&](size_t at, size_t n) { return std::atoi(digits.substr(at, n).c_str()); };
+    std::tm t{};
+    t.tm_hour = num(0, 2);
+    t.tm_min = num(2, 2);
+    t.tm_sec = num(4, 2);
+    t.tm_mday = num(6, 2);
+    t.tm_mon = num(8, 2) - 1;
+    t.tm_year = num(10, 4) - 1900;
+    std::tm check = t;
+    std::time_t when = timegm(&check);
+    // timegm moves days and hours that are out of range into the next ones.
+    if (when == static_cast<std::time_t>(-1) || check.tm_hour != t.tm_hour || check.tm_min != t.tm_min ||
+        check.tm_sec != t.tm_sec || check.tm_mday != t.tm_mday || check.tm_mon != t.tm_mon ||
+        check.tm_year != t.tm_year)
+        return false;
+    clockBase = when;
+    clockSetAt = Clock::now();
+    return true;
+}
+
 Slot slots[2] = {{"3.42", "17052023"}, {"3.40", "01022023"}};
 int activeSlot = 0;
 
@@ -139,7 +188,8 @@ std::string Sysinfo()
     t += "featureword: 1011\r\n";
     t += "hw-mask: 0\r\n";
     t += "config-status: 0\r\n";
-    t += "time: 12:00:00 01.01.2024\r\n";
+    if (!S.noClock)
+        t += "time: " + ClockText() + "\r\n";
     std::string active = std::to_string(activeSlot);
     t += "firmware-status: " + active + ";" + active + ";0;" + slots[0].version + " " + slots[0].date + ".0;" +
         slots[1].version + " " + slots[1].date + ".0\r\n";
@@ -578,7 +628,13 @@ void Handle(const Buf& req, const Peer& client)
         outcome = session.Serve("", blksize, oack);
         silentUntil = Clock::now() + std::chrono::seconds(S.silentAfterFirmware);
     } else {
-        WriteFile("time", cmd.substr(std::strlen("time_p")));
+        std::string digits = cmd.substr(std::strlen("time_p"));
+        if (!SetClock(digits)) {
+            Log("time_p malformed " + digits);
+            session.Refuse(0, "bad time");
+            return;
+        }
+        WriteFile("time", digits);
         outcome = session.Serve("", blksize, oack);
     }
     Log(what + " " + outcome);
@@ -592,7 +648,7 @@ int Usage()
            "         [--retransmit-ms N] [--silent] [--drop-requests N] [--delay-ms N] [--dup-data K]\n"
            "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--ack-beyond K] [--stray-port K]\n"
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
-           "         [--error-at K] [--silent-after-firmware S] [--password-id ID]\n";
+           "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n";
     return 2;
 }
 
@@ -656,6 +712,8 @@ int main(int argc, char** argv)
             S.errorAt = num();
         else if (a == "--password-id")
             S.passwordId = next();
+        else if (a == "--no-clock")
+            S.noClock = true;
         else if (a == "--silent-after-firmware")
             S.silentAfterFirmware = num();
         else

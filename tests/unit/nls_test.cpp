@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/unit/test_locale.h"
 #include "util/nls.h"
 #include "util/resources.h"
 
@@ -44,20 +45,8 @@ private:
 class Nls : public ::testing::Test {
 public:
     void SetUp() override { AppRes.yearwildcardstring = "****"; }
-    void TearDown() override
-    {
-        unsetenv("LC_ALL");
-        initnls();
-    }
-
-    // Runs initnls in the named locale of the test's locale directory.
-    void UseLocale(const char* locale)
-    {
-        setenv("LOCPATH", ORTEL_LOCPATH, 1);
-        setenv("LC_ALL", locale, 1);
-        initnls();
-        ASSERT_STREQ(setlocale(LC_TIME, nullptr), locale) << "locale not built into " ORTEL_LOCPATH;
-    }
+    void TearDown() override { ResetTestLocale(); }
+    void UseLocale(const char* locale) { UseTestLocale(locale); }
 
     // The output of date(1) for a time in the current environment.
     static std::string Date(const std::string& when, const char* format)

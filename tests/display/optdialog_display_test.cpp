@@ -1,0 +1,292 @@
+// The options dialog and the about box on a display of their own: what an
+// opening shows, changes made with real clicks and keys taken by OK and
+// dropped by Cancel and the window's close, the notebook's first page at
+// each opening, the slider's ends, and the about box.
+#include "tests/display/harness.h"
+
+#include <Xm/MessageB.h>
+#include <Xm/Notebook.h>
+#include <Xm/Scale.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+
+#include <string>
+#include <variant>
+
+#include "device/options.h"
+#include "ui/optdialog.h"
+#include "ui/optdialog_x.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+Widget W(const std::string& name)
+{
+    return harness::Find("*" + name, OptionsDialogForm());
+}
+
+int SliderValue()
+{
+    int value = 0;
+    XmScaleGetValue(W("TFTPSlider"), &value);
+    return value;
+}
+
+int CurrentPage()
+{
+    int page = 0;
+    XtVaGetValues(W("ButtonBox"), XmNcurrentPageNumber, &page, nullptr);
+    return page;
+}
+
+bool Set(const char* toggle)
+{
+    return XmToggleButtonGetState(W(toggle));
+}
+
+// A real click in the middle of the widget's window.
+void Click(Widget w)
+{
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    ASSERT_TRUE(harness::Viewable(w)) << XtName(w);
+    harness::Xdotool({"mousemove", "--sync", "--window", std::to_string(XtWindow(w)), std::to_string(width / 2),
+                      std::to_string(height / 2), "click", "1"});
+    harness::Pump(100);
+}
+
+class OptionsDialogTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        harness::OpenAppWithMainForm();
+        SetOptionDefaults();
+    }
+    void TearDown() override
+    {
+        if (OptionsDialogForm())
+            OptionsCancel(nullptr, nullptr, nullptr);
+        harness::Pump(50);
+        SetOptionDefaults();
+    }
+
+    static Widget Open()
+    {
+        ShowOptionsDialog();
+        Widget form = OptionsDialogForm();
+        EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+        harness::Pump(100);
+        return form;
+    }
+
+    // With real input: a toggle on page 1, the search time-out on page 2, the
+    // slider on page 3, each page reached through its tab.
+    static void ChangeThree()
+    {
+        Click(W("AckEraseButton"));
+        Click(W("SearchButton"));
+        ASSERT_EQ(CurrentPage(), 2);
+        Widget input = W("LANSearchTimeoutInp");
+        harness::FocusWidget(input);
+        harness::Xdotool({"key", "End"});
+        harness::Xdotool({"type", "9"});
+        Click(W("ExtrasButton"));
+        ASSERT_EQ(CurrentPage(), 3);
+        harness::FocusWidget(W("TFTPSlider"));
+        harness::Xdotool({"key", "End"});
+        harness::Pump(100);
+        EXPECT_FALSE(Set("AckEraseButton"));
+        EXPECT_EQ(TextFieldValue(input), "39");
+        EXPECT_EQ(SliderValue(), kTftpSliderMax);
+    }
+};
+
+// One table over all fourteen options, set away from their defaults.
+TEST_F(OptionsDialogTest, OpeningShowsEveryOption)
+{
+    using Shown = std::variant<bool, std::string, int>;
+    struct Row {
+        const char* widget;
+        Shown value;
+    };
+    UserLevel = 1;
+    AckErase = 0;
+    AckUpload = 1;
+    AckFirmSwitch = 0;
+    AckWriteConf = 0;
+    AckQuit = 0;
+    LanSearchTimeout = 17;
+    DoReverse = 1;
+    AutoStartAssist = 0;
+    AutoSearch = 0;
+    TelnetCommand = "term -e telnet %A";
+    MonitorCommand = "mon %A:%P";
+    BrowserCommand = "look http://%A/";
+    TftpBlockSize = 700;
+    const Row rows[] = {
+        {"LevelSimpleButton", false},
+        {"LevelExpertButton", true},
+        {"AckEraseButton", false},
+        {"AckUploadButton", true},
+        {"AckFirmswitchButton", false},
+        {"AckWriteConfButton", false},
+        {"AckQuitButton", false},
+        {"LANSearchTimeoutInp", std::string("17")},
+        {"RevLookupButton", true},
+        {"NewDevAssistButton", false},
+        {"AutoSearchButton", false},
+        {"TelnetInp", std::string("term -e telnet %A")},
+        {"MonitorInp", std::string("mon %A:%P")},
+        {"BrowserInp", std::string("look http://%A/")},
+        {"TFTPSlider", 700},
+    };
+    Widget form = Open();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(harness::DialogTitle(form), "Options");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.widget);
+        Widget w = W(row.widget);
+        ASSERT_TRUE(w);
+        if (auto* state = std::get_if<bool>(&row.value))
+            EXPECT_EQ(static_cast<bool>(XmToggleButtonGetState(w)), *state);
+        else if (auto* text = std::get_if<std::string>(&row.value))
+            EXPECT_EQ(TextFieldValue(w), *text);
+        else
+            EXPECT_EQ(SliderValue(), std::get<int>(row.value));
+    }
+    // Every label, title and tab has its text from the resource file.
+    for (const char* label : {"GeneralButton", "SearchButton", "ExtrasButton", "LevelTitle", "AckTitle", "SearchTitle",
+                              "LANSearchTimeoutLab", "LANSearchTimeoutLab2", "NewDevTitle", "ExtrasTitle", "TelnetLab",
+                              "MonitorLab", "BrowserLab", "TFTPLab", "OKButton", "CancelButton"}) {
+        std::string text = harness::LabelText(W(label));
+        EXPECT_FALSE(text.empty() || text == label) << label;
+    }
+    EXPECT_EQ(harness::LabelText(W("AckQuitButton")), "quitting the program");
+    EXPECT_EQ(CurrentPage(), 1);
+    harness::Screenshot(form, "options-general");
+    SetOptionsPage(2);
+    harness::Pump(100);
+    harness::Screenshot(form, "options-search");
+    SetOptionsPage(3);
+    harness::Pump(100);
+    harness::Screenshot(form, "options-extras");
+}
+
+TEST_F(OptionsDialogTest, CancelKeepsTheOptionsAndReopensOnPageOne)
+{
+    Open();
+    ChangeThree();
+    Click(W("CancelButton"));
+    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(OptionsDialogForm()); }));
+    EXPECT_EQ(AckErase, 1);
+    EXPECT_EQ(LanSearchTimeout, 3);
+    EXPECT_EQ(TftpBlockSize, 1024);
+
+    Open();
+    EXPECT_EQ(CurrentPage(), 1);
+    EXPECT_TRUE(Set("AckEraseButton"));
+    EXPECT_EQ(TextFieldValue(W("LANSearchTimeoutInp")), "3");
+    EXPECT_EQ(SliderValue(), 1024);
+}
+
+TEST_F(OptionsDialogTest, OkAppliesTheChanges)
+{
+    Open();
+    ChangeThree();
+    Click(W("GeneralButton"));
+    Click(W("LevelExpertButton"));
+    EXPECT_FALSE(Set("LevelSimpleButton"));
+    Click(W("OKButton"));
+    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(OptionsDialogForm()); }));
+    EXPECT_EQ(AckErase, 0);
+    EXPECT_EQ(LanSearchTimeout, 39);
+    EXPECT_EQ(TftpBlockSize, 1436);
+    EXPECT_EQ(UserLevel, 1);
+    EXPECT_EQ(AckUpload, 0);  // untouched
+
+    Open();
+    EXPECT_FALSE(Set("AckEraseButton"));
+    EXPECT_TRUE(Set("LevelExpertButton"));
+    EXPECT_EQ(TextFieldValue(W("LANSearchTimeoutInp")), "39");
+}
+
+TEST_F(OptionsDialogTest, WindowCloseActsAsCancel)
+{
+    Widget form = Open();
+    Click(W("AckQuitButton"));
+    EXPECT_FALSE(Set("AckQuitButton"));
+    Widget shell = XtParent(form);
+    harness::SendDeleteWindow(shell);
+    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Managed(form); }));
+    EXPECT_EQ(AckQuit, 1);
+    // The Return key in a text field is OK, the form's default button.
+    Open();
+    Click(W("ExtrasButton"));
+    harness::FocusWidget(W("MonitorInp"));
+    harness::Xdotool({"key", "End"});
+    harness::Xdotool({"type", " -x"});
+    harness::Xdotool({"key", "Return"});
+    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Managed(form); }));
+    EXPECT_EQ(MonitorCommand, "kolbmonitor -add:%A:%P -x");
+    EXPECT_EQ(AckQuit, 1);
+}
+
+TEST_F(OptionsDialogTest, SliderStopsAtItsEnds)
+{
+    TftpBlockSize = 9000;
+    Open();
+    EXPECT_EQ(SliderValue(), 1436);
+    SetOptionsPage(3);
+    harness::Pump(100);
+    harness::FocusWidget(W("TFTPSlider"));
+    for (const char* key : {"Home", "Left", "Page_Down"}) {
+        harness::Xdotool({"key", key});
+        harness::Pump(50);
+        EXPECT_EQ(SliderValue(), 512) << key;
+    }
+    for (const char* key : {"End", "Right", "Page_Up"}) {
+        harness::Xdotool({"key", key});
+        harness::Pump(50);
+        EXPECT_EQ(SliderValue(), 1436) << key;
+    }
+    Click(W("OKButton"));
+    EXPECT_EQ(TftpBlockSize, 1436);
+}
+
+TEST_F(OptionsDialogTest, AboutBoxEachTimeTheCommandIsChosen)
+{
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        ShowAboutBox();
+        Widget box = AboutBox();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+        // Six lines, the third and the fifth empty (the segments skip them).
+        XmString message = nullptr;
+        XtVaGetValues(box, XmNmessageString, &message, nullptr);
+        EXPECT_EQ(XmStringLineCount(message), 6);
+        XmStringFree(message);
+        std::string text = AboutText();
+        for (std::size_t at; (at = text.find("\n\n")) != std::string::npos;)
+            text.erase(at, 1);
+        EXPECT_EQ(harness::MessageLines(box), text);
+        EXPECT_EQ(harness::DialogTitle(box), AppRes.infotitle);
+        Pixmap symbol = None;
+        XtVaGetValues(box, XmNsymbolPixmap, &symbol, nullptr);
+        EXPECT_EQ(symbol, GetPixmap(ePixmap_AboutLogo));
+        EXPECT_TRUE(harness::Managed(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON)));
+        EXPECT_FALSE(harness::Managed(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON)));
+        EXPECT_FALSE(harness::Managed(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON)));
+        if (time == 0)
+            harness::Screenshot(box, "about-box");
+        harness::FocusWidget(box);  // Return is the box's OK
+        harness::Xdotool({"key", "Return"});
+        EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Managed(box); }));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+#pragma once
+// The real program seen from outside, for the end-to-end tests: started
+// with a temporary HOME on the test's display, its windows found by title,
+// and driven with the window manager's close request, clicks and keys
+// through xdotool.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <net/if.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/xwindows.h"
+#include "util/resources.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// ---- Files ------------------------------------------------------------------------
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The value of an option line of a list file ("KEYWORD   value"), or "".
+inline std::string OptionIn(const fs::path& file, const std::string& keyword)
+{
+    std::istringstream lines(ReadFile(file));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string key, value;
+        if (words >> key >> value && key == keyword)
+            return value;
+    }
+    return "";
+}
+
+// ---- The display, seen from outside the program ------------------------------------
+
+class Screen {
+public:
+    Screen() : d_(XOpenDisplay(nullptr)) { XSetErrorHandler(xwindows::IgnoreXError); }
+    ~Screen()
+    {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    bool Open() const { return d_ != nullptr; }
+
+    std::vector<Window> Children(Window w) const
+    {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(d_, w, &root, &parent, &kids, &n)) {
+            out.assign(kids, kids + n);
+            if (kids)
+                XFree(kids);
+        }
+        return out;
+    }
+    XWindowAttributes Attributes(Window w) const
+    {
+        XWindowAttributes a{};
+        if (!w || !XGetWindowAttributes(d_, w, &a))
+            a = XWindowAttributes{};
+        return a;
+    }
+    bool Viewable(Window w) const { return w && Attributes(w).map_state == IsViewable; }
+    std::string Title(Window w) const { return xwindows::Title(d_, w); }
+    // The titles of the viewable top-level windows.
+    std::vector<std::string> ShownTitles() const
+    {
+        std::vector<std::string> titles;
+        for (Window w : Children(DefaultRootWindow(d_)))
+            if (Viewable(w))
+                if (std::string t = Title(w); !t.empty())
+                    titles.push_back(t);
+        return titles;
+    }
+    // The viewable top-level window with that title, or 0.
+    Window Top(const std::string& title) const
+    {
+        for (Window w : Children(DefaultRootWindow(d_)))
+            if (Viewable(w) && Title(w) == title)
+                return w;
+        return 0;
+    }
+    // The viewable override-redirect window (a menu) with the most height.
+    Window PoppedUpMenu() const
+    {
+        Window best = 0;
+        int height = 0;
+        for (Window w : Children(DefaultRootWindow(d_))) {
+            XWindowAttributes a = Attributes(w);
+            if (a.map_state == IsViewable && a.override_redirect && a.height > height && a.width > 20) {
+                best = w;
+                height = a.height;
+            }
+        }
+        return best;
+    }
+    void SendDelete(Window w) const { xwindows::SendDelete(d_, w); }
+    void Resize(Window w, int width, int height) const
+    {
+        XResizeWindow(d_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XSync(d_, False);
+    }
+
+private:
+    Display* d_;
+};
+
+inline int Xdotool(const std::vector<std::string>& args)
+{
+    std::string command = "xdotool";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    return std::system(command.c_str());
+}
+
+inline void Click(Window w, int x, int y)
+{
+    Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
+}
+
+inline void Key(Window w, const std::string& key)
+{
+    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    Xdotool({"key", key});
+}
+
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// ---- One run of the program -------------------------------------------------------
+
+class Program {
+public:
+    Program(const fs::path& home, bool withResources)
+    {
+        errFile_ = home / "stderr.txt";
+        std::vector<std::string> env = {
+            "HOME=" + home.string(),
+            "PATH=/usr/bin:/bin",
+            "LANG=C",
+            // Only the resource file of the source tree, never an installed one.
+            "XFILESEARCHPATH=/nonexistent/%N",
+            "XENVIRONMENT=/nonexistent",
+        };
+        if (const char* display = std::getenv("DISPLAY"))
+            env.push_back(std::string("DISPLAY=") + display);
+        if (withResources)
+            env.push_back(std::string("XAPPLRESDIR=") + ORTEL_SHARE_DIR + "/");
+        pid_ = fork();
+        if (pid_ == 0) {
+            FILE* err = std::freopen(errFile_.c_str(), "w", stderr);
+            (void)err;
+            if (chdir(home.c_str()) != 0)
+                _exit(126);
+            std::vector<char*> envp;
+            for (std::string& e : env)
+                envp.push_back(e.data());
+            envp.push_back(nullptr);
+            char* argv[] = {const_cast<char*>(ORTEL_PROGRAM), nullptr};
+            execve(ORTEL_PROGRAM, argv, envp.data());
+            _exit(127);
+        }
+    }
+    ~Program()
+    {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Running()
+    {
+        if (exited_)
+            return false;
+        int status = 0;
+        pid_t r = waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        return !exited_;
+    }
+    // The exit status, or -1 when the program is still running after ms.
+    int Wait(int ms = 10000)
+    {
+        WaitUntil([&] { return !Running(); }, ms);
+        return exited_ ? status_ : -1;
+    }
+    std::string Stderr() const { return ReadFile(errFile_); }
+
+private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+    fs::path errFile_;
+};
+
+// ---- The main window's menus ----------------------------------------------------
+
+// The form "Mainwindow" inside the application shell's window.
+inline Window MainForm(const Screen& screen, Window shell)
+{
+    auto kids = screen.Children(shell);
+    return kids.empty() ? 0 : kids.front();
+}
+
+// Opens the menu of the menu bar's entry at index (0 the leftmost: Device,
+// Edit, View, Extras, Help) with a click; returns the menu's window, or 0.
+inline Window OpenMenu(const Screen& screen, Window shell, std::size_t index)
+{
+    Window menubar = 0;
+    for (Window w : screen.Children(MainForm(screen, shell)))
+        if (screen.Attributes(w).y == 0)
+            menubar = w;
+    std::vector<std::pair<int, Window>> entries;
+    for (Window w : screen.Children(menubar)) {
+        XWindowAttributes a = screen.Attributes(w);
+        if (a.map_state == IsViewable)
+            entries.emplace_back(a.x, w);
+    }
+    std::sort(entries.begin(), entries.end());
+    if (index >= entries.size())
+        return 0;
+    Click(entries[index].second, 5, 5);
+    Window menu = 0;
+    WaitUntil([&] { return (menu = screen.PoppedUpMenu()) != 0; });
+    return menu;
+}
+
+// Chooses the last entry (Exit) of the Device menu with the mouse.
+inline void ChooseExit(const Screen& screen, Window shell)
+{
+    Window menu = OpenMenu(screen, shell, 0);
+    Window exit = 0;
+    int bottom = -1;
+    for (Window pane : screen.Children(menu))
+        for (Window w : screen.Children(pane)) {
+            XWindowAttributes a = screen.Attributes(w);
+            if (a.map_state == IsViewable && a.y > bottom) {
+                bottom = a.y;
+                exit = w;
+            }
+        }
+    if (exit)
+        Click(exit, 10, 5);
+}
+
+// The viewable top-level window with that title once it shows, or 0 after
+// ms milliseconds.
+inline Window WaitForTop(const Screen& screen, const std::string& title, int ms = 10000)
+{
+    Window w = 0;
+    WaitUntil([&] { return (w = screen.Top(title)) != 0; }, ms);
+    return w;
+}
+
+// ---- The fixture --------------------------------------------------------------------
+
+inline constexpr const char* kMainTitle = "DRAV Ortelcraft";
+
+// The names of the network interfaces of this namespace.
+inline std::vector<std::string> InterfaceNames()
+{
+    std::vector<std::string> names;
+    if (struct if_nameindex* list = if_nameindex()) {
+        for (auto* i = list; i->if_index; ++i)
+            names.emplace_back(i->if_name);
+        if_freenameindex(list);
+    }
+    return names;
+}
+
+// A temporary HOME for each test (with the per-user file's path), the
+// display, and the program's texts from the resource file of the source
+// tree.  With loopbackOnly the test insists on a network namespace that
+// holds the loopback alone.
+class EndToEndTest : public ::testing::Test {
+protected:
+    explicit EndToEndTest(std::string prefix, bool loopbackOnly = true)
+        : prefix_(std::move(prefix)), loopbackOnly_(loopbackOnly)
+    {
+    }
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts_));
+    }
+    void SetUp() override
+    {
+        // Nothing may leave this namespace.
+        if (loopbackOnly_) {
+            ASSERT_EQ(InterfaceNames(), std::vector<std::string>{"lo"}) << "not inside loopback-only.sh";
+        }
+        ASSERT_TRUE(screen_.Open());
+        home_ = fs::temp_directory_path() / (prefix_ + "." + std::to_string(getpid()) + "." +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home_);
+        fs::create_directories(home_);
+        userFile_ = home_ / ".ortelcraft";
+    }
+    void TearDown() override { fs::remove_all(home_); }
+
+    Window WaitForMain(Program& p)
+    {
+        Window w = 0;
+        EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(kMainTitle)) != 0 || !p.Running(); }))
+            << "the main window did not show";
+        return w;
+    }
+    Window WaitForBox(const char* title)
+    {
+        Window w = 0;
+        EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(title)) != 0; })) << title;
+        return w;
+    }
+
+    inline static AppResources texts_;
+    e2e::Screen screen_;
+    fs::path home_;
+    fs::path userFile_;
+
+private:
+    std::string prefix_;
+    bool loopbackOnly_;
+};
+
+}  // namespace e2e

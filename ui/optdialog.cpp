@@ -1,0 +1,103 @@
+#include "ui/optdialog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "device/options.h"
+#include "util/items.h"
+
+#ifndef ORTEL_PLATFORM
+#define ORTEL_PLATFORM "unknown"
+#endif
+#ifndef ORTEL_VERSION
+#define ORTEL_VERSION "0"
+#endif
+
+const std::array<OptionToggle, kOptionToggleCount> OptionToggles = {{
+    {"AckEraseButton", &AckErase},
+    {"AckUploadButton", &AckUpload},
+    {"AckFirmswitchButton", &AckFirmSwitch},
+    {"AckWriteConfButton", &AckWriteConf},
+    {"AckQuitButton", &AckQuit},
+    {"RevLookupButton", &DoReverse},
+    {"NewDevAssistButton", &AutoStartAssist},
+    {"AutoSearchButton", &AutoSearch},
+}};
+
+namespace {
+
+constexpr int kMinSearchTimeout = 1;
+constexpr int kMaxSearchTimeout = 3600;
+
+}  // namespace
+
+int TftpSliderValue(int tftpSize)
+{
+    return std::clamp(tftpSize, kTftpSliderMin, kTftpSliderMax);
+}
+
+OptionsForm OptionsToForm()
+{
+    OptionsForm form;
+    form.Expert = UserLevel != 0;
+    for (std::size_t i = 0; i < OptionToggles.size(); ++i)
+        form.Toggles[i] = *OptionToggles[i].Option != 0;
+    form.SearchTimeout = std::to_string(LanSearchTimeout);
+    form.Telnet = TelnetCommand;
+    form.Monitor = MonitorCommand;
+    form.Browser = BrowserCommand;
+    form.TftpSize = TftpSliderValue(TftpBlockSize);
+    return form;
+}
+
+bool ReadSearchTimeout(std::string_view text, int& value)
+{
+    int typed = 0;
+    if (!ReadWholeInt(text, typed) || typed < kMinSearchTimeout || typed > kMaxSearchTimeout)
+        return false;
+    value = typed;
+    return true;
+}
+
+void ApplyOptionsForm(const OptionsForm& form)
+{
+    UserLevel = form.Expert ? 1 : 0;
+    for (std::size_t i = 0; i < OptionToggles.size(); ++i)
+        *OptionToggles[i].Option = form.Toggles[i] ? 1 : 0;
+    ReadSearchTimeout(form.SearchTimeout, LanSearchTimeout);
+    TelnetCommand = form.Telnet;
+    MonitorCommand = form.Monitor;
+    BrowserCommand = form.Browser;
+    TftpBlockSize = TftpSliderValue(form.TftpSize);
+}
+
+std::string IsoBuildDate(std::string_view compilerDate)
+{
+    static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    // "Mmm dd yyyy", the day padded with a blank.
+    if (compilerDate.size() != 11 || compilerDate[3] != ' ' || compilerDate[6] != ' ')
+        return std::string(compilerDate);
+    std::size_t at = kMonths.find(compilerDate.substr(0, 3));
+    int day = 0;
+    int year = 0;
+    std::string dayText(compilerDate.substr(4, 2));
+    if (at == std::string_view::npos || at % 3 != 0 || !ReadWholeInt(dayText, day) ||
+        !ReadWholeInt(compilerDate.substr(7, 4), year) || day < 1 || day > 31)
+        return std::string(compilerDate);
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", year, static_cast<int>(at / 3 + 1), day);
+    return iso;
+}
+
+std::string AboutText(std::string_view platform, std::string_view version, std::string_view date)
+{
+    std::string text = "Ortelcraft\n";
+    text.append(platform).append("\n\nVersion ").append(version).append("\n\nBuilt ").append(date);
+    return text;
+}
+
+std::string AboutText()
+{
+    // The compiler takes __DATE__ from SOURCE_DATE_EPOCH when that is set.
+    return AboutText(ORTEL_PLATFORM, ORTEL_VERSION, IsoBuildDate(__DATE__));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The options dialog "OptDialog" with its three notebook pages, and the
+// about box.  Both are made on first use and kept.
+#include <Xm/Xm.h>
+
+// Builds the dialog (once; ShowOptionsDialog does it when needed).
+void CreateOptionsDialog();
+// Opens the dialog on page 1 with the current options.
+void ShowOptionsDialog();
+// Shows notebook page 1, 2 or 3.
+void SetOptionsPage(int page);
+// "OKButton": the options take the controls' states; the dialog goes down.
+void OK(Widget w, XtPointer client, XtPointer call);
+// "CancelButton" and the window manager's close: the dialog goes down and
+// the options stay as they are.
+void OptionsCancel(Widget w, XtPointer client, XtPointer call);
+
+// The about box: the program's name, platform, version and build date.
+void ShowAboutBox();
+// The about box's OK: nothing to do, the box closes.
+void IgnoreAboutMessage(Widget w, XtPointer client, XtPointer call);
+
+// Connects the Options and About entries of the main window.
+void InstallOptionsDialog();
+
+// The dialog's form and the about box, once made (nullptr before).
+Widget OptionsDialogForm();
+Widget AboutBox();
