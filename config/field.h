@@ -266,6 +266,14 @@ bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_
 // as does an id the value tree cannot hold.
 void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds);
 
+// The attribute lines of a field block, up to the next block keyword (which
+// is pushed back): DESCRIPTION (label and print name, through the string
+// table) and HELP_ID are taken here, then the type's own attribute (true
+// when it took the keyword), then ALIAS and MULTICFG; any other keyword is
+// reported as "KEYWORD ?tag? LINE".
+using FieldAttributeReader = std::function<bool(const std::string& keyword, std::string_view& cursor)>;
+void ReadFieldBlock(DescReader& reader, ConfigField& field, const char* tag, const FieldAttributeReader& attribute);
+
 // Reads and drops lines up to the next block keyword (which is pushed back).
 void SkipFieldBlock(DescReader& reader);
 

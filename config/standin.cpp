@@ -133,16 +133,6 @@ StandInField* AsStandIn(ConfigField& field)
 
 }  // namespace
 
-std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::string_view rest, DescReader& reader)
-{
-    return ReadStandIn(CfgSelListField, parent, rest, reader);
-}
-
-std::unique_ptr<ConfigField> ReadConfigRadioField(FieldHost* parent, std::string_view rest, DescReader& reader)
-{
-    return ReadStandIn(CfgRadioField, parent, rest, reader);
-}
-
 std::unique_ptr<ConfigField> ReadConfigChkField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
     return ReadStandIn(CfgChkField, parent, rest, reader);

@@ -423,6 +423,92 @@ TEST(Configure, SetsGoThroughTheFieldsOwnPath)
     EXPECT_EQ(noKey.status, 1);
 }
 
+// ---- Selection fields ------------------------------------------------------------------
+
+// The text lines of a printout: the strings the document shows, one a line.
+std::string PrintedLines(const std::string& ps)
+{
+    std::istringstream in(ps);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] == '(' && line.size() > 3 && line.compare(line.size() - 3, 3, " to") == 0)
+            out += line + "\n";
+    return out;
+}
+
+void ExpectPrintGolden(const std::string& name, const std::string& fixture)
+{
+    OneFileLib lib(Data + "/dsc/" + fixture + ".DSC");
+    ProbeRun run = Probe("print --libpath " + lib.Dir() + " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " +
+                         Data + "/cfg/" + fixture + ".cfg --clock '2026-12-14 12:00:00'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string path = Data + "/golden/" + name;
+    if (std::getenv("ORTEL_UPDATE_GOLDEN"))
+        std::ofstream(path, std::ios::binary) << PrintedLines(run.out);
+    EXPECT_EQ(PrintedLines(run.out), Slurp(path)) << "golden " << name;
+}
+
+std::string FixtureArgs(const std::string& fixture)
+{
+    return "--dsc " + Data + "/dsc/" + fixture + ".DSC --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " +
+           Data + "/cfg/" + fixture + ".cfg";
+}
+
+TEST(SelectionFields, DumpAndPrintGoldensWithoutADisplay)
+{
+    for (const char* fixture : {"selection-list", "selection-buttons"}) {
+        ExpectGolden(std::string("dump-") + fixture + ".out", "dsc-dump " + FixtureArgs(fixture));
+        ExpectPrintGolden(std::string("print-") + fixture + ".out", fixture);
+    }
+}
+
+TEST(SelectionFields, UntouchedDialogGivesEveryValueBack)
+{
+    for (const char* fixture : {"selection-list", "selection-buttons"}) {
+        ProbeRun run = Probe("configure " + FixtureArgs(fixture));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Slurp(Data + "/cfg/" + fixture + ".cfg")) << fixture;
+    }
+}
+
+TEST(SelectionFields, SetsPickEntriesAndButtonsByText)
+{
+    // The mask 12 list chooses "four": 13 becomes 5, and the mask 3 list
+    // that shares the value, left alone, keeps that change.  A wrapped text
+    // is named with blanks; the table form takes any text.
+    ExpectGolden("configure-selection-list.out", "configure " + FixtureArgs("selection-list") +
+                                                     " --set 1.7.2=four --set 1.7.6=short --set 1.7.10=upper" +
+                                                     " --set 1.7.21=anything --set '1.7.24=' --set 1.7.11=e3");
+    // Buttons by text; the first of several equal texts.
+    ExpectGolden("configure-selection-buttons.out",
+                 "configure " + FixtureArgs("selection-buttons") +
+                     " --set '1.8.2=always the second line' --set 1.8.4=no --set '1.8.5=Hier fehlt jet'" +
+                     " --set 1.8.6=a");
+    struct Case {
+        const char* fixture;
+        const char* set;
+        const char* error;
+    } refused[] = {
+        {"selection-list", "1.7.1=fourth", "ortel-probe: field 1.7.1 does not take \"fourth\"\n"},
+        {"selection-list", "'1.7.6=a text of more than\nsixteen characters'",
+         "ortel-probe: field 1.7.6 does not take \"a text of more than\nsixteen characters\"\n"},
+        {"selection-list", "1.7.21=", "ortel-probe: not valid: Host from column 1 of the table\n"},  // NEVER_EMPTY
+        {"selection-buttons", "1.8.1=0", "ortel-probe: field 1.8.1 does not take \"0\"\n"},  // a value, not a text
+    };
+    for (const Case& c : refused) {
+        ProbeRun run = Probe("configure " + FixtureArgs(c.fixture) + " --set " + c.set);
+        EXPECT_EQ(run.status, 1) << c.set;
+        EXPECT_EQ(run.out, "") << c.set;
+        EXPECT_EQ(run.err, c.error) << c.set;
+    }
+    // The long text as the dump shows it is taken.
+    ProbeRun wrapped = Probe("configure " + FixtureArgs("selection-list") +
+                             " --set '1.7.6=a text of more than sixteen characters' --set 1.7.1=first");
+    EXPECT_EQ(wrapped.status, 0) << wrapped.err;
+    EXPECT_NE(wrapped.out.find("  1.7.6 = 0\r\n  1.7.7"), std::string::npos);
+    EXPECT_NE(wrapped.out.find("  1.7.1 = 0\r\n"), std::string::npos);
+}
+
 // The offset of a wizard is where its body starts: the line after its
 // WIZARD line.
 TEST(Catalog, WizardOffsetsPointBehindTheWizardLine)

@@ -1,0 +1,20 @@
+#pragma once
+// Numbers as the selection fields read them from stored values and from
+// the description file.  Stored values are decimal, or hexadecimal after
+// "0x"; a leading 0 never makes them octal.  Bits are 32 wide and masks
+// work on them as unsigned numbers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The whole text as a decimal number that fits in 32 bits (signed or
+// unsigned); false when anything else is left or nothing is there.
+bool WholeDecimal(std::string_view text, std::uint32_t& value);
+// The whole text as a stored number: decimal or "0x" hexadecimal, the empty
+// text counting as 0.  False when characters are left over.
+bool WholeStoredNumber(std::string_view text, std::uint32_t& value);
+// The number at the start of a stored value (decimal, or hexadecimal after
+// "0x"); 0 when none is there.  Larger numbers keep their low 32 bits.
+std::uint32_t LeadingStoredNumber(std::string_view text);
+// A 32-bit pattern as the signed decimal text ("%d").
+std::string BitsText(std::uint32_t bits);
