@@ -95,8 +95,8 @@ void ConfigField::WriteProc(SNMPNode& tree)
 
 void ConfigField::WriteActProc(std::string_view text)
 {
-    changed_ = true;
-    WriteAct(text);
+    if (WriteAct(text))
+        changed_ = true;
     Refresh();
 }
 

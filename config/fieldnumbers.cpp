@@ -1,6 +1,10 @@
 #include "config/fieldnumbers.h"
 
 #include <cctype>
+#include <optional>
+
+#include "config/field.h"
+#include "util/items.h"
 
 namespace {
 
@@ -89,4 +93,24 @@ std::uint32_t LeadingStoredNumber(std::string_view text)
 std::string BitsText(std::uint32_t bits)
 {
     return std::to_string(static_cast<std::int32_t>(bits));
+}
+
+bool ReadIdAndMask(std::string_view rest, SNMPid& id, bool hex, std::uint32_t& mask)
+{
+    std::string item;
+    id.fill(0);
+    if (SepSymItem(item, rest, nullptr))
+        ReadFieldId(item, id, hex);
+    SepSeparator(rest);
+    return SepSymItem(item, rest, nullptr) && WholeDecimal(item, mask);
+}
+
+void KeepMaskedBits(SNMPNode& tree, const SNMPid& id, std::string_view filled, std::uint32_t mask)
+{
+    std::uint32_t was, now;
+    std::optional<std::string> current = GetSNMPValue(tree, id);
+    if (!WholeStoredNumber(filled, was) || !current || !WholeStoredNumber(*current, now))
+        return;
+    if ((now & mask) != (was & mask))
+        PutSNMPTree(tree, std::string_view(BitsText((now & ~mask) | (was & mask))), id);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "device/snmp.h"
+
 // The whole text as a decimal number that fits in 32 bits (signed or
 // unsigned); false when anything else is left or nothing is there.
 bool WholeDecimal(std::string_view text, std::uint32_t& value);
@@ -18,3 +20,12 @@ bool WholeStoredNumber(std::string_view text, std::uint32_t& value);
 std::uint32_t LeadingStoredNumber(std::string_view text);
 // A 32-bit pattern as the signed decimal text ("%d").
 std::string BitsText(std::uint32_t bits);
+
+// The keyword line of a field with a mask, "id [, mask]": the id, and true
+// with the mask when a whole decimal number follows the id.
+bool ReadIdAndMask(std::string_view rest, SNMPid& id, bool hex, std::uint32_t& mask);
+// Writing back a field that owns the bits of mask in a stored number and
+// was left as it came: its own bits go back as they came, the other bits
+// stay as the other fields of the value made them.  A value that is not a
+// number stays as the tree holds it.
+void KeepMaskedBits(SNMPNode& tree, const SNMPid& id, std::string_view filled, std::uint32_t mask);

@@ -26,8 +26,8 @@ Widget FieldWidget(const ConfigField& field);
 // Views forget their widgets when the toolkit destroys them first.
 void Track(Widget& w);
 
-// The views of the selection list and the selection buttons (nullptr for
-// other fields).
+// The views of the selection list, the selection buttons and the on/off
+// switch (nullptr for other fields).
 std::unique_ptr<FieldView> MakeSelectionView(ConfigField& field);
 
 // The view of a field of one of the types that have widgets (nullptr for

@@ -74,10 +74,11 @@ void RadioField::Reset()
         SetOnly(i);
 }
 
-void RadioField::WriteAct(std::string_view text)
+bool RadioField::WriteAct(std::string_view text)
 {
     for (int i = 0; i < ItemCount(); ++i)
         on_[i] = Values[i] == text;
+    return true;
 }
 
 bool RadioField::Edit(std::string_view shown)

@@ -152,15 +152,17 @@ void SelListField::Reset()
         current_ = i;
 }
 
-void SelListField::WriteAct(std::string_view text)
+bool SelListField::WriteAct(std::string_view text)
 {
     if (IsTableForm()) {
         input_ = text;
-        return;
+        return true;
     }
     const int i = IndexOfValue(Masked(text));
-    if (i >= 0)
-        current_ = i;
+    if (i < 0)
+        return false;
+    current_ = i;
+    return true;
 }
 
 bool SelListField::Edit(std::string_view shown)
@@ -197,12 +199,7 @@ void SelListField::WriteProc(SNMPNode& tree)
     // A masked list left as it came keeps its own bits as they came; the
     // other bits are whatever the other lists of the value made of them.
     if (HasMask && !Changed() && FilledValue() && HasId()) {
-        std::uint32_t filled, now;
-        std::optional<std::string> current = GetSNMPValue(tree, SNMPId);
-        if (!WholeStoredNumber(*FilledValue(), filled) || !current || !WholeStoredNumber(*current, now))
-            return;  // the tree keeps the value as it is
-        if ((now & Mask) != (filled & Mask))
-            PutSNMPTree(tree, std::string_view(BitsText((now & ~Mask) | (filled & Mask))), SNMPId);
+        KeepMaskedBits(tree, SNMPId, *FilledValue(), Mask);
         return;
     }
     ConfigField::WriteProc(tree);
@@ -306,12 +303,8 @@ std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::stri
     f.Parent = parent;
     const bool hex = reader.HexIds != 0;
     std::string item;
-    std::string_view cursor = rest;
-    if (SepSymItem(item, cursor, nullptr))
-        ReadFieldId(item, f.SNMPId, hex);
-    SepSeparator(cursor);
     std::uint32_t mask;
-    if (SepSymItem(item, cursor, nullptr) && WholeDecimal(item, mask) && mask != 0xffffffffu) {
+    if (ReadIdAndMask(rest, f.SNMPId, hex, mask) && mask != 0xffffffffu) {
         f.HasMask = true;
         f.Mask = mask;
     }

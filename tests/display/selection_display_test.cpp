@@ -2,6 +2,7 @@
 // real input: the option menu, the arrow's popup into the text field, free
 // typing, a button of the radio box, and what OK then stores.
 #include "tests/display/harness.h"
+#include "tests/display/cfgview_driver.h"
 
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
@@ -17,17 +18,24 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/dialog.h"
 #include "config/dialog_x.h"
 #include "config/fieldview_x.h"
+#include "config/onoff.h"
+#include "config/entry.h"
 #include "config/radio.h"
 #include "config/sellist.h"
 #include "device/options.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/unit/run_command.h"
 #include "util/normalfont.h"
+#include "util/help.h"
 #include "util/nls.h"
+#include "util/widgets.h"
 
 namespace {
 
@@ -87,12 +95,12 @@ protected:
         }
         EngineArgs args;
         args.sysinfo = Data + "/sysinfo/r4100-dial.txt";
-        args.config = Data + "/cfg/selection-list.cfg";
+        args.config = Data + "/cfg/" + Config() + ".cfg";
         ASSERT_EQ(LoadDevice(args, device), 0);
         UserLevel = 1;
         LanguageName = "English";
         const std::string title = "gw-berlin";
-        dialog = Create_Config_Dialog(Data + "/dsc/selection-display.DSC", device.info.FeatureWord,
+        dialog = Create_Config_Dialog(Data + "/dsc/" + Description() + ".DSC", device.info.FeatureWord,
                                       device.info.HwMask, true, false, &title);
         dialog->OKProc = [this](ConfigDialog& d) { written = WriteConfigText(device.info, *d.SNMPTree); };
         Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device.tree));
@@ -100,6 +108,9 @@ protected:
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*dialog)); }));
         harness::Pump(200);
     }
+
+    virtual std::string Config() const { return "selection-list"; }
+    virtual std::string Description() const { return "selection-display"; }
 
     void TearDown() override
     {
@@ -302,6 +313,138 @@ TEST_F(SelectionDisplayTest, FillingAThousandRows)
                 first, first / bare, again, again / first);
     EXPECT_LT(again, first / 10);
     EXPECT_LT(first / bare, 3.0);  // the aim is 1.5; a loaded machine gets room
+}
+
+// ---- The on/off switch ---------------------------------------------------------------------
+
+class SwitchDisplayTest : public SelectionDisplayTest {
+protected:
+    std::string Config() const override { return "onoff-switch"; }
+    std::string Description() const override { return "onoff-display"; }
+};
+
+TEST_F(SwitchDisplayTest, ClicksRunTheChangeItemsAtOnceAndOKStoresThem)
+{
+    auto& toggle = FieldOf<ChkField>("1.9.20");
+    auto& menu = FieldOf<ChkField>("1.9.23");
+    auto& target = FieldOf<EntryField>("1.9.21");
+    Widget button = FieldWidget(toggle);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(XtName(button), std::string("Button"));
+    EXPECT_TRUE(XmIsToggleButton(button));
+    EXPECT_FALSE(XmToggleButtonGetState(button));  // the stored 0
+    Widget input = XtNameToWidget(FieldWidget(target), "Input");
+    EXPECT_EQ(TextOf(input), "before");
+    // The long labels are wrapped: the toggle's beside its indicator, the
+    // option menu's in half the row.
+    EXPECT_NE(harness::LabelText(button), toggle.Description);
+    harness::Screenshot(ConfigDialogForm(*dialog), "onoff-switch-forms");
+
+    Click(button);
+    EXPECT_TRUE(XmToggleButtonGetState(button));
+    EXPECT_EQ(TextOf(input), "switched on");  // at once, before OK
+    Click(button);
+    EXPECT_EQ(TextOf(input), "switched off");
+    Click(button);
+
+    // The option menu: its entries are named by their texts.
+    Widget option = FieldWidget(menu);
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(XmIsRowColumn(option));
+    Widget history = nullptr;
+    XtVaGetValues(option, XmNmenuHistory, &history, nullptr);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(XtName(history), std::string("twenty"));  // the stored 20
+    Click(XmOptionButtonGadget(option));
+    Widget pulldown = nullptr;
+    XtVaGetValues(option, XmNsubMenuId, &pulldown, nullptr);
+    ASSERT_NE(pulldown, nullptr);
+    EXPECT_EQ(XtName(pulldown), std::string("Menu"));
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(pulldown); }));
+    harness::Screenshot(XtParent(pulldown), "onoff-switch-option-menu");
+    Click(XtNameToWidget(pulldown, "thirty"));
+    EXPECT_EQ(menu.GetActValProc(), "thirty");
+    EXPECT_EQ(TextOf(input), "thirty chosen");
+
+    ConfigDialogOK(*dialog);
+    const std::string golden = Data + "/golden/display-onoff-switch.out";
+    if (std::getenv("ORTEL_UPDATE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << written;
+    EXPECT_EQ(written, Slurp(golden));
+}
+
+TEST_F(SwitchDisplayTest, HelpKeyReachesTheHook)
+{
+    auto& toggle = FieldOf<ChkField>("1.9.20");
+    static const char name[] = "IDH_CFGHELP_902";
+    static const char topic[] = "How the toggle works";
+    LabLinks = {HelpLink{name, topic, 0}};
+    std::string title, text;
+    SetShowHelpTextHook([&](const std::string& t, const std::string& x) {
+        title = t;
+        text = x;
+    });
+    harness::FocusWidget(FieldWidget(toggle));
+    harness::Xdotool({"key", "F1"});
+    harness::PumpUntil([&] { return !text.empty(); });
+    SetShowHelpTextHook(nullptr);
+    LabLinks.clear();
+    EXPECT_EQ(title, toggle.Description);
+    EXPECT_EQ(text, topic);
+    EXPECT_EQ(toggle.GetChkIndex(), 0);  // the key did not switch it
+}
+
+// ---- ortel-cfgview, driven from outside --------------------------------------------------
+
+// A click at a place of the 460 x 550 dialog of ortel-cfgview.
+void ClickAt(Window window, int x, int y)
+{
+    harness::Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
+                      "1"});
+    usleep(200000);
+}
+
+// What the viewer writes after the user's clicks and OK equals what the
+// probe's configure writes for the same choices made by their texts.
+class ViewerTest : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        harness::OpenAppWithMainForm();
+    }
+};
+
+TEST_F(ViewerTest, ClicksWriteWhatTheProbeSets)
+{
+    Display* d = XtDisplay(AppShell);
+    struct Case {
+        const char* fixture;
+        const char* config;
+        std::vector<std::pair<int, int>> clicks;  // in the dialog
+        const char* sets;
+    } cases[] = {
+        // The toggle (its target follows), then the buttons' third.
+        {"onoff-display", "onoff-switch", {{20, 102}}, " --set 1.9.20=on"},
+        {"selection-display", "selection-list", {{24, 346}}, " --set '1.8.2=always the second line'"},
+    };
+    for (const Case& c : cases) {
+        const std::string device = " --dsc " + Data + "/dsc/" + c.fixture + ".DSC --sysinfo " + Data +
+                                   "/sysinfo/r4100-dial.txt --config " + Data + "/cfg/" + c.config + ".cfg";
+        const std::string expected =
+            RunShell("env HOME=/nonexistent " + std::string(ORTEL_PROBE) + " configure" + device + " --userlevel 1" +
+                     c.sets)
+                .out;
+        ASSERT_FALSE(expected.empty()) << c.fixture;
+        cfgview::Viewer v = cfgview::StartViewer(d, ORTEL_CFGVIEW, device);
+        ASSERT_NE(v.window, 0u) << c.fixture;
+        for (auto [x, y] : c.clicks)
+            ClickAt(v.window, x, y);
+        ClickAt(v.window, 285, 531);  // OK
+        EXPECT_EQ(cfgview::Wait(v), 0) << c.fixture;
+        EXPECT_EQ(Slurp(v.out), expected) << c.fixture;
+        std::remove(v.out.c_str());
+    }
 }
 
 }  // namespace

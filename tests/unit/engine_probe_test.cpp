@@ -456,7 +456,7 @@ std::string FixtureArgs(const std::string& fixture)
 
 TEST(SelectionFields, DumpAndPrintGoldensWithoutADisplay)
 {
-    for (const char* fixture : {"selection-list", "selection-buttons"}) {
+    for (const char* fixture : {"selection-list", "selection-buttons", "onoff-switch"}) {
         ExpectGolden(std::string("dump-") + fixture + ".out", "dsc-dump " + FixtureArgs(fixture));
         ExpectPrintGolden(std::string("print-") + fixture + ".out", fixture);
     }
@@ -464,7 +464,7 @@ TEST(SelectionFields, DumpAndPrintGoldensWithoutADisplay)
 
 TEST(SelectionFields, UntouchedDialogGivesEveryValueBack)
 {
-    for (const char* fixture : {"selection-list", "selection-buttons"}) {
+    for (const char* fixture : {"selection-list", "selection-buttons", "onoff-switch"}) {
         ProbeRun run = Probe("configure " + FixtureArgs(fixture));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, Slurp(Data + "/cfg/" + fixture + ".cfg")) << fixture;
@@ -507,6 +507,46 @@ TEST(SelectionFields, SetsPickEntriesAndButtonsByText)
     EXPECT_EQ(wrapped.status, 0) << wrapped.err;
     EXPECT_NE(wrapped.out.find("  1.7.6 = 0\r\n  1.7.7"), std::string::npos);
     EXPECT_NE(wrapped.out.find("  1.7.1 = 0\r\n"), std::string::npos);
+}
+
+// Switches by "on" and "off" or by a choice's text, through the user's
+// path: their CHANGE_ITEM references show new values in their targets,
+// which OK then stores.
+TEST(SelectionFields, SwitchesAndTheirChangeItems)
+{
+    const std::string base = "configure " + FixtureArgs("onoff-switch");
+    // On: both trigger-1 references of 1.9.20 (the later one of 1.9.21
+    // wins) and its 1.9.22; the option menu's "thirty" sets the buttons'
+    // 1.9.24 to 2; the masked 7 chooses eight: 11.
+    ExpectGolden("configure-onoff-switch.out",
+                 base + " --set 1.9.20=on --set 1.9.23=thirty --set 1.9.8=eight --set 1.9.2=on --set 1.9.1=off");
+    // Off fires only the trigger-0 reference: 1.9.22 becomes 0, 1.9.21
+    // stays.
+    ProbeRun off = Probe(base + " --set 1.9.20=on --set 1.9.20=off");
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_NE(off.out.find("  1.9.20 = 0\r\n  1.9.21 = switched on, quoted\r\n  1.9.22 = 0\r\n"), std::string::npos)
+        << off.out;
+    ProbeRun off2 = Probe(base + " --set 1.9.20=off");
+    EXPECT_NE(off2.out.find("  1.9.21 = before\r\n  1.9.22 = 0\r\n"), std::string::npos) << off2.out;
+    // "twenty" is already shown; choosing it again fires its reference.
+    ProbeRun again = Probe(base + " --set 1.9.23=twenty");
+    EXPECT_NE(again.out.find("  1.9.21 = twenty chosen\r\n"), std::string::npos) << again.out;
+    // The broken triples' switch: only its one complete reference.
+    ProbeRun broken = Probe(base + " --set 1.9.25=on");
+    EXPECT_NE(broken.out.find("  1.9.21 = ok\r\n"), std::string::npos) << broken.out;
+    struct Case {
+        const char* set;
+        const char* error;
+    } refused[] = {
+        {"1.9.1=1", "ortel-probe: field 1.9.1 does not take \"1\"\n"},     // a toggle takes on or off
+        {"1.9.4=on", "ortel-probe: field 1.9.4 does not take \"on\"\n"},   // a choice's text
+        {"1.9.3=a", "ortel-probe: field 1.9.3 does not take \"a\"\n"},     // a toggle's texts are on and off
+    };
+    for (const Case& c : refused) {
+        ProbeRun run = Probe(base + " --set " + c.set);
+        EXPECT_EQ(run.status, 1) << c.set;
+        EXPECT_EQ(run.err, c.error) << c.set;
+    }
 }
 
 // The offset of a wizard is where its body starts: the line after its

@@ -14,33 +14,21 @@
 #include "config/print.h"
 #include "config/radio.h"
 #include "config/sellist.h"
+#include "tests/unit/field_fixture.h"
 
 namespace {
 
 const SNMPid Id = MakeSNMPid("1.1");
 
-// Reads one block as the description parser would; rest is the keyword
-// line after the keyword.
+// Reads one block; rest is the keyword line after the keyword.
 template <class Field>
 std::unique_ptr<Field> Read(const std::string& rest, const std::string& block,
                             std::vector<std::string>* messages = nullptr)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-    std::fputs(block.c_str(), file.get());
-    std::rewind(file.get());
-    DescReader reader;
-    InitDescReader(reader, 0, -1, 0);
-    reader.File = file.get();
-    FieldHost host;
-    if (messages)
-        SetDescMessageSink([&](const std::string& m) { messages->push_back(m); });
-    std::unique_ptr<ConfigField> field = std::is_same_v<Field, SelListField>
-                                             ? ReadConfigSelListField(&host, rest, reader)
-                                             : ReadConfigRadioField(&host, rest, reader);
-    SetDescMessageSink(nullptr);
-    auto* f = dynamic_cast<Field*>(field.release());
-    f->Parent = nullptr;
-    return std::unique_ptr<Field>(f);
+    if constexpr (std::is_same_v<Field, SelListField>)
+        return fieldfixture::ReadBlock<Field>(ReadConfigSelListField, rest, block, messages);
+    else
+        return fieldfixture::ReadBlock<Field>(ReadConfigRadioField, rest, block, messages);
 }
 
 auto List(const std::string& rest, const std::string& block, std::vector<std::string>* messages = nullptr)
@@ -73,28 +61,17 @@ std::string WriteBack(Field& f, const char* value, const char* pick = nullptr)
 {
     SNMPNode tree = Tree(value);
     f.PrintProc(tree);
-    if (pick)
+    if (pick) {
         EXPECT_TRUE(f.UserEdit(pick)) << pick;
+    }
     f.WriteProc(tree);
     return Stored(tree);
 }
 
 // The printout's text line of a field.
-template <class Field>
-std::string Printed(const Field& f, const char* value)
+std::string Printed(const ConfigField& f, const char* value)
 {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    PrintContext context;
-    context.Out = open_memstream(&buffer, &size);
-    context.Y = 700;
-    f.PrintoutProc(Tree(value), context);
-    std::fclose(context.Out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    const std::size_t open = text.find('(');
-    const std::size_t close = text.rfind(") ");
-    return open == std::string::npos || close == std::string::npos ? text : text.substr(open + 1, close - open - 1);
+    return fieldfixture::PrintedLine(f, Tree(value));
 }
 
 const char* const MaskBlock = "DESCRIPTION \"Bits\"\n"
