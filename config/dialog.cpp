@@ -113,12 +113,15 @@ void ResolveTableReference(ConfigDialog& dialog, ConfigField& field)
         if (CompareSNMPid(f.SNMPId, tableId) == 0)
             table = &f;
     });
-    // Only a table can feed a list; a reference to another field is one to
-    // nothing.
-    if (table && table->Type == CfgTabField)
+    // Only a table can feed a list; a list whose reference names another
+    // field takes the rows of the tree, as one whose table is not here.
+    if (table && table->Type == CfgTabField) {
         AddTableRef(*table, field, column);
-    else
-        field.AssignValProc(nullptr);
+        return;
+    }
+    if (table)
+        DescMessage("ITEMS_FROM_TABLE ?Sel? %s is no table\n", SNMPidText(tableId, dialog.HexIds).c_str());
+    field.AssignValProc(nullptr);
 }
 
 }  // namespace

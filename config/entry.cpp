@@ -172,9 +172,9 @@ void EntryField::Reset()
     PutText(DefaultValue.value_or(std::string()));
 }
 
-void EntryField::WriteAct(std::string_view text)
+bool EntryField::WriteAct(std::string_view text)
 {
-    PutText(text);
+    return PutText(text);
 }
 
 bool EntryField::Edit(std::string_view text)

@@ -95,8 +95,8 @@ void ConfigField::WriteProc(SNMPNode& tree)
 
 void ConfigField::WriteActProc(std::string_view text)
 {
-    changed_ = true;
-    WriteAct(text);
+    if (WriteAct(text))
+        changed_ = true;
     Refresh();
 }
 
@@ -172,6 +172,32 @@ bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_
         return true;
     }
     return false;
+}
+
+void ReadFieldBlock(DescReader& reader, ConfigField& field, const char* tag, const FieldAttributeReader& attribute)
+{
+    std::string line, keyword;
+    for (;;) {
+        ReadDescLine(reader, line);
+        std::string_view cursor = line;
+        if (!SepSymItem(keyword, cursor, nullptr))
+            continue;
+        int number = 0;
+        if (EqualNoCase(keyword, "DESCRIPTION")) {
+            SepSymItem(field.Description, cursor, &reader.StrTab);
+            SepSeparator(cursor);
+            SepSymItem(field.PrintName, cursor, &reader.StrTab);
+            TraceItem(field.Description);
+        } else if (EqualNoCase(keyword, "HELP_ID")) {
+            if (SepInt(number, cursor))
+                field.HelpId = number;
+        } else if (attribute(keyword, cursor) || ParseConfigField(field, keyword, cursor)) {
+        } else if (IsBlockKeyword(reader, keyword)) {
+            return;
+        } else {
+            DescMessage("%s ?%s? %s\n", keyword.c_str(), tag, line.c_str());
+        }
+    }
 }
 
 void SkipFieldBlock(DescReader& reader)

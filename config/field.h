@@ -189,7 +189,8 @@ public:
     // Stores the value into the tree: unchanged since filling, the value it
     // was filled with; else the shown value (Store).
     virtual void WriteProc(SNMPNode& tree);
-    // Shows the given value (a wizard action, a switch's CHANGE_ITEM).
+    // Shows the given value (a wizard action, a switch's CHANGE_ITEM); a
+    // value the type takes marks the field changed.
     void WriteActProc(std::string_view text);
     // A list of items taken from a table column; nullptr: no source exists.
     virtual void AssignValProc(const std::vector<std::string>* items) {}
@@ -237,7 +238,9 @@ protected:
     // WriteProc.
     virtual void Show(const SNMPNode& tree) {}
     virtual void Reset() {}
-    virtual void WriteAct(std::string_view text) {}
+    // WriteAct: false when the type refuses the text (the field then stays
+    // as it was, changed or not).
+    virtual bool WriteAct(std::string_view text) { return false; }
     virtual bool Edit(std::string_view shown) { return false; }
     virtual void Store(SNMPNode& tree) {}
     // The view shows the model again.
@@ -265,6 +268,14 @@ bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_
 // The field's id from the keyword line: an empty line gives an empty id,
 // as does an id the value tree cannot hold.
 void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds);
+
+// The attribute lines of a field block, up to the next block keyword (which
+// is pushed back): DESCRIPTION (label and print name, through the string
+// table) and HELP_ID are taken here, then the type's own attribute (true
+// when it took the keyword), then ALIAS and MULTICFG; any other keyword is
+// reported as "KEYWORD ?tag? LINE".
+using FieldAttributeReader = std::function<bool(const std::string& keyword, std::string_view& cursor)>;
+void ReadFieldBlock(DescReader& reader, ConfigField& field, const char* tag, const FieldAttributeReader& attribute);
 
 // Reads and drops lines up to the next block keyword (which is pushed back).
 void SkipFieldBlock(DescReader& reader);

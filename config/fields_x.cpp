@@ -51,13 +51,12 @@ Widget FieldWidget(const ConfigField& field)
     return view ? view->Top() : nullptr;
 }
 
-namespace {
-
-// Views forget their widgets when the toolkit destroys them first.
 void Track(Widget& w)
 {
     XtAddCallback(w, XmNdestroyCallback, ForgetTop, &w);
 }
+
+namespace {
 
 class SepView : public XFieldView {
 public:
@@ -295,7 +294,7 @@ std::unique_ptr<FieldView> MakeFieldView(ConfigField& field)
         return std::make_unique<EntryView>(*entry);
     if (field.Type == CfgSepField)
         return std::make_unique<SepView>(field);
-    return nullptr;
+    return MakeSelectionView(field);
 }
 
 void RegisterFieldViews()

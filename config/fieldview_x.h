@@ -23,6 +23,13 @@ protected:
 // The top widget of a field's view, or nullptr.
 Widget FieldWidget(const ConfigField& field);
 
+// Views forget their widgets when the toolkit destroys them first.
+void Track(Widget& w);
+
+// The views of the selection list, the selection buttons and the on/off
+// switch (nullptr for other fields).
+std::unique_ptr<FieldView> MakeSelectionView(ConfigField& field);
+
 // The view of a field of one of the types that have widgets (nullptr for
 // the others); RegisterFieldViews makes it the field view factory.
 std::unique_ptr<FieldView> MakeFieldView(ConfigField& field);

@@ -66,11 +66,9 @@ void ScaleField::Reset()
     Position = PositionOf(Default);
 }
 
-void ScaleField::WriteAct(std::string_view text)
+bool ScaleField::WriteAct(std::string_view text)
 {
-    int value;
-    if (WholeNumber(text, value))
-        Position = PositionOf(value);
+    return Edit(text);
 }
 
 bool ScaleField::Edit(std::string_view text)

@@ -38,7 +38,7 @@ public:
 protected:
     void Show(const SNMPNode& tree) override;
     void Reset() override;
-    void WriteAct(std::string_view text) override;
+    bool WriteAct(std::string_view text) override;
     bool Edit(std::string_view text) override;
     void Store(SNMPNode& tree) override;
 };

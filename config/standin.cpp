@@ -40,7 +40,11 @@ protected:
         tree_ = &tree;
         shown_ = GetValProc(tree);
     }
-    void WriteAct(std::string_view text) override { shown_ = text; }
+    bool WriteAct(std::string_view text) override
+    {
+        shown_ = text;
+        return true;
+    }
     // Not a field the user can edit yet.
     bool Edit(std::string_view) override { return false; }
 
@@ -132,21 +136,6 @@ StandInField* AsStandIn(ConfigField& field)
 }
 
 }  // namespace
-
-std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::string_view rest, DescReader& reader)
-{
-    return ReadStandIn(CfgSelListField, parent, rest, reader);
-}
-
-std::unique_ptr<ConfigField> ReadConfigRadioField(FieldHost* parent, std::string_view rest, DescReader& reader)
-{
-    return ReadStandIn(CfgRadioField, parent, rest, reader);
-}
-
-std::unique_ptr<ConfigField> ReadConfigChkField(FieldHost* parent, std::string_view rest, DescReader& reader)
-{
-    return ReadStandIn(CfgChkField, parent, rest, reader);
-}
 
 std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {

@@ -2,6 +2,7 @@
 // the simple-level warning, an invalid field, the progress box; and the
 // dialog of ortel-cfgview driven from outside.
 #include "tests/display/harness.h"
+#include "tests/display/cfgview_driver.h"
 
 #include <Xm/Label.h>
 #include <Xm/MessageB.h>
@@ -10,9 +11,6 @@
 #include <Xm/Text.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,8 +41,6 @@
 #include "util/normalfont.h"
 #include "util/nls.h"
 #include "util/widgets.h"
-
-extern char** environ;
 
 namespace {
 
@@ -523,56 +519,8 @@ TEST_F(ConfigDialogTest, ManyShownAndModelDialogsComeAndGo)
 
 // ---- ortel-cfgview, driven from outside -------------------------------------------------
 
-struct Viewer {
-    pid_t pid = -1;
-    std::string out;
-    Window window = 0;
-};
-
-Window FindTitled(Display* d, const std::string& title)
-{
-    Window root = DefaultRootWindow(d), parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, root, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
-            if (xwindows::Title(d, children[i]) == title)
-                found = children[i];
-        XFree(children);
-    }
-    return found;
-}
-
-Viewer StartViewer(Display* d)
-{
-    Viewer v;
-    char out[] = "/tmp/ortel-cfgviewXXXXXX";
-    close(mkstemp(out));
-    v.out = out;
-    std::string command = "exec env HOME=/nonexistent " + std::string(ORTEL_CFGVIEW) + Device +
-                          " --userlevel 1 > " + v.out;
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    posix_spawn(&v.pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ);
-    for (int i = 0; i < 200 && !v.window; ++i) {
-        usleep(50000);
-        v.window = FindTitled(d, "Configuration - gw-berlin");
-    }
-    usleep(300000);  // drawn
-    return v;
-}
-
-int Wait(Viewer& v)
-{
-    int status = -1;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(v.pid, &status, WNOHANG) == v.pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        usleep(50000);
-    }
-    kill(v.pid, SIGKILL);
-    waitpid(v.pid, &status, 0);
-    return -2;
-}
+using cfgview::Viewer;
+using cfgview::Wait;
 
 TEST_F(ConfigDialogTest, ViewerOkPrintsTheBytesCancelAndCloseNothing)
 {
@@ -584,7 +532,7 @@ TEST_F(ConfigDialogTest, ViewerOkPrintsTheBytesCancelAndCloseNothing)
         int status;
     } cases[] = {{"ok", 285, 531, 0}, {"cancel", 400, 531, 1}, {"close", 0, 0, 1}};
     for (const Case& c : cases) {
-        Viewer v = StartViewer(d);
+        Viewer v = cfgview::StartViewer(d, ORTEL_CFGVIEW, Device);
         ASSERT_NE(v.window, 0u) << c.name;
         if (c.x)
             harness::Xdotool({"mousemove", "--window", std::to_string(v.window), std::to_string(c.x),

@@ -383,7 +383,13 @@ protected:
         return true;
     }
     void Reset() override { shown = "RESET"; }
-    void WriteAct(std::string_view text) override { shown = text; }
+    bool WriteAct(std::string_view text) override
+    {
+        if (text == "refused")
+            return false;
+        shown = text;
+        return true;
+    }
     void Store(SNMPNode& tree) override { PutSNMPTree(tree, std::string_view(shown), SNMPId); }
 };
 
@@ -401,6 +407,7 @@ TEST(WriteBack, UnchangedFieldsWriteWhatCameChangedOnesWhatTheyShow)
         {"edited", true, [](UpperField& f) { f.UserEdit("typed"); }, "typed"},
         {"reset", true, [](UpperField& f) { f.ResetProc(); }, "RESET"},
         {"change item", true, [](UpperField& f) { f.WriteActProc("by switch"); }, "by switch"},
+        {"refused change item", true, [](UpperField& f) { f.WriteActProc("refused"); }, "mixed Case"},
         {"not sent", false, [](UpperField&) {}, "DEFAULT"},
     };
     for (const Case& c : cases) {

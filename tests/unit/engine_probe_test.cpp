@@ -423,6 +423,132 @@ TEST(Configure, SetsGoThroughTheFieldsOwnPath)
     EXPECT_EQ(noKey.status, 1);
 }
 
+// ---- Selection fields ------------------------------------------------------------------
+
+// The text lines of a printout: the strings the document shows, one a line.
+std::string PrintedLines(const std::string& ps)
+{
+    std::istringstream in(ps);
+    std::string line, out;
+    while (std::getline(in, line))
+        if (!line.empty() && line[0] == '(' && line.size() > 3 && line.compare(line.size() - 3, 3, " to") == 0)
+            out += line + "\n";
+    return out;
+}
+
+void ExpectPrintGolden(const std::string& name, const std::string& fixture)
+{
+    OneFileLib lib(Data + "/dsc/" + fixture + ".DSC");
+    ProbeRun run = Probe("print --libpath " + lib.Dir() + " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " +
+                         Data + "/cfg/" + fixture + ".cfg --clock '2026-12-14 12:00:00'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string path = Data + "/golden/" + name;
+    if (std::getenv("ORTEL_UPDATE_GOLDEN"))
+        std::ofstream(path, std::ios::binary) << PrintedLines(run.out);
+    EXPECT_EQ(PrintedLines(run.out), Slurp(path)) << "golden " << name;
+}
+
+std::string FixtureArgs(const std::string& fixture)
+{
+    return "--dsc " + Data + "/dsc/" + fixture + ".DSC --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " +
+           Data + "/cfg/" + fixture + ".cfg";
+}
+
+TEST(SelectionFields, DumpAndPrintGoldensWithoutADisplay)
+{
+    for (const char* fixture : {"selection-list", "selection-buttons", "onoff-switch"}) {
+        ExpectGolden(std::string("dump-") + fixture + ".out", "dsc-dump " + FixtureArgs(fixture));
+        ExpectPrintGolden(std::string("print-") + fixture + ".out", fixture);
+    }
+}
+
+TEST(SelectionFields, UntouchedDialogGivesEveryValueBack)
+{
+    for (const char* fixture : {"selection-list", "selection-buttons", "onoff-switch"}) {
+        ProbeRun run = Probe("configure " + FixtureArgs(fixture));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Slurp(Data + "/cfg/" + fixture + ".cfg")) << fixture;
+    }
+}
+
+TEST(SelectionFields, SetsPickEntriesAndButtonsByText)
+{
+    // The mask 12 list chooses "four": 13 becomes 5, and the mask 3 list
+    // that shares the value, left alone, keeps that change.  A wrapped text
+    // is named with blanks; the table form takes any text.
+    ExpectGolden("configure-selection-list.out", "configure " + FixtureArgs("selection-list") +
+                                                     " --set 1.7.2=four --set 1.7.6=short --set 1.7.10=upper" +
+                                                     " --set 1.7.21=anything --set '1.7.24=' --set 1.7.11=e3");
+    // Buttons by text; the first of several equal texts.
+    ExpectGolden("configure-selection-buttons.out",
+                 "configure " + FixtureArgs("selection-buttons") +
+                     " --set '1.8.2=always the second line' --set 1.8.4=no --set '1.8.5=Hier fehlt jet'" +
+                     " --set 1.8.6=a");
+    struct Case {
+        const char* fixture;
+        const char* set;
+        const char* error;
+    } refused[] = {
+        {"selection-list", "1.7.1=fourth", "ortel-probe: field 1.7.1 does not take \"fourth\"\n"},
+        {"selection-list", "'1.7.6=a text of more than\nsixteen characters'",
+         "ortel-probe: field 1.7.6 does not take \"a text of more than\nsixteen characters\"\n"},
+        {"selection-list", "1.7.21=", "ortel-probe: not valid: Host from column 1 of the table\n"},  // NEVER_EMPTY
+        {"selection-buttons", "1.8.1=0", "ortel-probe: field 1.8.1 does not take \"0\"\n"},  // a value, not a text
+    };
+    for (const Case& c : refused) {
+        ProbeRun run = Probe("configure " + FixtureArgs(c.fixture) + " --set " + c.set);
+        EXPECT_EQ(run.status, 1) << c.set;
+        EXPECT_EQ(run.out, "") << c.set;
+        EXPECT_EQ(run.err, c.error) << c.set;
+    }
+    // The long text as the dump shows it is taken.
+    ProbeRun wrapped = Probe("configure " + FixtureArgs("selection-list") +
+                             " --set '1.7.6=a text of more than sixteen characters' --set 1.7.1=first");
+    EXPECT_EQ(wrapped.status, 0) << wrapped.err;
+    EXPECT_NE(wrapped.out.find("  1.7.6 = 0\r\n  1.7.7"), std::string::npos);
+    EXPECT_NE(wrapped.out.find("  1.7.1 = 0\r\n"), std::string::npos);
+}
+
+// Switches by "on" and "off" or by a choice's text, through the user's
+// path: their CHANGE_ITEM references show new values in their targets,
+// which OK then stores.
+TEST(SelectionFields, SwitchesAndTheirChangeItems)
+{
+    const std::string base = "configure " + FixtureArgs("onoff-switch");
+    // On: both trigger-1 references of 1.9.20 (the later one of 1.9.21
+    // wins) and its 1.9.22; the option menu's "thirty" sets the buttons'
+    // 1.9.24 to 2; the masked 7 chooses eight: 11.
+    ExpectGolden("configure-onoff-switch.out",
+                 base + " --set 1.9.20=on --set 1.9.23=thirty --set 1.9.8=eight --set 1.9.2=on --set 1.9.1=off");
+    // Off fires only the trigger-0 reference: 1.9.22 becomes 0, 1.9.21
+    // stays.
+    ProbeRun off = Probe(base + " --set 1.9.20=on --set 1.9.20=off");
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_NE(off.out.find("  1.9.20 = 0\r\n  1.9.21 = switched on, quoted\r\n  1.9.22 = 0\r\n"), std::string::npos)
+        << off.out;
+    ProbeRun off2 = Probe(base + " --set 1.9.20=off");
+    EXPECT_NE(off2.out.find("  1.9.21 = before\r\n  1.9.22 = 0\r\n"), std::string::npos) << off2.out;
+    // "twenty" is already shown; choosing it again fires its reference.
+    ProbeRun again = Probe(base + " --set 1.9.23=twenty");
+    EXPECT_NE(again.out.find("  1.9.21 = twenty chosen\r\n"), std::string::npos) << again.out;
+    // The broken triples' switch: only its one complete reference.
+    ProbeRun broken = Probe(base + " --set 1.9.25=on");
+    EXPECT_NE(broken.out.find("  1.9.21 = ok\r\n"), std::string::npos) << broken.out;
+    struct Case {
+        const char* set;
+        const char* error;
+    } refused[] = {
+        {"1.9.1=1", "ortel-probe: field 1.9.1 does not take \"1\"\n"},     // a toggle takes on or off
+        {"1.9.4=on", "ortel-probe: field 1.9.4 does not take \"on\"\n"},   // a choice's text
+        {"1.9.3=a", "ortel-probe: field 1.9.3 does not take \"a\"\n"},     // a toggle's texts are on and off
+    };
+    for (const Case& c : refused) {
+        ProbeRun run = Probe(base + " --set " + c.set);
+        EXPECT_EQ(run.status, 1) << c.set;
+        EXPECT_EQ(run.err, c.error) << c.set;
+    }
+}
+
 // The offset of a wizard is where its body starts: the line after its
 // WIZARD line.
 TEST(Catalog, WizardOffsetsPointBehindTheWizardLine)

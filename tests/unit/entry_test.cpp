@@ -11,6 +11,7 @@
 
 #include "config/entry.h"
 #include "config/fieldtypes.h"
+#include "tests/unit/field_fixture.h"
 #include "util/nls.h"
 
 namespace {
@@ -27,23 +28,14 @@ std::unique_ptr<EntryField> Entry(const std::string& keyword, const std::string&
                        {"ENTRYFIELD_NUMBERS", EntryModeNumbers, false}, {"ENTRYFIELD_IPADDRESS", EntryModeIPAddress, false},
                        {"ENTRYFIELD_HEX", EntryModeHex, false},     {"ENTRYFIELD_TIME", EntryModeTime, false},
                        {"ENTRYFIELD_DATE", EntryModeDate, false},   {"READONLY_TEXT", EntryModeText, true}};
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
-    std::fputs(block.c_str(), file.get());
-    std::rewind(file.get());
-    DescReader reader;
-    InitDescReader(reader, 0, -1, 0);
-    reader.File = file.get();
-    FieldHost host;
-    if (messages)
-        SetDescMessageSink([&](const std::string& m) { messages->push_back(m); });
-    std::unique_ptr<ConfigField> field;
     for (const auto& m : modes)
         if (keyword == m.keyword)
-            field = ReadConfigEntryField(&host, m.mode, m.fixed, "1.1", reader);
-    SetDescMessageSink(nullptr);
-    auto* entry = dynamic_cast<EntryField*>(field.release());
-    entry->Parent = nullptr;
-    return std::unique_ptr<EntryField>(entry);
+            return fieldfixture::ReadBlock<EntryField>(
+                [&](FieldHost* host, std::string_view rest, DescReader& reader) {
+                    return ReadConfigEntryField(host, m.mode, m.fixed, rest, reader);
+                },
+                "1.1", block, messages);
+    return nullptr;
 }
 
 SNMPNode Tree(const char* value)
