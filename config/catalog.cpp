@@ -262,12 +262,12 @@ std::string DSCDisplayName(const std::string& type, const std::string& version, 
 DSCCatalog EnumDSCFiles()
 {
     struct Entry {
-        std::string name, path;
+        std::string name, path, type, version;
     };
     std::vector<Entry> entries;
     ScanDSCFiles([&](const std::string& path, const std::string& type, const std::string& version, int mask,
                      bool negated) {
-        entries.push_back({DSCDisplayName(type, version, mask, negated), path});
+        entries.push_back({DSCDisplayName(type, version, mask, negated), path, type, version});
         return true;
     });
     std::stable_sort(entries.begin(), entries.end(),
@@ -278,6 +278,8 @@ DSCCatalog EnumDSCFiles()
     for (Entry& e : entries) {
         catalog.EnumFiles.push_back(std::move(e.path));
         catalog.EnumNames.push_back(std::move(e.name));
+        catalog.EnumTypes.push_back(std::move(e.type));
+        catalog.EnumVersions.push_back(std::move(e.version));
     }
     return catalog;
 }

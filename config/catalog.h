@@ -42,6 +42,9 @@ std::string FindDSCFile(std::string_view type, std::string_view version, int fea
 struct DSCCatalog {
     std::vector<std::string> EnumFiles;
     std::vector<std::string> EnumNames;
+    // The scanned identity of each file: its type pattern and version.
+    std::vector<std::string> EnumTypes;
+    std::vector<std::string> EnumVersions;
     int EnumCnt() const { return static_cast<int>(EnumFiles.size()); }
 };
 DSCCatalog EnumDSCFiles();

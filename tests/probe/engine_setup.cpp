@@ -73,11 +73,15 @@ bool ParseEngineArgs(int argc, char** argv, EngineArgs& args)
         };
         const char* text = nullptr;
         if (a == "--libpath" || a == "--sysinfo" || a == "--config" || a == "--lang" || a == "--dsc" ||
-            a == "--clock") {
+            a == "--clock" || a == "--name" || a == "--out") {
             if (!value(text))
                 return false;
             if (a == "--clock")
                 args.clock = text;
+            else if (a == "--name")
+                args.name = text;
+            else if (a == "--out")
+                args.out = text;
             else if (a == "--dsc")
                 args.dsc = text;
             else if (a == "--libpath")
@@ -200,3 +204,21 @@ int LoadDeviceAndDescription(const EngineArgs& args, ProbeDevice& device, std::s
         return Refuse("no description file for " + device.type + " " + device.version);
     return 0;
 }
+
+bool ClockOf(const EngineArgs& args, std::time_t& when)
+{
+    if (!args.clock) {
+        when = std::time(nullptr);
+        return true;
+    }
+    std::tm tm{};
+    const char* end = strptime(args.clock->c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+    if (!end || *end) {
+        Refuse("--clock needs \"YYYY-MM-DD HH:MM:SS\": " + *args.clock);
+        return false;
+    }
+    tm.tm_isdst = -1;
+    when = std::mktime(&tm);
+    return true;
+}
+

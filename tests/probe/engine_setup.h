@@ -3,6 +3,7 @@
 // it (ortel-probe's engine commands, ortel-cfgview).
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,8 @@
 #include "device/snmp.h"
 
 // --libpath DIR, --sysinfo FILE, --config FILE, --dsc FILE, --userlevel N,
-// --lang L, --feature N, --hw N, --hex, --detail, --set KEY=VALUE; the
+// --lang L, --feature N, --hw N, --hex, --detail, --set KEY=VALUE, --clock T,
+// --name N, --out FILE; the
 // other arguments in order.
 struct EngineArgs {
     std::vector<std::string> positional;
@@ -23,6 +25,7 @@ struct EngineArgs {
     bool hex = false, detail = false;
     std::vector<std::string> sets;
     std::optional<std::string> clock;  // --clock "YYYY-MM-DD HH:MM:SS"
+    std::optional<std::string> name, out;  // --name "DISPLAY NAME", --out FILE
 };
 
 // One clear line on standard error; returns 1, the exit status of refused
@@ -47,6 +50,9 @@ struct ProbeDevice {
 int LoadDevice(const EngineArgs& args, ProbeDevice& device);
 // The description file: --dsc, or the one the catalogue finds; "" for none.
 std::string DescriptionFor(const EngineArgs& args, const ProbeDevice& device);
+// The time of --clock; false (after refusing) for a malformed one.  Without
+// --clock, now.
+bool ClockOf(const EngineArgs& args, std::time_t& when);
 // LoadDevice, then its description file; 0, or the exit status after
 // refusing.
 int LoadDeviceAndDescription(const EngineArgs& args, ProbeDevice& device, std::string& path);

@@ -3,6 +3,7 @@
 
 #include "tests/probe/engine_setup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
@@ -19,8 +20,10 @@
 #include "config/descreader.h"
 #include "config/dialog.h"
 #include "config/fieldtypes.h"
+#include "config/newconf.h"
 #include "config/print.h"
 #include "device/device.h"
+#include "device/conftransfer.h"
 #include "device/headers.h"
 #include "device/sysinfo.h"
 #include "device/writeconfig.h"
@@ -41,6 +44,7 @@ int Usage()
                "       ortel-probe dsc-dump --libpath DIR --sysinfo FILE [--config FILE] [--dsc FILE] [OPTIONS]\n"
                "       ortel-probe configure --libpath DIR --sysinfo FILE --config FILE [--set KEY=VALUE]... [OPTIONS]\n"
                "       ortel-probe print --libpath DIR --sysinfo FILE --config FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
+               "       ortel-probe newconfig --libpath DIR --name \"DISPLAY NAME\" [--set KEY=VALUE]... --out FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
                "OPTIONS: --libpath DIR --sysinfo FILE --config FILE --userlevel N --lang L\n",
                stderr);
     return 2;
@@ -219,6 +223,31 @@ bool KeyAsId(const std::string& key, bool hex, SNMPid& id)
     return ReadSNMPid(key, id, hex) > 0;
 }
 
+// Edits the dialog's fields through their own user path as --set says,
+// each KEY an id or a field's label; 0, or the exit status after refusing
+// (no such field, a value it does not take, a field not valid at OK).
+int ApplySets(ConfigDialog& dialog, const EngineArgs& args, bool hex)
+{
+    for (const std::string& set : args.sets) {
+        const std::size_t eq = set.find('=');
+        const std::string key = set.substr(0, eq), value = set.substr(eq + 1);
+        SNMPid id{};
+        const bool byId = KeyAsId(key, hex, id);
+        ConfigField* field = nullptr;
+        ForEachTopField(dialog, [&](ConfigField& f) {
+            if (!field && f.Type != CfgFrameField && ((byId && f.SNMPId == id) || f.LabelText() == key))
+                field = &f;
+        });
+        if (!field)
+            return Refuse("no field " + key);
+        if (!field->UserEdit(value))
+            return Refuse("field " + key + " does not take \"" + value + "\"");
+    }
+    if (ConfigField* invalid = FindInvalidField(dialog))
+        return Refuse("not valid: " + invalid->LabelText());
+    return 0;
+}
+
 // Builds and fills the dialog as the configure job does, edits it through
 // the fields' own user path, presses OK and prints what the device would
 // receive.
@@ -234,23 +263,8 @@ int Configure(const EngineArgs& args)
     const bool hex = device.info.HexIds != 0;
     auto dialog = Create_Config_Dialog(path, device.info.FeatureWord, device.info.HwMask, false, hex, nullptr);
     Fill_Config_Dialog(*dialog, std::move(device.tree));
-    for (const std::string& set : args.sets) {
-        const std::size_t eq = set.find('=');
-        const std::string key = set.substr(0, eq), value = set.substr(eq + 1);
-        SNMPid id{};
-        const bool byId = KeyAsId(key, hex, id);
-        ConfigField* field = nullptr;
-        ForEachTopField(*dialog, [&](ConfigField& f) {
-            if (!field && f.Type != CfgFrameField && ((byId && f.SNMPId == id) || f.LabelText() == key))
-                field = &f;
-        });
-        if (!field)
-            return Refuse("no field " + key);
-        if (!field->UserEdit(value))
-            return Refuse("field " + key + " does not take \"" + value + "\"");
-    }
-    if (ConfigField* invalid = FindInvalidField(*dialog))
-        return Refuse("not valid: " + invalid->LabelText());
+    if (int refused = ApplySets(*dialog, args, hex))
+        return refused;
     ConfigDialogOK(*dialog);
     std::string text = WriteConfigText(device.info, *dialog->SNMPTree);
     Destroy_Config_Dialog(std::move(dialog));
@@ -270,12 +284,9 @@ int Print(const EngineArgs& args)
         return refused;
     PrintContext context;
     if (args.clock) {
-        std::tm tm {};
-        const char* end = strptime(args.clock->c_str(), "%Y-%m-%d %H:%M:%S", &tm);
-        if (!end || *end)
-            return Refuse("--clock needs \"YYYY-MM-DD HH:MM:SS\": " + *args.clock);
-        tm.tm_isdst = -1;
-        const std::time_t fixed = std::mktime(&tm);
+        std::time_t fixed;
+        if (!ClockOf(args, fixed))
+            return 1;
         context.Clock = [fixed] { return fixed; };
     }
     context.Out = stdout;
@@ -296,6 +307,35 @@ int Print(const EngineArgs& args)
 
 }  // namespace
 
+// The new configuration file as the new-configuration dialog writes it
+// with OK, for the description of a display name of the catalogue.
+int NewConfig(const EngineArgs& args)
+{
+    if (!args.positional.empty() || !args.name || !args.out)
+        return Usage();
+    std::time_t when;
+    if (!ClockOf(args, when))
+        return 1;
+    SetDescMessageSink([](const std::string&) {});
+    DSCCatalog catalog = EnumDSCFiles();
+    auto it = std::find(catalog.EnumNames.begin(), catalog.EnumNames.end(), *args.name);
+    if (it == catalog.EnumNames.end())
+        return Refuse("no description named \"" + *args.name + "\"");
+    NewConfEdit* edit = StartDia(catalog, static_cast<int>(it - catalog.EnumNames.begin()));
+    if (int refused = ApplySets(*edit->Dialog, args, edit->HexIds)) {
+        FreeNewConfEdit(*edit);
+        return refused;
+    }
+    ConfigDialogOK(*edit->Dialog);
+    ConfigSaveClock = [when] { return when; };
+    if (int error = WriteNewConfig(*args.out, *edit)) {
+        FreeNewConfEdit(*edit);
+        return Refuse("cannot write " + *args.out + ": " + std::strerror(error));
+    }
+    SetDescMessageSink(nullptr);
+    return Finish();
+}
+
 int ProbeEngineMain(const std::string& sub, int argc, char** argv)
 {
     int (*run)(const EngineArgs&) = nullptr;
@@ -309,6 +349,8 @@ int ProbeEngineMain(const std::string& sub, int argc, char** argv)
         run = Configure;
     else if (sub == "print")
         run = Print;
+    else if (sub == "newconfig")
+        run = NewConfig;
     else
         return -1;
     EngineArgs args;

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "device/headers.h"
 #include "tests/unit/run_command.h"
 
 namespace fs = std::filesystem;
@@ -573,6 +577,101 @@ TEST(Catalog, WizardOffsetsPointBehindTheWizardLine)
         ++checked;
     }
     EXPECT_GE(checked, 5);
+}
+
+// ---- New configurations ---------------------------------------------------------------
+
+// The file ortel-probe newconfig writes, against its golden file: read back
+// by the header reader, its body dumped by dsc-dump with a device of that
+// type, mode 0600.
+TEST(NewConfig, GoldenFilesReadBack)
+{
+    struct Case {
+        std::string name, sets, golden, sysinfo;
+    } cases[] = {
+        {"ORTEL R4200 1.3", "", "newconfig-r4200.rdx", "r4200.txt"},
+        {"ORTEL R4200 1.3", " --set Location=Cellar --set 'Speed=10 Mbit/s' --set 'DHCP server=off' --set 1.1.4=n3w",
+         "newconfig-r4200-set.rdx", "r4200.txt"},
+        {"KORDEX TRV 2.04", "", "newconfig-kordex.rdx", "kordex-trv.txt"},
+        {"KORDEX TRV 2.04", " --set 0002=lobby", "newconfig-kordex-set.rdx", "kordex-trv.txt"},
+        {"ORTEL A220 2.0 (none IPX/Bridge/CAPI/Leased line/Dial-in/DSL)", "", "newconfig-options.rdx", ""},
+    };
+    char pattern[] = "/tmp/ortel-newconfXXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    for (const Case& c : cases) {
+        const std::string out = dir + "/" + c.golden;
+        ProbeRun run = Probe("newconfig --libpath " + Data + "/newlib --name '" + c.name + "'" + c.sets + " --out " +
+                             out + " --clock '2024-03-05 10:00:00'");
+        ASSERT_EQ(run.status, 0) << c.golden << ": " << run.err;
+        const std::string written = Slurp(out);
+        const std::string golden = Data + "/golden/" + c.golden;
+        if (const char* update = std::getenv("ORTEL_UPDATE_GOLDEN"); update && *update == '1')
+            std::ofstream(golden, std::ios::binary) << written;
+        EXPECT_EQ(written, Slurp(golden)) << c.golden;
+        EXPECT_EQ(written.rfind("(Configuration of '' from 05.03.2024)\r\n", 0), 0u) << c.golden;
+        struct stat st{};
+        ASSERT_EQ(stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(out.c_str(), "rb"), std::fclose);
+        std::optional<RDXInfo> info = GetRDXInfo(file.get());
+        ASSERT_TRUE(info) << c.golden;
+        EXPECT_EQ(info->Device, "");
+        EXPECT_EQ(info->ConfDate, "05.03.2024");
+        EXPECT_EQ(info->FirmDate, "01.01.1970");
+        EXPECT_EQ(info->FeatureWord, -1);
+        if (c.sysinfo.empty())
+            continue;
+        // The body from the type line on, as a device would answer.
+        const std::string body = dir + "/body.cfg";
+        std::ofstream(body, std::ios::binary) << written.substr(written.find('['));
+        ProbeRun dump = Probe("dsc-dump --libpath " + Data + "/newlib --sysinfo " + Data + "/sysinfo/" + c.sysinfo +
+                              " --config " + body);
+        EXPECT_EQ(dump.status, 0) << c.golden << ": " << dump.err;
+    }
+    EXPECT_EQ(Slurp(dir + "/newconfig-options.rdx").substr(0, 80).find("[ORTEL A220] v2.0 01.01.1970"),
+              std::string::size_type(46));
+    fs::remove_all(dir);
+}
+
+TEST(NewConfig, RefusedInputLeavesNoFile)
+{
+    char pattern[] = "/tmp/ortel-newconfXXXXXX";
+    const std::string dir = mkdtemp(pattern);
+    const std::string lib = " --libpath " + Data + "/newlib --name 'ORTEL R4200 1.3'";
+    std::ofstream(dir + "/old.rdx") << "old";
+    struct Case {
+        std::string args, error;
+    } cases[] = {
+        {" --libpath " + Data + "/newlib --name 'ORTEL R9 9.9' --out " + dir + "/a.rdx",
+         "ortel-probe: no description named \"ORTEL R9 9.9\"\n"},
+        {lib + " --set Nothing=1 --out " + dir + "/a.rdx", "ortel-probe: no field Nothing\n"},
+        {lib + " --set 1.2.1=10.0.0.300 --out " + dir + "/a.rdx",
+         "ortel-probe: field 1.2.1 does not take \"10.0.0.300\"\n"},
+        {lib + " --set Name= --out " + dir + "/a.rdx", "ortel-probe: field Name does not take \"\"\n"},
+        // A field that INIT_DATA leaves empty although it may not be.
+        {" --libpath " + Data + "/newlib --name 'ORTEL R4100 4.2' --out " + dir + "/a.rdx",
+         "ortel-probe: not valid: Own number (MSN)\n"},
+        {lib + " --out " + dir + "/missing/a.rdx",
+         "ortel-probe: cannot write " + dir + "/missing/a.rdx: No such file or directory\n"},
+        {lib + " --set Name= --out " + dir + "/old.rdx", "ortel-probe: field Name does not take \"\"\n"},
+    };
+    for (const Case& c : cases) {
+        ProbeRun run = Probe("newconfig" + c.args);
+        EXPECT_EQ(run.status, 1) << c.args;
+        EXPECT_EQ(run.err, c.error) << c.args;
+    }
+    ProbeRun folder = Probe("newconfig" + lib + " --out " + dir);
+    EXPECT_EQ(folder.status, 1);
+    EXPECT_EQ(std::count(folder.err.begin(), folder.err.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(dir + "/a.rdx"));
+    EXPECT_EQ(Slurp(dir + "/old.rdx"), "old");
+    EXPECT_TRUE(fs::is_directory(dir));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1);  // no temporary file left
+    fs::remove_all(dir);
 }
 
 }  // namespace

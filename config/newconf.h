@@ -1,0 +1,62 @@
+#pragma once
+// A new configuration without a device: a description file is chosen from
+// the library's catalogue, its configuration dialog starts from the
+// description's INIT_DATA values, and OK hands the edited configuration to
+// the file dialog, which has it written as a saved-configuration file.
+//
+// Several new configurations can be under way at once; each has its own
+// record and dialog.  The records live here until they are written or given
+// up.
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/catalog.h"
+#include "config/dialog.h"
+
+struct NewConfEdit {
+    std::string Path;         // the description file
+    std::string Description;  // the device type
+    std::string Version;      // the firmware version
+    std::unique_ptr<ConfigDialog> Dialog;  // set up by StartDia, edited until written
+    bool Edited = false;      // OK was pressed in the dialog
+    bool HexIds = false;      // the id form of the type, for dialog and file
+};
+
+// What the user interface does for a new configuration: the list of
+// description files, the file dialog that takes an edited one
+// (Start_SaveNewConfig_Dialog) and the error box.  Unset: nothing is shown.
+struct NewConfHooks {
+    std::function<void(const DSCCatalog& catalog)> ShowList;
+    std::function<void(NewConfEdit& edit)> ChooseFile;
+    std::function<void(const std::string& text)> ShowError;
+};
+extern NewConfHooks NewConfUi;
+
+// Opens the list of description files (a new catalogue each time).
+void Start_NewConf_Dialog();
+// The catalogue the list shows, until a choice or Cancel.
+const DSCCatalog& NewConfCatalog();
+// The list's answers: an entry chosen (OK or double click), or Cancel.
+// An index outside the catalogue does nothing.
+NewConfEdit* NewConfChoose(int index);
+void NewConfCancel();
+void FreeNewConfLists();
+// Opens the configuration dialog of catalogue entry index (the record is
+// kept here).  nullptr for an index outside the catalogue.
+NewConfEdit* StartDia(const DSCCatalog& catalog, int index);
+// The dialog's OK (its fields have written their values) and Cancel.
+void NewConfOK(ConfigDialog& dialog, NewConfEdit& edit);
+void NewConfDestroy(ConfigDialog& dialog, NewConfEdit& edit);
+// The bytes of the file: the header lines with an empty device name and
+// the date, "(version)", "[type] vversion 01.01.1970", then the tree.
+std::string NewConfigText(const NewConfEdit& edit, std::time_t now);
+// Writes the file (through a temporary file, mode 0600) and releases the
+// record.  A failure shows the error box, then the file dialog again with
+// the edits kept; an old file stays as it was.  Returns the errno value or 0.
+int WriteNewConfig(const std::string& path, NewConfEdit& edit);
+void FreeNewConfEdit(NewConfEdit& edit);
+// The records under way.
+std::vector<NewConfEdit*> OpenNewConfigs();
