@@ -1,0 +1,340 @@
+// The configuration-file dialog and new configurations without a display: a
+// scripted dialog, device consoles on pseudo-terminals for saving and
+// loading, and the marked-device queue on a timer fired by hand.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/confedit.h"
+#include "config/newconf.h"
+#include "device/conftransfer.h"
+#include "device/headers.h"
+#include "device/options.h"
+#include "device/queue.h"
+#include "tests/sim/console_sim.h"
+#include "tests/unit/conftransfer_script.h"
+#include "tests/unit/fake_timer.h"
+#include "tests/unit/run_command.h"
+#include "tests/unit/test_devices.h"
+#include "ui/fileconfig.h"
+#include "ui/printjob.h"
+#include "util/format_check.h"
+#include "util/nls.h"
+#include "util/resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Data = ORTEL_TEST_DATA;
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class ScriptFileDialog : public FileConfigUi {
+public:
+    std::vector<std::string> titles, directories;
+    int bells = 0, hidden = 0, questions = 0;
+    bool answerOk = false;
+    void ShowDialog(const std::string& title, const std::string& directory) override
+    {
+        titles.push_back(title);
+        directories.push_back(directory);
+    }
+    void HideDialog() override { ++hidden; }
+    void Bell() override { ++bells; }
+    void AskIncompatible(const InfoStruct&, std::function<void()> ok, std::function<void()> cancel) override
+    {
+        ++questions;
+        (answerOk ? ok : cancel)();
+    }
+};
+
+class FileConfig : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        initglobals();
+        LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
+    }
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/ortel-fileconf-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        LibPath = Data + "/newlib";
+        LanguageName = "English";
+        UserLevel = 0;
+        RdxPath = ".";
+        InitDeviceGroups();
+        SetFileConfigUi(&dialog_);
+        SetConfigTransferUi(&transfer_);
+        SetPrintUi(&print_);
+        ConfigSaveClock = conftest::Feb2003;
+        SetDescMessageSink([](const std::string&) {});
+        NewConfUi.ChooseFile = [](NewConfEdit& edit) { Start_SaveNewConfig_Dialog(edit); };
+        NewConfUi.ShowError = [this](const std::string& text) { errors_.push_back(text); };
+    }
+    void TearDown() override
+    {
+        FileConfigCancel();
+        PrintCancel();
+        for (ConfFileEdit* e : OpenConfigEdits())
+            CloseEditedConfig(*e->Dialog, *e);
+        for (NewConfEdit* e : OpenNewConfigs())
+            FreeNewConfEdit(*e);
+        NewConfUi = {};
+        SetFileConfigUi(nullptr);
+        SetConfigTransferUi(nullptr);
+        SetPrintUi(nullptr);
+        SetDescMessageSink(nullptr);
+        fs::remove_all(dir_);
+    }
+
+    std::unique_ptr<sim::ConsoleSim> Console(const std::string& name)
+    {
+        sim::ConsoleOptions o;
+        o.name = name;
+        o.password = "s3cret";
+        o.config = "[ORTEL R4100] v4.21 / 12.03.2001\n  1.1.1 = " + name + "\n";
+        return std::make_unique<sim::ConsoleSim>(o);
+    }
+    DevicePtr Device(const sim::ConsoleSim& console, const std::string& name, const std::string& password = "s3cret")
+    {
+        DevicePtr d = TestDevice(name, "", console.Path());
+        d->Password = password;
+        d->State = eDevState_Ok;
+        d->FullDeviceName = "ORTEL R4100";
+        d->FirmVersion = "4.21";
+        AddDevice(d, false);
+        return d;
+    }
+
+    std::string dir_;
+    ScriptFileDialog dialog_;
+    conftest::ScriptUi transfer_;
+    PrintUi print_;
+    std::vector<std::string> errors_;
+};
+
+TEST_F(FileConfig, ThreeMarkedDevicesSaveInOrderOneAfterThePrompt)
+{
+    std::vector<std::unique_ptr<sim::ConsoleSim>> consoles;
+    for (const char* name : {"alpha", "beta", "gamma"}) {
+        consoles.push_back(Console(name));
+        DevicePtr d = Device(*consoles.back(), name, std::string(name) == "beta" ? "old" : "s3cret");
+        d->Marked = true;
+    }
+    transfer_.typedPassword = "s3cret";
+    MarkedOperations.SaveConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
+        SaveConfigStep(device, [token] { NextMarkedDevice(token); });
+    };
+    FakeTimer timer;
+    SaveConfigOfMarked();
+    std::vector<std::string> order;
+    for (int round = 0; round < 20; ++round) {
+        timer.FireAll();
+        if (FileConfigMode() == FileConfMode::kSave) {
+            std::string name = dialog_.titles.back().substr(dialog_.titles.back().rfind(' ') + 1);
+            order.push_back(name);
+            FileConfigOK(dir_ + "/" + name + ".rdx", dir_);
+        }
+        if (!MarkedQueueBusy())
+            break;
+    }
+    MarkedOperations = {};
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(dialog_.titles.front(), "Save configuration of alpha");
+    EXPECT_EQ(transfer_.passwordsAsked, 1);
+    for (const char* name : {"alpha", "beta", "gamma"})
+        EXPECT_NE(ReadFile(dir_ + "/" + name + ".rdx").find(std::string("1.1.1 = ") + name), std::string::npos)
+            << name;
+    EXPECT_FALSE(MarkedQueueBusy());
+    // The next opening, in any mode, starts where the last file was chosen.
+    StartEditConfigFile();
+    EXPECT_EQ(dialog_.directories.back(), dir_);
+}
+
+TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
+{
+    auto console = Console("alpha");
+    DevicePtr d = Device(*console, "alpha");
+    const std::string other = dir_ + "/other.rdx";
+    WriteFile(other, DeviceSaveHeader("x", {1, 2, 2003}, "1.0", -1, 0) + "[ORTEL A220] v1.0 / x\r\n  1.1.1 = y\r\n");
+    int steps = 0;
+    Start_FileConfig_Dialog(d, true, [&] { ++steps; });
+    EXPECT_EQ(dialog_.titles.back(), "Load configuration of alpha");
+    FileconfGotName(other, dir_);  // Cancel in the question
+    EXPECT_EQ(dialog_.questions, 1);
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(console->Record().logins, 0);
+
+    dialog_.answerOk = true;
+    Start_FileConfig_Dialog(d, true, [&] { ++steps; });
+    FileconfGotName(other, dir_);
+    EXPECT_EQ(dialog_.questions, 2);
+    EXPECT_EQ(steps, 2);
+    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    EXPECT_EQ(console->Record().written, (std::vector<std::string>{"", "[ORTEL R4100] v4.21", "  1.1.1 = y"}));
+    for (const std::string& line : transfer_.log)
+        EXPECT_EQ(line.rfind("mismatch", 0), std::string::npos) << "a second question";
+
+    // Equal but for case: loaded without a question, under the device's type line.
+    const std::string lower = dir_ + "/lower.rdx";
+    WriteFile(lower, DeviceSaveHeader("x", {1, 2, 2003}, "4.21", -1, 0) + "[ortel r4100] v4.21 / x\r\n  1.1.1 = z\r\n");
+    Start_FileConfig_Dialog(d, true, [&] { ++steps; });
+    FileconfGotName(lower, dir_);
+    EXPECT_EQ(dialog_.questions, 2);
+    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }, 10000));
+    EXPECT_EQ(console->Record().written.back(), "  1.1.1 = z");
+}
+
+TEST_F(FileConfig, OkWithoutAFileKeepsTheDialogForTheSameDevice)
+{
+    auto console = Console("alpha");
+    DevicePtr d = Device(*console, "alpha");
+    int steps = 0;
+    Start_FileConfig_Dialog(d, false, [&] { ++steps; });
+    FileConfigOK(std::nullopt, dir_);
+    EXPECT_EQ(dialog_.bells, 1);
+    EXPECT_EQ(FileConfigMode(), FileConfMode::kSave);
+    EXPECT_EQ(steps, 0);
+    FileConfigCancel();
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(FileConfigMode());
+}
+
+TEST_F(FileConfig, FileLabelText)
+{
+    const std::string saved = dir_ + "/saved.rdx";
+    WriteFile(saved, DeviceSaveHeader("gw", {5, 3, 2024}, "4.21", -1, 0) + "[ORTEL R4100] v4.21 / x\r\n");
+    const std::string plain = dir_ + "/plain.rdx";
+    WriteFile(plain, "  1.1.1 = x\r\n");
+    const std::string fifo = dir_ + "/fifo.rdx";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ConfigFileInfo(saved), FormatText(AppRes.conffrommsg, "05.03.2024"));
+    EXPECT_EQ(ConfigFileInfo(plain), " ");
+    EXPECT_EQ(ConfigFileInfo(fifo), " ");  // at once, not waiting for a writer
+    EXPECT_EQ(ConfigFileInfo(dir_ + "/missing.rdx"), " ");
+}
+
+TEST_F(FileConfig, EditAndPrintModesOpenTheirOperations)
+{
+    const std::string saved = dir_ + "/new.rdx";
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+                       " --name 'ORTEL R4200 1.3' --out " + saved)
+                  .status,
+              0);
+    StartEditConfigFile();
+    EXPECT_EQ(dialog_.titles.back(), AppRes.confeditmsg);
+    FileconfGotName(saved, dir_);
+    ASSERT_EQ(OpenConfigEdits().size(), 1u);
+    EXPECT_EQ(OpenConfigEdits()[0]->Path, saved);
+
+    StartPrintConfigFile();
+    EXPECT_EQ(dialog_.titles.back(), AppRes.confprintmsg);
+    FileconfGotName(saved, dir_);
+    EXPECT_TRUE(PrintJobOpen());
+}
+
+// A new configuration from the list to the file, as ortel-probe newconfig
+// writes it for the same changes.
+TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
+{
+    std::vector<std::string> shown;
+    NewConfUi.ShowList = [&](const DSCCatalog& catalog) { shown = catalog.EnumNames; };
+    Start_NewConf_Dialog();
+    CommandRun list = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + LibPath);
+    std::vector<std::string> listed;
+    std::istringstream lines(list.out);
+    for (std::string line; std::getline(lines, line);)
+        listed.push_back(line);
+    EXPECT_EQ(shown, listed);
+    EXPECT_EQ(NewConfChoose(-1), nullptr);  // nothing chosen: nothing happens
+
+    Start_NewConf_Dialog();
+    auto at = std::find(shown.begin(), shown.end(), "ORTEL R4200 1.3");
+    ASSERT_NE(at, shown.end());
+    NewConfEdit* edit = NewConfChoose(static_cast<int>(at - shown.begin()));
+    ASSERT_NE(edit, nullptr);
+    ConfigField* location = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.2"), 1);
+    ASSERT_TRUE(location && location->UserEdit("Cellar"));
+    ConfigDialogOK(*edit->Dialog);
+    EXPECT_EQ(FileConfigMode(), FileConfMode::kNew);
+    EXPECT_EQ(dialog_.titles.back(), AppRes.confnewmsg);
+
+    // A failing write: the box, then the file dialog again with the edits.
+    const std::string path = dir_ + "/new.rdx";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileconfGotName(path, dir_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(errors_, std::vector<std::string>{FormatText(AppRes.writeerrormsg, std::strerror(EFBIG))});
+    EXPECT_EQ(FileConfigMode(), FileConfMode::kNew);
+    EXPECT_FALSE(fs::exists(path));
+
+    FileconfGotName(path, dir_);
+    EXPECT_TRUE(OpenNewConfigs().empty());
+    const std::string probe = dir_ + "/probe.rdx";
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+                       " --name 'ORTEL R4200 1.3' --set Location=Cellar --out " + probe +
+                       " --clock '2003-02-01 12:00:00'")
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(path), ReadFile(probe));
+
+    // Cancel in the file dialog gives the new configuration up; the next one
+    // starts from INIT_DATA again.
+    Start_NewConf_Dialog();
+    edit = NewConfChoose(static_cast<int>(at - shown.begin()));
+    location = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.2"), 1);
+    ASSERT_TRUE(location->UserEdit("Attic"));
+    ConfigDialogOK(*edit->Dialog);
+    FileConfigCancel();
+    EXPECT_TRUE(OpenNewConfigs().empty());
+    Start_NewConf_Dialog();
+    edit = NewConfChoose(static_cast<int>(at - shown.begin()));
+    EXPECT_EQ(FindConfigField(*edit->Dialog, MakeSNMPid("1.1.2"), 1)->GetActValProc(), "");
+}
+
+TEST_F(FileConfig, ANewConfigurationWaitsWhileTheDialogServesAnotherUse)
+{
+    Start_NewConf_Dialog();
+    const auto& names = NewConfCatalog().EnumNames;
+    auto at = std::find(names.begin(), names.end(), "ORTEL R4200 1.3");
+    NewConfEdit* edit = NewConfChoose(static_cast<int>(at - names.begin()));
+    ASSERT_NE(edit, nullptr);
+    StartPrintConfigFile();
+    ConfigDialogOK(*edit->Dialog);
+    EXPECT_EQ(FileConfigMode(), FileConfMode::kPrint);
+    FileConfigCancel();
+    EXPECT_EQ(FileConfigMode(), FileConfMode::kNew);
+    FileconfGotName(dir_ + "/waited.rdx", dir_);
+    EXPECT_TRUE(fs::exists(dir_ + "/waited.rdx"));
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include "ui/fileconfig.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+#include "config/confedit.h"
+#include "device/conftransfer.h"
+#include "device/headers.h"
+#include "device/options.h"
+#include "device/sysinfo.h"
+#include "ui/printjob.h"
+#include "util/format_check.h"
+#include "util/items.h"
+#include "util/resources.h"
+
+namespace {
+
+FileConfigUi g_baseUi;
+FileConfigUi* g_ui = nullptr;
+
+struct FileConfigUse {
+    FileConfMode mode = FileConfMode::kEdit;
+    DevicePtr device;             // saving and loading
+    ConfigStepDone done;          // their queue step
+    NewConfEdit* edit = nullptr;  // a new configuration
+};
+std::optional<FileConfigUse> g_use;
+// New configurations whose OK came while the dialog served another use.
+std::deque<NewConfEdit*> g_waitingNew;
+
+void EndStep(ConfigStepDone& done)
+{
+    if (auto proc = std::move(done))
+        proc();
+}
+
+void Open(FileConfigUse use, const std::string& title)
+{
+    g_use = std::move(use);
+    FileConfigBoxes().ShowDialog(title, RdxPath);
+}
+
+// The dialog is free again: a waiting new configuration takes it.
+void NextUse()
+{
+    while (!g_use && !g_waitingNew.empty()) {
+        NewConfEdit* edit = g_waitingNew.front();
+        g_waitingNew.pop_front();
+        auto open = OpenNewConfigs();
+        if (std::find(open.begin(), open.end(), edit) != open.end())
+            Start_SaveNewConfig_Dialog(*edit);
+    }
+}
+
+void ExecuteFileConfig(FileConfigUse use, const std::string& file)
+{
+    switch (use.mode) {
+    case FileConfMode::kSave:
+    case FileConfMode::kLoad: {
+        // The device may have changed while the dialog was up.
+        DevicePtr device = use.device;
+        if (device->Removed || !IsReadyState(device->State)) {
+            EndStep(use.done);
+            break;
+        }
+        if (use.mode == FileConfMode::kSave) {
+            SaveConfig(device, file, std::move(use.done));
+            break;
+        }
+        // One question about the type, case-blind; after it, and for types
+        // equal but for case, the device's own type line goes first.
+        std::string type = GetRDXFullDevice(file);
+        if (type == device->FullDeviceName) {
+            RestoreConfig(device, file, std::move(use.done));
+        } else if (EqualNoCase(type, device->FullDeviceName)) {
+            RestoreConfig(device, file, std::move(use.done), true);
+        } else {
+            auto done = std::make_shared<ConfigStepDone>(std::move(use.done));
+            FileConfigBoxes().AskIncompatible(
+                *device, [device, file, done] { RestoreConfig(device, file, std::move(*done), true); },
+                [done] { EndStep(*done); });
+        }
+        break;
+    }
+    case FileConfMode::kEdit:
+        EditConfig(file);
+        break;
+    case FileConfMode::kNew:
+        if (use.edit)
+            WriteNewConfig(file, *use.edit);
+        break;
+    case FileConfMode::kPrint:
+        PrintConfigFile(file);
+        break;
+    }
+}
+
+void Choose(const std::string& file, const std::string& directory)
+{
+    RdxPath = directory;
+    FileConfigUse use = std::move(*g_use);
+    g_use.reset();
+    FileConfigBoxes().HideDialog();
+    ExecuteFileConfig(std::move(use), file);
+    NextUse();
+}
+
+}  // namespace
+
+FileConfigUi& FileConfigBoxes()
+{
+    return g_ui ? *g_ui : g_baseUi;
+}
+
+void SetFileConfigUi(FileConfigUi* ui)
+{
+    g_ui = ui;
+}
+
+std::optional<FileConfMode> FileConfigMode()
+{
+    return g_use ? std::optional(g_use->mode) : std::nullopt;
+}
+
+void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)
+{
+    auto open = [device, load, done]() mutable {
+        if (device->Removed || !IsReadyState(device->State) || g_use) {
+            EndStep(done);
+            return;
+        }
+        std::string title =
+            FormatText(AppRes.confformsg, load ? AppRes.loadstring : AppRes.savestring, device->NameText().c_str());
+        Open({load ? FileConfMode::kLoad : FileConfMode::kSave, device, std::move(done), nullptr}, title);
+    };
+    if (device->Removed || IsReadyState(device->State)) {
+        open();
+        return;
+    }
+    CheckDeviceStatus(device, [device, open]() mutable {
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        open();
+    });
+}
+
+void StartEditConfigFile()
+{
+    if (!g_use)
+        Open({FileConfMode::kEdit, nullptr, {}, nullptr}, AppRes.confeditmsg);
+}
+
+void Start_SaveNewConfig_Dialog(NewConfEdit& edit)
+{
+    if (g_use) {
+        g_waitingNew.push_back(&edit);
+        return;
+    }
+    Open({FileConfMode::kNew, nullptr, {}, &edit}, AppRes.confnewmsg);
+}
+
+void StartPrintConfigFile()
+{
+    if (!g_use)
+        Open({FileConfMode::kPrint, nullptr, {}, nullptr}, AppRes.confprintmsg);
+}
+
+void FileConfigOK(const std::optional<std::string>& selection, const std::string& directory)
+{
+    if (!g_use)
+        return;
+    if (!selection) {
+        // Nothing chosen: the dialog stays for the same use.
+        FileConfigBoxes().Bell();
+        return;
+    }
+    Choose(*selection, directory);
+}
+
+void FileconfGotName(const std::string& path, const std::string& directory)
+{
+    if (g_use)
+        Choose(path, directory);
+}
+
+void FileConfigCancel()
+{
+    if (!g_use)
+        return;
+    FileConfigUse use = std::move(*g_use);
+    g_use.reset();
+    FileConfigBoxes().HideDialog();
+    if (use.mode == FileConfMode::kNew && use.edit)
+        FreeNewConfEdit(*use.edit);
+    EndStep(use.done);
+    NextUse();
+}
+
+std::string ConfigFileInfo(const std::string& path)
+{
+    std::string date = GetRDXConfDate(path);
+    return date.empty() ? std::string(" ") : FormatText(AppRes.conffrommsg, date.c_str());
+}
+
+void SaveConfigStep(const DevicePtr& device, ConfigStepDone done)
+{
+    Start_FileConfig_Dialog(device, false, std::move(done));
+}
+
+void RestoreConfigStep(const DevicePtr& device, ConfigStepDone done)
+{
+    Start_FileConfig_Dialog(device, true, std::move(done));
+}
