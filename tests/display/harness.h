@@ -45,6 +45,7 @@ bool Viewable(Widget w);  // the widget's window is mapped on the screen
 std::string LabelText(Widget w);    // "labelString", first line
 std::string MessageText(Widget box);  // "messageString" of a message box
 std::string DialogTitle(Widget w);  // "dialogTitle"
+std::vector<std::string> ListItems(Widget list);  // the texts of an XmList's items
 
 // Raises the shell of w, waits for it to be drawn and writes the widget's
 // window as $ORTEL_SCREENSHOTS/<name>.png (the build's screenshots folder by
