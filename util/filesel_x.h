@@ -35,10 +35,15 @@ struct XxFileSel {
 
 // Builds the box in the parent form at the given form positions (-1 leaves
 // a side unattached), with the mask "*", on the working directory.  The
-// caller then sets its procedures.  The box lives as long as its dialog.
+// caller then sets its procedures.  The box lives as long as its dialog: it
+// is freed when its form is destroyed.
 XxFileSel* XxFileSelCreate(Widget parent, int left, int top, int right, int bottom);
 // Changes directory: absolute, or relative to the current one.
 void XxFileSelSetPath(XxFileSel* sel, const std::string& path);
+// Opens a directory a dialog has stored (an option, "." for the start
+// directory): a relative one is taken from the working directory, not from
+// the box's current one.
+void XxFileSelSetStartPath(XxFileSel* sel, const std::string& stored);
 void XxFileSelSetMask(XxFileSel* sel, const std::string& mask);
 // The full path of the text in "SelInp", or of the file selected in the
 // list when the field is empty; nothing when neither.

@@ -222,6 +222,17 @@ std::string DialogTitle(Widget w)
     return StringResource(w, XmNdialogTitle);
 }
 
+std::vector<std::string> ListItems(Widget list)
+{
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(GetXmStringText(items[i]));
+    return texts;
+}
+
 // ---------------------------------------------------------------- PNG
 
 namespace {

@@ -47,6 +47,7 @@ std::string MessageText(Widget box);  // "messageString" of a message box
 // Every line of the message, joined by '\n' (empty lines are left out).
 std::string MessageLines(Widget box);
 std::string DialogTitle(Widget w);  // "dialogTitle"
+std::vector<std::string> ListItems(Widget list);  // the texts of an XmList's items
 
 // Raises the shell of w, waits for it to be drawn and writes the widget's
 // window as $ORTEL_SCREENSHOTS/<name>.png (the build's screenshots folder by

@@ -63,17 +63,6 @@ void Click(Widget w)
     harness::Xdotool({"mousemove", std::to_string(x + width / 2), std::to_string(y + height / 2), "click", "1"});
 }
 
-Names ListItems(Widget list)
-{
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
-    Names names;
-    for (int i = 0; i < count; ++i)
-        names.push_back(GetXmStringText(items[i]));
-    return names;
-}
-
 // The addresses of the current group, sorted.
 Names Addresses()
 {
@@ -158,7 +147,7 @@ TEST_F(LanSearch, DialogSearchAddsAndMarksEveryDeviceOnce)
     Widget list = DialogWidget("LANList");
     EXPECT_TRUE(XmToggleButtonGetState(lan));
     EXPECT_FALSE(XmToggleButtonGetState(ser));
-    EXPECT_EQ(ListItems(list), (Names{"eth0", "eth1"}));
+    EXPECT_EQ(harness::ListItems(list), (Names{"eth0", "eth1"}));
     EXPECT_TRUE(XmListPosSelected(list, 1) && XmListPosSelected(list, 2)) << "every interface selected";
     EXPECT_EQ(harness::DialogTitle(SearchDialogForm()), "Search for devices");
     EXPECT_EQ(harness::LabelText(DialogWidget("OKButton")), "Search");
