@@ -25,7 +25,9 @@
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
+#include "ui/fileconfig_x.h"
 #include "ui/mainwin.h"
+#include "ui/printdialog_x.h"
 #include "ui/newdev_x.h"
 #include "ui/optdialog_x.h"
 #include "ui/search_x.h"
@@ -61,6 +63,8 @@ int main(int argc, char** argv)
     InstallFirmwareBoxes();
     InstallConfigTransferBoxes();
     InstallConfigJobBoxes();
+    InstallPrintDialog();
+    InstallFileConfigDialog();
     InstallSearch();
     InstallConfigDialogUi();
     InstallNewDeviceDialog();
