@@ -21,6 +21,7 @@
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
+#include "ui/grouptree_x.h"
 #include "ui/mainwin.h"
 #include "ui/search_x.h"
 #include "ui/startup.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     InstallFirmwareBoxes();
     InstallSearch();
     InstallConfigDialogUi();
+    InstallGroupTree();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the
     // marked-device queue, which does nothing for an operation that its

@@ -222,4 +222,5 @@
     T(imagebaderror) \
     T(imageshorterror) \
     T(xmodemerror) \
-    T(uploadstartmsg)
+    T(uploadstartmsg) \
+    F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?")
