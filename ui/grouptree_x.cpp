@@ -132,36 +132,49 @@ void TreePopupToggleTree(Widget, XtPointer, XtPointer)
     ApplyTreeView();
 }
 
-// Button 3 opens the entry's menu on an entry and the pane's menu beside
-// them; other buttons go on to the container.
-void TreeButtonPress(Widget w, XtPointer, XEvent* event, Boolean* goOn)
+// The menu for button 3 at a point of the container: the entry's menu, made
+// ready for the group there, or the pane's menu beside every entry.
+Widget MenuAt(int x, int y)
 {
-    if (event->type != ButtonPress || event->xbutton.button != Button3)
-        return;
-    Widget container = TreeContainer();
-    int x = event->xbutton.x;
-    int y = event->xbutton.y;
-    if (w != container) {
-        // A press on the scrolled window's clip area: into the container's
-        // coordinates, which move when the pane is scrolled.
-        Position cx = 0, cy = 0;
-        XtVaGetValues(container, XmNx, &cx, XmNy, &cy, nullptr);
-        x -= cx;
-        y -= cy;
-    }
     PointerGroup.reset();
-    if (DeviceGroup* group = GroupAt(x, y)) {
-        PointerGroup = group->Id;
-        GroupMenuState state = GroupMenuSensitivity(*group, *RootGroup);
-        SetLabelText(T.menuLabel, group->Name.c_str());
-        XtSetSensitive(T.delButton, state.deletable);
-        XtSetSensitive(T.renameButton, state.renamable);
-        XmMenuPosition(T.grpPopup, &event->xbutton);
-        XtManageChild(T.grpPopup);
-    } else {
-        XmMenuPosition(T.treePopup, &event->xbutton);
-        XtManageChild(T.treePopup);
+    DeviceGroup* group = GroupAt(x, y);
+    if (!group)
+        return T.treePopup;
+    PointerGroup = group->Id;
+    GroupMenuState state = GroupMenuSensitivity(*group, *RootGroup);
+    SetLabelText(T.menuLabel, group->Name.c_str());
+    XtSetSensitive(T.delButton, state.deletable);
+    XtSetSensitive(T.renameButton, state.renamable);
+    return T.grpPopup;
+}
+
+// The container's menus are posted by the toolkit (so that a click leaves
+// them up); this picks the one.  From the keyboard: the current group's.
+void TreeButtonPress(Widget, XtPointer, XtPointer call)
+{
+    auto* cs = static_cast<XmPopupHandlerCallbackStruct*>(call);
+    if (cs->event && cs->event->type == ButtonPress) {
+        cs->menuToPost = MenuAt(cs->event->xbutton.x, cs->event->xbutton.y);
+    } else if (CurrGroup && CurrGroup->Gadget) {
+        Position x = 0, y = 0;
+        XtVaGetValues(CurrGroup->Gadget, XmNx, &x, XmNy, &y, nullptr);
+        cs->menuToPost = MenuAt(x, y);
     }
+    cs->postIt = True;
+}
+
+// Button 3 on the scrolled window's clip area, beside the container: its
+// point in the container's coordinates (which move when the pane is
+// scrolled).  Posted at the release, so that the menu stays up.
+void ClipButtonRelease(Widget, XtPointer, XEvent* event, Boolean* goOn)
+{
+    if (event->type != ButtonRelease || event->xbutton.button != Button3)
+        return;
+    Position cx = 0, cy = 0;
+    XtVaGetValues(TreeContainer(), XmNx, &cx, XmNy, &cy, nullptr);
+    Widget menu = MenuAt(event->xbutton.x - cx, event->xbutton.y - cy);
+    XmMenuPosition(menu, reinterpret_cast<XButtonPressedEvent*>(&event->xbutton));
+    XtManageChild(menu);
     *goOn = False;
 }
 
@@ -169,8 +182,7 @@ Widget MakePopup(Widget parent, const char* name)
 {
     Args args;
     args.Add(XmNmenuPost, reinterpret_cast<XtArgVal>("<Btn3Down>"));
-    // Posted by TreeButtonPress alone, which picks one of the two menus.
-    args.Add(XmNpopupEnabled, XmPOPUP_DISABLED);
+    args.Add(XmNpopupEnabled, XmPOPUP_AUTOMATIC);
     return XmCreatePopupMenu(parent, const_cast<char*>(name), args.List(), args.Count());
 }
 
@@ -192,8 +204,8 @@ void MakeTreeCallbacksAndMenus()
     T.popupTreeButton = AddCheckToggle(T.treePopup, "PopupTreeButton", TreePopupToggleTree);
     XmToggleButtonSetState(T.popupTreeButton, TreeView != 0, False);
 
-    XtAddEventHandler(container, ButtonPressMask, False, TreeButtonPress, nullptr);
-    XtAddEventHandler(XtParent(container), ButtonPressMask, False, TreeButtonPress, nullptr);
+    XtAddCallback(container, XmNpopupHandlerCallback, TreeButtonPress, nullptr);
+    XtAddEventHandler(XtParent(container), ButtonReleaseMask, False, ClipButtonRelease, nullptr);
     T.made = true;
 }
 
