@@ -321,6 +321,13 @@ void BuildGroupTree(DeviceGroup& group)
     }
 }
 
+void DestroyGroupTree(DeviceGroup& group)
+{
+    for (auto& sub : group.SubGroups)
+        DestroyGroupTree(*sub);
+    DestroyGroupEntry(group);
+}
+
 void SelectGroup(DeviceGroup& group)
 {
     if (Widget container = TreeContainer(); container && group.Gadget) {

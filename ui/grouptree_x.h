@@ -16,6 +16,9 @@ void InstallGroupTree();
 // yet, expanded; the first call also makes the tree's callbacks and menus.
 // A new entry below another expands that one.
 void BuildGroupTree(DeviceGroup& group);
+// Destroys the entries of the group and of every group below it (a tree
+// read anew gets new entries).
+void DestroyGroupTree(DeviceGroup& group);
 // Selects the group's entry alone and makes the group current.
 void SelectGroup(DeviceGroup& group);
 // Opens the rename dialog for the group.

@@ -76,16 +76,6 @@ public:
     int emptied = 0;
 };
 
-void DestroyEntries(DeviceGroup& group)
-{
-    for (auto& sub : group.SubGroups)
-        DestroyEntries(*sub);
-    if (group.Gadget) {
-        XtDestroyWidget(group.Gadget);
-        group.Gadget = nullptr;
-    }
-}
-
 void OpenMainWindow()
 {
     harness::OpenApp();
@@ -114,7 +104,7 @@ protected:
         OpenMainWindow();
         // A fresh tree from the fixture, shown as at start.
         if (RootGroup)
-            DestroyEntries(*RootGroup);
+            DestroyGroupTree(*RootGroup);
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         harness::Pump(50);
