@@ -81,6 +81,7 @@ bench: deps-test build
 	$(BUILD)/bin/filesel_bench
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 1000 --rounds 5
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/helpview_bench $(BUILD)/bin/ortelcraft.hlp.en --rounds 15
+	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/grouptree_bench --rounds 5
 	$(BUILD)/bin/snmp_memory
 	$(BUILD)/bin/serial_bench
 	@$(MAKE) --no-print-directory bench-tftp

@@ -123,7 +123,11 @@ DevicePtr CopyInfoStruct(const InfoStruct& device);
 // ---- Groups ------------------------------------------------------------------
 
 struct DeviceGroup {
-    explicit DeviceGroup(std::string_view name) : Name(name) {}
+    explicit DeviceGroup(std::string_view name);
+
+    // Unique within the process: work that waits for a group (a drop, a
+    // question) keeps this and finds the group again, or learns it is gone.
+    const unsigned long Id;
 
     int IsCurrent = 0;
     int Expanded = 0;  // as read from the list file
@@ -160,6 +164,8 @@ bool GroupHoldsDevices(const DeviceGroup& group);
 
 // The device with the given Id in any group, or nullptr.
 DevicePtr FindDeviceById(unsigned long id);
+// The group with the given Id in the tree, or nullptr.
+DeviceGroup* FindGroupById(unsigned long id);
 
 // ---- Views and the status line -------------------------------------------------
 

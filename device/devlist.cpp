@@ -23,6 +23,12 @@ unsigned long NextDeviceId()
     return next++;
 }
 
+unsigned long NextGroupId()
+{
+    static unsigned long next = 1;
+    return next++;
+}
+
 // The device that waits for the answer of the erase confirmation.
 DevicePtr PendingErase;
 
@@ -150,6 +156,8 @@ void InitDeviceGroups()
     SetDragDeviceCheck([](unsigned long id) { return FindDeviceById(id) != nullptr; });
 }
 
+DeviceGroup::DeviceGroup(std::string_view name) : Id(NextGroupId()), Name(name) {}
+
 std::unique_ptr<DeviceGroup> NewGroup(std::string_view name)
 {
     return std::make_unique<DeviceGroup>(name);
@@ -221,6 +229,17 @@ DevicePtr FindDeviceById(unsigned long id)
             for (auto& d : g.Devices)
                 if (d->Id == id)
                     found = d;
+        });
+    return found;
+}
+
+DeviceGroup* FindGroupById(unsigned long id)
+{
+    DeviceGroup* found = nullptr;
+    if (RootGroup)
+        ForEachGroup(*RootGroup, [&](DeviceGroup& g) {
+            if (g.Id == id)
+                found = &g;
         });
     return found;
 }

@@ -26,6 +26,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/fileconfig_x.h"
+#include "ui/grouptree_x.h"
 #include "ui/mainwin.h"
 #include "ui/printdialog_x.h"
 #include "ui/newdev_x.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
     InstallNewDeviceDialog();
     InstallOptionsDialog();
     InstallSetTimeDialog();
+    InstallGroupTree();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the
     // marked-device queue, which does nothing for an operation that its

@@ -85,12 +85,19 @@ void ApplySensitivity()
     }
 }
 
-// The status line and the two image toggles of the Firmware menu.
+// The status line and the two image toggles of the Firmware menu.  A text
+// or toggle that stays as it is is not set again: setting a label lays out
+// its parent anew, and the status line is rewritten after every change of
+// the list and every change of the current group.
 class MainStatusLine : public StatusLineSink {
 public:
     void SetStatusText(const std::string& text) override
     {
-        SetLabelText(W.statusLabel, text.c_str());
+        if (!shown_ || text != text_) {
+            SetLabelText(W.statusLabel, text.c_str());
+            text_ = text;
+            shown_ = true;
+        }
         ApplySensitivity();
     }
     void SetImageToggle(int j, bool set, const std::string& label, bool sensitive) override
@@ -99,9 +106,23 @@ public:
             return;
         Widget toggle = W.imageToggles[j];
         XmToggleButtonSetState(toggle, set, False);
-        SetLabelText(toggle, label.c_str());
-        XtSetSensitive(toggle, sensitive);
+        ImageToggle& last = toggles_[j];
+        if (!last.shown || label != last.label) {
+            SetLabelText(toggle, label.c_str());
+            last = {true, label};
+        }
+        if (XtIsSensitive(toggle) != sensitive)
+            XtSetSensitive(toggle, sensitive);
     }
+
+private:
+    struct ImageToggle {
+        bool shown = false;
+        std::string label;
+    };
+    bool shown_ = false;
+    std::string text_;
+    ImageToggle toggles_[2];
 };
 
 MainStatusLine StatusSink;

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -407,6 +408,164 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
     EXPECT_EQ(p.Wait(), 0);
     EXPECT_NE(ReadFile(userFile_).find("Device \"kept\" \"\" \"second floor\" 1 \"127.0.0.9\" 0 3\n"),
               std::string::npos)
+
+// ---- The group tree ---------------------------------------------------------------
+
+// The tree's entries from outside: the container is the only window in the
+// tree pane's clip window, its entries are rows of equal height, indented
+// by 20 pixels a level (the entries are gadgets without windows of their
+// own).
+class GroupTreeE2E : public Startup {
+protected:
+    static Window Largest(const Screen& screen, Window parent)
+    {
+        Window best = 0;
+        long area = -1;
+        for (Window w : screen.Children(parent)) {
+            XWindowAttributes a = screen.Attributes(w);
+            if (a.map_state == IsViewable && long(a.width) * a.height > area) {
+                area = long(a.width) * a.height;
+                best = w;
+            }
+        }
+        return best;
+    }
+    Window TreeWindow(Window main) const
+    {
+        Window clip = Largest(screen_, TreePane(main));
+        auto kids = screen_.Children(clip);
+        return kids.empty() ? 0 : kids.front();
+    }
+    // Clicks the entry in the given row (0: the root) at the given depth.
+    void ClickEntry(Window tree, int rows, int row, int depth, int button)
+    {
+        int rowHeight = screen_.Attributes(tree).height / rows;
+        Xdotool({"mousemove", "--window", std::to_string(tree), std::to_string(30 + 20 * depth),
+                 std::to_string(row * rowHeight + rowHeight / 2), "click", std::to_string(button)});
+    }
+    // Button 3 on an entry, then the menu's button at the given place from
+    // the top (0 the group's name, 1 the separator, then Add, Delete, Rename).
+    void ChooseFromEntryMenu(Window tree, int rows, int row, int depth, int item)
+    {
+        ClickEntry(tree, rows, row, depth, 3);
+        Window menu = 0;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = screen_.PoppedUpMenu()) != 0; }));
+        std::vector<std::pair<int, Window>> items;
+        for (Window pane : screen_.Children(menu))
+            for (Window w : screen_.Children(pane))
+                if (screen_.Viewable(w))
+                    items.emplace_back(screen_.Attributes(w).y, w);
+        std::sort(items.begin(), items.end());
+        ASSERT_EQ(items.size(), 5u);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the menu settles
+        Click(items[static_cast<std::size_t>(item)].second, 10, 5);
+        ASSERT_TRUE(WaitUntil([&] { return screen_.PoppedUpMenu() == 0; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    // The first device row of the detail view: the topmost label below the
+    // header in the view's leftmost column.
+    Window FirstDetailRow(Window main) const
+    {
+        Window pan = Largest(screen_, MainForm(main));
+        Window view = 0;
+        for (Window pane : screen_.Children(pan))
+            if (pane != TreePane(main) && screen_.Viewable(pane) && screen_.Attributes(pane).width > 100)
+                view = pane;
+        Window form = Largest(screen_, Largest(screen_, view));
+        Window column = 0;
+        int left = 1 << 30;
+        for (Window w : screen_.Children(form))
+            if (screen_.Viewable(w) && screen_.Attributes(w).x < left) {
+                left = screen_.Attributes(w).x;
+                column = w;
+            }
+        std::vector<std::pair<int, Window>> labels;
+        for (Window w : screen_.Children(column)) {
+            XWindowAttributes a = screen_.Attributes(w);
+            if (a.map_state == IsViewable && a.height > 5)
+                labels.emplace_back(a.y, w);
+        }
+        std::sort(labels.begin(), labels.end());
+        return labels.size() > 1 ? labels[1].second : 0;
+    }
+    // The group and device lines of the per-user file, in order.
+    std::vector<std::string> TreeLines() const
+    {
+        std::istringstream in(ReadFile(userFile_));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Group ", 0) == 0 || line.rfind("Device ", 0) == 0 ||
+                line.rfind("ROOTGROUPEXPANDED", 0) == 0)
+                lines.push_back(line.substr(0, line.rfind("Device ", 0) == 0 ? line.find(' ', 7) : line.size()));
+        return lines;
+    }
+};
+
+TEST_F(GroupTreeE2E, AddRenameDeleteAndCopyReachTheListFile)
+{
+    WriteFile(userFile_,
+              "ACKQUIT 0\nAUTOSEARCH 0\nTREEVIEW 1\nMAINWIDTH 700\nMAINHEIGHT 500\n"
+              "GROUP \"Head office\" 1 1 1\n"
+              "DEVICE gw \"\" rack 1 127.0.0.1 0 3\n"
+              "GROUP \"Floor 1\" 0 1 2\n"
+              "GROUP Branches 0 1 1\n"
+              "GROUP North 0 0 2\n");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(TreePane(main)) && TreeWindow(main); }, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Window tree = TreeWindow(main);
+    // Rows: the root, Head office, Floor 1, Branches, North.
+    ASSERT_GE(screen_.Attributes(tree).height, 5 * 15) << "five entries";
+
+    // (The pane shows the first 100 pixels or so: no clicks on deeper rows.)
+    ChooseFromEntryMenu(tree, 5, 4, 2, 2);  // Add below North
+    ChooseFromEntryMenu(tree, 6, 1, 1, 2);  // Add below Head office
+    // Rows: root, Head office, Floor 1, new, Branches, North, new.
+    ChooseFromEntryMenu(tree, 7, 3, 2, 3);  // Delete Head office's new group
+    ChooseFromEntryMenu(tree, 6, 4, 2, 4);  // Rename North
+    Window rename = WaitForBox("Rename group");
+    ASSERT_TRUE(rename);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Click(rename, 80, 12);  // into the name field along its top
+    Key(rename, "End");
+    Xdotool({"key", "--repeat", "20", "BackSpace"});
+    Xdotool({"type", "Harbour"});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(rename); }));
+
+    // A real drag of gw's row onto Branches (row 3): a copy.
+    Window row = FirstDetailRow(main);
+    ASSERT_TRUE(row);
+    int rowHeight = screen_.Attributes(tree).height / 6;
+    Window child = 0;
+    int fromX = 0, fromY = 0, toX = 0, toY = 0;
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_TRUE(d);
+    XTranslateCoordinates(d, row, DefaultRootWindow(d), 8, 6, &fromX, &fromY, &child);
+    XTranslateCoordinates(d, tree, DefaultRootWindow(d), 30 + 20, 3 * rowHeight + rowHeight / 2, &toX, &toY, &child);
+    XCloseDisplay(d);
+    std::vector<std::string> drag = {"mousemove", std::to_string(fromX), std::to_string(fromY), "sleep", "0.1",
+                                     "mousedown", "2", "sleep", "0.1"};
+    for (int step = 1; step <= 8; ++step)
+        for (std::string a : {std::string("mousemove"), std::to_string(fromX + (toX - fromX) * step / 8),
+                              std::to_string(fromY + (toY - fromY) * step / 8), std::string("sleep"), std::string("0.06")})
+            drag.push_back(a);
+    for (const char* a : {"sleep", "0.15", "mouseup", "2", "sleep", "0.3"})
+        drag.emplace_back(a);
+    Xdotool(drag);
+
+    screen_.SendDelete(main);
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+    EXPECT_EQ(TreeLines(), (std::vector<std::string>{"ROOTGROUPEXPANDED 1",
+                                                     "Group \"Head office\" 1 1 1",
+                                                     "Device \"gw\"",
+                                                     "Group \"Floor 1\" 0 0 2",
+                                                     "Group \"Branches\" 0 1 1",
+                                                     "Device \"gw\"",
+                                                     "Group \"Harbour\" 0 1 2",
+                                                     "Group \"New group\" 0 0 3"}))
         << ReadFile(userFile_);
 }
 

@@ -1,0 +1,194 @@
+// Builds the group tree of 500 groups in three levels and switches between
+// two groups, beside a bare Motif program that makes the same gadgets (icon
+// gadgets with the same resources in an outline container of the same
+// looks) and sets the same selection, in the same run.
+//
+// Usage: grouptree_bench [--rounds N] [--max-ratio R]
+// Prints the times and their ratios; with --max-ratio exits 1 when building
+// or switching is slower than R times the bare program.
+#include "tests/display/harness.h"
+
+#include <Xm/Container.h>
+#include <Xm/IconG.h>
+#include <Xm/ScrolledW.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+#include "device/options.h"
+#include "ui/grouptree_x.h"
+#include "ui/mainwin.h"
+#include "ui/views.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/system.h"
+#include "util/widgets.h"
+
+namespace {
+
+constexpr int kTop = 10, kMiddle = 7, kLeaves = 6;  // 10 + 70 + 420 groups
+constexpr int kSwitches = 200;
+
+double TimeMs(Widget w, const std::function<void()>& step)
+{
+    unsigned long start = GetMilliseconds();
+    step();
+    harness::Sync();
+    XmUpdateDisplay(w);
+    harness::Sync();
+    return static_cast<double>(MillisecondsBetween(start, GetMilliseconds()));
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void MakeGroups()
+{
+    for (int i = 0; i < kTop; ++i) {
+        DeviceGroup& top = AddGroup(*RootGroup, "Region " + std::to_string(i), false);
+        for (int j = 0; j < kMiddle; ++j) {
+            DeviceGroup& middle = AddGroup(top, "Site " + std::to_string(j), false);
+            for (int k = 0; k < kLeaves; ++k)
+                AddGroup(middle, "Floor " + std::to_string(k), false);
+        }
+    }
+}
+
+// ---- The bare program ------------------------------------------------------------------
+
+struct Bare {
+    Widget container = nullptr;
+    std::vector<Widget> entries;
+
+    void Make()
+    {
+        Widget shell = XtVaAppCreateShell("bare", "Bare", topLevelShellWidgetClass, XtDisplay(AppShell), XmNwidth,
+                                          100, XmNheight, 400, nullptr);
+        Widget scrolled = XtVaCreateManagedWidget("Scrolled", xmScrolledWindowWidgetClass, shell,
+                                                  XmNscrollingPolicy, XmAUTOMATIC, nullptr);
+        container = XtVaCreateManagedWidget(
+            "Tree", xmContainerWidgetClass, scrolled, XmNlayoutType, XmOUTLINE, XmNcollapsedStatePixmap,
+            GetPixmap(ePixmap_TreeCollapsed), XmNexpandedStatePixmap, GetPixmap(ePixmap_TreeExpanded),
+            XmNoutlineIndentation, 20, XmNselectColor, XmREVERSED_GROUND_COLORS, nullptr);
+        XtRealizeWidget(shell);
+    }
+
+    Widget Entry(const std::string& name, Widget parent)
+    {
+        XmString label = XmStringCreateLocalized(const_cast<char*>(name.c_str()));
+        Arg args[4];
+        Cardinal n = 0;
+        XtSetArg(args[n], XmNlabelString, label), ++n;
+        XtSetArg(args[n], XmNshadowThickness, 0), ++n;
+        XtSetArg(args[n], XmNoutlineState, XmEXPANDED), ++n;
+        if (parent)
+            XtSetArg(args[n], XmNentryParent, parent), ++n;
+        Widget w = XmCreateIconGadget(container, const_cast<char*>("Label"), args, n);
+        XmStringFree(label);
+        XtManageChild(w);
+        if (parent)
+            XtVaSetValues(parent, XmNoutlineState, XmEXPANDED, nullptr);
+        entries.push_back(w);
+        return w;
+    }
+
+    void Build()
+    {
+        Widget root = Entry(RootGroupName, nullptr);
+        for (int i = 0; i < kTop; ++i) {
+            Widget top = Entry("Region " + std::to_string(i), root);
+            for (int j = 0; j < kMiddle; ++j) {
+                Widget middle = Entry("Site " + std::to_string(j), top);
+                for (int k = 0; k < kLeaves; ++k)
+                    Entry("Floor " + std::to_string(k), middle);
+            }
+        }
+    }
+
+    void Destroy()
+    {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            XtDestroyWidget(*it);
+        entries.clear();
+    }
+
+    void Select(std::size_t i)
+    {
+        Widget selected[] = {entries[i]};
+        XtVaSetValues(container, XmNselectedObjects, selected, XmNselectedObjectCount, 1, nullptr);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 5;
+    double maxRatio = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--rounds"))
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--max-ratio"))
+            maxRatio = std::atof(argv[i + 1]);
+    }
+
+    harness::OpenApp();
+    InitDeviceGroups();
+    TreeView = 0;
+    InstallGroupTree();
+    CreateMainWindow(AppShell);
+    AddView_Large(0);
+    AddView_Small(1);
+    AddView_Detail(2);
+    ShowView(DetailViewName);
+    MakeGroups();
+    TreeView = 1;
+    ApplyTreeView();  // the menus and callbacks are made once, before timing
+    harness::Pump(200);
+    Bare bare;
+    bare.Make();
+    harness::Pump(200);
+
+    DeviceGroup& first = *RootGroup->SubGroups[2]->SubGroups[3];
+    DeviceGroup& second = *RootGroup->SubGroups[7]->SubGroups[5]->SubGroups[4];
+    // The bare entries in the order they were made: root, then depth first.
+    const std::size_t firstBare = 1 + 2 * (1 + kMiddle * (1 + kLeaves)) + 1 + 3 * (1 + kLeaves);
+    const std::size_t secondBare = 1 + 7 * (1 + kMiddle * (1 + kLeaves)) + 1 + 5 * (1 + kLeaves) + 1 + 4;
+
+    std::vector<double> build, bareBuild, change, bareChange;
+    for (int r = 0; r < rounds; ++r) {
+        DestroyGroupTree(*RootGroup);
+        bare.Destroy();
+        harness::Pump(50);
+        build.push_back(TimeMs(TreeContainer(), [] { BuildGroupTree(*RootGroup); }));
+        bareBuild.push_back(TimeMs(bare.container, [&] { bare.Build(); }));
+        change.push_back(TimeMs(TreeContainer(), [&] {
+            for (int i = 0; i < kSwitches; ++i)
+                SelectGroup(i % 2 ? second : first);
+        }));
+        bareChange.push_back(TimeMs(bare.container, [&] {
+            for (int i = 0; i < kSwitches; ++i)
+                bare.Select(i % 2 ? secondBare : firstBare);
+        }));
+    }
+    const double buildRatio = Median(build) / std::max(1.0, Median(bareBuild));
+    const double changeRatio = Median(change) / std::max(1.0, Median(bareChange));
+    std::printf("build 501 entries: tree %.0f ms, bare %.0f ms, ratio %.2f\n", Median(build), Median(bareBuild),
+                buildRatio);
+    std::printf("%d switches: tree %.0f ms, bare %.0f ms, ratio %.2f\n", kSwitches, Median(change), Median(bareChange),
+                changeRatio);
+    if (maxRatio > 0 && (buildRatio > maxRatio || changeRatio > maxRatio)) {
+        std::printf("slower than %.2f times the bare program\n", maxRatio);
+        return 1;
+    }
+    return 0;
+}

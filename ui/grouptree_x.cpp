@@ -1,0 +1,417 @@
+#include "ui/grouptree_x.h"
+
+#include <Xm/Container.h>
+#include <Xm/DragDrop.h>
+#include <Xm/IconG.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <Xm/Transfer.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/options.h"
+#include "ui/grouptree.h"
+#include "ui/mainwin.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace {
+
+struct TreeWidgets {
+    bool made = false;
+    Widget grpPopup = nullptr;
+    Widget menuLabel = nullptr;
+    Widget delButton = nullptr;
+    Widget renameButton = nullptr;
+    Widget treePopup = nullptr;
+    Widget popupTreeButton = nullptr;
+    Widget renameForm = nullptr;
+    Widget nameInput = nullptr;
+    Widget deleteBox = nullptr;
+};
+
+TreeWidgets T;
+
+// The group under the pointer at the last button-3 press.
+std::optional<unsigned long> PointerGroup;
+// Whether the drop whose transfer runs copies (else it moves).
+bool DropCopies = false;
+
+DeviceGroup* GroupUnderPointer()
+{
+    return PointerGroup ? FindGroupById(*PointerGroup) : nullptr;
+}
+
+std::optional<EntryBox> EntryGeometryOf(const DeviceGroup& group)
+{
+    if (!group.Gadget)
+        return std::nullopt;
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    unsigned char state = XmCOLLAPSED;
+    XtVaGetValues(group.Gadget, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, XmNoutlineState,
+                  &state, nullptr);
+    return EntryBox{x, y, width, height, state == XmEXPANDED};
+}
+
+DeviceGroup* GroupAt(int x, int y)
+{
+    return RootGroup ? FindGroupAtPoint(*RootGroup, x, y, EntryGeometryOf) : nullptr;
+}
+
+void SetExpanded(Widget entry)
+{
+    XtVaSetValues(entry, XmNoutlineState, XmEXPANDED, nullptr);
+}
+
+// ---- Menus --------------------------------------------------------------------------
+
+void AddSubGroupTo(DeviceGroup* parent)
+{
+    if (parent)
+        AddGroup(*parent, AppRes.newfolderstring, true);
+}
+
+void GrpPopupAdd(Widget, XtPointer, XtPointer)
+{
+    AddSubGroupTo(GroupUnderPointer());
+}
+
+void TreePopupAdd(Widget, XtPointer, XtPointer)
+{
+    AddSubGroupTo(CurrGroup);
+}
+
+void DeleteOkProc(Widget, XtPointer, XtPointer)
+{
+    GroupDeleteAckOK();
+}
+
+void DeleteCancelProc(Widget, XtPointer, XtPointer)
+{
+    GroupDeleteAckCancel();
+}
+
+// The window manager's close button of the question keeps everything.
+void DeleteCloseProc(Widget, XtPointer, XtPointer)
+{
+    XtUnmanageChild(T.deleteBox);
+    GroupDeleteAckCancel();
+}
+
+void GrpPopupDelete(Widget, XtPointer, XtPointer)
+{
+    DeviceGroup* group = GroupUnderPointer();
+    if (!group || RequestGroupDelete(*group) != DeleteStep::AskFirst)
+        return;
+    const bool first = T.deleteBox == nullptr;
+    std::string text = GroupDeleteQuestion(*group);
+    ShowMessage(T.deleteBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, DeleteOkProc,
+                DeleteCancelProc, nullptr);
+    if (first)
+        SetCloseHandler(XtParent(T.deleteBox), DeleteCloseProc, nullptr);
+    XtManageChild(T.deleteBox);
+}
+
+void GrpPopupRename(Widget, XtPointer, XtPointer)
+{
+    if (DeviceGroup* group = GroupUnderPointer())
+        RenameGroup(*group);
+}
+
+void TreePopupToggleTree(Widget, XtPointer, XtPointer)
+{
+    TreeView = !TreeView;
+    ApplyTreeView();
+}
+
+// The menu for button 3 at a point of the container: the entry's menu, made
+// ready for the group there, or the pane's menu beside every entry.
+Widget MenuAt(int x, int y)
+{
+    PointerGroup.reset();
+    DeviceGroup* group = GroupAt(x, y);
+    if (!group)
+        return T.treePopup;
+    PointerGroup = group->Id;
+    GroupMenuState state = GroupMenuSensitivity(*group, *RootGroup);
+    SetLabelText(T.menuLabel, group->Name.c_str());
+    XtSetSensitive(T.delButton, state.deletable);
+    XtSetSensitive(T.renameButton, state.renamable);
+    return T.grpPopup;
+}
+
+// The container's menus are posted by the toolkit (so that a click leaves
+// them up); this picks the one.  From the keyboard: the current group's.
+void TreeButtonPress(Widget, XtPointer, XtPointer call)
+{
+    auto* cs = static_cast<XmPopupHandlerCallbackStruct*>(call);
+    if (cs->event && cs->event->type == ButtonPress) {
+        cs->menuToPost = MenuAt(cs->event->xbutton.x, cs->event->xbutton.y);
+    } else if (CurrGroup && CurrGroup->Gadget) {
+        Position x = 0, y = 0;
+        XtVaGetValues(CurrGroup->Gadget, XmNx, &x, XmNy, &y, nullptr);
+        cs->menuToPost = MenuAt(x, y);
+    }
+    cs->postIt = True;
+}
+
+// Button 3 on the scrolled window's clip area, beside the container: its
+// point in the container's coordinates (which move when the pane is
+// scrolled).  Posted at the release, so that the menu stays up.
+void ClipButtonRelease(Widget, XtPointer, XEvent* event, Boolean* goOn)
+{
+    if (event->type != ButtonRelease || event->xbutton.button != Button3)
+        return;
+    Position cx = 0, cy = 0;
+    XtVaGetValues(TreeContainer(), XmNx, &cx, XmNy, &cy, nullptr);
+    Widget menu = MenuAt(event->xbutton.x - cx, event->xbutton.y - cy);
+    XmMenuPosition(menu, reinterpret_cast<XButtonPressedEvent*>(&event->xbutton));
+    XtManageChild(menu);
+    *goOn = False;
+}
+
+Widget MakePopup(Widget parent, const char* name)
+{
+    Args args;
+    args.Add(XmNmenuPost, reinterpret_cast<XtArgVal>("<Btn3Down>"));
+    args.Add(XmNpopupEnabled, XmPOPUP_AUTOMATIC);
+    return XmCreatePopupMenu(parent, const_cast<char*>(name), args.List(), args.Count());
+}
+
+void MakeTreeCallbacksAndMenus()
+{
+    Widget container = TreeContainer();
+    XtAddCallback(container, XmNselectionCallback, TreeSelectionChanged, nullptr);
+    XtAddCallback(container, XmNdestinationCallback, TreeDropDestination, nullptr);
+
+    T.grpPopup = MakePopup(container, "GrpPopup");
+    T.menuLabel = AddLabel(T.grpPopup, "MenuLabel");
+    AddSeparator(T.grpPopup);
+    AddPushButton(T.grpPopup, "AddButton", GrpPopupAdd, nullptr);
+    T.delButton = AddPushButton(T.grpPopup, "DelButton", GrpPopupDelete, nullptr);
+    T.renameButton = AddPushButton(T.grpPopup, "RenameButton", GrpPopupRename, nullptr);
+
+    T.treePopup = MakePopup(container, "TreePopup");
+    AddPushButton(T.treePopup, "AddButton", TreePopupAdd, nullptr);
+    T.popupTreeButton = AddCheckToggle(T.treePopup, "PopupTreeButton", TreePopupToggleTree);
+    XmToggleButtonSetState(T.popupTreeButton, TreeView != 0, False);
+
+    XtAddCallback(container, XmNpopupHandlerCallback, TreeButtonPress, nullptr);
+    XtAddEventHandler(XtParent(container), ButtonReleaseMask, False, ClipButtonRelease, nullptr);
+    T.made = true;
+}
+
+// ---- The rename dialog ------------------------------------------------------------
+
+void RenameOK(Widget, XtPointer, XtPointer)
+{
+    char* text = XmTextFieldGetString(T.nameInput);
+    DeviceGroup* group = FinishRename(text ? text : "");
+    XtFree(text);
+    if (group && group->Gadget) {
+        XmString label = MakeXmString(group->Name.c_str());
+        XtVaSetValues(group->Gadget, XmNlabelString, label, nullptr);
+        XmStringFree(label);
+    }
+    XtUnmanageChild(T.renameForm);
+}
+
+void RenameCancel(Widget, XtPointer, XtPointer)
+{
+    CancelRename();
+    XtUnmanageChild(T.renameForm);
+}
+
+void MakeRenameDialog()
+{
+    Widget shell = nullptr;
+    T.renameForm = CreateShellForm("RenameDialog", 160, 80, shell);
+
+    Args input;
+    SetPosAttachments(input, 1, 1, 99, -1);
+    T.nameInput = XmCreateTextField(T.renameForm, const_cast<char*>("NameInput"), input.List(), input.Count());
+    XtManageChild(T.nameInput);
+
+    Args okArgs;
+    SetPosAttachments(okArgs, 1, 51, 49, 99);
+    Widget ok = XmCreatePushButton(T.renameForm, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());
+    XtAddCallback(ok, XmNactivateCallback, RenameOK, nullptr);
+    XtManageChild(ok);
+
+    Args cancelArgs;
+    SetPosAttachments(cancelArgs, 51, 51, 99, 99);
+    Widget cancel =
+        XmCreatePushButton(T.renameForm, const_cast<char*>("CancelButton"), cancelArgs.List(), cancelArgs.Count());
+    XtAddCallback(cancel, XmNactivateCallback, RenameCancel, nullptr);
+    XtManageChild(cancel);
+
+    XtVaSetValues(T.renameForm, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNdialogStyle,
+                  XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    // Closing the window is Cancel: the dialog is kept for the next rename.
+    SetCloseHandler(shell, RenameCancel, nullptr);
+}
+
+// ---- Hooks of the device list ------------------------------------------------------
+
+void DestroyGroupEntry(DeviceGroup& group)
+{
+    if (!group.Gadget)
+        return;
+    XtDestroyWidget(group.Gadget);
+    group.Gadget = nullptr;
+}
+
+bool GroupEntryExpanded(const DeviceGroup& group)
+{
+    unsigned char state = XmCOLLAPSED;
+    if (group.Gadget)
+        XtVaGetValues(group.Gadget, XmNoutlineState, &state, nullptr);
+    return state == XmEXPANDED;
+}
+
+Atom ClientDataAtom(Widget w)
+{
+    return XInternAtom(XtDisplay(w), "CLIENTDATA", False);
+}
+
+}  // namespace
+
+void InstallGroupTree()
+{
+    DeviceHooks.BuildGroupTree = BuildGroupTree;
+    DeviceHooks.SelectGroup = SelectGroup;
+    DeviceHooks.DestroyGroupEntry = DestroyGroupEntry;
+    DeviceHooks.GroupEntryExpanded = GroupEntryExpanded;
+}
+
+void BuildGroupTree(DeviceGroup& group)
+{
+    Widget container = TreeContainer();
+    if (!container)
+        return;
+    if (!T.made)
+        MakeTreeCallbacksAndMenus();
+    if (!group.Gadget) {
+        XmString label = MakeXmString(group.Name.c_str());
+        Args args;
+        args.Add(XmNlabelString, reinterpret_cast<XtArgVal>(label));
+        args.Add(XmNshadowThickness, 0);
+        args.Add(XmNoutlineState, XmEXPANDED);
+        Widget parentEntry = group.ParentGadget != container ? group.ParentGadget : nullptr;
+        if (parentEntry)
+            args.Add(XmNentryParent, reinterpret_cast<XtArgVal>(parentEntry));
+        group.Gadget = XmCreateIconGadget(container, const_cast<char*>("Label"), args.List(), args.Count());
+        XmStringFree(label);
+        XtManageChild(group.Gadget);
+        // A group added below a collapsed one shows at once.
+        if (parentEntry)
+            SetExpanded(parentEntry);
+    }
+    for (auto& sub : group.SubGroups) {
+        sub->ParentGadget = group.Gadget;
+        BuildGroupTree(*sub);
+    }
+}
+
+void DestroyGroupTree(DeviceGroup& group)
+{
+    for (auto& sub : group.SubGroups)
+        DestroyGroupTree(*sub);
+    DestroyGroupEntry(group);
+}
+
+void SelectGroup(DeviceGroup& group)
+{
+    if (Widget container = TreeContainer(); container && group.Gadget) {
+        Widget selected[] = {group.Gadget};
+        XtVaSetValues(container, XmNselectedObjects, selected, XmNselectedObjectCount, 1, nullptr);
+    }
+    MakeGroupCurrent(group, CurrViewName);
+}
+
+void RenameGroup(DeviceGroup& group)
+{
+    if (!T.renameForm)
+        MakeRenameDialog();
+    StartRename(group);
+    XtManageChild(T.renameForm);
+    XmTextFieldSetString(T.nameInput, const_cast<char*>(group.Name.c_str()));
+}
+
+void TreeSelectionChanged(Widget, XtPointer, XtPointer call)
+{
+    if (!RootGroup || !CurrGroup)
+        return;
+    auto* cs = static_cast<XmContainerSelectCallbackStruct*>(call);
+    std::vector<GroupEntry> selected;
+    if (cs)
+        for (int i = 0; i < cs->selected_item_count; ++i)
+            selected.push_back(cs->selected_items[i]);
+    SelectGroup(GroupForSelection(*RootGroup, *CurrGroup, selected));
+}
+
+void TreeDropDestination(Widget w, XtPointer, XtPointer call)
+{
+    auto* cs = static_cast<XmDestinationCallbackStruct*>(call);
+    std::string selection;
+    if (char* name = cs->selection != None ? XGetAtomName(XtDisplay(w), cs->selection) : nullptr) {
+        selection = name;
+        XFree(name);
+    }
+    DeviceGroup* at = nullptr;
+    if (selection == "_MOTIF_DROP" && cs->destination_data) {
+        auto* drop = static_cast<XmDropProcCallbackStruct*>(cs->destination_data);
+        at = GroupAt(drop->x, drop->y);
+    }
+    DropDecision decision = DecideDrop(selection, cs->operation, at);
+    if (!decision.target) {
+        XmTransferDone(cs->transfer_id, XmTRANSFER_DONE_FAIL);
+        return;
+    }
+    DropCopies = decision.copy;
+    XmTransferValue(cs->transfer_id, ClientDataAtom(w), DropTransferProc,
+                    reinterpret_cast<XtPointer>(decision.target->Id), cs->time);
+}
+
+void DropTransferProc(Widget w, XtPointer client, XtPointer call)
+{
+    auto* cs = static_cast<XmSelectionCallbackStruct*>(call);
+    bool taken = false;
+    if (cs->type == ClientDataAtom(w) && cs->value && cs->format == 32 && cs->length == 1) {
+        auto groupId = reinterpret_cast<unsigned long>(client);
+        auto deviceId = static_cast<unsigned long>(*static_cast<long*>(cs->value));
+        taken = DropReceived(groupId, deviceId, DropCopies);
+    }
+    XtFree(static_cast<char*>(cs->value));
+    cs->value = nullptr;
+    if (cs->transfer_id)
+        XmTransferDone(cs->transfer_id, taken ? XmTRANSFER_DONE_SUCCEED : XmTRANSFER_DONE_FAIL);
+}
+
+Widget GroupPopupMenu()
+{
+    return T.grpPopup;
+}
+
+Widget TreePopupMenu()
+{
+    return T.treePopup;
+}
+
+Widget RenameDialogForm()
+{
+    return T.renameForm;
+}
+
+Widget GroupDeleteBox()
+{
+    return T.deleteBox;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The group tree pane on the display: one icon gadget "Label" per group in
+// the main window's container "TreeWindow", the entry's menu "GrpPopup", the
+// pane's menu "TreePopup", the rename dialog "RenameDialog", the question
+// before a group with devices is deleted, and drops of device labels on
+// entries (a copy; the toolkit's "other" operation moves).
+#include <Xm/Xm.h>
+
+#include "device/device.h"
+
+// Sets the group tree procedures of DeviceHooks (build, select, destroy an
+// entry, whether an entry is expanded).
+void InstallGroupTree();
+
+// Makes the entries of the group and of every group below it that has none
+// yet, expanded; the first call also makes the tree's callbacks and menus.
+// A new entry below another expands that one.
+void BuildGroupTree(DeviceGroup& group);
+// Destroys the entries of the group and of every group below it (a tree
+// read anew gets new entries).
+void DestroyGroupTree(DeviceGroup& group);
+// Selects the group's entry alone and makes the group current.
+void SelectGroup(DeviceGroup& group);
+// Opens the rename dialog for the group.
+void RenameGroup(DeviceGroup& group);
+
+// The container's callbacks, for tests that play the toolkit's part.
+void TreeSelectionChanged(Widget w, XtPointer client, XtPointer call);
+void TreeDropDestination(Widget w, XtPointer client, XtPointer call);
+void DropTransferProc(Widget w, XtPointer client, XtPointer call);
+
+// The menus, dialog and question once made (for tests); nullptr before.
+Widget GroupPopupMenu();
+Widget TreePopupMenu();
+Widget RenameDialogForm();
+Widget GroupDeleteBox();
