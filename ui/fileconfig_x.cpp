@@ -2,9 +2,6 @@
 
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "config/newconf.h"
 #include "config/newconf_x.h"
@@ -60,18 +57,6 @@ void QuestionClosed(Widget, XtPointer, XtPointer)
     Answer(false);
 }
 
-// A directory kept as an option opens from the working directory when it
-// is relative.
-std::string Absolute(const std::string& directory)
-{
-    if (!directory.empty() && directory.front() == '/')
-        return directory;
-    char* cwd = getcwd(nullptr, 0);
-    std::string base = cwd ? cwd : "/";
-    std::free(cwd);
-    return directory.empty() ? base : base + "/" + directory;
-}
-
 }  // namespace
 
 void CreateFileConfigDialog()
@@ -112,7 +97,7 @@ void FileConfigDialogX::ShowDialog(const std::string& title, const std::string& 
     SetDialogTitle(D.form, title.c_str());
     SetLabelText(D.label, " ");
     XxFileSelSetMask(D.fileSel, "*.rdx");
-    XxFileSelSetPath(D.fileSel, Absolute(directory));
+    XxFileSelSetStartPath(D.fileSel, directory);
     XtManageChild(D.form);
 }
 

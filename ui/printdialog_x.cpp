@@ -7,7 +7,6 @@
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
-#include <unistd.h>
 
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -141,9 +140,7 @@ void PrintDialogX::ShowDialog(const std::string& title, bool toCommand, const st
     XmTextFieldSetString(D.cmdInp, const_cast<char*>(command.c_str()));
     // Always the working directory and the PostScript files.
     XxFileSelSetMask(D.fileSel, "*.ps");
-    char* cwd = getcwd(nullptr, 0);
-    XxFileSelSetPath(D.fileSel, cwd ? cwd : "/");
-    std::free(cwd);
+    XxFileSelSetStartPath(D.fileSel, ".");
     XtManageChild(D.form);
 }
 

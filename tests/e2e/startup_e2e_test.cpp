@@ -408,6 +408,8 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
     EXPECT_EQ(p.Wait(), 0);
     EXPECT_NE(ReadFile(userFile_).find("Device \"kept\" \"\" \"second floor\" 1 \"127.0.0.9\" 0 3\n"),
               std::string::npos)
+        << ReadFile(userFile_);
+}
 
 // ---- The group tree ---------------------------------------------------------------
 
@@ -417,7 +419,7 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
 // own).
 class GroupTreeE2E : public Startup {
 protected:
-    static Window Largest(const Screen& screen, Window parent)
+    static Window Largest(const e2e::Screen& screen, Window parent)
     {
         Window best = 0;
         long area = -1;
