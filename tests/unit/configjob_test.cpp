@@ -15,6 +15,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
@@ -25,15 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::ReadFile;
 const std::string Data = ORTEL_TEST_DATA;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The lines of a text, without their line ends.
 std::vector<std::string> Lines(const std::string& text)

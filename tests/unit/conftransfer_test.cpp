@@ -20,6 +20,7 @@
 #include "device/headers.h"
 #include "device/options.h"
 #include "device/serial.h"
+#include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_devices.h"
@@ -30,22 +31,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 const std::string Data = ORTEL_TEST_DATA;
 using conftest::Feb2003;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
 
 class TempFolder {
 public:

@@ -22,6 +22,7 @@
 #include "device/headers.h"
 #include "device/options.h"
 #include "device/queue.h"
+#include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/fake_timer.h"
@@ -37,20 +38,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 const std::string Data = ORTEL_TEST_DATA;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 class ScriptFileDialog : public FileConfigUi {
 public:

@@ -22,6 +22,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/run_command.h"
@@ -35,21 +36,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using testfiles::ReadFile;
+using testfiles::WriteFile;
 const std::string Data = ORTEL_TEST_DATA;
 const char kClock[] = "2003-02-01 12:00:00";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
 
 std::time_t FixedClock()
 {

@@ -1,0 +1,275 @@
+// The dialogs that choose files, on a display of their own: the print
+// dialog's two destinations, the configuration-file dialog's label and
+// modes, and a new configuration from the list of descriptions to its file,
+// typed with xdotool.  Screenshots of each.
+#include "tests/unit/test_files.h"
+#include "tests/display/harness.h"
+
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/TextF.h>
+#include <Xm/ToggleB.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "config/confedit.h"
+#include "config/dialog_x.h"
+#include "config/fieldview_x.h"
+#include "config/newconf.h"
+#include "config/newconf_x.h"
+#include "device/conftransfer.h"
+#include "device/options.h"
+#include "tests/unit/conftransfer_script.h"
+#include "tests/unit/run_command.h"
+#include "ui/fileconfig_x.h"
+#include "ui/printdialog_x.h"
+#include "util/format_check.h"
+#include "util/normalfont.h"
+#include "util/nls.h"
+#include "util/resources.h"
+#include "util/widgets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using testfiles::ReadFile;
+using testfiles::WriteFile;
+const std::string Data = ORTEL_TEST_DATA;
+
+std::string LabelOf(Widget w)
+{
+    XmString s = nullptr;
+    XtVaGetValues(w, XmNlabelString, &s, nullptr);
+    std::string text = GetXmStringText(s);
+    XmStringFree(s);
+    return text;
+}
+
+bool Shown(Widget w)
+{
+    return w && harness::Managed(w) && harness::Viewable(w);
+}
+
+class FileDialogs : public DisplayTest {
+protected:
+    void SetUp() override
+    {
+        harness::OpenAppWithMainForm();
+        static bool installed = false;
+        if (!installed) {
+            SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
+            InstallConfigDialogUi();
+            InstallPrintDialog();
+            InstallFileConfigDialog();
+            installed = true;
+        }
+        char tmpl[] = "/tmp/ortel-filedlg-XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        LibPath = Data + "/newlib";
+        LanguageName = "English";
+        UserLevel = 0;
+        WarnSimple = 0;
+        RdxPath = ".";
+        ConfigSaveClock = conftest::Feb2003;
+        SetDescMessageSink([](const std::string&) {});
+        fs::create_directory(dir_ + "/sub");
+        WriteFile(dir_ + "/a.ps", "%!PS\n");
+        WriteFile(dir_ + "/b.rdx", "(Configuration of 'b' from 05.03.2024)\r\n(4.21)\r\n[ORTEL R4100] v4.21 / x\r\n");
+        WriteFile(dir_ + "/plain.rdx", "  1.1.1 = x\r\n");
+        mkfifo((dir_ + "/fifo.rdx").c_str(), 0600);
+        cwd_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override
+    {
+        FileConfigCancel();
+        PrintCancel();
+        for (ConfFileEdit* e : OpenConfigEdits())
+            CloseEditedConfig(*e->Dialog, *e);
+        for (NewConfEdit* e : OpenNewConfigs())
+            FreeNewConfEdit(*e);
+        fs::current_path(cwd_);
+        fs::remove_all(dir_);
+        SetDescMessageSink(nullptr);
+    }
+
+    std::string dir_;
+    fs::path cwd_;
+};
+
+TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
+{
+    const std::string saved = dir_ + "/new.rdx";
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+                       " --name 'ORTEL R4200 1.3' --out " + saved)
+                  .status,
+              0);
+    PrintToCmd = 1;
+    PrintCmd = "lpr -P front";
+    PrintConfigFile(saved);
+    Widget form = PrintDialogForm();
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
+    Widget fileBox = PrintFileSel()->form, cmdInp = harness::Find("*CmdInp", form);
+    Widget toFile = harness::Find("*DestFileButton", form), toCmd = harness::Find("*DestCmdButton", form);
+    EXPECT_TRUE(harness::Managed(cmdInp));
+    EXPECT_FALSE(harness::Managed(fileBox));
+    char* cmd = XmTextFieldGetString(cmdInp);
+    EXPECT_STREQ(cmd, "lpr -P front");
+    XtFree(cmd);
+    harness::Screenshot(form, "print-dialog-command");
+
+    harness::ClickWidget(toFile);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Managed(fileBox); }));
+    EXPECT_FALSE(harness::Managed(cmdInp));
+    EXPECT_TRUE(XmToggleButtonGetState(toFile));
+    EXPECT_FALSE(XmToggleButtonGetState(toCmd));
+    // The box is on the working directory with the PostScript files.
+    EXPECT_EQ(XxFileSelCurrentPath(PrintFileSel()), dir_);
+    std::vector<std::string> items = harness::ListItems(PrintFileSel()->list);
+    EXPECT_NE(std::find(items.begin(), items.end(), "a.ps"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "b.rdx"), items.end());
+    harness::Screenshot(form, "print-dialog-file");
+
+    // A file typed in the selection field and Return print into it.
+    Widget selInp = PrintFileSel()->selInp;
+    harness::FocusWidget(selInp);
+    harness::Xdotool({"type", "out.ps"});
+    harness::Xdotool({"key", "Return"});
+    ASSERT_TRUE(harness::PumpUntil([&] { return fs::exists(dir_ + "/out.ps"); }));
+    EXPECT_FALSE(Shown(form));
+    EXPECT_EQ(PrintToCmd, 0);
+    EXPECT_EQ(ReadFile(dir_ + "/out.ps").rfind("%!PS-Adobe", 0), 0u);
+
+    // Reopened after a directory change: the working directory and "*.ps" again.
+    PrintConfigFile(saved);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
+    EXPECT_TRUE(harness::Managed(fileBox));
+    XxFileSelSetPath(PrintFileSel(), "sub");
+    XxFileSelSetMask(PrintFileSel(), "*");
+    PrintCancel();
+    PrintConfigFile(saved);
+    EXPECT_EQ(XxFileSelCurrentPath(PrintFileSel()), dir_);
+    char* mask = XmTextFieldGetString(PrintFileSel()->maskInp);
+    EXPECT_STREQ(mask, "*.ps");
+    XtFree(mask);
+
+    // The command destination with an empty command: stored, and the box says so.
+    harness::ClickWidget(toCmd);
+    XmTextFieldSetString(cmdInp, const_cast<char*>(""));
+    harness::ClickWidget(harness::Find("*OKButton", form));
+    Widget error = PrintErrorBox();
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); }));
+    EXPECT_EQ(harness::MessageText(error), AppRes.printnocmdmsg);
+    EXPECT_EQ(PrintCmd, "");
+    EXPECT_EQ(PrintToCmd, 1);
+    harness::Screenshot(error, "print-no-command");
+    XtUnmanageChild(error);
+}
+
+TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
+{
+    RdxPath = ".";
+    StartEditConfigFile();
+    Widget form = FileConfigDialogForm();
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
+    XxFileSel* sel = FileConfigFileSel();
+    EXPECT_EQ(XxFileSelCurrentPath(sel), dir_);
+    std::vector<std::string> items = harness::ListItems(sel->list);
+    EXPECT_NE(std::find(items.begin(), items.end(), "b.rdx"), items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), "fifo.rdx"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "a.ps"), items.end());
+    Widget label = harness::Find("*FileLabel", form);
+    auto select = [&](const char* name) {
+        auto at = std::find(items.begin(), items.end(), name);
+        XmListSelectPos(sel->list, static_cast<int>(at - items.begin()) + 1, True);
+        harness::Pump(50);
+    };
+    select("b.rdx");
+    EXPECT_EQ(LabelOf(label), FormatText(AppRes.conffrommsg, "05.03.2024"));
+    harness::Screenshot(form, "config-file-dialog");
+    select("plain.rdx");
+    EXPECT_EQ(LabelOf(label), " ");
+    select("fifo.rdx");  // at once, without a writer
+    EXPECT_EQ(LabelOf(label), " ");
+
+    // A saved file opened in the editor by a double click; the next opening
+    // starts in its folder.
+    const std::string saved = dir_ + "/sub/new.rdx";
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+                       " --name 'ORTEL R4200 1.3' --out " + saved)
+                  .status,
+              0);
+    XxFileSelSetPath(sel, "sub");
+    sel->accept(saved);
+    EXPECT_FALSE(Shown(form));
+    ASSERT_EQ(OpenConfigEdits().size(), 1u);
+    EXPECT_EQ(RdxPath, dir_ + "/sub");
+    StartPrintConfigFile();
+    EXPECT_EQ(XxFileSelCurrentPath(sel), dir_ + "/sub");
+    FileConfigCancel();
+}
+
+// The Edit menu's new configuration: the list, the dialog from INIT_DATA,
+// a typed change, and a file name typed in the file dialog.
+TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
+{
+    Start_NewConf_Dialog();
+    Widget list = harness::Find("*List", NewConfDialogForm());
+    Widget ok = harness::Find("*OKButton", NewConfDialogForm());
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(NewConfDialogForm()); }));
+    CommandRun names = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + LibPath);
+    std::vector<std::string> want;
+    std::istringstream lines(names.out);
+    for (std::string line; std::getline(lines, line);)
+        want.push_back(line);
+    std::vector<std::string> items = harness::ListItems(list);
+    EXPECT_EQ(items, want);
+    EXPECT_FALSE(harness::Sensitive(ok));
+    harness::Screenshot(NewConfDialogForm(), "new-config-list");
+    const int position = static_cast<int>(std::find(items.begin(), items.end(), "ORTEL R4200 1.3") - items.begin()) + 1;
+    XmListSelectPos(list, position, True);
+    EXPECT_TRUE(harness::Sensitive(ok));
+    harness::ClickWidget(ok);
+    ASSERT_EQ(OpenNewConfigs().size(), 1u);
+    NewConfEdit* edit = OpenNewConfigs()[0];
+    Widget dialog = ConfigDialogForm(*edit->Dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(dialog); }));
+    ConfigField* name = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.1"), 1);
+    ConfigField* location = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.2"), 1);
+    EXPECT_EQ(name->GetActValProc(), "R4200");  // from INIT_DATA
+    Widget input = harness::Find("*Input", FieldWidget(*location));
+    harness::FocusWidget(input);
+    harness::Xdotool({"type", "Cellar"});
+    ASSERT_TRUE(harness::PumpUntil([&] { return location->GetActValProc() == "Cellar"; }));
+    harness::Call(harness::Find("*OKButton", dialog), XmNactivateCallback);
+
+    // The file dialog: a typed name and Return.
+    Widget files = FileConfigDialogForm();
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(files); }));
+    harness::FocusWidget(FileConfigFileSel()->selInp);
+    harness::Xdotool({"type", "fresh.rdx"});
+    harness::Screenshot(files, "new-config-file-dialog");
+    harness::Xdotool({"key", "Return"});
+    ASSERT_TRUE(harness::PumpUntil([&] { return fs::exists(dir_ + "/fresh.rdx"); }));
+    EXPECT_TRUE(OpenNewConfigs().empty());
+    const std::string probe = dir_ + "/probe.rdx";
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+                       " --name 'ORTEL R4200 1.3' --set Location=Cellar --out " + probe +
+                       " --clock '2003-02-01 12:00:00'")
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(dir_ + "/fresh.rdx"), ReadFile(probe));
+
+    // Reopened: nothing chosen, OK insensitive again.
+    Start_NewConf_Dialog();
+    EXPECT_FALSE(harness::Sensitive(ok));
+    NewConfCancel();
+    XtUnmanageChild(NewConfDialogForm());
+}
+
+}  // namespace
