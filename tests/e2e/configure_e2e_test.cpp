@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -384,7 +385,8 @@ protected:
     }
 
     // Chooses a menu entry by its mnemonic: the menu bar's entry (counted
-    // from the left) clicked, then the key.
+    // from the left) clicked, then the keys (blank-separated: a cascade's
+    // mnemonic and the entry's in its menu, or arrow keys).
     void Choose(int menu, const std::string& key)
     {
         auto form = screen_.Children(Main());
@@ -402,7 +404,11 @@ protected:
         ASSERT_LT(static_cast<std::size_t>(menu), cascades.size());
         Click(cascades[static_cast<std::size_t>(menu)], 5, 5);
         ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 3000));
-        Xdotool({"key", key});
+        Strings keys = {"key", "--delay", "100"};
+        std::istringstream words(key);
+        for (std::string k; words >> k;)
+            keys.push_back(k);
+        Xdotool(keys);
         EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 3000));
     }
     bool MenuShown() const
@@ -626,9 +632,13 @@ struct EntryRow {
 
 TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
 {
+    // The first device is the one the entries act on; the second one is
+    // there to be sorted against.
     StartDevice(1, "gw-berlin", 0x41);
+    StartDevice(2, "a-dev", 0x41);
     WriteOptions("ACKQUIT 1\nAUTOSEARCH 0\nTELNETCOMMAND \"" + bin_ + "/telnet-stub %A\"\nMONITORCOMMAND \"" +
-                 bin_ + "/monitor-stub %A\"\nDevice \"gw-berlin\" \"\" \"\" 1 \"" + Addr(1) + "\" 0 1\n");
+                 bin_ + "/monitor-stub %A\"\nDevice \"gw-berlin\" \"\" \"z\" 1 \"" + Addr(1) +
+                 "\" 0 1\nDevice \"a-dev\" \"\" \"c\" 1 \"" + Addr(2) + "\" 0 1\n");
     const std::string dialog = DialogTitle("gw-berlin");
     // Later entries add a row here once their operation exists.
     const std::vector<EntryRow> rows = {
@@ -642,10 +652,14 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
         {"symbol Check all", {-1, "", SymCheckAll}, Effect::Request, "sysinfo ok"},
         {"Device/Remove", {DeviceMenu, "r"}, Effect::Box, texts_.acktitle},
         {"symbol Remove", {-1, "", SymDelete}, Effect::Box, texts_.acktitle},
+        {"Edit/Firmware/the image not running", {EditMenu, "f Down Return"}, Effect::Box, texts_.acktitle},
         {"Extras/Monitor", {ExtrasMenu, "m"}, Effect::Command, "monitor-stub @"},
         {"symbol Monitor", {-1, "", SymMonitor}, Effect::Command, "monitor-stub @"},
         {"Extras/Telnet", {ExtrasMenu, "t"}, Effect::Command, "telnet-stub @"},
         {"Extras/Web browser", {ExtrasMenu, "b"}, Effect::Command, "firefox --new-tab http://@/"},
+        {"View/Arrange/By name", {ViewMenu, "a n"}, Effect::Pixels, ""},
+        {"View/Arrange/By address", {ViewMenu, "a a"}, Effect::Pixels, ""},
+        {"View/Arrange/By description", {ViewMenu, "a d"}, Effect::Pixels, ""},
         {"View/Symbol bar", {ViewMenu, "y"}, Effect::Pixels, ""},
         {"View/Status line", {ViewMenu, "s"}, Effect::Pixels, ""},
         {"View/Group tree", {ViewMenu, "g"}, Effect::Pixels, ""},
@@ -659,7 +673,7 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
 
     auto p = Start();
     ASSERT_TRUE(Main());
-    Choose(EditMenu, "m");  // the device marked
+    Click(Main(), kFirstRowX, kFirstRowY);  // the first device marked
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     auto invoke = [&](const Invoke& how) {
         if (how.symbol >= 0)
