@@ -421,7 +421,8 @@ protected:
         return false;
     }
 
-    // The window of the main form's child that holds the symbol buttons.
+    // A symbol button's window: the symbol bar is the main form's child with
+    // a window for each of its 13 buttons.
     Window SymbolButton(Symbol which) const
     {
         auto form = screen_.Children(Main());
