@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp bench-startup deps-run deps-test clean
+.PHONY: all configure build run test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp bench-startup bench-config deps-run deps-test clean
 
 all: build
 
@@ -86,6 +86,7 @@ bench: deps-test build
 	$(BUILD)/bin/serial_bench
 	@$(MAKE) --no-print-directory bench-tftp
 	@$(MAKE) --no-print-directory bench-startup
+	@$(MAKE) --no-print-directory bench-config
 
 # TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).
 bench-tftp: deps-test build
@@ -96,6 +97,14 @@ bench-tftp: deps-test build
 bench-startup: deps-test build
 	tests/e2e/loopback-only.sh tests/xvfb-run.sh $(BUILD)/bin/startup_bench \
 	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_motif $(CURDIR)/share
+
+# The double click to a configuration dialog of 2,000 fields and a
+# 131,071-byte configuration read from a simulated device, beside a bare
+# Motif program making the same rows, on a test LAN and an Xvfb server (root).
+bench-config: deps-test build
+	tests/net/testnet.sh --devices 1 -- tests/xvfb-run.sh $(BUILD)/bin/config_bench \
+	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_config $(CURDIR)/$(BUILD)/bin/ortel-devsim \
+	  $(CURDIR)/$(BUILD)/bin/dsc_gen $(CURDIR)/share
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(FUZZBUILD) $(ASANBUILD)

@@ -22,7 +22,10 @@ namespace {
 
 ConfigJobUi g_baseUi;
 ConfigJobUi* g_ui = nullptr;
-std::vector<std::unique_ptr<ConfigJob>> g_jobs;
+// The open jobs.  Never destroyed: a dialog still open when the program
+// exits would otherwise be torn down after the node storage of its tree,
+// which other translation units own and may have freed by then.
+std::vector<std::unique_ptr<ConfigJob>>& g_jobs = *new std::vector<std::unique_ptr<ConfigJob>>;
 
 void EndJob(ConfigJob& job)
 {

@@ -1,0 +1,720 @@
+// The real program configuring simulated devices on a test LAN, driven from
+// outside with xdotool: the search at start finds the device, a double click
+// opens its configuration dialog, OK writes exactly what ortel-probe
+// configure makes of the device's configuration and the user's change, a
+// changed password is confirmed and carried, Cancel writes nothing, and the
+// marked-device queue opens one dialog per device.  A table then invokes
+// every main-window entry whose operation exists and looks for its effect.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/xwindows.h"
+#include "tests/net/net_fixture.h"
+#include "util/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Strings = std::vector<std::string>;
+
+const std::string Data = ORTEL_TEST_DATA;
+
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    for (auto end = Clock::now() + std::chrono::milliseconds(ms); !done();) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Runs a program with these words, without a shell; gives its exit status
+// and fills out with its standard output when asked.
+int RunWords(const Strings& words, std::string* out = nullptr)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 1);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv;
+        for (const std::string& w : words)
+            argv.push_back(const_cast<char*>(w.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Xdotool(const Strings& args)
+{
+    Strings words = {"xdotool"};
+    words.insert(words.end(), args.begin(), args.end());
+    RunWords(words);
+}
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// `text` with every `from` replaced by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// ---- The display, seen from outside the program --------------------------------------
+
+class Screen {
+public:
+    Screen() : d_(XOpenDisplay(nullptr)) { XSetErrorHandler(xwindows::IgnoreXError); }
+    ~Screen()
+    {
+        if (d_)
+            XCloseDisplay(d_);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    Display* display() const { return d_; }
+
+    std::vector<Window> Children(Window w) const
+    {
+        Window root, parent, *kids = nullptr;
+        unsigned n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(d_, w, &root, &parent, &kids, &n) && kids) {
+            out.assign(kids, kids + n);
+            XFree(kids);
+        }
+        return out;
+    }
+    XWindowAttributes Attributes(Window w) const
+    {
+        XWindowAttributes a{};
+        if (!w || !XGetWindowAttributes(d_, w, &a))
+            a = XWindowAttributes{};
+        return a;
+    }
+    bool Viewable(Window w) const { return w && Attributes(w).map_state == IsViewable; }
+    // The viewable top-level windows with that title.
+    std::vector<Window> Tops(const std::string& title) const
+    {
+        std::vector<Window> found;
+        for (Window w : Children(DefaultRootWindow(d_)))
+            if (Viewable(w) && !Attributes(w).override_redirect && xwindows::Title(d_, w) == title)
+                found.push_back(w);
+        return found;
+    }
+    Window Top(const std::string& title) const
+    {
+        auto found = Tops(title);
+        return found.empty() ? 0 : found.front();
+    }
+    Strings Titles() const
+    {
+        Strings titles;
+        for (Window w : Children(DefaultRootWindow(d_)))
+            if (Viewable(w) && !Attributes(w).override_redirect)
+                titles.push_back(xwindows::Title(d_, w));
+        return titles;
+    }
+    // The window's pixels, to see that something on it changed.
+    std::string Pixels(Window w) const
+    {
+        XWindowAttributes a = Attributes(w);
+        if (a.map_state != IsViewable)
+            return "";
+        XImage* image = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return "";
+        std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+        XDestroyImage(image);
+        return bytes;
+    }
+    void Close(Window w) const { xwindows::SendDelete(d_, w); }
+
+private:
+    Display* d_;
+};
+
+void Click(Window w, int x, int y, int times = 1)
+{
+    Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "--repeat",
+             std::to_string(times), "--delay", "80", "1"});
+}
+
+// Focuses the window and types keys into it.
+void Keys(Window w, const Strings& keys)
+{
+    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    Strings args = {"key", "--delay", "40"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    Xdotool(args);
+}
+
+void Type(Window w, const std::string& text)
+{
+    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    Xdotool({"type", "--delay", "40", text});
+}
+
+// ---- One run of the program ----------------------------------------------------------
+
+class Program {
+public:
+    Program(const std::string& home, const std::string& path)
+    {
+        pid_ = fork();
+        if (pid_ != 0)
+            return;
+        if (!std::freopen((home + "/out").c_str(), "w", stdout) ||
+            !std::freopen((home + "/err").c_str(), "w", stderr) || chdir(home.c_str()) != 0)
+            _exit(126);
+        Strings env = {"HOME=" + home, "PATH=" + path, "LANG=C", "XFILESEARCHPATH=/nonexistent/%N",
+                       "XENVIRONMENT=/nonexistent", std::string("XAPPLRESDIR=") + ORTEL_SHARE_DIR + "/",
+                       std::string("DISPLAY=") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")};
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(ORTEL_PROGRAM), nullptr};
+        execve(ORTEL_PROGRAM, argv, envp.data());
+        _exit(127);
+    }
+    ~Program()
+    {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool Running()
+    {
+        int status = 0;
+        if (status_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_)
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_ < 0;
+    }
+    int Wait(int ms = 10000)
+    {
+        WaitUntil([&] { return !Running(); }, ms);
+        return status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// ---- The fixture -------------------------------------------------------------------
+
+constexpr const char* kMainTitle = "DRAV Ortelcraft";
+
+// Where things are in the windows at their default sizes: the first row of
+// the detail view in the main window, and in the 460 x 550 configuration
+// dialog its buttons and the entries of its first page.
+constexpr int kFirstRowX = 60, kFirstRowY = 98;
+constexpr int kOkX = 285, kCancelX = 400, kButtonsY = 526;
+constexpr int kEntryX = 300, kLocationY = 355, kPasswordY = 423;
+
+// The menu bar's entries and the symbol bar's buttons, left to right.
+enum Menu { DeviceMenu, EditMenu, ViewMenu, ExtrasMenu };
+enum Symbol { SymNew, SymSearch, SymDelete, SymCheck, SymCheckAll, SymConfig, SymAssist, SymMonitor };
+
+class ConfigureE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts_)); }
+
+    void SetUp() override
+    {
+        ORTEL_REQUIRE_LAN();
+        ASSERT_GE(testnet::TheLan()->devices.size(), 3u);
+        ASSERT_TRUE(screen_.display());
+        fs::copy_file(Data + "/dsc/router-full.DSC", lib_ / "router-full.DSC");
+        // Stand-ins for the terminal, the monitoring tool and the browser:
+        // each notes its words.
+        fs::create_directories(bin_);
+        const std::string stub = "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> " + runs_ + "\n";
+        for (const char* name : {"telnet-stub", "monitor-stub", "firefox"}) {
+            testnet::WriteAll(bin_ + "/" + name, stub);
+            chmod((bin_ + "/" + name).c_str(), 0755);
+        }
+    }
+
+    std::string Addr(int k) const { return testnet::TheLan()->devices[k - 1].addr; }
+
+    // The device's own files: its system information (name and
+    // configuration status given) and its configuration, with its address
+    // in place of the fixture's so that the write keeps the address.
+    std::string Sysinfo(int k, const std::string& name, int status) const
+    {
+        std::string text = testnet::ReadAll(Data + "/sysinfo/r4100-dial.txt");
+        text = Replaced(text, "ip-address: 192.168.10.1\n", "ip-address: " + Addr(k) + "\n");
+        text = Replaced(text, "name: gw-berlin\n", "name: " + name + "\n");
+        return Replaced(text, "config-status: 65\n", "config-status: " + std::to_string(status) + "\n");
+    }
+    std::string SysinfoFile(int k) const { return files_ / ("sysinfo" + std::to_string(k)); }
+    std::string ConfigFile(int k) const { return files_ / ("config" + std::to_string(k)); }
+    std::string State(int k) const { return states_ / std::to_string(k); }
+
+    void StartDevice(int k, const std::string& name, int status, const Strings& extra = {})
+    {
+        testnet::WriteAll(SysinfoFile(k), Sysinfo(k, name, status));
+        testnet::WriteAll(ConfigFile(k), Replaced(testnet::ReadAll(Data + "/cfg/router-full.cfg"),
+                                                  "1.2.1 = 192.168.10.1\r\n", "1.2.1 = " + Addr(k) + "\r\n"));
+        fs::create_directories(State(k));
+        Strings cmd = {ORTEL_DEVSIM, "--state", State(k), "--ip", Addr(k), "--bind", Addr(k),
+                       "--sysinfo", SysinfoFile(k), "--config", ConfigFile(k)};
+        cmd.insert(cmd.end(), extra.begin(), extra.end());
+        sims_[k] = std::make_unique<testnet::Server>(testnet::TheLan()->devices[k - 1].ns, cmd);
+        ASSERT_TRUE(sims_[k]->WaitListening());
+    }
+    std::string Log(int k) const { return testnet::ReadAll(State(k) + "/log"); }
+    std::string Written(int k) const { return testnet::ReadAll(State(k) + "/config"); }
+    bool Logged(int k, const std::string& line, int times = 1) const { return Count(Log(k), line + "\n") >= times; }
+
+    // What ortel-probe configure writes for device k's configuration with
+    // these changes.
+    std::string Probe(int k, const Strings& sets = {}) const
+    {
+        Strings words = {ORTEL_PROBE, "configure", "--libpath", lib_.path(), "--sysinfo", SysinfoFile(k),
+                         "--config", ConfigFile(k), "--userlevel", "1"};
+        for (const std::string& s : sets)
+            words.insert(words.end(), {"--set", s});
+        std::string out;
+        EXPECT_EQ(RunWords(words, &out), 0);
+        return out;
+    }
+
+    void WriteOptions(const std::string& lines)
+    {
+        testnet::WriteAll(home_ / ".ortelcraft", "WARNSIMPLE 0\nUSERLEVEL 1\nLANSEARCHTIMEOUT 1\nLIBPATH " +
+                                                     lib_.path() + "\n" + lines);
+    }
+    std::string ListFile() const { return testnet::ReadAll(home_ / ".ortelcraft"); }
+    std::unique_ptr<Program> Start()
+    {
+        auto p = std::make_unique<Program>(home_.path(), bin_ + ":/usr/bin:/bin");
+        EXPECT_TRUE(WaitUntil([&] { return Main() || !p->Running(); })) << testnet::ReadAll(home_ / "err");
+        return p;
+    }
+    Window Main() const { return screen_.Top(kMainTitle); }
+    // Waits for the search at start to be over.
+    void SearchOver()
+    {
+        WaitUntil([&] { return screen_.Top(texts_.waittitle) != 0; }, 3000);
+        EXPECT_TRUE(WaitUntil([&] { return screen_.Top(texts_.waittitle) == 0; }));
+    }
+    void Quit(Program& p)
+    {
+        screen_.Close(Main());
+        EXPECT_EQ(p.Wait(), 0) << testnet::ReadAll(home_ / "err");
+    }
+
+    std::string DialogTitle(const std::string& name) const { return std::string(texts_.conftitle) + " - " + name; }
+    Window WaitFor(const std::string& title, int ms = 10000)
+    {
+        Window w = 0;
+        EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(title)) != 0; }, ms)) << title;
+        return w;
+    }
+    Window OpenByDoubleClick(const std::string& title)
+    {
+        Click(Main(), kFirstRowX, kFirstRowY, 2);
+        return WaitFor(title);
+    }
+    // Clicks into an entry of the dialog's first page, takes what it holds
+    // away when asked, and types text at its end.
+    void TypeInto(Window dialog, int y, const std::string& text, bool clear)
+    {
+        Click(dialog, kEntryX, y);
+        Keys(dialog, {"End"});
+        if (clear)
+            Keys(dialog, Strings(20, "BackSpace"));
+        Type(dialog, text);
+    }
+    void Press(Window dialog, int x)
+    {
+        Xdotool({"windowraise", std::to_string(dialog)});
+        Click(dialog, x, kButtonsY);
+        EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+    }
+
+    // Chooses a menu entry by its mnemonic: the menu bar's entry (counted
+    // from the left) clicked, then the keys (blank-separated: a cascade's
+    // mnemonic and the entry's in its menu, or arrow keys).
+    void Choose(int menu, const std::string& key)
+    {
+        auto form = screen_.Children(Main());
+        ASSERT_FALSE(form.empty());
+        Window menubar = 0;
+        for (Window w : screen_.Children(form.front()))
+            if (screen_.Attributes(w).y == 0 && screen_.Viewable(w))
+                menubar = w;
+        std::vector<Window> cascades;
+        for (Window w : screen_.Children(menubar))
+            if (screen_.Viewable(w))
+                cascades.push_back(w);
+        std::sort(cascades.begin(), cascades.end(),
+                  [&](Window a, Window b) { return screen_.Attributes(a).x < screen_.Attributes(b).x; });
+        ASSERT_LT(static_cast<std::size_t>(menu), cascades.size());
+        Click(cascades[static_cast<std::size_t>(menu)], 5, 5);
+        ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 3000));
+        Strings keys = {"key", "--delay", "100"};
+        std::istringstream words(key);
+        for (std::string k; words >> k;)
+            keys.push_back(k);
+        Xdotool(keys);
+        EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 3000));
+    }
+    bool MenuShown() const
+    {
+        for (Window w : screen_.Children(DefaultRootWindow(screen_.display()))) {
+            XWindowAttributes a = screen_.Attributes(w);
+            if (a.map_state == IsViewable && a.override_redirect && a.width > 20 && a.height > 20)
+                return true;
+        }
+        return false;
+    }
+
+    // A symbol button's window: the symbol bar is the main form's child with
+    // a window for each of its 13 buttons.
+    Window SymbolButton(Symbol which) const
+    {
+        auto form = screen_.Children(Main());
+        if (form.empty())
+            return 0;
+        for (Window w : screen_.Children(form.front())) {
+            auto buttons = screen_.Children(w);
+            if (buttons.size() != 13)
+                continue;
+            std::sort(buttons.begin(), buttons.end(),
+                      [&](Window a, Window b) { return screen_.Attributes(a).x < screen_.Attributes(b).x; });
+            return buttons[which];
+        }
+        return 0;
+    }
+
+    static inline AppResources texts_;
+    Screen screen_;
+    testnet::TempDir home_, lib_, files_, states_;
+    const std::string bin_ = files_ / "bin";
+    const std::string runs_ = files_ / "runs";
+    std::map<int, std::unique_ptr<testnet::Server>> sims_;
+};
+
+// The configuration status bit that has the device checked again at once
+// after a write.
+constexpr int kRecheckAtOnce = 0x20;
+
+TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
+{
+    // The device's password is the one its configuration holds.
+    StartDevice(1, "gw-berlin", 0x41 | kRecheckAtOnce, {"--password", "s3cret"});
+    WriteOptions("ACKQUIT 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    SearchOver();
+    ASSERT_TRUE(Logged(1, "sysinfo ok")) << Log(1);
+
+    // OK without a change: the first line and the device's own settings.
+    Window prompt = OpenByDoubleClick(std::string(texts_.getpwdtitle) + " - gw-berlin");
+    ASSERT_TRUE(prompt);
+    Type(prompt, "s3cret");
+    Keys(prompt, {"Return"});
+    Window dialog = WaitFor(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(Logged(1, "readconfig ok"));
+    const std::string unchanged = Probe(1);
+    ASSERT_EQ(unchanged.rfind("[ORTEL R4100] v4.21 / 12.03.2001\r\n", 0), 0u) << unchanged;
+    // The device answers its check after the write under a new name.
+    const int checks = Count(Log(1), "sysinfo ok");
+    testnet::WriteAll(SysinfoFile(1), Sysinfo(1, "gw-potsdam", 0x41 | kRecheckAtOnce));
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), unchanged));
+    // Checked at once, not after the usual 20 seconds.
+    EXPECT_TRUE(WaitUntil([&] { return Count(Log(1), "sysinfo ok") > checks; }, 5000)) << Log(1);
+
+    // The record shows the new name: the next dialog has it in its title.
+    dialog = OpenByDoubleClick(DialogTitle("gw-potsdam"));
+    ASSERT_TRUE(dialog);
+    TypeInto(dialog, kLocationY, "B", false);
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok", 2); })) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), Probe(1, {"1.1.2=Server room 2B"})));
+
+    // Cancel: no write.
+    const std::string before = Written(1);
+    dialog = OpenByDoubleClick(DialogTitle("gw-potsdam"));
+    ASSERT_TRUE(dialog);
+    TypeInto(dialog, kLocationY, "C", false);
+    Press(dialog, kCancelX);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 2) << Log(1);
+    EXPECT_EQ(Written(1), before);
+
+    Quit(*p);
+    EXPECT_NE(ListFile().find("\"gw-potsdam\""), std::string::npos) << ListFile();
+}
+
+TEST_F(ConfigureE2E, RefusedReadAsksThePasswordAndAChangedPasswordIsConfirmed)
+{
+    StartDevice(1, "gw-berlin", 0x41, {"--password", "s3cret", "--password-id", "1.1.4"});
+    WriteOptions("ACKQUIT 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    SearchOver();
+
+    // The device refuses the empty password: the prompt asks for it.
+    Click(Main(), kFirstRowX, kFirstRowY, 2);
+    Window prompt = WaitFor(std::string(texts_.getpwdtitle) + " - gw-berlin");
+    ASSERT_TRUE(prompt);
+    EXPECT_TRUE(Logged(1, "readconfig refused"));
+    Type(prompt, "s3cret");
+    Keys(prompt, {"Return"});
+    Window dialog = WaitFor(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(Logged(1, "readconfig ok"));
+
+    // A new password: confirmed first, then written with the old one.
+    TypeInto(dialog, kPasswordY, "n3w", true);
+    Click(dialog, kOkX, kButtonsY);
+    Window confirm = WaitFor("Confirm the password");
+    ASSERT_TRUE(confirm);
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 0);
+    Type(confirm, "n3w");
+    Keys(confirm, {"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    EXPECT_EQ(testnet::ReadAll(State(1) + "/password"), "n3w");
+    EXPECT_TRUE(testnet::SameBytes(Written(1), Probe(1, {"1.1.4=n3w"})));
+
+    // The next read carries the new password: no prompt.
+    Click(Main(), kFirstRowX, kFirstRowY, 2);
+    dialog = WaitFor(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(Count(Log(1), "readconfig refused"), 1) << Log(1);
+    EXPECT_TRUE(Logged(1, "readconfig ok", 2));
+    Press(dialog, kCancelX);
+    Quit(*p);
+}
+
+TEST_F(ConfigureE2E, MarkedDevicesOpenTheirDialogsInListOrderAndOneFailingItsCheckIsSkipped)
+{
+    std::string devices;
+    for (int k = 1; k <= 3; ++k) {
+        StartDevice(k, "r" + std::to_string(k), 0x41);
+        devices += "Device \"r" + std::to_string(k) + "\" \"\" \"\" 1 \"" + Addr(k) + "\" 0 1\n";
+    }
+    WriteOptions("ACKQUIT 0\nAUTOSEARCH 0\n" + devices);
+
+    // Each dialog in the order in which it came up, until `count` are up.
+    auto opened = [&](std::size_t count) {
+        Strings order;
+        WaitUntil([&] {
+            for (int k = 1; k <= 3; ++k) {
+                std::string title = DialogTitle("r" + std::to_string(k));
+                if (screen_.Top(title) && std::find(order.begin(), order.end(), title) == order.end())
+                    order.push_back(title);
+            }
+            return order.size() >= count;
+        }, 15000);
+        return order;
+    };
+    auto cancelAll = [&] {
+        for (int k = 1; k <= 3; ++k)
+            if (Window w = screen_.Top(DialogTitle("r" + std::to_string(k))))
+                Press(w, kCancelX);
+    };
+
+    // The Device menu's entry, with the keyboard.
+    {
+        auto p = Start();
+        ASSERT_TRUE(Main());
+        Choose(EditMenu, "m");  // Mark all
+        Choose(DeviceMenu, "c");  // Configure
+        EXPECT_EQ(opened(3), (Strings{DialogTitle("r1"), DialogTitle("r2"), DialogTitle("r3")}));
+        // Two cancelled; the program quits with the first one still open.
+        Press(screen_.Top(DialogTitle("r3")), kCancelX);
+        Press(screen_.Top(DialogTitle("r2")), kCancelX);
+        Quit(*p);
+    }
+
+    // The symbol button, with the second device gone silent: its check
+    // fails, the queue goes on with the third.
+    sims_[2]->Stop();
+    WriteOptions("ACKQUIT 0\nAUTOSEARCH 0\n" + devices);  // the saved file has no LIBPATH
+    {
+        auto p = Start();
+        ASSERT_TRUE(Main());
+        Choose(EditMenu, "m");
+        Click(SymbolButton(SymConfig), 8, 8);
+        Window failed = WaitFor(texts_.sysinffailtitle);
+        EXPECT_TRUE(failed);
+
+        EXPECT_EQ(opened(2), (Strings{DialogTitle("r1"), DialogTitle("r3")}));
+        EXPECT_EQ(screen_.Top(DialogTitle("r2")), 0u);
+        Keys(failed, {"Return"});
+        EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(failed); }));
+        cancelAll();
+        Quit(*p);
+    }
+    for (int k : {1, 3})
+        EXPECT_EQ(Count(Log(k), "writeconfig"), 0);
+}
+
+// ---- Every live entry of the main window ---------------------------------------------
+
+// How an entry is invoked: its menu's mnemonics, or its symbol button.
+struct Invoke {
+    int menu = -1;
+    std::string mnemonic;
+    int symbol = -1;
+};
+
+// What the entry is seen to do.
+enum class Effect {
+    Request,   // the device gets this request
+    Box,       // a window with this title comes up (it is closed again)
+    Command,   // a stand-in program runs with these words
+    Pixels,    // the main window looks different (the entry is chosen again to undo it)
+};
+
+struct EntryRow {
+    const char* entry;
+    Invoke invoke;
+    Effect effect;
+    std::string what;  // the request, the title or the words; "@" stands for the device's address
+};
+
+TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
+{
+    // The first device is the one the entries act on; the second one is
+    // there to be sorted against.
+    StartDevice(1, "gw-berlin", 0x41);
+    StartDevice(2, "a-dev", 0x41);
+    WriteOptions("ACKQUIT 1\nAUTOSEARCH 0\nTELNETCOMMAND \"" + bin_ + "/telnet-stub %A\"\nMONITORCOMMAND \"" +
+                 bin_ + "/monitor-stub %A\"\nDevice \"gw-berlin\" \"\" \"z\" 1 \"" + Addr(1) +
+                 "\" 0 1\nDevice \"a-dev\" \"\" \"c\" 1 \"" + Addr(2) + "\" 0 1\n");
+    const std::string dialog = DialogTitle("gw-berlin");
+    // Later entries add a row here once their operation exists.
+    const std::vector<EntryRow> rows = {
+        {"Device/Configure", {DeviceMenu, "c"}, Effect::Box, dialog},
+        {"symbol Configure", {-1, "", SymConfig}, Effect::Box, dialog},
+        {"Device/Search", {DeviceMenu, "s"}, Effect::Box, "Search for devices"},
+        {"symbol Search", {-1, "", SymSearch}, Effect::Box, "Search for devices"},
+        {"Device/Check", {DeviceMenu, "h"}, Effect::Request, "sysinfo ok"},
+        {"symbol Check", {-1, "", SymCheck}, Effect::Request, "sysinfo ok"},
+        {"Device/Check all", {DeviceMenu, "a"}, Effect::Request, "sysinfo ok"},
+        {"symbol Check all", {-1, "", SymCheckAll}, Effect::Request, "sysinfo ok"},
+        {"Device/Remove", {DeviceMenu, "r"}, Effect::Box, texts_.acktitle},
+        {"symbol Remove", {-1, "", SymDelete}, Effect::Box, texts_.acktitle},
+        {"Edit/Firmware/the image not running", {EditMenu, "f Down Return"}, Effect::Box, texts_.acktitle},
+        {"Extras/Monitor", {ExtrasMenu, "m"}, Effect::Command, "monitor-stub @"},
+        {"symbol Monitor", {-1, "", SymMonitor}, Effect::Command, "monitor-stub @"},
+        {"Extras/Telnet", {ExtrasMenu, "t"}, Effect::Command, "telnet-stub @"},
+        {"Extras/Web browser", {ExtrasMenu, "b"}, Effect::Command, "firefox --new-tab http://@/"},
+        {"View/Arrange/By name", {ViewMenu, "a n"}, Effect::Pixels, ""},
+        {"View/Arrange/By address", {ViewMenu, "a a"}, Effect::Pixels, ""},
+        {"View/Arrange/By description", {ViewMenu, "a d"}, Effect::Pixels, ""},
+        {"View/Symbol bar", {ViewMenu, "y"}, Effect::Pixels, ""},
+        {"View/Status line", {ViewMenu, "s"}, Effect::Pixels, ""},
+        {"View/Group tree", {ViewMenu, "g"}, Effect::Pixels, ""},
+        {"View/Large icons", {ViewMenu, "l"}, Effect::Pixels, ""},
+        {"View/Small icons", {ViewMenu, "m"}, Effect::Pixels, ""},
+        {"View/Details", {ViewMenu, "d"}, Effect::Pixels, ""},
+        {"Edit/Invert marks", {EditMenu, "i"}, Effect::Pixels, ""},
+        {"Edit/Mark all", {EditMenu, "m"}, Effect::Pixels, ""},
+        {"Device/Exit", {DeviceMenu, "x"}, Effect::Box, texts_.confirmtitle},
+    };
+
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    Click(Main(), kFirstRowX, kFirstRowY);  // the first device marked
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    auto invoke = [&](const Invoke& how) {
+        if (how.symbol >= 0)
+            Click(SymbolButton(static_cast<Symbol>(how.symbol)), 8, 8);
+        else
+            Choose(how.menu, how.mnemonic);
+    };
+    for (const EntryRow& row : rows) {
+        SCOPED_TRACE(row.entry);
+        std::string what = Replaced(row.what, "@", Addr(1));
+        const int requests = Count(Log(1), what + "\n");
+        const int runs = Count(testnet::ReadAll(runs_), what + "\n");
+        const std::string look = screen_.Pixels(Main());
+        invoke(row.invoke);
+        switch (row.effect) {
+        case Effect::Request:
+            EXPECT_TRUE(WaitUntil([&] { return Count(Log(1), what + "\n") > requests; })) << Log(1);
+            break;
+        case Effect::Command:
+            EXPECT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), what + "\n") > runs; }))
+                << testnet::ReadAll(runs_);
+            break;
+        case Effect::Box: {
+            Window box = WaitFor(what);
+            if (what == texts_.confirmtitle) {  // Exit: the program ends on OK
+                Keys(box, {"Return"});
+                EXPECT_EQ(p->Wait(), 0);
+                break;
+            }
+            screen_.Close(box);
+            EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+            break;
+        }
+        case Effect::Pixels:
+            EXPECT_TRUE(WaitUntil([&] { return screen_.Pixels(Main()) != look; }, 3000));
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_FALSE(p->Running());
+}
+
+}  // namespace
