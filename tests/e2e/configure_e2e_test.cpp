@@ -262,8 +262,11 @@ constexpr int kOkX = 285, kCancelX = 400, kButtonsY = 526;
 constexpr int kEntryX = 300, kLocationY = 355, kPasswordY = 423;
 
 // The menu bar's entries and the symbol bar's buttons, left to right.
-enum Menu { DeviceMenu, EditMenu, ViewMenu, ExtrasMenu };
-enum Symbol { SymNew, SymSearch, SymDelete, SymCheck, SymCheckAll, SymConfig, SymAssist, SymMonitor };
+enum Menu { DeviceMenu, EditMenu, ViewMenu, ExtrasMenu, HelpMenu };
+enum Symbol {
+    SymNew, SymSearch, SymDelete, SymCheck, SymCheckAll, SymConfig, SymAssist, SymMonitor, SymSaveConf, SymLoadConf,
+    SymUpload, SymOptions, SymHelp
+};
 
 class ConfigureE2E : public ::testing::Test {
 protected:
@@ -459,7 +462,7 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
     auto p = Start();
     ASSERT_TRUE(Main());
     SearchOver();
-    ASSERT_TRUE(Logged(1, "sysinfo ok")) << Log(1);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);  // logged once its last packet is answered
 
     // OK without a change: the first line and the device's own settings.
     Window prompt = OpenByDoubleClick(std::string(texts_.getpwdtitle) + " - gw-berlin");
@@ -658,6 +661,23 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
         {"symbol Monitor", {-1, "", SymMonitor}, Effect::Command, "monitor-stub @"},
         {"Extras/Telnet", {ExtrasMenu, "t"}, Effect::Command, "telnet-stub @"},
         {"Extras/Web browser", {ExtrasMenu, "b"}, Effect::Command, "firefox --new-tab http://@/"},
+        {"Device/New device", {DeviceMenu, "n"}, Effect::Box, texts_.newdevtitle},
+        {"symbol New device", {-1, "", SymNew}, Effect::Box, texts_.newdevtitle},
+        {"Device/Properties", {DeviceMenu, "o"}, Effect::Box, Replaced(texts_.proptitle, "%s", "gw-berlin")},
+        {"Device/Print", {DeviceMenu, "p"}, Effect::Box, Replaced(texts_.printdevtitle, "%s", "gw-berlin")},
+        {"Edit/Save configuration", {EditMenu, "s"}, Effect::Box, "Save configuration of gw-berlin"},
+        {"symbol Save configuration", {-1, "", SymSaveConf}, Effect::Box, "Save configuration of gw-berlin"},
+        {"Edit/Load configuration", {EditMenu, "r"}, Effect::Box, "Load configuration of gw-berlin"},
+        {"symbol Load configuration", {-1, "", SymLoadConf}, Effect::Box, "Load configuration of gw-berlin"},
+        {"Edit/New configuration", {EditMenu, "n"}, Effect::Box, "New configuration: choose the device"},
+        {"Edit/Edit configuration file", {EditMenu, "e"}, Effect::Box, texts_.confeditmsg},
+        {"Edit/Print configuration file", {EditMenu, "p"}, Effect::Box, texts_.confprintmsg},
+        {"Extras/Device clock", {ExtrasMenu, "c"}, Effect::Box, Replaced(texts_.settimetitle, "%s", "gw-berlin")},
+        {"View/Options", {ViewMenu, "o"}, Effect::Box, "Options"},
+        {"symbol Options", {-1, "", SymOptions}, Effect::Box, "Options"},
+        {"Help/Index", {HelpMenu, "i"}, Effect::Box, std::string(texts_.helptitle) + " - " + texts_.contentstring},
+        {"symbol Help", {-1, "", SymHelp}, Effect::Box, std::string(texts_.helptitle) + " - " + texts_.contentstring},
+        {"Help/About", {HelpMenu, "a"}, Effect::Box, texts_.infotitle},
         {"View/Arrange/By name", {ViewMenu, "a n"}, Effect::Pixels, ""},
         {"View/Arrange/By address", {ViewMenu, "a a"}, Effect::Pixels, ""},
         {"View/Arrange/By description", {ViewMenu, "a d"}, Effect::Pixels, ""},
