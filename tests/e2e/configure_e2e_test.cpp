@@ -462,7 +462,8 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
     auto p = Start();
     ASSERT_TRUE(Main());
     SearchOver();
-    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);  // logged once its last packet is answered
+    // The simulator logs a request once its last packet is answered.
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
 
     // OK without a change: the first line and the device's own settings.
     Window prompt = OpenByDoubleClick(std::string(texts_.getpwdtitle) + " - gw-berlin");
@@ -471,7 +472,7 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
     Keys(prompt, {"Return"});
     Window dialog = WaitFor(DialogTitle("gw-berlin"));
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(Logged(1, "readconfig ok"));
+    EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
     const std::string unchanged = Probe(1);
     ASSERT_EQ(unchanged.rfind("[ORTEL R4100] v4.21 / 12.03.2001\r\n", 0), 0u) << unchanged;
     // The device answers its check after the write under a new name.
@@ -517,12 +518,12 @@ TEST_F(ConfigureE2E, RefusedReadAsksThePasswordAndAChangedPasswordIsConfirmed)
     Click(Main(), kFirstRowX, kFirstRowY, 2);
     Window prompt = WaitFor(std::string(texts_.getpwdtitle) + " - gw-berlin");
     ASSERT_TRUE(prompt);
-    EXPECT_TRUE(Logged(1, "readconfig refused"));
+    EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig refused"); })) << Log(1);
     Type(prompt, "s3cret");
     Keys(prompt, {"Return"});
     Window dialog = WaitFor(DialogTitle("gw-berlin"));
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(Logged(1, "readconfig ok"));
+    EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
 
     // A new password: confirmed first, then written with the old one.
     TypeInto(dialog, kPasswordY, "n3w", true);
@@ -541,7 +542,7 @@ TEST_F(ConfigureE2E, RefusedReadAsksThePasswordAndAChangedPasswordIsConfirmed)
     dialog = WaitFor(DialogTitle("gw-berlin"));
     ASSERT_TRUE(dialog);
     EXPECT_EQ(Count(Log(1), "readconfig refused"), 1) << Log(1);
-    EXPECT_TRUE(Logged(1, "readconfig ok", 2));
+    EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok", 2); })) << Log(1);
     Press(dialog, kCancelX);
     Quit(*p);
 }
