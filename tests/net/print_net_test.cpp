@@ -17,6 +17,7 @@
 #include "device/options.h"
 #include "device/sysinfo.h"
 #include "device/tftp.h"
+#include "tests/unit/conftransfer_script.h"
 #include "tests/net/net_fixture.h"
 #include "tests/unit/run_command.h"
 #include "ui/printjob.h"
@@ -31,16 +32,10 @@ using testnet::Server;
 using testnet::TempDir;
 
 const std::string Data = ORTEL_TEST_DATA;
+// The printouts' clock: the probe is given the same time.
 const char kClock[] = "2003-02-01 12:00:00";
+using conftest::Feb2003;
 constexpr char kPassword[] = "s3cret";
-
-std::time_t FixedClock()
-{
-    std::tm tm{};
-    strptime(kClock, "%Y-%m-%d %H:%M:%S", &tm);
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
 
 class Dialog : public PrintUi {
 public:
@@ -66,8 +61,8 @@ protected:
         LanguageName = "English";
         UserLevel = 0;
         SetPrintUi(&dialog_);
-        PrintClock = FixedClock;
-        ConfigSaveClock = FixedClock;
+        PrintClock = Feb2003;
+        ConfigSaveClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
         ResetTftpCallbacks();
     }

@@ -22,6 +22,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
@@ -39,15 +40,9 @@ namespace {
 using testfiles::ReadFile;
 using testfiles::WriteFile;
 const std::string Data = ORTEL_TEST_DATA;
+// The printouts' clock: the probe is given the same time.
 const char kClock[] = "2003-02-01 12:00:00";
-
-std::time_t FixedClock()
-{
-    std::tm tm{};
-    strptime(kClock, "%Y-%m-%d %H:%M:%S", &tm);
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
+using conftest::Feb2003;
 
 // Our children that have ended but were never collected.
 int Zombies()
@@ -112,7 +107,7 @@ protected:
         UserLevel = 0;
         InitDeviceGroups();
         SetPrintUi(&dialog_);
-        PrintClock = FixedClock;
+        PrintClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
         PrintToCmd = 1;
         PrintCmd = "lpr";
