@@ -19,6 +19,7 @@
 #include "device/device.h"
 #include "device/devlist_x.h"
 #include "device/extcmd.h"
+#include "device/firmware.h"
 #include "device/firmware_x.h"
 #include "device/listfile.h"
 #include "device/options.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv)
     MainHooks.SaveConfigOfMarked = SaveConfigOfMarked;
     MainHooks.RestoreConfigOfMarked = RestoreConfigOfMarked;
     MainHooks.AssistMarked = AssistMarked;
+    MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
+        StartSwitchFirm(device, image, done);
+    };
     // Configuring and printing, as batch steps and for one device (the
     // double click): a step ends once its dialog is up.
     MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
