@@ -190,7 +190,9 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
         harness::Pump(50);
     };
     select("b.rdx");
-    EXPECT_EQ(LabelOf(label), FormatText(AppRes.conffrommsg, "05.03.2024"));
+    // The label shows the first line of its text.
+    const std::string dated = FormatText(AppRes.conffrommsg, "05.03.2024");
+    EXPECT_EQ(LabelOf(label), dated.substr(0, dated.find('\n')));
     harness::Screenshot(form, "config-file-dialog");
     select("plain.rdx");
     EXPECT_EQ(LabelOf(label), " ");
