@@ -46,8 +46,49 @@ void Recompute(Table* t)
     PositionLists(t);
 }
 
+// The appended rows go into the lists, then the scroll bar and the lists'
+// positions follow the model.
+void Flush(Table* t)
+{
+    if (t->FlushTimer) {
+        XtRemoveTimeOut(t->FlushTimer);
+        t->FlushTimer = 0;
+    }
+    if (t->PendingCells.empty() || t->PendingCells[0].empty())
+        return;
+    for (int i = 0; i < t->ColumnCount(); ++i) {
+        std::vector<XmString>& cells = t->PendingCells[i];
+        XmListAddItemsUnselected(t->Rows[i], cells.data(), static_cast<int>(cells.size()), 0);
+        for (XmString s : cells)
+            XmStringFree(s);
+        cells.clear();
+    }
+    Recompute(t);
+}
+
+void DropPending(Table* t)
+{
+    if (t->FlushTimer) {
+        XtRemoveTimeOut(t->FlushTimer);
+        t->FlushTimer = 0;
+    }
+    for (auto& cells : t->PendingCells) {
+        for (XmString s : cells)
+            XmStringFree(s);
+        cells.clear();
+    }
+}
+
+void FlushTimeout(XtPointer data, XtIntervalId*)
+{
+    auto* t = static_cast<Table*>(data);
+    t->FlushTimer = 0;
+    Flush(t);
+}
+
 void StructureHandler(Widget, XtPointer data, XEvent* event, Boolean*)
 {
+    Flush(static_cast<Table*>(data));
     if (event->type == ConfigureNotify || event->type == MapNotify)
         Recompute(static_cast<Table*>(data));
 }
@@ -68,6 +109,7 @@ void FollowList(Table* t, Widget list)
 
 void KeyHandler(Widget w, XtPointer data, XEvent*, Boolean*)
 {
+    Flush(static_cast<Table*>(data));
     FollowList(static_cast<Table*>(data), w);
 }
 
@@ -76,6 +118,7 @@ void KeyHandler(Widget w, XtPointer data, XEvent*, Boolean*)
 // scrolls by one row.
 void ArrowHandler(Widget, XtPointer data, XEvent* event, Boolean*)
 {
+    Flush(static_cast<Table*>(data));
     auto* t = static_cast<Table*>(data);
     const KeySym key = XLookupKeysym(&event->xkey, 0);
     TableModel& m = t->Model;
@@ -93,6 +136,7 @@ void ArrowHandler(Widget, XtPointer data, XEvent* event, Boolean*)
 
 void ScrollCallback(Widget, XtPointer data, XtPointer call)
 {
+    Flush(static_cast<Table*>(data));
     auto* t = static_cast<Table*>(data);
     const auto* cbs = static_cast<XmScrollBarCallbackStruct*>(call);
     if (t->Model.ScrollTo(cbs->value))
@@ -101,6 +145,7 @@ void ScrollCallback(Widget, XtPointer data, XtPointer call)
 
 void SelectCallback(Widget w, XtPointer data, XtPointer call)
 {
+    Flush(static_cast<Table*>(data));
     auto* t = static_cast<Table*>(data);
     const int column = ColumnOf(t->Rows, w);
     if (column < 0)
@@ -122,6 +167,7 @@ void SelectCallback(Widget w, XtPointer data, XtPointer call)
 
 void DefaultActionCallback(Widget w, XtPointer data, XtPointer call)
 {
+    Flush(static_cast<Table*>(data));
     auto* t = static_cast<Table*>(data);
     if (ColumnOf(t->Rows, w) < 0 || !t->RowProc)
         return;
@@ -207,6 +253,7 @@ void DestroyTable(Table* table)
 {
     if (!table)
         return;
+    DropPending(table);
     for (Widget list : table->Rows) {
         XtRemoveEventHandler(list, KeyReleaseMask, False, KeyHandler, table);
         XtRemoveEventHandler(list, KeyPressMask, False, ArrowHandler, table);
@@ -224,8 +271,20 @@ void DestroyTable(Table* table)
 
 void AddTableRow(Table* table, const std::vector<std::string>& cells, int position)
 {
+    const bool append = position < 1 || position > table->RowCount();
+    if (!append)
+        Flush(table);
     const int p = table->Model.AddRow(cells, position);
     const auto& row = table->Model.Row(p);
+    if (append) {
+        table->PendingCells.resize(table->ColumnCount());
+        for (int i = 0; i < table->ColumnCount(); ++i)
+            table->PendingCells[i].push_back(MakeXmString(row[i].c_str()));
+        if (!table->FlushTimer)
+            table->FlushTimer =
+                XtAppAddTimeOut(XtWidgetToApplicationContext(table->FrameWidget), 0, FlushTimeout, table);
+        return;
+    }
     for (int i = 0; i < table->ColumnCount(); ++i) {
         XmString item = MakeXmString(row[i].c_str());
         XmListAddItemUnselected(table->Rows[i], item, p);
@@ -236,6 +295,7 @@ void AddTableRow(Table* table, const std::vector<std::string>& cells, int positi
 
 void DeleteTableRow(Table* table, int row)
 {
+    Flush(table);
     if (!table->Model.DeleteRow(row))
         return;
     for (Widget list : table->Rows)
@@ -245,6 +305,7 @@ void DeleteTableRow(Table* table, int row)
 
 void ClearTable(Table* table)
 {
+    DropPending(table);
     table->Model.Clear();
     for (Widget list : table->Rows)
         XmListDeleteAllItems(list);

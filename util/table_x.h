@@ -34,6 +34,12 @@ struct Table {
     void* UserData = nullptr;
     TableRowProc RowProc = nullptr;
     TableHeadProc HeadProc = nullptr;
+
+    // Rows appended at the end reach the lists together, one call per list,
+    // when the toolkit next dispatches (or before anything else touches the
+    // lists): the cells per column, and the pending timer.
+    std::vector<std::vector<XmString>> PendingCells;
+    XtIntervalId FlushTimer = 0;
 };
 
 // The arguments go to "TableFrame" (the caller's attachments).

@@ -98,6 +98,8 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     Widget ok = harness::Find("SingleOKButton", form);
     Widget cancel = harness::Find("SingleCancelButton", form);
     ASSERT_TRUE(ok && cancel);
+    EXPECT_EQ(harness::LabelText(ok), "OK");
+    EXPECT_EQ(harness::LabelText(cancel), "Cancel");
     for (const auto& column : routes.Columns)
         EXPECT_EQ(XtParent(FieldWidget(*column)), form);
     // The control opens nothing yet; shown by hand, the row dialog goes
