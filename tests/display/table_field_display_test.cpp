@@ -159,4 +159,25 @@ TEST_F(TableFieldDisplayTest, StaticRowMenuShowsPicturesBesideTexts)
     EXPECT_EQ(harness::LabelText(after[1]), "ISDN (a)");
 }
 
+// Shown dialogs with tables made, filled, popped up and destroyed again and
+// again: the row dialogs, menus and columns go with them.
+TEST_F(TableFieldDisplayTest, CreateFillDestroyCycles)
+{
+    const std::string title = "gw-berlin";
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        auto dialog = Create_Config_Dialog(Data + "/dsc/tables.DSC", device_.info.FeatureWord, device_.info.HwMask,
+                                           true, false, &title);
+        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device_.tree));
+        if (cycle % 10 == 0) {
+            Popup_Config_Dialog(*dialog);
+            harness::Pump(20);
+            XtManageChild(TableRowDialog(*FindConfigField(*dialog, MakeSNMPid("1.11.1"), 1)));
+        }
+        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device_.tree));
+        Destroy_Config_Dialog(std::move(dialog));
+        harness::Pump(cycle % 10 == 0 ? 20 : 0);
+    }
+    EXPECT_TRUE(harness::Viewable(ConfigDialogForm(*dialog_)));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -271,6 +272,31 @@ TEST_F(TableFieldTest, OKGivesUntouchedTablesBackAsTheyCame)
     ConfigDialogOK(*b.dialog);
     SNMPTreeToString(out, *b.dialog->SNMPTree, "\n", false);
     EXPECT_EQ(out, want);
+}
+
+// Tables with columns, references, defaults and row menus made, filled,
+// edited and destroyed many times (the sanitizer build watches memory).
+TEST_F(TableFieldTest, CreateFillDestroyCycles)
+{
+    const std::string data = ORTEL_TEST_DATA;
+    std::ifstream in(data + "/cfg/tables.cfg", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text = text.substr(text.find('\n') + 1);
+    SetDescMessageSink([](const std::string&) {});
+    for (int cycle = 0; cycle < 100; ++cycle) {
+        auto dialog = Create_Config_Dialog(data + "/dsc/" + (cycle % 2 ? "tables.DSC" : "selection-list.DSC"), -1, 0,
+                                           false, false, nullptr);
+        auto tree = std::make_unique<SNMPNode>();
+        ParseSNMPText(text, *tree, false);
+        Fill_Config_Dialog(*dialog, std::move(tree));
+        ForEachTopField(*dialog, [](ConfigField& f) {
+            if (f.Type == CfgTabField)
+                f.ResetProc();
+        });
+        ConfigDialogOK(*dialog);
+        Destroy_Config_Dialog(std::move(dialog));
+    }
+    SetDescMessageSink(nullptr);
 }
 
 }  // namespace
