@@ -7,6 +7,7 @@
 #include "config/table.h"
 
 void PopupListTable(ConfigField&) {}
+// The row dialog opens for TabField::EntryRow(entry).
 void PopupSingleTable(ConfigField&, int) {}
 void RemergeTable(ConfigField&) {}
 void UnmergeTable(ConfigField&) {}

@@ -266,6 +266,13 @@ void TabField::UpdateTabButtons(int row)
     Refresh();
 }
 
+int TabField::EntryRow(int k) const
+{
+    if (menu_.empty() || k < 0)
+        return 0;
+    return menu_[static_cast<std::size_t>(k) % menu_.size()].Row;
+}
+
 void TabField::PrintoutProc(const SNMPNode& tree, PrintContext& context) const
 {
     const std::vector<ConfigField*> listed = ListedColumns();

@@ -88,6 +88,9 @@ public:
     // The present rows when the menu was last built.
     int RowCount = 0;
     const std::vector<TabMenuEntry>& MenuEntries() const { return menu_; }
+    // The real row number that entry k of the menu opens (pictures first,
+    // then the texts, as the view makes them); 0 without entries.
+    int EntryRow(int k) const;
     // Counts builds, so that a view knows when to make its entries anew.
     int MenuBuilds() const { return builds_; }
 

@@ -137,6 +137,18 @@ TEST_F(TableDisplayTest, WidgetNamesAndTheScrollBarsRange)
     EXPECT_EQ(maximum, 1);
     EXPECT_EQ(slider, 1);
     EXPECT_EQ(GetTableSelection(table_), 0);
+    // Appended rows wait for the next dispatch; a delete right after them
+    // finds every list complete.
+    for (const char* name : {"a", "b", "c"})
+        AddTableRow(table_, {name, name, name}, 0);
+    DeleteTableRow(table_, 2);
+    for (Widget list : table_->Rows) {
+        int count = 0;
+        XmStringTable items = nullptr;
+        XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
+        ASSERT_EQ(count, 2);
+        EXPECT_EQ(GetXmStringText(items[1]), "c");
+    }
 }
 
 TEST_F(TableDisplayTest, DraggingTheScrollBarMovesEveryList)

@@ -161,6 +161,11 @@ TEST_F(TableFieldTest, RowMenuTextsPicturesAndGaps)
     };
     EXPECT_EQ(t.MenuEntries(), want);
     EXPECT_EQ(t.RowCount, 5);
+    // An entry opens the row it was built from, also past a gap: the
+    // picture and the text of the third entry both open row 4.
+    EXPECT_EQ(t.EntryRow(2), 4);
+    EXPECT_EQ(t.EntryRow(7), 4);
+    EXPECT_EQ(t.EntryRow(9), 7);
     EXPECT_EQ(b.messages, (std::vector<std::string>{"invalid index 9 for table Ports\n",
                                                     "invalid index -1 for table Ports\n"}));
     // Refreshing one row changes only its entry; a Print builds anew.
