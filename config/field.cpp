@@ -54,6 +54,20 @@ void DescMessage(const char* format, ...)
     }
 }
 
+void DescError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTextV(format, args);
+    va_end(args);
+    if (MessageSink()) {
+        MessageSink()(text);
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
 void SetShowHelpTextHook(ShowHelpTextHook hook)
 {
     HelpHook() = std::move(hook);

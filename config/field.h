@@ -114,6 +114,9 @@ public:
     virtual void SetAlign(int first, int second) {}
     // The widths the fixed parts need (for AlignFields).
     virtual void GetAlign(int& first, int& second) {}
+    // Takes down windows of the field's own (a table's row dialog) when the
+    // configuration dialog goes down.
+    virtual void Close() {}
 };
 
 // The user interface registers one factory; without one (the display-free
@@ -129,6 +132,9 @@ using DescMessageSink = std::function<void(const std::string& text)>;
 void SetDescMessageSink(DescMessageSink sink);
 // Formats like printf and hands the text (with its newline) to the sink.
 void DescMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for faults met while a dialog is in use: to standard error
+// unless a sink is set.
+void DescError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- CHANGE_ITEM references ------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "config/placement_x.h"
 #include "config/simplefields.h"
 #include "config/slider.h"
+#include "config/table_x.h"
 #include "util/normalfont.h"
 #include "util/pixmaps_x.h"
 #include "util/widgets.h"
@@ -294,6 +295,8 @@ std::unique_ptr<FieldView> MakeFieldView(ConfigField& field)
         return std::make_unique<EntryView>(*entry);
     if (field.Type == CfgSepField)
         return std::make_unique<SepView>(field);
+    if (field.Type == CfgTabField)
+        return MakeTableView(field);
     return MakeSelectionView(field);
 }
 

@@ -19,6 +19,7 @@
 #include "config/catalog.h"
 #include "config/descreader.h"
 #include "config/dialog.h"
+#include "config/table.h"
 #include "config/fieldtypes.h"
 #include "config/newconf.h"
 #include "config/print.h"
@@ -158,6 +159,15 @@ void DumpField(const ConfigField& f, bool hex, const char* kind)
                 Column(f.DisplayText()).c_str(), flags.empty() ? "" : "\t", flags.c_str());
     for (const auto& column : f.Columns)
         DumpField(*column, hex, "column");
+    // A static table's row menu: the row each entry edits, its picture and
+    // its text.
+    if (const auto* table = dynamic_cast<const TabField*>(&f); table && table->MenuBuilds() > 0)
+        for (const TabMenuEntry& e : table->MenuEntries()) {
+            const std::string picture = e.Kind == TabMenuEntry::WithPicture ? std::to_string(112 + e.Picture)
+                                        : e.Kind == TabMenuEntry::BadIndex ? "none"
+                                                                            : "blank";
+            std::printf("menu\t%d\t%s\t%s\n", e.Row, picture.c_str(), Column(e.Text).c_str());
+        }
 }
 
 int DscDump(const EngineArgs& args)

@@ -458,6 +458,72 @@ std::string FixtureArgs(const std::string& fixture)
            Data + "/cfg/" + fixture + ".cfg";
 }
 
+// ---- Tables ------------------------------------------------------------------------------
+
+TEST(TableFields, DumpConfigureAndPrintGoldens)
+{
+    // Rows with a gap (all present rows listed), every static row menu case:
+    // pictures by pair, one pair for all rows, an index of 9, the overlay,
+    // a switch as menu column, item texts in parentheses.
+    ExpectGolden("dump-tables-rows.out", "dsc-dump " + FixtureArgs("tables"));
+    ExpectPrintGolden("print-tables.out", "tables");
+    // An unchanged table goes back exactly as the device sent it, in both
+    // id notations and with merged rows.
+    for (const char* fixture : {"tables", "merge-rows"}) {
+        ProbeRun run = Probe("configure " + FixtureArgs(fixture));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Slurp(Data + "/cfg/" + fixture + ".cfg")) << fixture;
+    }
+}
+
+TEST(TableFields, PrintoutRepeatsTitleAndHeaderOnEveryPage)
+{
+    OneFileLib lib(Data + "/dsc/tables.DSC");
+    const std::string cfg = lib.Dir() + "/long.cfg";
+    {
+        std::ofstream out(cfg, std::ios::binary);
+        out << "[ORTEL R4100] v4.21 / 12.03.2001\r\n";
+        for (int r = 1; r <= 90; ++r)
+            out << "  <1.11.1>\r\n    (1.11.1." << r << ".1) = " << r << "\r\n    (1.11.1." << r
+                << ".2) = site " << r << "\r\n";
+    }
+    ProbeRun run = Probe("print --libpath " + lib.Dir() + " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " +
+                         cfg + " --clock '2026-12-14 12:00:00'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string doc = lib.Dir() + "/long.ps";
+    std::ofstream(doc, std::ios::binary) << run.out;
+    // Each page the table reaches starts with the title (in parentheses
+    // after the first) and the header row.
+    std::istringstream in(run.out);
+    std::string line;
+    int pages = 0, titles = 0, headers = 0, pagesWithTitle = 0;
+    bool titled = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("%%Page: ", 0) == 0) {
+            ++pages;
+            titled = false;
+        }
+        if (line.rfind("(Routes) ", 0) == 0 || line.rfind("(\\(Routes\\)) ", 0) == 0) {
+            ++titles;
+            if (!titled)
+                ++pagesWithTitle;
+            titled = true;
+        }
+        if (line.rfind("(No.) strmax", 0) == 0)
+            ++headers;
+    }
+    EXPECT_GE(pages, 3);
+    EXPECT_GE(titles, 3);
+    EXPECT_EQ(headers, titles);
+    EXPECT_EQ(pagesWithTitle, titles);
+    // The last row is printed; a table without rows prints its title and header.
+    EXPECT_NE(run.out.find("(site 90)"), std::string::npos);
+    EXPECT_NE(run.out.find("(NUM_COLUMNS 0: closed by SECTION) "), std::string::npos);
+    EXPECT_NE(run.out.find("(Only column) strmax"), std::string::npos);
+    CommandRun check = RunShell("sh " + Data + "/../ps-check.sh " + doc + " --text 'site 90' 2>&1");
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
 TEST(SelectionFields, DumpAndPrintGoldensWithoutADisplay)
 {
     for (const char* fixture : {"selection-list", "selection-buttons", "onoff-switch"}) {

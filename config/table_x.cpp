@@ -1,0 +1,216 @@
+// The table field's widgets: the control in the section (a push button
+// "Button" for a list table, an option menu "Activator" with the pulldown
+// "Menu" of row entries "Buttons" for a static table) and the hidden row
+// dialog "SingleDialog" that holds the columns beside "SingleOKButton" and
+// "SingleCancelButton".
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/Xm.h>
+#include <X11/IntrinsicP.h>
+
+#include <string>
+#include <vector>
+
+#include "config/fieldview_x.h"
+#include "config/placement_x.h"
+#include "config/table.h"
+#include "config/table_x.h"
+#include "util/pixmaps_x.h"
+#include "util/widgets.h"
+
+namespace {
+
+constexpr int kFirstRowPicture = 112;
+
+class TableView : public XFieldView {
+public:
+    explicit TableView(TabField& table) : XFieldView(table), table_(table)
+    {
+        Widget parent = ParentWidget();
+        XmString label = MakeXmString(table_.ControlLabel().c_str());
+        if (table_.IsStatic()) {
+            Arg args[2];
+            Cardinal n = 0;
+            XtSetArg(args[n], XmNpacking, XmPACK_COLUMN), ++n;
+            if (table_.IconCol > 0)
+                XtSetArg(args[n], XmNnumColumns, 2), ++n;
+            menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), args, n);
+            Track(menu_);
+            n = 0;
+            XtSetArg(args[n], XmNlabelString, label), ++n;
+            XtSetArg(args[n], XmNsubMenuId, menu_), ++n;
+            top_ = XmCreateOptionMenu(parent, const_cast<char*>("Activator"), args, n);
+            if (Widget optionLabel = XmOptionLabelGadget(top_))
+                XtVaSetValues(optionLabel, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        } else {
+            top_ = XtVaCreateWidget("Button", xmPushButtonWidgetClass, parent, XmNlabelString, label, nullptr);
+            XtAddCallback(top_, XmNactivateCallback, OpenList, &table_);
+        }
+        XmStringFree(label);
+        Track(top_);
+        InstallKeyHelp(top_, table_);
+        BuildRowDialog();
+        Update();
+    }
+
+    ~TableView() override
+    {
+        if (menu_ && !menu_->core.being_destroyed)
+            XtDestroyWidget(XtParent(menu_));
+        if (singleShell_ && !singleShell_->core.being_destroyed)
+            XtDestroyWidget(singleShell_);
+    }
+
+    void Update() override
+    {
+        if (!menu_)
+            return;
+        if (built_ != table_.MenuBuilds())
+            Rebuild();
+        else
+            Refresh();
+    }
+
+    void Close() override
+    {
+        if (singleForm_ && XtIsManaged(singleForm_))
+            XtUnmanageChild(singleForm_);
+    }
+
+    Widget SingleForm() const { return singleForm_; }
+    const std::vector<Widget>& Buttons() const { return buttons_; }
+
+private:
+    void BuildRowDialog()
+    {
+        singleForm_ = CreateShellForm("SingleDialog", 400, 0, singleShell_);
+        Track(singleShell_);
+        singleOK_ = XtVaCreateManagedWidget("SingleOKButton", xmPushButtonWidgetClass, singleForm_,
+                                            XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 70,
+                                            XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 1,
+                                            XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 99, nullptr);
+        singleCancel_ = XtVaCreateManagedWidget("SingleCancelButton", xmPushButtonWidgetClass, singleForm_,
+                                                XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 70,
+                                                XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 99,
+                                                XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, singleOK_,
+                                                XmNtopOffset, 3, nullptr);
+        XtAddCallback(singleCancel_, XmNactivateCallback, CancelRow, this);
+        XtVaSetValues(singleForm_, XmNdefaultButton, singleOK_, XmNcancelButton, singleCancel_, nullptr);
+        SetCloseHandler(singleShell_, CancelRow, this);
+        Dimension width = 0;
+        XtVaGetValues(singleCancel_, XmNwidth, &width, nullptr);
+        XtVaSetValues(singleOK_, XmNwidth, width, nullptr);
+
+        // The columns live in the row dialog.
+        table_.ColumnHost.HostWidget = singleForm_;
+        PlacementTargets targets;
+        targets.widgetOf = [](const ConfigField* f) { return f ? FieldWidget(*f) : nullptr; };
+        for (const auto& column : table_.Columns) {
+            column->RealizeProc();
+            Widget w = FieldWidget(*column);
+            if (!w)
+                continue;
+            ApplyFieldPlacement(w, column->Placement, targets);
+            column->ReconfigProc(column->Placement.width);
+            column->View->Update();
+        }
+    }
+
+    void Rebuild()
+    {
+        for (Widget w : buttons_)
+            XtDestroyWidget(w);
+        buttons_.clear();
+        const auto& entries = table_.MenuEntries();
+        if (table_.IconCol > 0)
+            for (const TabMenuEntry& e : entries) {
+                Widget picture = XtVaCreateManagedWidget("Buttons", xmLabelWidgetClass, menu_, nullptr);
+                ShowPicture(picture, e);
+                buttons_.push_back(picture);
+            }
+        for (const TabMenuEntry& e : entries) {
+            Widget button = XtVaCreateManagedWidget("Buttons", xmPushButtonWidgetClass, menu_, nullptr);
+            SetLabelText(button, e.Text.empty() ? " " : e.Text.c_str());
+            XtAddCallback(button, XmNactivateCallback, OpenRow, this);
+            buttons_.push_back(button);
+        }
+        built_ = table_.MenuBuilds();
+    }
+
+    // One row refreshed: every entry takes the model's state again.
+    void Refresh()
+    {
+        const auto& entries = table_.MenuEntries();
+        const std::size_t pictures = table_.IconCol > 0 ? entries.size() : 0;
+        if (buttons_.size() != pictures + entries.size())
+            return;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (pictures)
+                ShowPicture(buttons_[k], entries[k]);
+            SetLabelText(buttons_[pictures + k], entries[k].Text.empty() ? " " : entries[k].Text.c_str());
+        }
+    }
+
+    static void ShowPicture(Widget w, const TabMenuEntry& e)
+    {
+        if (e.Kind == TabMenuEntry::NoPair) {
+            XtVaSetValues(w, XmNlabelType, XmSTRING, nullptr);
+            SetLabelText(w, " ");
+            return;
+        }
+        XtVaSetValues(w, XmNalignment, XmALIGNMENT_END, nullptr);
+        if (e.Kind == TabMenuEntry::WithPicture)
+            XtVaSetValues(w, XmNlabelType, XmPIXMAP, XmNlabelPixmap, GetPixmap(kFirstRowPicture + e.Picture),
+                          nullptr);
+        else
+            XtVaSetValues(w, XmNlabelType, XmPIXMAP, XmNlabelPixmap, XmUNSPECIFIED_PIXMAP, nullptr);
+    }
+
+    static void OpenList(Widget, XtPointer client, XtPointer)
+    {
+        PopupListTable(*static_cast<TabField*>(client));
+    }
+
+    static void OpenRow(Widget w, XtPointer client, XtPointer)
+    {
+        auto* self = static_cast<TableView*>(client);
+        for (std::size_t k = 0; k < self->buttons_.size(); ++k)
+            if (self->buttons_[k] == w)
+                PopupSingleTable(self->table_, static_cast<int>(k));
+    }
+
+    static void CancelRow(Widget, XtPointer client, XtPointer)
+    {
+        static_cast<TableView*>(client)->Close();
+    }
+
+    TabField& table_;
+    Widget menu_ = nullptr;
+    Widget singleShell_ = nullptr, singleForm_ = nullptr, singleOK_ = nullptr, singleCancel_ = nullptr;
+    std::vector<Widget> buttons_;
+    int built_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<FieldView> MakeTableView(ConfigField& field)
+{
+    auto* table = dynamic_cast<TabField*>(&field);
+    if (!table || !field.Parent || !field.Parent->HostWidget)
+        return nullptr;
+    return std::make_unique<TableView>(*table);
+}
+
+Widget TableRowDialog(const ConfigField& field)
+{
+    auto* view = dynamic_cast<TableView*>(field.View.get());
+    return view ? view->SingleForm() : nullptr;
+}
+
+std::vector<Widget> TableMenuEntries(const ConfigField& field)
+{
+    auto* view = dynamic_cast<TableView*>(field.View.get());
+    return view ? view->Buttons() : std::vector<Widget>{};
+}
