@@ -35,6 +35,7 @@
 #include "ui/search_x.h"
 #include "ui/settime_x.h"
 #include "ui/startup.h"
+#include "ui/upload_x.h"
 #include "ui/views.h"
 #include "util/helpview_x.h"
 #include "util/nls.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     InstallNewDeviceDialog();
     InstallOptionsDialog();
     InstallSetTimeDialog();
+    InstallUploadDialog();
     InstallGroupTree();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the

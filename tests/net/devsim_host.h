@@ -25,6 +25,8 @@ public:
     std::string Log() const { return testnet::ReadAll(state_ / "log"); }
     // The digits of the last set-time request, "" before one.
     std::string TimeSet() const { return testnet::ReadAll(state_ / "time"); }
+    // A file of its state folder ("flash_0", "trial", ...), "" when missing.
+    std::string File(const std::string& name) const { return testnet::ReadAll(state_ / name); }
 
 private:
     testnet::TempDir state_;

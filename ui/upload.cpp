@@ -1,0 +1,187 @@
+#include "ui/upload.h"
+
+#include <utility>
+
+#include "device/firmware.h"
+#include "device/options.h"
+#include "util/format_check.h"
+#include "util/items.h"
+#include "util/resources.h"
+
+struct UploadBatch {
+    DevicePtr device;  // nullptr: the marked devices
+    std::string path;
+    int minutes = 0;
+};
+
+namespace {
+
+UploadUi g_baseUi;
+UploadUi* g_ui = nullptr;
+
+// The dialog: shown or not, and for which device.
+bool g_shown = false;
+DevicePtr g_device;
+// A choice waiting for the answer to the ACKUPLOAD question.
+std::shared_ptr<UploadBatch> g_asking;
+// The batch whose uploads run; it lives in the queue's operation and in the
+// completion of the pending upload.
+std::weak_ptr<UploadBatch> g_running;
+
+}  // namespace
+
+// ---- Without a dialog -------------------------------------------------------------
+
+bool FirmwareFileFilter(const std::string& path)
+{
+    FirmwareHeader header;
+    return ReadFirmwareHeader(path, header) && CheckFirmwareHeader(header);
+}
+
+std::string FirmwareInfoText(const FirmwareHeader& header)
+{
+    std::string text = GetFirmwareKindName(header);
+    text += "\n";
+    text += AppRes.versionstring;
+    text += " " + GetFirmwareVersion(header) + "\n";
+    if (GetFirmwareKind(header) == 'U') {
+        if (std::string prev = GetFirmwarePrevVersion(header); !prev.empty()) {
+            text += AppRes.firstupgradeprevstring;
+            text += prev + "\n";
+        }
+    }
+    text += AppRes.ofstring;
+    text += " " + GetFirmwareDateText(header);
+    return text;
+}
+
+FirmwareInfo ShowFirmwareInfo(const std::string& path)
+{
+    FirmwareHeader header;
+    if (path.empty() || !ReadFirmwareHeader(path, header) || !CheckFirmwareHeader(header))
+        return {};
+    return {FirmwareInfoText(header), true};
+}
+
+std::optional<int> ReadTrialMinutes(std::string_view text)
+{
+    int minutes = 0;
+    if (!ReadWholeInt(text, minutes) || minutes <= 0 || minutes > kMaxTrialMinutes)
+        return std::nullopt;
+    return minutes;
+}
+
+std::string UploadDialogTitle(const InfoStruct* device)
+{
+    return FormatText(AppRes.uploadtitle, device ? device->NameText().c_str() : AppRes.multiplestring);
+}
+
+// ---- The dialog's answers ------------------------------------------------------------
+
+UploadUi& UploadBoxes()
+{
+    return g_ui ? *g_ui : g_baseUi;
+}
+
+void SetUploadUi(UploadUi* ui)
+{
+    g_ui = ui;
+}
+
+void StartUploadDialog(const DevicePtr& device)
+{
+    g_device = device;
+    g_shown = true;
+    UploadBoxes().ShowDialog(UploadDialogTitle(device.get()), UpxPath);
+}
+
+void UploadOK(const UploadChoice& choice)
+{
+    if (g_shown && choice.path)
+        TriggerUpload(*choice.path, choice);
+}
+
+void UploadGotName(const std::string& path, const UploadChoice& choice)
+{
+    if (g_shown)
+        TriggerUpload(path, choice);
+}
+
+void UploadCancel()
+{
+    g_shown = false;
+    UploadBoxes().HideDialog();
+}
+
+void TriggerUpload(const std::string& path, const UploadChoice& choice)
+{
+    UpxPath = choice.directory;
+    // A second batch would be refused device by device: one upload at a time.
+    if (UploadsUnderWay() || g_asking) {
+        UploadBoxes().Bell();
+        return;
+    }
+    int minutes = 0;
+    if (choice.trial) {
+        std::optional<int> typed = ReadTrialMinutes(choice.trialText);
+        if (!typed) {
+            UploadBoxes().Bell();
+            return;
+        }
+        minutes = *typed;
+    }
+    g_shown = false;
+    UploadBoxes().HideDialog();
+    auto batch = std::make_shared<UploadBatch>(UploadBatch{g_device, path, minutes});
+    if (AckUpload) {
+        g_asking = std::move(batch);
+        UploadBoxes().AskUpload();
+        return;
+    }
+    StartUploads(batch);
+}
+
+void UploadAckOK()
+{
+    if (auto batch = std::move(g_asking))
+        StartUploads(batch);
+}
+
+void UploadAckCancel()
+{
+    g_asking.reset();
+}
+
+bool UploadsUnderWay()
+{
+    return !g_running.expired();
+}
+
+DevicePtr UploadDialogDevice()
+{
+    return g_device;
+}
+
+void StartUploads(const std::shared_ptr<UploadBatch>& batch)
+{
+    g_running = batch;
+    if (batch->device) {
+        UploadToDevice(batch, batch->device, QueueToken());
+        return;
+    }
+    QueueToken first = StartMarkedQueue(
+        [batch](const DevicePtr& device, QueueToken token) { UploadToDevice(batch, device, token); });
+    NextMarkedDevice(first);
+}
+
+void UploadToDevice(const std::shared_ptr<UploadBatch>& batch, const DevicePtr& device, QueueToken token)
+{
+    StartUpload(device, batch->path, batch->minutes,
+                [batch, token](const DevicePtr& d, int ok) { UploadDone(batch, token, d, ok); });
+}
+
+void UploadDone(const std::shared_ptr<UploadBatch>&, QueueToken token, const DevicePtr&, int)
+{
+    // The batch goes once the queue and this completion have let it go.
+    NextMarkedDevice(token);
+}

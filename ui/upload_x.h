@@ -1,0 +1,28 @@
+#pragma once
+// The firmware upload dialog on the screen: "UploadDialog" with "OKButton",
+// "CancelButton", "FileLabel" (what the chosen image is), the file selection
+// box listing the directories and the valid firmware images, and the trial
+// widgets "TestButton", "TestTimeLab1", "TestTimeInp" and "TestTimeLab2".
+// Built on first use and kept; application-modal.
+#include <Xm/Xm.h>
+
+#include "ui/upload.h"
+#include "util/filesel_x.h"
+
+class UploadDialogX : public UploadUi {
+public:
+    void ShowDialog(const std::string& title, const std::string& directory) override;
+    void HideDialog() override;
+    void Bell() override;
+    void AskUpload() override;
+};
+
+void CreateUploadDialog();
+// The dialog's widgets and the question box, nullptr before they are made.
+Widget UploadDialogForm();
+XxFileSel* UploadFileSel();
+Widget UploadAckBox();
+
+// Connects the dialog: the main window's Upload command for the marked
+// devices.  The device popup opens it for one device with StartUploadDialog.
+void InstallUploadDialog();
