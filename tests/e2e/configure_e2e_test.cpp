@@ -679,6 +679,8 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
         {"Help/Index", {HelpMenu, "i"}, Effect::Box, std::string(texts_.helptitle) + " - " + texts_.contentstring},
         {"symbol Help", {-1, "", SymHelp}, Effect::Box, std::string(texts_.helptitle) + " - " + texts_.contentstring},
         {"Help/About", {HelpMenu, "a"}, Effect::Box, texts_.infotitle},
+        {"Edit/Firmware/Upload", {EditMenu, "f u"}, Effect::Box, Replaced(texts_.uploadtitle, "%s", texts_.multiplestring)},
+        {"symbol Upload", {-1, "", SymUpload}, Effect::Box, Replaced(texts_.uploadtitle, "%s", texts_.multiplestring)},
         {"View/Arrange/By name", {ViewMenu, "a n"}, Effect::Pixels, ""},
         {"View/Arrange/By address", {ViewMenu, "a a"}, Effect::Pixels, ""},
         {"View/Arrange/By description", {ViewMenu, "a d"}, Effect::Pixels, ""},
