@@ -8,7 +8,6 @@
 
 #include "device/pwddialog.h"
 #include "device/sysinfo_x.h"
-#include "ui/mainwin.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -237,7 +236,4 @@ SysinfoResult FirmwareMessageBoxes::RequestAfterRestart(const DevicePtr& device,
 void InstallFirmwareBoxes(FirmwareMessageBoxes* boxes)
 {
     SetFirmwareUi(boxes ? boxes : &OwnBoxes());
-    MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
-        StartSwitchFirm(device, image, done);
-    };
 }

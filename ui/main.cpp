@@ -28,6 +28,7 @@
 #include "ui/mainwin.h"
 #include "ui/newdev_x.h"
 #include "ui/optdialog_x.h"
+#include "ui/popupmenu_x.h"
 #include "ui/search_x.h"
 #include "ui/settime_x.h"
 #include "ui/startup.h"
@@ -91,6 +92,11 @@ int main(int argc, char** argv)
         PrintDevice(device, [token] { NextMarkedDevice(token); });
     };
     ViewHooks.ConfigureDevice = [](const DevicePtr& device) { ConfigureDevice(device); };
+    // The image toggles of the main window and of the device popup menu.
+    MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
+        StartSwitchFirm(device, image, done);
+    };
+    ViewHooks.AddKordexPopup = AddKordexPopup;
     MainHooks.HelpIndex = Start_Help_Dialog;
     SetShowHelpTextHook(ShowHelpText);
 

@@ -109,6 +109,10 @@ protected:
             InstallSysinfo();
             InstallSysinfoBoxes();
             InstallFirmwareBoxes(&Boxes);
+            // As main connects the main window's image toggles.
+            MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int)) {
+                StartSwitchFirm(device, image, done);
+            };
         }
         ViewList = {&Views};
         CurrGroup = RootGroup.get();
