@@ -1,8 +1,8 @@
 #pragma once
 // The device popup menu on a view entry's name label: mouse button 3 there
-// posts the menu "Popup" for the entry's device.  Its items are made at the
-// first press on that entry, so a view of many devices pays for a menu only
-// where one is asked for:
+// posts the menu "Popup" for the entry's device.  The menu is made when the
+// pointer first comes onto the label and its items at the first press, so a
+// view of many devices pays for a menu only where one is asked for:
 //
 //   "PConfigButton"
 //   "PEdit" (sub-menu): "PSaveConfButton", "PLoadConfButton",
