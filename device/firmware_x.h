@@ -68,6 +68,5 @@ void IgnoreFirmwareMessage(Widget w, XtPointer client, XtPointer call);
 
 // Puts up the program's boxes for the firmware operations (boxes, when
 // given, is used instead of a box set of this module's own and must live as
-// long as the program) and lets the main window's image toggles switch the
-// firmware.
+// long as the program).
 void InstallFirmwareBoxes(FirmwareMessageBoxes* boxes = nullptr);

@@ -29,9 +29,11 @@
 #include "ui/fileconfig_x.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin.h"
+#include "ui/upload.h"
 #include "ui/printdialog_x.h"
 #include "ui/newdev_x.h"
 #include "ui/optdialog_x.h"
+#include "ui/popupmenu_x.h"
 #include "ui/search_x.h"
 #include "ui/settime_x.h"
 #include "ui/startup.h"
@@ -91,9 +93,6 @@ int main(int argc, char** argv)
     MainHooks.SaveConfigOfMarked = SaveConfigOfMarked;
     MainHooks.RestoreConfigOfMarked = RestoreConfigOfMarked;
     MainHooks.AssistMarked = AssistMarked;
-    MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
-        StartSwitchFirm(device, image, done);
-    };
     // Configuring and printing, as batch steps and for one device (the
     // double click): a step ends once its dialog is up.
     MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
@@ -103,6 +102,12 @@ int main(int argc, char** argv)
         PrintDevice(device, [token] { NextMarkedDevice(token); });
     };
     ViewHooks.ConfigureDevice = [](const DevicePtr& device) { ConfigureDevice(device); };
+    // The image toggles of the main window and of the device popup menu.
+    MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
+        StartSwitchFirm(device, image, done);
+    };
+    ViewHooks.AddKordexPopup = AddKordexPopup;
+    UploadDialogHook = [](const DevicePtr& device) { StartUploadDialog(device); };
     MainHooks.HelpIndex = Start_Help_Dialog;
     SetShowHelpTextHook(ShowHelpText);
 

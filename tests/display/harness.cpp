@@ -15,6 +15,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "device/device.h"
+#include "device/options.h"
+#include "ui/mainwin.h"
+#include "ui/views.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
@@ -104,6 +108,27 @@ Widget OpenAppWithMainForm(int width, int height)
     PrepareBitmaps();
     PumpUntil([&] { return Viewable(form); }, 2000);
     return form;
+}
+
+void OpenMainWindow(int width, int height, const std::function<void()>& beforeViews)
+{
+    OpenApp();
+    if (MainWindowForm())
+        return;
+    InitDeviceGroups();
+    TreeView = 0;
+    MainWidth = width;
+    MainHeight = height;
+    CreateMainWindow(AppShell);
+    if (beforeViews)
+        beforeViews();
+    AddView_Large(0);
+    AddView_Small(1);
+    AddView_Detail(2);
+    ShowView(DetailViewName);
+    ApplyTreeView();
+    PumpUntil([] { return Viewable(MainWindowForm()); });
+    Pump(200);
 }
 
 Widget Find(const std::string& path, Widget root)
@@ -427,7 +452,7 @@ void FocusWidget(Widget w)
     Pump(50);
 }
 
-void ClickWidget(Widget w)
+void ClickWidget(Widget w, int button)
 {
     Dimension width = 0, height = 0;
     Position x0 = 0, y0 = 0;
@@ -439,7 +464,7 @@ void ClickWidget(Widget w)
     Window child;
     XTranslateCoordinates(display, XtWindowOfObject(w), DefaultRootWindow(display), x0 + width / 2,
                           y0 + height / 2, &x, &y, &child);
-    EXPECT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}), 0);
+    EXPECT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)}), 0);
     Pump(100);
 }
 

@@ -23,6 +23,12 @@ void OpenApp();
 // pictures can be made.  For tests that do not build the real main window.
 Widget OpenAppWithMainForm(int width = 600, int height = 200);
 
+// Builds the program's own main window at the first call, width x height
+// without the group tree, and registers the three device views as main does
+// (large, small, detail), the detail view shown.  beforeViews runs between
+// the window and the views (to set the hooks the views read).
+void OpenMainWindow(int width, int height, const std::function<void()>& beforeViews = {});
+
 // The widget at path (XtNameToWidget syntax) below root (the application
 // shell when root is nullptr); records a test failure naming the path and
 // returns nullptr when there is none.
@@ -66,9 +72,9 @@ int Xdotool(std::initializer_list<std::string> args);
 // Gives the shell of w the X input focus and w the Motif keyboard focus, so
 // that real key presses reach it.
 void FocusWidget(Widget w);
-// Clicks the middle of w (a widget or a gadget) with the real pointer and
-// dispatches what follows for a moment.
-void ClickWidget(Widget w);
+// Clicks the middle of w (a widget or a gadget) with the real pointer (mouse
+// button 1 unless another is given) and dispatches what follows for a moment.
+void ClickWidget(Widget w, int button = 1);
 
 }  // namespace harness
 

@@ -46,22 +46,10 @@ std::vector<std::string> configured;
 // detail.
 void OpenViews()
 {
-    harness::OpenApp();
-    if (MainWindowForm())
-        return;
-    InitDeviceGroups();
-    TreeView = 0;
-    MainWidth = 700;  // room for every row the tests click on
-    MainHeight = 500;
-    CreateMainWindow(AppShell);
-    ViewHooks.ConfigureDevice = [](const DevicePtr& d) { configured.push_back(d->NameText()); };
-    AddView_Large(0);
-    AddView_Small(1);
-    AddView_Detail(2);
-    ShowView(DetailViewName);
-    ApplyTreeView();
-    harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
-    harness::Pump(200);
+    // Room for every row the tests click on.
+    harness::OpenMainWindow(700, 500, [] {
+        ViewHooks.ConfigureDevice = [](const DevicePtr& d) { configured.push_back(d->NameText()); };
+    });
 }
 
 // A pointer of its own to a listed device: RemoveDevice and

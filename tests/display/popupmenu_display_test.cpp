@@ -1,0 +1,373 @@
+// The device popup menu on a real display, driven with xdotool: button 3 on
+// an entry's name posts it in every view (buttons 1 and 2 do not), its
+// items are made at the first press, what can be chosen follows the device
+// and the connected operations, and every entry acts on its own device with
+// the empty queue token while a batch over other devices waits.  Screenshot
+// popup-menu.png.
+#include "tests/display/popup_driver.h"
+
+#include <Xm/MessageB.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "device/devlist_x.h"
+#include "device/queue.h"
+#include "ui/popupmenu.h"
+#include "util/format_check.h"
+#include "util/resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace popupdriver;
+using Names = std::vector<std::string>;
+
+DevicePtr LanDevice(const char* name, const char* ip, const char* second = "3.40")
+{
+    DevicePtr d = CreateInfoStruct();
+    d->Name = name;
+    d->IPAddress = ip;
+    d->State = eDevState_Ok;
+    d->CheckOnAdd = 0;
+    d->FirmStatus1 = 0;
+    d->Images[0].Version = "3.42";
+    d->Images[0].Date = "17.05.2023";
+    d->Images[1].Version = second;
+    d->Images[1].Date = "01.02.2023";
+    return d;
+}
+
+DevicePtr SerialDevice(const char* name)
+{
+    DevicePtr d = LanDevice(name, "");
+    d->Port = "/dev/ttyS7";
+    return d;
+}
+
+// The names of the managed children of a menu, in their order.
+Names Children(Widget menu)
+{
+    Names names;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i)
+        if (XtIsManaged(children[i]))
+            names.emplace_back(XtName(children[i]));
+    return names;
+}
+
+std::string ImageLabel(const InfoStruct& d, int image)
+{
+    std::string label;
+    GetFirmwareImageLabel(label, &d, image);
+    return label;
+}
+
+// One call of an operation: which, for which device, with a token or not.
+struct Call {
+    std::string operation;
+    std::string device;
+    bool token;
+    bool operator==(const Call&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Call& c)
+{
+    return out << c.operation << "(" << c.device << (c.token ? ", token)" : ")");
+}
+
+class PopupMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        OpenViews();
+        Reset();
+        saved_ = MarkedOperations;
+        savedSetTime_ = MainHooks.SetTime;
+        // Each operation records its call and, as the real ones do, hands
+        // its token on when its part is done.
+        auto recorder = [this](const char* name) {
+            return [this, name](const DevicePtr& d, QueueToken token) {
+                calls_.push_back({name, EntryNameText(*d), static_cast<bool>(token)});
+                NextMarkedDevice(token);
+            };
+        };
+        MarkedOperations.ConfigureDevice = recorder("configure");
+        MarkedOperations.PrintDevice = recorder("print");
+        MarkedOperations.PropertiesOfDevice = recorder("properties");
+        MarkedOperations.SaveConfigOfDevice = recorder("save");
+        MarkedOperations.RestoreConfigOfDevice = recorder("restore");
+        MarkedOperations.StartWizard = recorder("wizard");
+        MainHooks.SetTime = [this](const DevicePtr& d) { calls_.push_back({"clock", EntryNameText(*d), false}); };
+        UploadDialogHook = [this](const DevicePtr& d) { calls_.push_back({"upload", EntryNameText(*d), false}); };
+    }
+    void TearDown() override
+    {
+        Reset();
+        MarkedOperations = saved_;
+        MainHooks.SetTime = savedSetTime_;
+        UploadDialogHook = nullptr;
+        DeviceHooks.ConfirmErase = nullptr;
+        DeviceHooks.NextMarkedDevice = nullptr;
+    }
+
+    static void Reset()
+    {
+        for (DeviceView* view : ViewList)
+            view->RemoveAllEntries();
+        InitDeviceGroups();
+        ShowView(DetailViewName);
+    }
+
+    std::vector<Call> calls_;
+    MarkedOperationTable saved_;
+    std::function<void(const DevicePtr&)> savedSetTime_;
+};
+
+const char* const kViews[] = {LargeViewName, SmallViewName, DetailViewName};
+
+TEST_F(PopupMenu, ButtonThreeOnTheNamePostsItInEveryView)
+{
+    bool photographed = false;
+    for (const char* view : kViews) {
+        SCOPED_TRACE(view);
+        Reset();
+        ShowView(view);
+        DevicePtr alpha = LanDevice("alpha", "10.0.0.1");
+        DevicePtr bravo = LanDevice("bravo", "10.0.0.2");
+        AddDevice(alpha, false);
+        AddDevice(bravo, false);
+        harness::Pump(100);
+        Widget label = NameLabel(view, *alpha);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(Item(label, "PConfigButton"), nullptr) << "items before the first press";
+
+        // Button 1 selects, button 2 is the drag's: neither posts the menu.
+        harness::ClickWidget(label, 1);
+        EXPECT_EQ(alpha->Marked, 1);
+        harness::ClickWidget(label, 2);
+        harness::Pump(200);
+        EXPECT_FALSE(Posted(label));
+        EXPECT_EQ(Item(label, "PConfigButton"), nullptr);
+        EXPECT_EQ(alpha->Marked, 1);
+
+        ASSERT_TRUE(Post(label));
+        EXPECT_EQ(Children(Menu(label)), (Names{"PConfigButton", "Separator", "PEdit_Button", "PExtras_Button",
+                                                "PCheckButton", "PDelButton", "PPrintButton", "Separator",
+                                                "PPropButton"}));
+        EXPECT_EQ(Children(Item(label, "PEdit_Menu")),
+                  (Names{"PSaveConfButton", "PLoadConfButton", "Separator", "PFirmware_Button"}));
+        EXPECT_EQ(Children(Item(label, "PFirmware_Menu")),
+                  (Names{"PUploadButton", "Separator", "FW1Button", "FW2Button"}));
+        EXPECT_EQ(Children(Item(label, "PExtras_Menu")),
+                  (Names{"PAssistButton", "Separator", "PSetTimeButton", "PMonitorButton", "PTelnetButton"}));
+        EXPECT_EQ(harness::LabelText(Item(label, "PConfigButton")), "Configure...");
+        EXPECT_EQ(harness::LabelText(Item(label, "PExtras_Button")), "Extras");
+        if (!photographed)
+            photographed = !harness::Screenshot(Menu(label), "popup-menu").empty();
+
+        // A LAN device with both images, the first one active.
+        Widget fw1 = Item(label, "FW1Button"), fw2 = Item(label, "FW2Button");
+        EXPECT_TRUE(XmToggleButtonGetState(fw1));
+        EXPECT_FALSE(XmToggleButtonGetState(fw2));
+        EXPECT_TRUE(harness::Sensitive(fw1));
+        EXPECT_TRUE(harness::Sensitive(fw2));
+        EXPECT_EQ(harness::LabelText(fw1), ImageLabel(*alpha, 0));
+        EXPECT_EQ(harness::LabelText(fw2), ImageLabel(*alpha, 1));
+        Unpost(label);
+        EXPECT_FALSE(Posted(label));
+
+        // The other entry's items are not made yet; its own press makes them.
+        Widget other = NameLabel(view, *bravo);
+        EXPECT_EQ(Item(other, "PConfigButton"), nullptr);
+        ASSERT_TRUE(Post(other));
+        EXPECT_NE(Item(other, "PConfigButton"), nullptr);
+        Unpost(other);
+    }
+    EXPECT_TRUE(photographed);
+}
+
+TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
+{
+    DevicePtr serial = SerialDevice("console");
+    DevicePtr half = LanDevice("half", "10.0.0.3", "");  // the second slot is empty
+    AddDevice(serial, false);
+    AddDevice(half, false);
+
+    Widget label = NameLabel(DetailViewName, *serial);
+    ASSERT_TRUE(Post(label));
+    for (const PopupCommandName& c : kPopupCommands) {
+        const bool lanOnly = c.command == PopupCommand::Monitor || c.command == PopupCommand::Telnet;
+        EXPECT_EQ(harness::Sensitive(Item(label, c.widget)), !lanOnly) << c.widget;
+    }
+    EXPECT_FALSE(harness::Sensitive(Item(label, "FW1Button")));
+    EXPECT_FALSE(harness::Sensitive(Item(label, "FW2Button")));
+    Unpost(label);
+
+    // The device gets an address and its other image is made active: the
+    // items follow at the update of the entry.
+    serial->IPAddress = "10.0.0.9";
+    serial->FirmStatus1 = 1;
+    UpdateDevice(serial);
+    EXPECT_TRUE(harness::Sensitive(Item(label, "PMonitorButton")));
+    EXPECT_TRUE(harness::Sensitive(Item(label, "PTelnetButton")));
+    EXPECT_TRUE(harness::Sensitive(Item(label, "FW1Button")));
+    EXPECT_FALSE(XmToggleButtonGetState(Item(label, "FW1Button")));
+    EXPECT_TRUE(XmToggleButtonGetState(Item(label, "FW2Button")));
+
+    Widget halfLabel = NameLabel(DetailViewName, *half);
+    ASSERT_TRUE(Post(halfLabel));
+    Widget fw2 = Item(halfLabel, "FW2Button");
+    EXPECT_FALSE(harness::Sensitive(fw2));
+    EXPECT_FALSE(XmToggleButtonGetState(fw2));
+    EXPECT_EQ(harness::LabelText(fw2), "2 (" + std::string(AppRes.emptystring) + ")");
+    EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "FW1Button")));
+    Unpost(halfLabel);
+
+    // An operation whose module is missing: its entry cannot be chosen;
+    // connected later, it can at the next press.
+    MarkedOperations.StartWizard = nullptr;
+    UploadDialogHook = nullptr;
+    ASSERT_TRUE(Post(halfLabel));
+    EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PAssistButton")));
+    EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PUploadButton")));
+    EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "PConfigButton")));
+    Unpost(halfLabel);
+    MarkedOperations.StartWizard = [](const DevicePtr&, QueueToken) {};
+    ASSERT_TRUE(Post(halfLabel));
+    EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "PAssistButton")));
+    Unpost(halfLabel);
+}
+
+// The stand-ins of the monitor and the terminal record their arguments.
+class StubPrograms {
+public:
+    StubPrograms()
+    {
+        root_ = fs::temp_directory_path() / ("ortel-popup-" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "log");
+        for (const char* name : {"terminal", "monitor"})
+            fs::create_symlink(ORTEL_CMDSTUB, root_ / "bin" / name);
+        setenv("STUB_LOG", (root_ / "log").c_str(), 1);
+        oldTelnet_ = TelnetCommand;
+        oldMonitor_ = MonitorCommand;
+        TelnetCommand = (root_ / "bin" / "terminal").string() + " -e telnet %A";
+        MonitorCommand = (root_ / "bin" / "monitor").string() + " -add:%A";
+    }
+    ~StubPrograms()
+    {
+        TelnetCommand = oldTelnet_;
+        MonitorCommand = oldMonitor_;
+        unsetenv("STUB_LOG");
+        fs::remove_all(root_);
+    }
+    // The arguments of the program's run, once it has written them.
+    Names Arguments(const std::string& program)
+    {
+        Names args;
+        harness::PumpUntil(
+            [&] {
+                for (const auto& entry : fs::directory_iterator(root_ / "log")) {
+                    std::string file = entry.path().filename();
+                    if (file.rfind(program + ".", 0) != 0 || file.find(".tmp") != std::string::npos)
+                        continue;
+                    std::ifstream in(entry.path(), std::ios::binary);
+                    std::string first, rest;
+                    std::getline(in, first);
+                    rest.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                    for (std::size_t at = 0, nul; (nul = rest.find('\0', at)) != std::string::npos; at = nul + 1)
+                        args.push_back(rest.substr(at, nul - at));
+                    return true;
+                }
+                return false;
+            },
+            10000);
+        return args;
+    }
+
+private:
+    fs::path root_;
+    std::string oldTelnet_, oldMonitor_;
+};
+
+TEST_F(PopupMenu, EveryEntryActsOnItsDeviceAloneWhileABatchWaits)
+{
+    StubPrograms stubs;
+    InstallMarkedQueue();
+    InstallDeviceListBoxes();
+    AckErase = 1;
+    DevicePtr alpha = LanDevice("alpha", "10.0.0.1");
+    DevicePtr bravo = LanDevice("bravo", "10.0.0.2");
+    DevicePtr charlie = LanDevice("charlie", "10.0.0.3");
+    for (const DevicePtr& d : {alpha, bravo, charlie})
+        AddDevice(d, false);
+    bravo->Marked = 1;
+    charlie->Marked = 1;
+    UpdateSensitivity();
+
+    // A batch over the marked devices waits at its first device.
+    Names batch;
+    QueueToken held;
+    NextMarkedDevice(StartMarkedQueue([&](const DevicePtr& d, QueueToken token) {
+        batch.push_back(EntryNameText(*d));
+        held = token;
+    }));
+    ASSERT_TRUE(harness::PumpUntil([&] { return batch.size() == 1; }));
+
+    Widget label = NameLabel(DetailViewName, *alpha);
+    const struct {
+        std::vector<std::string> path;
+        const char* operation;
+    } entries[] = {
+        {{"PConfigButton"}, "configure"},
+        {{"PEdit_Button", "PSaveConfButton"}, "save"},
+        {{"PEdit_Button", "PLoadConfButton"}, "restore"},
+        {{"PEdit_Button", "PFirmware_Button", "PUploadButton"}, "upload"},
+        {{"PExtras_Button", "PAssistButton"}, "wizard"},
+        {{"PExtras_Button", "PSetTimeButton"}, "clock"},
+        {{"PPrintButton"}, "print"},
+        {{"PPropButton"}, "properties"},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.operation);
+        calls_.clear();
+        ASSERT_TRUE(Choose(label, entry.path));
+        EXPECT_EQ(calls_, (std::vector<Call>{{entry.operation, "alpha", false}}));
+    }
+
+    ASSERT_TRUE(Choose(label, {"PExtras_Button", "PMonitorButton"}));
+    EXPECT_EQ(stubs.Arguments("monitor"), (Names{"-add:10.0.0.1"}));
+    ASSERT_TRUE(Choose(label, {"PExtras_Button", "PTelnetButton"}));
+    EXPECT_EQ(stubs.Arguments("terminal"), (Names{"-e", "telnet", "10.0.0.1"}));
+
+    // Erasing asks for this device alone.
+    ASSERT_TRUE(Choose(label, {"PDelButton"}));
+    Widget box = harness::Find(std::string("*") + AppRes.acktitle);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+    EXPECT_EQ(harness::MessageText(box), FormatText(AppRes.confirmdeldevicemsg, "alpha"));
+    harness::Call(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback);
+    EXPECT_TRUE(alpha->Removed);
+    ASSERT_EQ(CurrGroup->Devices.size(), 2u);
+
+    // None of it moved the batch on: it goes on once per device when its
+    // own operation is done.
+    harness::Pump(50);
+    EXPECT_EQ(batch, (Names{"bravo"}));
+    EXPECT_TRUE(MarkedQueueBusy());
+    NextMarkedDevice(held);
+    ASSERT_TRUE(harness::PumpUntil([&] { return batch.size() == 2; }));
+    EXPECT_EQ(batch, (Names{"bravo", "charlie"}));
+    EXPECT_EQ(NextMarkedDevice(held), 0);
+    EXPECT_FALSE(MarkedQueueBusy());
+}
+
+}  // namespace

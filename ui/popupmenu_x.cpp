@@ -1,0 +1,271 @@
+#include "ui/popupmenu_x.h"
+
+#include <Xm/RowColumn.h>
+#include <Xm/ToggleB.h>
+
+#include <array>
+#include <string>
+
+#include "device/extcmd.h"
+#include "device/firmware.h"
+#include "device/queue.h"
+#include "device/sysinfo.h"
+#include "ui/mainwin.h"
+#include "ui/popupmenu.h"
+#include "util/widgets.h"
+
+std::function<void(const DevicePtr&)> UploadDialogHook;
+
+namespace {
+
+constexpr std::size_t kCommands = kPopupCommands.size();
+
+using DeviceProc = std::function<void(const DevicePtr&)>;
+
+// An operation of the queue's table for one device alone: the empty token.
+DeviceProc Alone(const DeviceOperation& operation)
+{
+    if (!operation)
+        return {};
+    return [operation](const DevicePtr& device) { operation(device, QueueToken()); };
+}
+
+// What the command calls, read from the hook tables now; empty while the
+// module of its operation has not set it.
+DeviceProc Operation(PopupCommand command)
+{
+    switch (command) {
+    case PopupCommand::Configure:
+        return Alone(MarkedOperations.ConfigureDevice);
+    case PopupCommand::SaveConfig:
+        return Alone(MarkedOperations.SaveConfigOfDevice);
+    case PopupCommand::RestoreConfig:
+        return Alone(MarkedOperations.RestoreConfigOfDevice);
+    case PopupCommand::Wizard:
+        return Alone(MarkedOperations.StartWizard);
+    case PopupCommand::Print:
+        return Alone(MarkedOperations.PrintDevice);
+    case PopupCommand::Properties:
+        return Alone(MarkedOperations.PropertiesOfDevice);
+    case PopupCommand::Erase:
+        return Alone(EraseDeviceOperation);
+    case PopupCommand::Upload:
+        return UploadDialogHook;
+    case PopupCommand::SetTime:
+        return MainHooks.SetTime;
+    case PopupCommand::Monitor:
+        return [](const DevicePtr& device) { StartMonitor(device); };
+    case PopupCommand::Telnet:
+        return StartTelnet;
+    case PopupCommand::Check:
+        return CheckDevice;
+    }
+    return {};
+}
+
+class DevicePopup;
+
+// The client data of an item: its menu, and the command of a push button
+// or the image of a toggle.
+struct ItemRef {
+    DevicePopup* popup = nullptr;
+    int what = 0;
+};
+
+class DevicePopup final : public KordexPopup {
+public:
+    DevicePopup(Widget label, DevicePtr device);
+    ~DevicePopup() override;
+    DevicePopup(const DevicePopup&) = delete;
+    DevicePopup& operator=(const DevicePopup&) = delete;
+
+    void UpdateFirmware() override { UpdateKordexPopupFirmware(); }
+    void Post(XButtonEvent& press);
+
+private:
+    void MakeMenu();
+    void BuildDevicePopup();
+    // The image toggles, and the commands' sensitivity.
+    void UpdateKordexPopupFirmware();
+    void AddCommand(Widget menu, PopupCommand command);
+    void ShowImageAskedFor(int image);
+
+    static void PointerEntered(Widget, XtPointer client, XEvent*, Boolean*);
+    static void LabelDestroyed(Widget, XtPointer client, XtPointer);
+    static void CommandChosen(Widget, XtPointer client, XtPointer);
+    static void PopupSwitchFirm(Widget, XtPointer client, XtPointer);
+
+    Widget label_;
+    DevicePtr device_;
+    Widget menu_ = nullptr;                  // "Popup", made when the pointer first comes
+    std::array<Widget, kCommands> items_{};  // by PopupCommand; none before the first press
+    std::array<Widget, 2> images_{};         // "FW1Button", "FW2Button"
+    std::array<ItemRef, kCommands> commandRefs_;
+    std::array<ItemRef, 2> imageRefs_;
+};
+
+DevicePopup::DevicePopup(Widget label, DevicePtr device) : label_(label), device_(std::move(device))
+{
+    for (std::size_t i = 0; i < kCommands; ++i)
+        commandRefs_[i] = {this, static_cast<int>(i)};
+    for (int j = 0; j < 2; ++j)
+        imageRefs_[static_cast<std::size_t>(j)] = {this, j};
+    XtAddEventHandler(label_, EnterWindowMask, False, PointerEntered, this);
+    XtAddCallback(label_, XmNdestroyCallback, LabelDestroyed, this);
+}
+
+DevicePopup::~DevicePopup()
+{
+    if (!label_)
+        return;  // the menu went with its label
+    XtRemoveCallback(label_, XmNdestroyCallback, LabelDestroyed, this);
+    XtRemoveEventHandler(label_, EnterWindowMask, False, PointerEntered, this);
+    XtRemoveEventHandler(label_, ButtonPressMask, False, KordexPopupButtonPress, this);
+    // Nothing of the menu may call into this record any more, also while
+    // the widgets wait for the end of a destruction under way.
+    for (Widget item : items_)
+        if (item)
+            XtRemoveAllCallbacks(item, XmNactivateCallback);
+    for (Widget toggle : images_)
+        if (toggle)
+            XtRemoveAllCallbacks(toggle, XmNvalueChangedCallback);
+    if (menu_)
+        XtDestroyWidget(XtParent(menu_));
+}
+
+void DevicePopup::LabelDestroyed(Widget, XtPointer client, XtPointer)
+{
+    auto* popup = static_cast<DevicePopup*>(client);
+    popup->label_ = nullptr;
+    popup->menu_ = nullptr;
+    popup->items_.fill(nullptr);
+    popup->images_.fill(nullptr);
+}
+
+void DevicePopup::PointerEntered(Widget, XtPointer client, XEvent*, Boolean*)
+{
+    auto* popup = static_cast<DevicePopup*>(client);
+    XtRemoveEventHandler(popup->label_, EnterWindowMask, False, PointerEntered, popup);
+    if (popup->menu_)
+        return;
+    popup->MakeMenu();
+    // The menu watches the label's presses for the one that posts it: its
+    // handler has to see a press before ours posts the menu.
+    XtAddEventHandler(popup->label_, ButtonPressMask, False, KordexPopupButtonPress, popup);
+}
+
+void DevicePopup::MakeMenu()
+{
+    Args args;
+    args.Add(XmNmenuPost, reinterpret_cast<XtArgVal>("<Btn3Down>"));
+    menu_ = XmCreatePopupMenu(label_, const_cast<char*>("Popup"), args.List(), args.Count());
+}
+
+void DevicePopup::AddCommand(Widget menu, PopupCommand command)
+{
+    const auto i = static_cast<std::size_t>(command);
+    items_[i] = AddPushButton(menu, kPopupCommands[i].widget, CommandChosen, &commandRefs_[i]);
+}
+
+void DevicePopup::BuildDevicePopup()
+{
+    Widget cascade = nullptr;
+    AddCommand(menu_, PopupCommand::Configure);
+    AddSeparator(menu_);
+    Widget edit = AddPulldown(menu_, "PEdit", cascade);
+    Widget extras = AddPulldown(menu_, "PExtras", cascade);
+    AddCommand(menu_, PopupCommand::Check);
+    AddCommand(menu_, PopupCommand::Erase);
+    AddCommand(menu_, PopupCommand::Print);
+    AddSeparator(menu_);
+    AddCommand(menu_, PopupCommand::Properties);
+
+    AddCommand(edit, PopupCommand::SaveConfig);
+    AddCommand(edit, PopupCommand::RestoreConfig);
+    AddSeparator(edit);
+    Widget firmware = AddPulldown(edit, "PFirmware", cascade);
+    AddCommand(firmware, PopupCommand::Upload);
+    AddSeparator(firmware);
+    for (std::size_t j = 0; j < 2; ++j) {
+        const std::string name = "FW" + std::to_string(j + 1) + "Button";
+        images_[j] = AddRadioToggle(firmware, name.c_str(), PopupSwitchFirm, &imageRefs_[j]);
+    }
+
+    AddCommand(extras, PopupCommand::Wizard);
+    AddSeparator(extras);
+    AddCommand(extras, PopupCommand::SetTime);
+    AddCommand(extras, PopupCommand::Monitor);
+    AddCommand(extras, PopupCommand::Telnet);
+}
+
+void DevicePopup::UpdateKordexPopupFirmware()
+{
+    if (!items_[0])
+        return;
+    for (const PopupCommandName& c : kPopupCommands)
+        XtSetSensitive(items_[static_cast<std::size_t>(c.command)],
+                       PopupCommandSensitive(c.command, *device_, static_cast<bool>(Operation(c.command))));
+    for (std::size_t j = 0; j < 2; ++j) {
+        const ImageToggleLook look = PopupImageToggle(*device_, static_cast<int>(j));
+        XmToggleButtonSetState(images_[j], look.set, False);
+        SetLabelText(images_[j], look.label.c_str());
+        XtSetSensitive(images_[j], look.sensitive);
+    }
+}
+
+void DevicePopup::Post(XButtonEvent& press)
+{
+    if (!menu_)
+        return;
+    if (!items_[0])
+        BuildDevicePopup();
+    UpdateKordexPopupFirmware();
+    XmMenuPosition(menu_, &press);
+    XtManageChild(menu_);
+}
+
+void DevicePopup::ShowImageAskedFor(int image)
+{
+    for (std::size_t j = 0; j < 2; ++j)
+        XmToggleButtonSetState(images_[j], static_cast<int>(j) == image, False);
+}
+
+void DevicePopup::CommandChosen(Widget, XtPointer client, XtPointer)
+{
+    const auto* ref = static_cast<const ItemRef*>(client);
+    // The command may erase the entry, and this record with it.
+    const DevicePtr device = ref->popup->device_;
+    if (device->Removed)
+        return;
+    if (const DeviceProc operation = Operation(static_cast<PopupCommand>(ref->what)))
+        operation(device);
+}
+
+void DevicePopup::PopupSwitchFirm(Widget, XtPointer client, XtPointer)
+{
+    const auto* ref = static_cast<const ItemRef*>(client);
+    DevicePopup& popup = *ref->popup;
+    const DevicePtr device = popup.device_;
+    if (device->Removed)
+        return;
+    // Whatever the toggle's state, the image is asked for, the active one
+    // again too.  Until the switch has ended, the toggles show the image
+    // asked for; one that does not happen shows the device again.
+    popup.ShowImageAskedFor(ref->what);
+    StartSwitchFirm(device, ref->what, PopupSwitchFirmDone);
+}
+
+}  // namespace
+
+std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& device)
+{
+    return std::make_unique<DevicePopup>(label, device);
+}
+
+void KordexPopupButtonPress(Widget, XtPointer client, XEvent* event, Boolean* goOn)
+{
+    if (event->type != ButtonPress || event->xbutton.button != Button3)
+        return;
+    *goOn = False;
+    static_cast<DevicePopup*>(client)->Post(event->xbutton);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The device popup menu on a view entry's name label: mouse button 3 there
+// posts the menu "Popup" for the entry's device.  The menu is made when the
+// pointer first comes onto the label and its items at the first press, so a
+// view of many devices pays for a menu only where one is asked for:
+//
+//   "PConfigButton"
+//   "PEdit" (sub-menu): "PSaveConfButton", "PLoadConfButton",
+//       "PFirmware" (sub-menu): "PUploadButton", "FW1Button", "FW2Button"
+//   "PExtras" (sub-menu): "PAssistButton", "PSetTimeButton",
+//       "PMonitorButton", "PTelnetButton"
+//   "PCheckButton", "PDelButton", "PPrintButton", "PPropButton"
+//
+// Configuring, printing, properties, saving, restoring and the wizard are
+// the MarkedOperations of the queue, the clock is MainHooks.SetTime and the
+// upload is UploadDialogHook, each read when the menu is posted and chosen:
+// an item whose operation is not set is insensitive.  Checking, erasing
+// (with its confirmation), the monitor, telnet and the image switch are
+// called directly.  The image toggles and the sensitivity of the monitor
+// and telnet follow the device at every update of its entry.
+#include <Xm/Xm.h>
+
+#include <functional>
+#include <memory>
+
+#include "device/device.h"
+#include "ui/views.h"
+
+// The firmware upload dialog for one device; set by the module of that
+// dialog.
+extern std::function<void(const DevicePtr&)> UploadDialogHook;
+
+// The popup menu for the device, hung on the label (ViewHooks.AddKordexPopup).
+// The record may go before or after the label.
+std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& device);
+
+// The label's button-press procedure: button 3 makes the items at the first
+// press, brings them up to date and posts the menu at the pointer; the
+// event goes no further.  Other buttons go on to selection and drag.
+void KordexPopupButtonPress(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
