@@ -156,9 +156,9 @@ int FindKeyRow(const SNMPNode& table, int keyColumn, const std::string& key)
 }
 
 // The column that holds a table's key: its first column, else 1.
-int KeyColumn(const WizardDialog& wizard, const SNMPid& tableId)
+int KeyColumn(const WizardDialog& wizard, const SNMPid& table)
 {
-    const int column = WizardTableColumn(wizard, tableId, 0);
+    const int column = WizardTableColumn(wizard, table, 0);
     return column > 0 ? column : 1;
 }
 
@@ -174,7 +174,7 @@ void ExecTableSET(WizardDialog& wizard, const WizardAction& action)
         return;
     SNMPNode& table = TraverseCreateSNMPTree(wizard.SNMPTree, action.Dest.Id);
     table.Type = SNMPNodeTable;
-    const SNMPid tableId = WithoutSpace(action.Dest.Id);
+    const SNMPid& tableId = action.Dest.Id;
     const int keyColumn = KeyColumn(wizard, tableId);
     int row = FindKeyRow(table, keyColumn, *key);
     if (!row)
@@ -409,19 +409,20 @@ std::unique_ptr<WizardAction> ParseCPYAction(WizardDialog& wizard, std::string r
     return action;
 }
 
-int WizardTableColumn(const WizardDialog& wizard, const SNMPid& tableId, int i)
+int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i)
 {
     // The table field's columns as the description reader keeps them: the
-    // column number is the last component of the column's id.
-    if (wizard.Config) {
-        ConfigField* table = FindConfigField(*wizard.Config, tableId, 1);
-        if (table && table->Type == CfgTabField && i >= 0 && i < static_cast<int>(table->Columns.size())) {
-            const SNMPid& id = table->Columns[static_cast<std::size_t>(i)]->SNMPId;
+    // column number is the last component of the column's id.  Only the
+    // device's configuration has a description.
+    if (wizard.Config && table[0] == WizSpaceConfig) {
+        ConfigField* field = FindConfigField(*wizard.Config, WithoutSpace(table), 1);
+        if (field && field->Type == CfgTabField && i >= 0 && i < static_cast<int>(field->Columns.size())) {
+            const SNMPid& id = field->Columns[static_cast<std::size_t>(i)]->SNMPId;
             const int n = SNMPidLength(id);
             return n > 0 ? id[n - 1] : 0;
         }
         // A column the table does not have.
-        if (table && table->Type == CfgTabField)
+        if (field && field->Type == CfgTabField)
             return 0;
     }
     return i + 1;
@@ -481,7 +482,7 @@ void ExecDELAction(WizardDialog& wizard, const WizardAction& action)
     SNMPNode* table = FindSNMPNode(wizard.SNMPTree, id);
     if (!key || !table)
         return;
-    const int row = FindKeyRow(*table, KeyColumn(wizard, WithoutSpace(id)), *key);
+    const int row = FindKeyRow(*table, KeyColumn(wizard, id), *key);
     if (!row)
         return;
     std::erase_if(table->Subs, [&](const SNMPNode::Child& c) { return c.index == row; });

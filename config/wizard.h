@@ -199,10 +199,10 @@ void MakeWizardFieldId(std::string& out, std::string_view rest, WizardContext& c
 FieldHost* GetWizardFieldParent(WizardContext& context);
 void AddWizardField(WizardContext& context, std::unique_ptr<ConfigField> field);
 
-// The column number that column i of the table at id (without the
-// namespace) has: the description's table field when the wizard has a
-// dialog (0 when that table has no column i), else i + 1.
-int WizardTableColumn(const WizardDialog& wizard, const SNMPid& tableId, int i);
+// The column number that column i of the table at a wizard tree id has: for
+// a CONFIG table that the wizard's dialog describes, its table field's
+// column (0 when it has no column i); else i + 1.
+int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i);
 
 // Page placement: every field below the previous one, offsets 3, width 336.
 constexpr int kWizardFieldOffset = 3;

@@ -37,7 +37,8 @@ private:
 
 // A description with a field at 1.2.1, a field at 2.1 (the id a WIZARD
 // variable has in the wizard tree), and a table 1.4.1 whose first column is
-// column 3.
+// column 3, and a table 4 (the id of WIZARD variable 4 without its
+// namespace).
 const char* const kDescription =
     "VERSION \"ORTEL R4100 4.2\"\n"
     "SECTION \"S\", \"C\"\n"
@@ -51,7 +52,12 @@ const char* const kDescription =
     "ENTRYFIELD_TEXT 3\n"
     "   DESCRIPTION \"Key\"\n"
     "ENTRYFIELD_TEXT 5\n"
-    "   DESCRIPTION \"Name\"\n";
+    "   DESCRIPTION \"Name\"\n"
+    "TABLE 4\n"
+    "   DESCRIPTION \"A table whose id a wizard variable has\"\n"
+    "   NUM_COLUMNS 1\n"
+    "ENTRYFIELD_TEXT 7\n"
+    "   DESCRIPTION \"Only column\"\n";
 
 std::unique_ptr<ConfigDialog> ModelDialog()
 {
@@ -401,6 +407,15 @@ TEST(WizardActions, TableColumnsComeFromTheDescription)
     EXPECT_EQ(Rows(w), "[1 3=k1 5=uno][2 3=k2 5=two]");
     EXPECT_TRUE(RunLine(w, "DEL CONFIG.1.4.1 \"k1\""));
     EXPECT_EQ(Rows(w), "[1 3=k2 5=two]");
+    // Only CONFIG tables are looked up in the description.
+    EXPECT_TRUE(RunLine(w, "SET CONFIG.4 \"k\" \"v\""));
+    EXPECT_EQ(Get(w, "1.4.1.7"), "k");
+    WizardOperand o;
+    for (const char* name : {"WIZARD.a", "WIZARD.b", "WIZARD.c"})
+        BindOperand(w, name, o);
+    EXPECT_TRUE(RunLine(w, "SET WIZARD.d \"k\" \"v\""));
+    EXPECT_EQ(Get(w, "2.4.1.1"), "k");
+    EXPECT_EQ(Get(w, "2.4.1.2"), "v");
     Destroy_Config_Dialog(std::move(dialog));
 }
 
