@@ -80,6 +80,7 @@ bench: deps-test build
 	$(BUILD)/bin/print_bench
 	$(BUILD)/bin/filesel_bench
 	$(BUILD)/bin/upload_bench
+	$(BUILD)/bin/wizard_bench
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 1000 --rounds 5
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/helpview_bench $(BUILD)/bin/ortelcraft.hlp.en --rounds 15
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/grouptree_bench --rounds 5

@@ -2,6 +2,7 @@
 #include "tests/probe/probe_engine.h"
 
 #include "tests/probe/engine_setup.h"
+#include "tests/probe/probe_wizard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,6 +47,7 @@ int Usage()
                "       ortel-probe configure --libpath DIR --sysinfo FILE --config FILE [--set KEY=VALUE]... [OPTIONS]\n"
                "       ortel-probe print --libpath DIR --sysinfo FILE --config FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
                "       ortel-probe newconfig --libpath DIR --name \"DISPLAY NAME\" [--set KEY=VALUE]... --out FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
+               "       ortel-probe wiz-dump WIZID --libpath DIR --sysinfo FILE [--config FILE] [--dsc FILE|none] [--detail]\n"
                "OPTIONS: --libpath DIR --sysinfo FILE --config FILE --userlevel N --lang L\n",
                stderr);
     return 2;
@@ -361,6 +363,8 @@ int ProbeEngineMain(const std::string& sub, int argc, char** argv)
         run = Print;
     else if (sub == "newconfig")
         run = NewConfig;
+    else if (sub == "wiz-dump")
+        run = WizDump;
     else
         return -1;
     EngineArgs args;

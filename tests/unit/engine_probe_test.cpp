@@ -741,3 +741,52 @@ TEST(NewConfig, RefusedInputLeavesNoFile)
 }
 
 }  // namespace
+
+// ---- Wizard bodies ------------------------------------------------------------------
+
+// The structure of each fixture wizard and, with --detail, its tree after
+// the action lists ran over the configuration; the lines the parser writes
+// to standard error are a golden of their own (".err").
+TEST(WizDump, GoldenBodiesOfTheFixtureLibrary)
+{
+    const std::string dial = " --sysinfo " + Data + "/sysinfo/r4100-dial.txt";
+    const std::string kordex = " --sysinfo " + Data + "/sysinfo/kordex-trv.txt";
+    const std::string router = " --dsc " + Data + "/dsc/router-full.DSC --config " + Data + "/cfg/router-full.cfg";
+    struct Case {
+        const char* golden;
+        const char* file;
+        std::string args;
+    } cases[] = {
+        {"wiz-actions", "actions.WIZ", "actions" + dial + router + " --detail"},
+        {"wiz-actions-nodsc", "actions.WIZ", "actions" + dial + " --dsc none"},
+        {"wiz-errors", "errors.WIZ", "errors" + dial + " --dsc none --detail"},
+        {"wiz-errors-next", "errors.WIZ", "next" + dial + " --dsc none"},
+        {"wiz-hex-family", "hex-family.WIZ",
+         "kordex_book" + kordex + " --dsc " + Data + "/dsc/hex-ids.DSC --config " + Data + "/cfg/hex-ids.cfg --detail"},
+        {"wiz-selectors", "selectors.WIZ", "selectors" + dial + " --dsc none"},
+        {"wiz-no-pages", "selectors.WIZ", "no_pages" + dial + " --dsc none --detail"},
+        {"wiz-masks", "masks.WIZ", "dial" + dial + " --dsc none"},
+    };
+    for (const Case& c : cases) {
+        OneFileLib lib(Data + "/wiz/" + c.file);
+        const std::string args = "wiz-dump --libpath " + lib.Dir() + " " + c.args;
+        ProbeRun run = Probe(args);
+        EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
+        const std::string out = Data + "/golden/" + c.golden + ".out", err = Data + "/golden/" + c.golden + ".err";
+        if (const char* update = std::getenv("ORTEL_UPDATE_GOLDEN"); update && *update == '1') {
+            std::ofstream(out, std::ios::binary) << run.out;
+            std::ofstream(err, std::ios::binary) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.out, Slurp(out)) << "golden " << out << " for: " << args;
+        EXPECT_EQ(run.err, Slurp(err)) << "golden " << err << " for: " << args;
+    }
+}
+
+TEST(WizDump, AnUnknownWizardIsRefused)
+{
+    OneFileLib lib(Data + "/wiz/actions.WIZ");
+    ProbeRun run = Probe("wiz-dump nosuch --libpath " + lib.Dir() + " --sysinfo " + Data + "/sysinfo/r4100-dial.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ortel-probe: no wizard nosuch for this device\n");
+}
