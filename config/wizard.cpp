@@ -1,6 +1,8 @@
 // Reading and evaluating the body of a wizard file (wizard.h).
 #include "config/wizard.h"
 
+#include "config/table.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -411,19 +413,13 @@ std::unique_ptr<WizardAction> ParseCPYAction(WizardDialog& wizard, std::string r
 
 int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i)
 {
-    // The table field's columns as the description reader keeps them: the
-    // column number is the last component of the column's id.  Only the
-    // device's configuration has a description.
+    // The table field's own column numbers; only the device's configuration
+    // has a description.  A column the table does not have takes nothing:
+    // it would land on another column, the key perhaps.
     if (wizard.Config && table[0] == WizSpaceConfig) {
         ConfigField* field = FindConfigField(*wizard.Config, WithoutSpace(table), 1);
-        if (field && field->Type == CfgTabField && i >= 0 && i < static_cast<int>(field->Columns.size())) {
-            const SNMPid& id = field->Columns[static_cast<std::size_t>(i)]->SNMPId;
-            const int n = SNMPidLength(id);
-            return n > 0 ? id[n - 1] : 0;
-        }
-        // A column the table does not have.
         if (field && field->Type == CfgTabField)
-            return 0;
+            return i >= 0 && i < static_cast<int>(field->Columns.size()) ? GetTableSNMPId(*field, i) : 0;
     }
     return i + 1;
 }
