@@ -159,11 +159,23 @@ void ConfigureDevice(const DevicePtr& device, ConfigStepDone done)
             },
             done);
     };
-    WhenChecked(device, [done, read](bool ready) mutable {
-        if (ready)
+    if (device->Removed) {
+        if (done)
+            done();
+        return;
+    }
+    if (IsReadyState(device->State)) {
+        read();
+        return;
+    }
+    // Checked first, also when the check has to wait for another transfer.
+    CheckDeviceStatus(device, [device, done, read] {
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        if (!device->Removed && IsReadyState(device->State))
             read();
-        else
-            EndStep(done);
+        else if (done)
+            done();
     });
 }
 
@@ -282,12 +294,6 @@ std::optional<std::string> ChooseDeviceAddress(const std::string& oldAddress,
         }
     }
     return best;
-}
-
-void EndStep(ConfigStepDone& done)
-{
-    if (auto proc = std::move(done))
-        proc();
 }
 
 void PrintDevice(const DevicePtr& device, ConfigStepDone done)

@@ -32,6 +32,12 @@ struct PrintJob {
     ConfigStepDone done;
 } g_job;
 
+void EndStep(ConfigStepDone& done)
+{
+    if (auto proc = std::move(done))
+        proc();
+}
+
 // Writes the printout of a configuration into memory.
 std::string MakeDocument(PrintContext& context, std::string& error)
 {
@@ -78,8 +84,8 @@ bool PrintJobOpen()
 
 void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
 {
-    WhenChecked(device, [device, done](bool ready) mutable {
-        if (!ready) {
+    auto open = [device, done]() mutable {
+        if (device->Removed || !IsReadyState(device->State)) {
             EndStep(done);
             return;
         }
@@ -88,6 +94,15 @@ void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
             PrintCancel();
         g_job = {true, device, {}, std::move(done)};
         ShowDialogFor(FormatText(AppRes.printdevtitle, device->NameText().c_str()));
+    };
+    if (device->Removed || IsReadyState(device->State)) {
+        open();
+        return;
+    }
+    CheckDeviceStatus(device, [device, open]() mutable {
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        open();
     });
 }
 
