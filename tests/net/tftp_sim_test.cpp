@@ -314,6 +314,44 @@ TEST_F(SimTest, DeviceSilentAfterFirmwareUpload)
     EXPECT_GT(TftpGet(Host(), "sysinfo", buffer, 3), 0) << TftpErrorText;
 }
 
+// The switches of the wizard's tests: failed configuration writes, another
+// system information once a write succeeded, answers from the address the
+// request went to.
+TEST_F(SimTest, FailedWritesNewSysinfoAndAnswersFromTheSecondAddress)
+{
+    WriteAll(files_ / "after", "name: SIM1\r\nip-address: " + testnet::TheLan()->devices[0].alt + "\r\n");
+    StartSim({"--fail-writes", "2", "--sysinfo-after-write", files_ / "after", "--reply-from-destination"});
+    const std::string alt = testnet::TheLan()->devices[0].alt;
+    std::vector<char> buffer(2048);
+    auto sysinfo = [&](const std::string& host) {
+        int n = TftpGet(host, "sysinfo", buffer, 2);
+        return n > 0 ? std::string(buffer.data(), n) : TftpErrorText;
+    };
+    EXPECT_NE(sysinfo(Host()).find("ip-address: " + Host() + "\r\n"), std::string::npos);
+    // Reached at its second address too, answering from it.
+    EXPECT_NE(sysinfo(alt).find("name: SIM1"), std::string::npos);
+
+    const std::string text = "[SIMROUTER 100] v3.42 / 17.05.2023\r\n" + RandomBytes(3000, 5);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(TftpPut(Host(), Req("writeconfig"), text, 2), 0);
+        EXPECT_NE(TftpErrorText.find("configuration not stored"), std::string::npos) << TftpErrorText;
+    }
+    EXPECT_EQ(Count(Log(), "writeconfig failed\n"), 2) << Log();
+    EXPECT_EQ(ReadAll(state_ / "config"), "");
+    EXPECT_EQ(sysinfo(Host()).find("ip-address: " + alt), std::string::npos);
+    ASSERT_EQ(TftpPut(alt, Req("writeconfig"), text, 2), 1) << TftpErrorText;
+    EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), text));
+    EXPECT_EQ(sysinfo(alt), "name: SIM1\r\nip-address: " + alt + "\r\n");
+}
+
+TEST_F(SimTest, WithoutTheSwitchTheSecondAddressAnswersFromTheFirst)
+{
+    StartSim({"--bind", testnet::TheLan()->devices[0].addr});
+    std::vector<char> buffer(2048);
+    EXPECT_GT(TftpGet(Host(), "sysinfo", buffer, 2), 0) << TftpErrorText;
+    EXPECT_LE(TftpGet(testnet::TheLan()->devices[0].alt, "sysinfo", buffer, 1), 0);
+}
+
 TEST_F(SimTest, UnresolvableHost)
 {
     TftpWaitCallback = [](int) { return 1; };

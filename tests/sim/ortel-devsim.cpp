@@ -23,6 +23,15 @@
 // request with another time part is logged as malformed and refused.
 // With --no-clock it reports no time at all.
 //
+// --fail-writes N refuses the first N configuration writes (an ERROR
+// "configuration not stored" in answer to the request; logged "writeconfig
+// failed").  --sysinfo-after-write FILE answers "sysinfo" from FILE once a
+// configuration write has succeeded (a device that took a new address
+// reports it).  --reply-from-destination answers every transfer from the
+// address its request was sent to, so that a device is reached at its
+// second address as well; otherwise the transfer socket takes the --bind
+// address (or whatever the route gives).
+//
 // Its two firmware image slots show in "firmware-status" and "version": an
 // activateimage makes that slot the active one, and a firmware write goes
 // into the other slot, which becomes active, with the version and date of
@@ -72,7 +81,13 @@ struct Settings {
     int silentAfterFirmware = 0;
     std::string passwordId;  // a written configuration's value at this id becomes the password
     bool noClock = false;
+    int failWrites = 0;
+    std::string sysinfoAfterWrite;
+    bool replyFromDestination = false;
 } S;
+
+// A configuration write has succeeded (for --sysinfo-after-write).
+bool written = false;
 
 std::string config;
 Clock::time_point silentUntil;
@@ -174,6 +189,8 @@ std::string ReadFile(const std::string& path)
 
 std::string Sysinfo()
 {
+    if (written && !S.sysinfoAfterWrite.empty())
+        return ReadFile(S.sysinfoAfterWrite);
     if (!S.sysinfoFile.empty())
         return ReadFile(S.sysinfoFile);
     std::string t;
@@ -304,10 +321,11 @@ bool RecvFrom(int fd, const Peer& from, Buf& out, int ms)
 // One transfer with the client: its own socket, the device's faults.
 class Session {
 public:
-    Session(const Peer& client)
+    // local: the address the transfer answers from ("" for --bind's).
+    Session(const Peer& client, const std::string& local)
         : client_(client)
     {
-        fd_ = OpenUdp(S.bind, 0);
+        fd_ = OpenUdp(local.empty() ? S.bind : local, 0);
         if (fd_ < 0) {
             std::perror("transfer socket");
             std::exit(3);
@@ -532,7 +550,7 @@ std::string Command(const std::string& name, std::string& password)
     return "";
 }
 
-void Handle(const Buf& req, const Peer& client)
+void Handle(const Buf& req, const Peer& client, const std::string& local)
 {
     int op = Word(req, 0);
     if (op != 1 && op != 2)
@@ -570,7 +588,7 @@ void Handle(const Buf& req, const Peer& client)
         blksize = 512;
     }
 
-    Session session(client);
+    Session session(client, local);
     bool read = op == 1;
     if (name == "sysinfo") {
         if (!read)
@@ -601,10 +619,17 @@ void Handle(const Buf& req, const Peer& client)
     if (cmd == "readconfig") {
         outcome = session.Serve(config, blksize, oack);
     } else if (cmd == "writeconfig") {
+        if (S.failWrites > 0) {
+            --S.failWrites;
+            Log("writeconfig failed");
+            session.Refuse(0, "configuration not stored");
+            return;
+        }
         outcome = session.Take(blksize, oack, [](const std::string& text) {
             config = text;
             WriteFile("config", config);
             TakePasswordFrom(config);
+            written = true;
         });
         if (outcome == "ok")
             session.Linger();
@@ -648,7 +673,8 @@ int Usage()
            "         [--retransmit-ms N] [--silent] [--drop-requests N] [--delay-ms N] [--dup-data K]\n"
            "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--ack-beyond K] [--stray-port K]\n"
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
-           "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n";
+           "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n"
+           "         [--fail-writes N] [--sysinfo-after-write FILE] [--reply-from-destination]\n";
     return 2;
 }
 
@@ -716,6 +742,12 @@ int main(int argc, char** argv)
             S.noClock = true;
         else if (a == "--silent-after-firmware")
             S.silentAfterFirmware = num();
+        else if (a == "--fail-writes")
+            S.failWrites = num();
+        else if (a == "--sysinfo-after-write")
+            S.sysinfoAfterWrite = next();
+        else if (a == "--reply-from-destination")
+            S.replyFromDestination = true;
         else
             return Usage();
     }
@@ -729,20 +761,42 @@ int main(int argc, char** argv)
         std::perror("port 69");
         return 3;
     }
+    int on = 1;
+    setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
     WriteFile("ready", "");
     Buf req(70000);
     for (;;) {
         Peer client;
-        socklen_t len = sizeof client.addr;
         req.resize(70000);
-        ssize_t n = recvfrom(fd, req.data(), req.size(), 0, reinterpret_cast<sockaddr*>(&client.addr), &len);
+        // The request with the local address it came to.
+        iovec iov{req.data(), req.size()};
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+        msghdr msg{};
+        msg.msg_name = &client.addr;
+        msg.msg_namelen = sizeof client.addr;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        ssize_t n = recvmsg(fd, &msg, 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            std::perror("recvfrom");
+            std::perror("recvmsg");
             return 3;
         }
         req.resize(static_cast<size_t>(n));
+        std::string local;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c && S.replyFromDestination; c = CMSG_NXTHDR(&msg, c))
+            if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+                in_pktinfo info{};
+                std::memcpy(&info, CMSG_DATA(c), sizeof info);
+                char text[INET_ADDRSTRLEN] = "";
+                // The local address: the one the request was sent to, or the
+                // interface's for a broadcast.
+                if (inet_ntop(AF_INET, &info.ipi_spec_dst, text, sizeof text))
+                    local = text;
+            }
         if (S.silent || Clock::now() < silentUntil) {
             Log("request ignored");
             continue;
@@ -752,6 +806,6 @@ int main(int argc, char** argv)
             Log("request dropped");
             continue;
         }
-        Handle(req, client);
+        Handle(req, client, local);
     }
 }
