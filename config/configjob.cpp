@@ -42,10 +42,10 @@ bool IsJobOpen(const ConfigJob* job)
     return std::any_of(g_jobs.begin(), g_jobs.end(), [&](const auto& j) { return j.get() == job; });
 }
 
-// The failed write's box, then the dialog again with the user's edits.
-void WriteFailed(ConfigJob& job, const std::string& error)
+// After a failed write (its box is up): the dialog again with the user's
+// edits.
+void WriteFailed(ConfigJob& job)
 {
-    ConfigJobBoxes().ShowError(error);
     if (job.NewPassword)
         WipeBytes(job.NewPassword->data(), job.NewPassword->size());
     job.NewPassword.reset();
@@ -53,64 +53,71 @@ void WriteFailed(ConfigJob& job, const std::string& error)
     Popup_Config_Dialog(*job.Dialog);
 }
 
-void WriteNow(ConfigJob& job)
+// The transfer itself; error gets the text of the error box.
+bool TransferConfiguration(const InfoStruct& device, const std::string& text, std::string& error)
 {
-    DevicePtr device = job.Device;
-    static const SNMPNode empty;
-    std::string text = WriteConfigText(*device, job.Dialog->SNMPTree ? *job.Dialog->SNMPTree : empty, job.HexIds);
+    bool ok;
+    TransferScope scope;
+    TransferAborted = false;
+    if (!device.IsSerial()) {
+        // No wait box: the program takes no input until the write ends.
+        TftpWaitCallback = nullptr;
+        TftpProgressCallback = ShowWriteBytes;
+        std::string request = device.Password + "writeconfig";
+        ok = TftpPut(device.IPAddress, request, text, device.Timeout) == 1;
+        WipeBytes(request.data(), request.size());
+        if (!ok)
+            error = FormatText(AppRes.tftperrormsg, TftpErrorText.c_str());
+    } else {
+        SerialLineCallback = ShowWriteLines;
+        ok = SerialWriteLines(SerialTarget(device), "writeconfig", text) == 1;
+        SerialLineCallback = nullptr;
+        if (!ok)
+            error = SerialErrorText;
+    }
+    return ok;
+}
+
+void SendNow(ConfigWrite& write)
+{
+    DevicePtr device = write.Device;
     ConfigJobUi& ui = ConfigJobBoxes();
     ui.PrepareProgress();
-    bool ok;
     std::string error;
-    {
-        TransferScope scope;
-        TransferAborted = false;
-        if (!device->IsSerial()) {
-            // No wait box: the program takes no input until the write ends.
-            TftpWaitCallback = nullptr;
-            TftpProgressCallback = ShowWriteBytes;
-            std::string request = device->Password + "writeconfig";
-            ok = TftpPut(device->IPAddress, request, text, device->Timeout) == 1;
-            WipeBytes(request.data(), request.size());
-            if (!ok)
-                error = FormatText(AppRes.tftperrormsg, TftpErrorText.c_str());
-        } else {
-            SerialLineCallback = ShowWriteLines;
-            ok = SerialWriteLines(SerialTarget(*device), "writeconfig", text) == 1;
-            SerialLineCallback = nullptr;
-            if (!ok)
-                error = SerialErrorText;
-        }
-    }
-    WipeBytes(text.data(), text.size());
+    const bool ok = TransferConfiguration(*device, write.Text, error);
+    WipeBytes(write.Text.data(), write.Text.size());
     ui.HideProgress();
     if (!ok) {
-        WriteFailed(job, error);
+        ui.ShowError(error);
+        if (write.Written)
+            write.Written(false);
         return;
     }
-    // A device erased while its dialog was open: written, as the user asked,
-    // but its record is gone from the lists.
-    if (device->Removed) {
-        EndJob(job);
+    // A device erased meanwhile: written, as the user asked, but its record
+    // is gone from the lists.
+    const bool removed = device->Removed;
+    if (!removed) {
+        if (write.NewPassword) {
+            WipeBytes(device->Password.data(), device->Password.size());
+            device->Password = *write.NewPassword;
+        }
+        if (auto address = ChooseDeviceAddress(device->IPAddress, write.IPAddrs); address && !device->IsSerial())
+            device->IPAddress = *address;
+    }
+    std::function<void()> recheck = std::move(write.Recheck);
+    if (write.Written)
+        write.Written(true);
+    if (removed)
         return;
-    }
-    if (job.NewPassword) {
-        WipeBytes(device->Password.data(), device->Password.size());
-        device->Password = *job.NewPassword;
-    }
-    if (auto address = ChooseDeviceAddress(device->IPAddress, job.IPAddrs); address && !device->IsSerial())
-        device->IPAddress = *address;
-    if (device->ConfigStatus & kRecheckAtOnceStatus) {
-        RecheckAfterWrite(job);
-    } else if (AddWorkTimer) {
-        ConfigJob* pending = &job;
-        AddWorkTimer(kRecheckAfterWriteMs, [pending] {
-            if (IsJobOpen(pending))
-                RecheckAfterWrite(*pending);
-        });
-    } else {
-        RecheckAfterWrite(job);
-    }
+    if (!recheck)
+        recheck = [device] {
+            if (!device->Removed)
+                CheckDevice(device);
+        };
+    if (device->ConfigStatus & kRecheckAtOnceStatus || !AddWorkTimer)
+        recheck();
+    else
+        AddWorkTimer(kRecheckAfterWriteMs, recheck);
 }
 
 bool IsUnicast(std::uint32_t address)
@@ -119,6 +126,13 @@ bool IsUnicast(std::uint32_t address)
 }
 
 }  // namespace
+
+ConfigWrite::~ConfigWrite()
+{
+    WipeBytes(Text.data(), Text.size());
+    if (NewPassword)
+        WipeBytes(NewPassword->data(), NewPassword->size());
+}
 
 ConfigJob::~ConfigJob()
 {
@@ -239,11 +253,39 @@ void WriteConfigToDevice(ConfigJob& job, bool ok)
         Popup_Config_Dialog(*job.Dialog);
         return;
     }
-    // Never inside another transfer's wait: after it.
+    static const SNMPNode empty;
     ConfigJob* open = &job;
-    RunAfterTransfers([open] {
+    ConfigWrite write;
+    write.Device = job.Device;
+    write.Text = WriteConfigText(*job.Device, job.Dialog->SNMPTree ? *job.Dialog->SNMPTree : empty, job.HexIds);
+    write.NewPassword = job.NewPassword;
+    write.IPAddrs = job.IPAddrs;
+    write.Wanted = [open] { return IsJobOpen(open); };
+    write.Written = [open](bool written) {
+        if (!IsJobOpen(open))
+            return;
+        if (!written)
+            WriteFailed(*open);
+        else if (open->Device->Removed)
+            EndJob(*open);
+    };
+    write.Recheck = [open] {
         if (IsJobOpen(open))
-            WriteNow(*open);
+            RecheckAfterWrite(*open);
+    };
+    SendConfiguration(std::move(write));
+}
+
+void SendConfiguration(ConfigWrite write)
+{
+    // Never inside another transfer's wait: after it.
+    auto pending = std::make_shared<ConfigWrite>(std::move(write));
+    RunAfterTransfers([pending] {
+        if (pending->Wanted && !pending->Wanted()) {
+            WipeBytes(pending->Text.data(), pending->Text.size());
+            return;
+        }
+        SendNow(*pending);
     });
 }
 

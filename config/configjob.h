@@ -76,6 +76,36 @@ void ShowWriteBytes(int bytes, int block);
 // The jobs that are open.
 std::vector<ConfigJob*> OpenConfigJobs();
 
+// ---- Writing a configuration to a device --------------------------------------------
+// The configure job's write, also used by the setup wizard: the text goes to
+// the device once no other transfer waits ("<password>writeconfig" over TFTP
+// without a wait box, the console command "writeconfig" on a serial line),
+// with the progress box while it flows and the error box when it fails.
+// After a success the record takes the new password and the new address
+// (ChooseDeviceAddress), and the device is checked again, at once when its
+// configuration status asks for it, else after 20 seconds.  A device erased
+// meanwhile is written, as the user asked, but neither changed nor checked.
+struct ConfigWrite {
+    DevicePtr Device;
+    std::string Text;                        // the whole text, its first line included
+    std::optional<std::string> NewPassword;  // the record's password after a success
+    std::vector<std::string> IPAddrs;        // the new addresses
+    // Asked when the write's turn has come: false drops it unwritten (its
+    // dialog has gone meanwhile).  Unset: always written.
+    std::function<bool()> Wanted;
+    // The write has ended: false after a failure, with the error box up.
+    // After a success the record has been updated already.
+    std::function<void(bool ok)> Written;
+    // The re-check; unset: CheckDevice.  Not run for an erased device.
+    std::function<void()> Recheck;
+
+    ConfigWrite() = default;
+    ConfigWrite(ConfigWrite&&) = default;
+    ConfigWrite& operator=(ConfigWrite&&) = default;
+    ~ConfigWrite();  // the text and the password are wiped
+};
+void SendConfiguration(ConfigWrite write);
+
 // The address the record takes after a write: among the new addresses,
 // only unicast ones (not 0.0.0.0, the broadcast address or multicast) count;
 // the old address when it is one of them; else the first with the most bits

@@ -14,6 +14,8 @@
 #include "config/configjob_x.h"
 #include "config/dialog_x.h"
 #include "config/field.h"
+#include "config/wizard_x.h"
+#include "config/wizardjob.h"
 
 #include "device/conftransfer_x.h"
 #include "device/device.h"
@@ -34,6 +36,7 @@
 #include "ui/newdev_x.h"
 #include "ui/optdialog_x.h"
 #include "ui/popupmenu_x.h"
+#include "ui/search.h"
 #include "ui/search_x.h"
 #include "ui/settime_x.h"
 #include "ui/startup.h"
@@ -77,6 +80,7 @@ int main(int argc, char** argv)
     InstallSetTimeDialog();
     InstallUploadDialog();
     InstallGroupTree();
+    InstallWizardDialog();
     MainHooks.Quit = DoQuit;
     // The entries whose operations exist; the batch entries go through the
     // marked-device queue, which does nothing for an operation that its
@@ -102,6 +106,12 @@ int main(int argc, char** argv)
         PrintDevice(device, [token] { NextMarkedDevice(token); });
     };
     ViewHooks.ConfigureDevice = [](const DevicePtr& device) { ConfigureDevice(device); };
+    // The setup wizard: Assist, the popup menu, and a new unconfigured
+    // device found by the search; a step ends once the dialog is up.
+    MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
+        StartWizard(device, [token] { NextMarkedDevice(token); });
+    };
+    SearchHooks.StartWizard = [](const DevicePtr& device) { StartWizard(device); };
     // The image toggles of the main window and of the device popup menu.
     MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
         StartSwitchFirm(device, image, done);

@@ -1,0 +1,310 @@
+#include "config/wizard_x.h"
+
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/List.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/Separator.h>
+#include <X11/IntrinsicP.h>
+
+#include <map>
+
+#include "config/dialog.h"
+#include "config/fieldview_x.h"
+#include "config/placement_x.h"
+#include "util/format_check.h"
+#include "util/pixmaps.h"
+#include "util/pixmaps_x.h"
+#include "util/resources.h"
+#include "util/system.h"
+#include "util/widgets.h"
+
+namespace {
+
+Widget g_noWizardBox = nullptr;
+Widget g_waitBox = nullptr;
+Widget g_errorBox = nullptr;
+
+// The OK of the wizard's message boxes: the box closes.
+void IgnoreWizardMessage(Widget, XtPointer, XtPointer) {}
+
+class WizardViewX : public WizardView {
+public:
+    explicit WizardViewX(WizardRun& run) : run_(run) { Build(); }
+
+    ~WizardViewX() override { Release(); }
+
+    Widget Form() const { return form_; }
+
+    void SetTitle(const std::string& title) override { SetDialogTitle(form_, title.c_str()); }
+
+    void ShowList(const std::vector<std::string>& items, int selected) override
+    {
+        XmListDeleteAllItems(list_);
+        for (const std::string& item : items) {
+            XmString s = MakeXmString(item.c_str());
+            XmListAddItemUnselected(list_, s, 0);
+            XmStringFree(s);
+        }
+        if (selected >= 0) {
+            XmListSelectPos(list_, selected + 1, False);
+            XmListSetPos(list_, selected + 1);
+        }
+        XtManageChild(info_);
+        XtManageChild(XtParent(list_));
+    }
+
+    void HideList() override
+    {
+        XtUnmanageChild(info_);
+        XtUnmanageChild(XtParent(list_));
+    }
+
+    void ShowPage(int index, WizardPage& page) override
+    {
+        Widget container = Container(page);
+        XtManageChild(container);
+    }
+
+    void HidePage(int index, WizardPage& page) override
+    {
+        auto it = containers_.find(&page);
+        if (it != containers_.end())
+            XtUnmanageChild(it->second);
+    }
+
+    void SetBackSensitive(bool sensitive) override { XtSetSensitive(back_, sensitive); }
+
+    void SetForwardLabel(const std::string& label) override { SetLabelText(forw_, label.c_str()); }
+
+    void Bell() override { XBell(XtDisplay(form_), 0); }
+
+    void SetBusy(bool busy) override
+    {
+        XtSetSensitive(form_, !busy);
+        XmUpdateDisplay(form_);
+    }
+
+    void Show() override
+    {
+        XtManageChild(form_);
+        XtPopup(shell_, XtGrabNone);
+    }
+
+    void Hide() override { XtUnmanageChild(form_); }
+
+    void Destroy() override { Release(); }
+
+private:
+    void Build()
+    {
+        form_ = CreateShellForm("WizDialog", 480, 340, shell_);
+        Track(shell_);
+        SetTitle(FormatText(AppRes.wizardtitle, run_.Device->NameText().c_str()));
+        logo_ = XtVaCreateManagedWidget("LogoLabel", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
+                                        XmNlabelPixmap, GetPixmap(ePixmap_WizardImage), XmNleftAttachment,
+                                        XmATTACH_POSITION, XmNleftPosition, 1, XmNtopAttachment, XmATTACH_POSITION,
+                                        XmNtopPosition, 1, nullptr);
+        info_ = XtVaCreateManagedWidget("InfoLabel", xmLabelWidgetClass, form_, XmNalignment, XmALIGNMENT_BEGINNING,
+                                        XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 1, XmNrightAttachment,
+                                        XmATTACH_POSITION, XmNrightPosition, 99, XmNleftAttachment, XmATTACH_WIDGET,
+                                        XmNleftWidget, logo_, XmNleftOffset, 5, nullptr);
+        cancel_ = XtVaCreateManagedWidget("CancelButton", xmPushButtonWidgetClass, form_, XmNrightAttachment,
+                                          XmATTACH_POSITION, XmNrightPosition, 99, XmNbottomAttachment,
+                                          XmATTACH_POSITION, XmNbottomPosition, 99, nullptr);
+        forw_ = XtVaCreateManagedWidget("ForwButton", xmPushButtonWidgetClass, form_, XmNbottomAttachment,
+                                        XmATTACH_POSITION, XmNbottomPosition, 99, XmNrightAttachment, XmATTACH_WIDGET,
+                                        XmNrightWidget, cancel_, XmNrightOffset, 5, nullptr);
+        back_ = XtVaCreateManagedWidget("BackButton", xmPushButtonWidgetClass, form_, XmNbottomAttachment,
+                                        XmATTACH_POSITION, XmNbottomPosition, 99, XmNrightAttachment, XmATTACH_WIDGET,
+                                        XmNrightWidget, forw_, XmNrightOffset, 5, nullptr);
+        separator_ = XtVaCreateManagedWidget("Separator", xmSeparatorWidgetClass, form_, XmNleftAttachment,
+                                             XmATTACH_POSITION, XmNleftPosition, 1, XmNrightAttachment,
+                                             XmATTACH_POSITION, XmNrightPosition, 99, XmNbottomAttachment,
+                                             XmATTACH_WIDGET, XmNbottomWidget, cancel_, XmNbottomOffset, 5, nullptr);
+        Arg args[10];
+        int n = 0;
+        XtSetArg(args[n], XmNselectionPolicy, XmBROWSE_SELECT), ++n;
+        XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNrightPosition, 99), ++n;
+        XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET), ++n;
+        XtSetArg(args[n], XmNleftWidget, logo_), ++n;
+        XtSetArg(args[n], XmNleftOffset, 5), ++n;
+        XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET), ++n;
+        XtSetArg(args[n], XmNtopWidget, info_), ++n;
+        XtSetArg(args[n], XmNtopOffset, 3), ++n;
+        list_ = XmCreateScrolledList(form_, const_cast<char*>("FirstList"), args, n);
+        XtVaSetValues(XtParent(list_), XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, separator_,
+                      XmNbottomOffset, 5, nullptr);
+        XtManageChild(list_);
+        XtAddCallback(list_, XmNbrowseSelectionCallback, ListSelected, this);
+        XtAddCallback(list_, XmNdefaultActionCallback, ListDefaultAction, this);
+        XtAddCallback(cancel_, XmNactivateCallback, CancelPressed, &run_);
+        XtAddCallback(forw_, XmNactivateCallback, ForwardPressed, &run_);
+        XtAddCallback(back_, XmNactivateCallback, BackPressed, &run_);
+        XtVaSetValues(form_, XmNdefaultButton, forw_, XmNcancelButton, cancel_, nullptr);
+        SetCloseHandler(shell_, CancelPressed, &run_);
+    }
+
+    // The page's container and its fields' widgets, made when the page is
+    // first shown.
+    Widget Container(WizardPage& page)
+    {
+        auto it = containers_.find(&page);
+        if (it != containers_.end())
+            return it->second;
+        Widget container = XtVaCreateWidget("Container", xmFormWidgetClass, form_, XmNleftAttachment, XmATTACH_WIDGET,
+                                            XmNleftWidget, logo_, XmNleftOffset, 5, XmNrightAttachment,
+                                            XmATTACH_POSITION, XmNrightPosition, 99, XmNtopAttachment,
+                                            XmATTACH_POSITION, XmNtopPosition, 1, XmNbottomAttachment,
+                                            XmATTACH_WIDGET, XmNbottomWidget, separator_, XmNbottomOffset, 5, nullptr);
+        containers_[&page] = container;
+        page.HostWidget = container;
+        PlacementTargets targets;
+        targets.widgetOf = [](const ConfigField* f) { return f ? FieldWidget(*f) : nullptr; };
+        for (const auto& field : page.Fields) {
+            field->RealizeProc();
+            Widget w = FieldWidget(*field);
+            if (!w)
+                continue;
+            ApplyFieldPlacement(w, field->Placement, targets);
+            field->ReconfigProc(field->Placement.width);
+        }
+        AlignFields(page.Fields);
+        for (const auto& field : page.Fields)
+            if (field->View)
+                field->View->Update();
+        return container;
+    }
+
+    // The fields' views go before the widgets they point into, then the
+    // dialog.
+    void Release()
+    {
+        for (const auto& [page, container] : containers_) {
+            for (const auto& field : page->Fields) {
+                for (const auto& column : field->Columns)
+                    column->View.reset();
+                field->View.reset();
+            }
+            page->HostWidget = nullptr;
+        }
+        containers_.clear();
+        if (shell_ && !shell_->core.being_destroyed)
+            XtDestroyWidget(shell_);
+        shell_ = nullptr;
+    }
+
+    static void ListSelected(Widget, XtPointer client, XtPointer call)
+    {
+        auto* self = static_cast<WizardViewX*>(client);
+        self->run_.Select(static_cast<XmListCallbackStruct*>(call)->item_position - 1);
+    }
+
+    // The run may end in these: nothing is touched after them.
+    static void ListDefaultAction(Widget, XtPointer client, XtPointer call)
+    {
+        WizardRun& run = static_cast<WizardViewX*>(client)->run_;
+        run.Select(static_cast<XmListCallbackStruct*>(call)->item_position - 1);
+        run.ForwardFromList();
+    }
+    static void ForwardPressed(Widget, XtPointer client, XtPointer)
+    {
+        auto& run = *static_cast<WizardRun*>(client);
+        if (!run.Busy)
+            run.Forward();
+    }
+    static void BackPressed(Widget, XtPointer client, XtPointer)
+    {
+        auto& run = *static_cast<WizardRun*>(client);
+        if (!run.Busy)
+            run.Back();
+    }
+    static void CancelPressed(Widget, XtPointer client, XtPointer)
+    {
+        auto& run = *static_cast<WizardRun*>(client);
+        if (!run.Busy)
+            run.WizardCancel();
+    }
+
+    WizardRun& run_;
+    Widget shell_ = nullptr, form_ = nullptr, logo_ = nullptr, info_ = nullptr, list_ = nullptr;
+    Widget separator_ = nullptr, back_ = nullptr, forw_ = nullptr, cancel_ = nullptr;
+    std::map<WizardPage*, Widget> containers_;
+};
+
+void ShowLinesRead(int lines)
+{
+    const std::string text = FormatText(AppRes.linesreadmsg, lines);
+    ShowMessage(g_waitBox, None, text.c_str(), AppRes.waittitle, nullptr, nullptr, nullptr);
+    XtManageChild(g_waitBox);
+    ForceDialog(g_waitBox);
+    XmUpdateDisplay(g_waitBox);
+}
+
+void HideWaitBox()
+{
+    if (g_waitBox)
+        XtUnmanageChild(g_waitBox);
+}
+
+void ShowOpenFailed(const std::string& error)
+{
+    ShowMessage(g_errorBox, GetPixmap(ePixmap_Error), error.c_str(), AppRes.errortitle, IgnoreWizardMessage, nullptr,
+                nullptr);
+    XtManageChild(g_errorBox);
+    ForceDialog(g_errorBox);
+}
+
+}  // namespace
+
+void WizardBoxesX::ShowNoWizard(const std::string& text)
+{
+    ShowMessage(g_noWizardBox, GetPixmap(ePixmap_Warning), text.c_str(), AppRes.errortitle, IgnoreWizardMessage,
+                nullptr, nullptr);
+    XtManageChild(g_noWizardBox);
+    ForceDialog(g_noWizardBox);
+}
+
+std::unique_ptr<WizardView> WizardBoxesX::MakeView(WizardRun& run)
+{
+    return std::make_unique<WizardViewX>(run);
+}
+
+WizardParseHooks WizardBoxesX::ParseHooks()
+{
+    WizardParseHooks hooks;
+    hooks.clock = GetMilliseconds;
+    hooks.showLines = ShowLinesRead;
+    hooks.hide = HideWaitBox;
+    hooks.openFailed = ShowOpenFailed;
+    return hooks;
+}
+
+void InstallWizardDialog(WizardBoxesX* boxes)
+{
+    static WizardBoxesX own;
+    SetWizardJobUi(boxes ? boxes : &own);
+}
+
+Widget WizardForm(const WizardRun& run)
+{
+    auto* view = dynamic_cast<WizardViewX*>(run.View.get());
+    return view ? view->Form() : nullptr;
+}
+
+Widget NoWizardBox()
+{
+    return g_noWizardBox;
+}
+
+Widget WizardWaitBox()
+{
+    return g_waitBox;
+}
+
+Widget WizardErrorBox()
+{
+    return g_errorBox;
+}

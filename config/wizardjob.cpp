@@ -1,0 +1,90 @@
+#include "config/wizardjob.h"
+
+#include "device/conftransfer.h"
+#include "device/sysinfo.h"
+#include "util/format_check.h"
+#include "util/resources.h"
+#include "util/secret.h"
+
+std::function<std::vector<HostInterface>()> WizardHostInterfaces = ListHostInterfaces;
+
+namespace {
+
+WizardJobUi g_baseUi;
+WizardJobUi* g_ui = nullptr;
+
+}  // namespace
+
+WizardJobUi& WizardJobBoxes()
+{
+    return g_ui ? *g_ui : g_baseUi;
+}
+
+void SetWizardJobUi(WizardJobUi* ui)
+{
+    g_ui = ui;
+}
+
+void StartWizard(const DevicePtr& device, ConfigStepDone done)
+{
+    auto read = [device, done] {
+        // The read's completion ends the step, after the continuation has
+        // shown the dialog or the box.
+        GetConfig(
+            device, [](const DevicePtr& d, std::string text) {
+                ContWizard(d, text);
+                WipeBytes(text.data(), text.size());
+            },
+            done);
+    };
+    if (device->Removed) {
+        if (done)
+            done();
+        return;
+    }
+    if (IsReadyState(device->State)) {
+        read();
+        return;
+    }
+    CheckDeviceStatus(device, [device, done, read] {
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        if (!device->Removed && IsReadyState(device->State))
+            read();
+        else if (done)
+            done();
+    });
+}
+
+WizardRun* ContWizard(const DevicePtr& device, const std::string& text)
+{
+    WizardJobUi& ui = WizardJobBoxes();
+    WizardRunSetup setup;
+    setup.HostAddress = ChooseHostAddress(WizardHostInterfaces ? WizardHostInterfaces() : std::vector<HostInterface>{},
+                                          device->IPAddress);
+    setup.MakeView = [&ui](WizardRun& run) -> std::unique_ptr<WizardView> {
+        if (auto view = ui.MakeView(run))
+            return view;
+        return std::make_unique<WizardView>();
+    };
+    setup.Finish = WriteWizardConfig;
+    setup.ParseHooks = ui.ParseHooks();
+    WizardRun* run = OpenWizard(device, text, std::move(setup));
+    if (!run)
+        ui.ShowNoWizard(FormatText(AppRes.nowizmsg, device->FullDeviceName.c_str()));
+    return run;
+}
+
+void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done)
+{
+    ConfigWrite write;
+    write.Device = run.Device;
+    write.Text = text;
+    write.NewPassword = run.NewPassword;
+    write.IPAddrs = run.IPAddrs;
+    write.Written = [done = std::move(done)](bool ok) {
+        if (done)
+            done(ok);
+    };
+    SendConfiguration(std::move(write));
+}
