@@ -20,8 +20,9 @@
 //                           the page's edits are dropped
 //     WizardCancel          the run ends, nothing is written
 //
-// A write that fails puts the tree back as it was before ON_APPLY and shows
-// the last page again, so that Finish can be tried again.  One id form is
+// A write that fails puts the tree back as it was before Finish was pressed
+// (before the page wrote, its ON_NEXT and ON_APPLY ran) and shows the last
+// page again as the user left it, so that Finish repeats the same steps.  One id form is
 // used throughout a run: the device record's (HexIds).
 #include <cstdint>
 #include <functional>
@@ -62,11 +63,14 @@ public:
     virtual void Bell() {}
     // Insensitive while the body is read or the final text is written.
     virtual void SetBusy(bool busy) {}
-    // The dialog comes up (after OpenWizard, after a failed write) or goes
-    // down (the finish, the cancel).
+    // The dialog comes up (after OpenWizard; after a failed write, as it was
+    // when it went down) or goes down (the finish, the cancel).
     virtual void Show() {}
     virtual void Hide() {}
-    // The run ends: the widgets go.  The run is destroyed right after.
+    // The run ends: the widgets go.  The run (and this view) is destroyed
+    // right after, inside the call that ended it (WizardCancel, Forward,
+    // SetState, the write's done): touch neither after such a call unless
+    // IsWizardOpen says the run is still open.
     virtual void Destroy() {}
 };
 
@@ -145,7 +149,7 @@ public:
 private:
     void FinishWizard();
     void WriteDone(bool ok);
-    std::unique_ptr<SNMPNode> beforeApply_;
+    std::unique_ptr<SNMPNode> beforeFinish_;
     // Shared with the write's done so that it can tell the run has ended.
     std::shared_ptr<bool> alive_;
 };
@@ -187,3 +191,5 @@ std::vector<HostInterface> ListHostInterfaces();
 // "host.ipaddr": eth0's address, else the address of the first interface
 // whose subnet holds the device's address, else "".
 std::string ChooseHostAddress(const std::vector<HostInterface>& interfaces, const std::string& deviceAddress);
+// The same over the machine's interfaces, for the device's address.
+std::string HostAddressFor(const InfoStruct& device);
