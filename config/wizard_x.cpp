@@ -33,7 +33,9 @@ class WizardViewX : public WizardView {
 public:
     explicit WizardViewX(WizardRun& run) : run_(run) { Build(); }
 
-    ~WizardViewX() override { Release(); }
+    // The run has released its pages by now (Destroy came first, or the
+    // pages went with their field views): only the dialog is left.
+    ~WizardViewX() override { DestroyShell(); }
 
     Widget Form() const { return form_; }
 
@@ -100,7 +102,7 @@ private:
     void Build()
     {
         form_ = CreateShellForm("WizDialog", 480, 340, shell_);
-        Track(shell_);
+        XtAddCallback(shell_, XmNdestroyCallback, ShellGone, this);
         SetTitle(FormatText(AppRes.wizardtitle, run_.Device->NameText().c_str()));
         logo_ = XtVaCreateManagedWidget("LogoLabel", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
                                         XmNlabelPixmap, GetPixmap(ePixmap_WizardImage), XmNleftAttachment,
@@ -191,9 +193,24 @@ private:
             page->HostWidget = nullptr;
         }
         containers_.clear();
-        if (shell_ && !shell_->core.being_destroyed)
+        DestroyShell();
+    }
+
+    // The toolkit may destroy the widgets only once the dispatch has ended,
+    // after this view has gone: nothing may point back to it then.
+    void DestroyShell()
+    {
+        if (!shell_)
+            return;
+        XtRemoveCallback(shell_, XmNdestroyCallback, ShellGone, this);
+        if (!shell_->core.being_destroyed)
             XtDestroyWidget(shell_);
         shell_ = nullptr;
+    }
+
+    static void ShellGone(Widget, XtPointer client, XtPointer)
+    {
+        static_cast<WizardViewX*>(client)->shell_ = nullptr;
     }
 
     static void ListSelected(Widget, XtPointer client, XtPointer call)
