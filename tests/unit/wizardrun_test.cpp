@@ -55,6 +55,15 @@ const char* const kStepsWizard =
     "SET CONFIG.1.1.8 \"newpass\"\n"
     "SET CONFIG.1.2.1 WIZARD.b\n";
 
+// No page: Forward from the list finishes at once.
+const char* const kNoPagesWizard =
+    "WIZARD nopages \"No pages\" * \"ORTEL R4100\"\n"
+    "ON_INIT\n"
+    "SET WIZARD.log \"i\"\n"
+    "ON_APPLY\n"
+    "CAT WIZARD.log \"A\"\n"
+    "SET CONFIG.1.9.1 WIZARD.log\n";
+
 const char* const kConfig = "[ORTEL R4100] v4.21 / 12.03.2001\r\n"
                             "  1.1.8 = s3cret\r\n"
                             "  1.2.1 = 192.168.10.1\r\n"
@@ -97,6 +106,7 @@ protected:
         dir_ = mkdtemp(tmpl);
         fs::create_symlink(Data + "/wizrun/lib/router.DSC", dir_ + "/router.DSC");
         std::ofstream(dir_ + "/steps.WIZ") << kStepsWizard;
+        std::ofstream(dir_ + "/steps.WIZ", std::ios::app) << kNoPagesWizard;
         LibPath = dir_;
         LanguageName = "English";
         SetDescMessageSink([](const std::string&) {});
@@ -160,7 +170,7 @@ TEST_F(WizardRunTest, ForwardLabelByPlaceAndBackSensitivity)
 {
     WizardRun* run = Open(Device());
     ASSERT_TRUE(run);
-    EXPECT_EQ(log_, (Log{"title Setup wizard for gw-berlin", "list 1 0", "back off", "label Next >", "show"}));
+    EXPECT_EQ(log_, (Log{"title Setup wizard for gw-berlin", "list 2 0", "back off", "label Next >", "show"}));
     log_.clear();
     run->Forward();
     EXPECT_EQ(log_, (Log{"hide-list", "title Steps for gw-berlin", "busy", "idle", "back off", "label Next >",
@@ -211,7 +221,8 @@ TEST_F(WizardRunTest, ForwardWithNothingSelectedRingsTheBell)
     run->Select(-1);
     log_.clear();
     run->Forward();
-    EXPECT_EQ(log_, (Log{"bell"}));
+    run->ForwardFromList();
+    EXPECT_EQ(log_, (Log{"bell", "bell"}));
     EXPECT_EQ(run->State, -1);
     EXPECT_FALSE(run->BodyRead);
 }
@@ -264,6 +275,24 @@ TEST_F(WizardRunTest, UnchangedFieldWritesItsValueBackExactly)
     ASSERT_EQ(texts_.size(), 1u);
     EXPECT_NE(texts_[0].find("  1.2.1 = 10.1\r\n"), std::string::npos) << texts_[0];
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "bell"), 0);
+}
+
+TEST_F(WizardRunTest, WithoutPagesFinishAtOnceAndAgainAfterAFailure)
+{
+    WizardRun* run = Open(Device());
+    ASSERT_TRUE(run);
+    run->Select(1);
+    run->Forward();
+    ASSERT_EQ(texts_.size(), 1u);
+    EXPECT_NE(texts_[0].find("  1.9.1 = iA\r\n"), std::string::npos) << texts_[0];
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "label Finish"), 1);
+    dones_[0](false);
+    EXPECT_EQ(run->State, -1);
+    run->Forward();
+    ASSERT_EQ(texts_.size(), 2u);
+    EXPECT_EQ(texts_[1], texts_[0]);
+    dones_[1](true);
+    EXPECT_FALSE(IsWizardOpen(run));
 }
 
 TEST_F(WizardRunTest, InvalidFieldStopsForwardAndKeepsTheTree)
