@@ -120,6 +120,10 @@ bool WizardRun::GetWizardSelection()
 void WizardRun::SetState(int n)
 {
     if (n == 0 && !BodyRead) {
+        if (Selected < 0) {
+            View->Bell();
+            return;
+        }
         View->HideList();
         if (!GetWizardSelection())
             return;
@@ -168,8 +172,6 @@ void WizardRun::Forward()
             // A wizard without pages whose write failed: Finish again.
             beforeFinish_ = std::make_unique<SNMPNode>(SNMPTree);
             FinishWizard();
-        } else if (Selected < 0) {
-            View->Bell();
         } else {
             SetState(0);
         }
@@ -196,6 +198,12 @@ void WizardRun::Forward()
         }
     beforeFinish_ = std::move(before);
     FinishWizard();
+}
+
+void WizardRun::ForwardFromList()
+{
+    if (!Busy && State == -1 && !BodyRead)
+        SetState(0);
 }
 
 void WizardRun::Back()

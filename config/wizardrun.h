@@ -141,7 +141,9 @@ public:
     void Forward();
     void Back();
     void WizardCancel();
-    void ForwardFromList() { SetState(0); }
+    // The list's default action (a double click): the first page, as
+    // Forward from the list.
+    void ForwardFromList();
 
     // The final text: "[type] vVERSION / DATE" CR LF and the CONFIG subtree.
     std::string FinalText() const;
