@@ -278,6 +278,7 @@ protected:
         ASSERT_GE(testnet::TheLan()->devices.size(), 3u);
         ASSERT_TRUE(screen_.display());
         fs::copy_file(Data + "/dsc/router-full.DSC", lib_ / "router-full.DSC");
+        fs::copy_file(Data + "/wizdev/lib/setup.WIZ", lib_ / "setup.WIZ");  // a wizard for Assist
         // Stand-ins for the terminal, the monitoring tool and the browser:
         // each notes its words.
         fs::create_directories(bin_);
@@ -649,6 +650,8 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
     const std::vector<EntryRow> rows = {
         {"Device/Configure", {DeviceMenu, "c"}, Effect::Box, dialog},
         {"symbol Configure", {-1, "", SymConfig}, Effect::Box, dialog},
+        {"Extras/Setup wizard", {ExtrasMenu, "w"}, Effect::Box, Replaced(texts_.wizardtitle, "%s", "gw-berlin")},
+        {"symbol Setup wizard", {-1, "", SymAssist}, Effect::Box, Replaced(texts_.wizardtitle, "%s", "gw-berlin")},
         {"Device/Search", {DeviceMenu, "s"}, Effect::Box, "Search for devices"},
         {"symbol Search", {-1, "", SymSearch}, Effect::Box, "Search for devices"},
         {"Device/Check", {DeviceMenu, "h"}, Effect::Request, "sysinfo ok"},

@@ -174,6 +174,7 @@ public:
     Program(const fs::path& home, bool withResources)
     {
         errFile_ = home / "stderr.txt";
+        outFile_ = home / "stdout.txt";
         std::vector<std::string> env = {
             "HOME=" + home.string(),
             "PATH=/usr/bin:/bin",
@@ -189,7 +190,9 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             FILE* err = std::freopen(errFile_.c_str(), "w", stderr);
+            FILE* out = std::freopen(outFile_.c_str(), "w", stdout);
             (void)err;
+            (void)out;
             if (chdir(home.c_str()) != 0)
                 _exit(126);
             std::vector<char*> envp;
@@ -227,12 +230,14 @@ public:
         return exited_ ? status_ : -1;
     }
     std::string Stderr() const { return ReadFile(errFile_); }
+    std::string Stdout() const { return ReadFile(outFile_); }
 
 private:
     pid_t pid_ = -1;
     bool exited_ = false;
     int status_ = -1;
     fs::path errFile_;
+    fs::path outFile_;
 };
 
 // ---- The main window's menus ----------------------------------------------------

@@ -305,6 +305,7 @@ TEST_F(WizardOnTheLan, ButtonsByPlaceThenFinishWritesAndTheRecordTakesAddressAnd
     Press(*run, "ForwButton");
     ASSERT_TRUE(Field(*run, "LAN address")->UserEdit(Alt(0)));
     TypeInto(*run, "Password", "n3w");
+    harness::Screenshot(WizardForm(*run), "wizard-address-page");
     Press(*run, "ForwButton");
     ASSERT_EQ(run->State, 2);
     EXPECT_EQ(harness::LabelText(forw), expected[3].first);

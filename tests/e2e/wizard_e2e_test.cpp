@@ -1,0 +1,133 @@
+// The real program on a test LAN with an unconfigured simulated device: the
+// search at start finds it, says "Must configure device" and opens its setup
+// wizard with the DEFAULT wizard chosen; xdotool goes through the pages to
+// Finish; the device holds the golden text, and the per-user file has the
+// device's new address at exit.  With AUTOSTARTASSIST 0 no wizard opens.
+#include "tests/e2e/program.h"
+#include "tests/net/net_fixture.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::string Data = ORTEL_TEST_DATA;
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+// Where things are in the 480 x 340 wizard dialog: the entries of a page
+// (one below the other) and the buttons.
+constexpr int kEntryX = 340, kFirstEntryY = 22, kSecondEntryY = 56;
+constexpr int kForwX = 368, kButtonsY = 317;
+
+class WizardE2E : public EndToEndTest {
+protected:
+    WizardE2E() : EndToEndTest("wizard-e2e", false) {}
+
+    void SetUp() override
+    {
+        ORTEL_REQUIRE_LAN();
+        EndToEndTest::SetUp();
+        const auto& d = testnet::TheLan()->devices.at(0);
+        addr_ = d.addr;
+        alt_ = d.alt;
+        std::string after = ReadFile(Data + "/wizdev/unconfigured-sysinfo.txt");
+        after.replace(after.find("ip-address: 0.0.0.0"), 19, "ip-address: " + alt_);
+        WriteFile(files_ / "after", after);
+        std::vector<std::string> cmd = {ORTEL_DEVSIM, "--state", state_.path(), "--ip", addr_,
+                                        "--sysinfo", Data + "/wizdev/unconfigured-sysinfo.txt",
+                                        "--sysinfo-after-write", files_ / "after",
+                                        "--config", Data + "/wizdev/unconfigured.cfg", "--password-id", "1.1.8",
+                                        "--reply-from-destination"};
+        sim_ = std::make_unique<testnet::Server>(d.ns, cmd);
+        ASSERT_TRUE(sim_->WaitListening());
+    }
+
+    void WriteOptions(const std::string& lines)
+    {
+        WriteFile(userFile_, "ACKQUIT 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + Data +
+                                 "/wizdev/lib\n" + lines);
+    }
+    std::string Log() const { return testnet::ReadAll(state_ / "log"); }
+
+    // Clicks into an entry, takes what it holds away and types text.
+    void Enter(Window dialog, int y, const std::string& text)
+    {
+        Click(dialog, kEntryX, y);
+        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+        Xdotool({"key", "--delay", "20", "End"});
+        std::vector<std::string> keys = {"key", "--delay", "20"};
+        keys.insert(keys.end(), 20, "BackSpace");
+        Xdotool(keys);
+        Xdotool({"type", "--delay", "40", text});
+    }
+    // Forward, and the dialog's title afterwards.
+    void Forward(Window dialog)
+    {
+        Click(dialog, kForwX, kButtonsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    std::string addr_, alt_;
+    testnet::TempDir state_, files_;
+    std::unique_ptr<testnet::Server> sim_;
+};
+
+TEST_F(WizardE2E, FoundUnconfiguredDeviceGetsItsWizardAndFinishWritesTheGoldenText)
+{
+    WriteOptions("");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return p.Stdout() == "Must configure device\n"; })) << p.Stdout();
+
+    // The list, with the DEFAULT wizard chosen: Return (the default button)
+    // opens its first page.
+    Window dialog = WaitForTop(screen_, "Setup wizard for new-router");
+    ASSERT_TRUE(dialog) << p.Stderr();
+    Key(dialog, "Return");
+    EXPECT_TRUE(WaitUntil([&] { return screen_.Top("First setup for new-router") != 0; }));
+    Enter(dialog, kFirstEntryY, "gw-test");
+    Forward(dialog);
+    Enter(dialog, kFirstEntryY, alt_);
+    Enter(dialog, kSecondEntryY, "n3w");
+    Forward(dialog);
+    EXPECT_EQ(Count(Log(), "writeconfig"), 0);
+    const int checks = Count(Log(), "sysinfo ok");
+    Forward(dialog);  // Finish
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 1; })) << Log();
+    EXPECT_TRUE(testnet::SameBytes(testnet::ReadAll(state_ / "config"),
+                                   testnet::ReadAll(Data + "/golden/wizard-first-setup.cfg")));
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+    // Checked again at once, at its new address.
+    EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") > checks; })) << Log();
+
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    const std::string list = ReadFile(userFile_);
+    EXPECT_NE(list.find("\"" + alt_ + "\""), std::string::npos) << list;
+    EXPECT_EQ(list.find("\"" + addr_ + "\""), std::string::npos) << list;
+}
+
+TEST_F(WizardE2E, WithoutAutoStartNoWizardOpens)
+{
+    WriteOptions("AUTOSTARTASSIST 0\n");
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    // Found and checked, and left as it is.
+    EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") == 1; })) << Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(p.Stdout(), "");
+    EXPECT_EQ(screen_.Top("Setup wizard for new-router"), 0u);
+    EXPECT_EQ(Count(Log(), "readconfig"), 0) << Log();
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+}  // namespace
