@@ -29,6 +29,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
 #include "util/normalfont.h"
 #include "util/resources.h"
@@ -37,19 +38,13 @@
 namespace {
 
 using testnet::ReadAll;
+using wizardsim::Count;
+using wizardsim::RunOf;
 using testnet::TempDir;
 using testnet::WriteAll;
 
 const std::string Data = ORTEL_TEST_DATA;
 const std::string Golden = ReadAll(Data + "/golden/wizard-first-setup.cfg");
-
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
 
 bool Shown(Widget w)
 {
@@ -69,14 +64,6 @@ public:
     }
 };
 WatchedJobBoxes JobBoxes;
-
-WizardRun* RunOf(const DevicePtr& device)
-{
-    for (WizardRun* run : OpenWizardRuns())
-        if (run->Device == device)
-            return run;
-    return nullptr;
-}
 
 class WizardOnTheLan : public testing::Test {
 protected:
@@ -123,26 +110,9 @@ protected:
     std::string Log(int k) const { return ReadAll(states_[k].path() + "/log"); }
     std::string Written(int k) const { return ReadAll(states_[k].path() + "/config"); }
 
-    // The simulator of an unconfigured ORTEL R4100 on device k: no password
-    // until a written configuration gives one (1.1.8), after a write its new
-    // address (the second one) in its system information, reached there.
     void StartSim(int k, const std::vector<std::string>& extra = {}, const std::string& type = "ORTEL R4100")
     {
-        std::string sysinfo = ReadAll(Data + "/wizdev/unconfigured-sysinfo.txt");
-        if (type != "ORTEL R4100")
-            sysinfo.replace(sysinfo.find("ORTEL R4100"), 11, type);
-        WriteAll(files_ / ("sysinfo" + std::to_string(k)), sysinfo);
-        std::string after = sysinfo;
-        after.replace(after.find("ip-address: 0.0.0.0"), 19, "ip-address: " + Alt(k));
-        WriteAll(files_ / ("after" + std::to_string(k)), after);
-        std::vector<std::string> cmd = {ORTEL_DEVSIM, "--state", states_[k].path(), "--ip", Addr(k),
-                                        "--sysinfo", files_ / ("sysinfo" + std::to_string(k)),
-                                        "--sysinfo-after-write", files_ / ("after" + std::to_string(k)),
-                                        "--config", Data + "/wizdev/unconfigured.cfg", "--password-id", "1.1.8",
-                                        "--reply-from-destination", "--retransmit-ms", "300"};
-        cmd.insert(cmd.end(), extra.begin(), extra.end());
-        sims_[k] = std::make_unique<testnet::Server>(testnet::TheLan()->devices[k].ns, cmd);
-        ASSERT_TRUE(sims_[k]->WaitListening());
+        sims_[k] = wizardsim::Start(k, states_[k].path(), files_.path(), extra, type);
     }
 
     // A record of the device at that address, not checked yet.
