@@ -99,7 +99,7 @@ protected:
     {
         for (WizardRun* run : OpenWizardRuns())
             DestroyWizard(*run);
-        for (Widget box : {NoWizardBox(), DevlistErrorBox(), SysinfoErrorBox()})
+        for (Widget box : {NoWizardBox(), WizardErrorBox(), DevlistErrorBox(), SysinfoErrorBox()})
             if (box)
                 XtUnmanageChild(box);
         harness::Pump(50);
@@ -363,6 +363,28 @@ TEST_F(WizardOnTheLan, NoWizardShowsTheBoxAndTheQueueGoesOnPastAnUnreachableDevi
     EXPECT_FALSE(RunOf(gone));
     EXPECT_FALSE(MarkedQueueBusy());
     EXPECT_EQ(OpenWizardRuns().size(), 1u);
+}
+
+TEST_F(WizardOnTheLan, AWizardFileGoneBeforeItsBodyIsReadEndsTheWizardAfterTheErrorBox)
+{
+    StartSim(0);
+    TempDir lib;
+    for (const char* name : {"router.DSC", "setup.WIZ"})
+        WriteAll(lib / name, ReadAll(Data + "/wizdev/lib/" + name));
+    LibPath = lib.path();
+    DevicePtr d = NewDevice(Addr(0));
+    StartWizard(d);
+    WizardRun* run = WaitForRun(d);
+    ASSERT_TRUE(run);
+    std::remove((lib / "setup.WIZ").c_str());
+    Press(*run, "ForwButton");
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(WizardErrorBox()); }));
+    EXPECT_EQ(harness::MessageText(WizardErrorBox()), "No such file or directory");
+    EXPECT_EQ(harness::DialogTitle(WizardErrorBox()), AppRes.errortitle);
+    EXPECT_FALSE(RunOf(d));
+    harness::Call(WizardErrorBox(), XmNokCallback);
+    harness::Pump(300);
+    EXPECT_EQ(Count(Log(0), "writeconfig"), 0);
 }
 
 TEST_F(WizardOnTheLan, SerialDeviceThroughItsConsole)
