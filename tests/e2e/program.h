@@ -171,10 +171,12 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
 
 class Program {
 public:
-    Program(const fs::path& home, bool withResources)
+    // captureStdout: standard output goes to stdout.txt in home (Stdout).
+    Program(const fs::path& home, bool withResources, bool captureStdout = false)
     {
         errFile_ = home / "stderr.txt";
-        outFile_ = home / "stdout.txt";
+        if (captureStdout)
+            outFile_ = home / "stdout.txt";
         std::vector<std::string> env = {
             "HOME=" + home.string(),
             "PATH=/usr/bin:/bin",
@@ -190,7 +192,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             FILE* err = std::freopen(errFile_.c_str(), "w", stderr);
-            FILE* out = std::freopen(outFile_.c_str(), "w", stdout);
+            FILE* out = outFile_.empty() ? nullptr : std::freopen(outFile_.c_str(), "w", stdout);
             (void)err;
             (void)out;
             if (chdir(home.c_str()) != 0)

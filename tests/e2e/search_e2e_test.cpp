@@ -207,7 +207,10 @@ TEST_F(StartupSearch, FindsTheDevicesOnceAndShowsNoBox)
         sims.push_back(std::make_unique<testnet::Server>(d.ns, cmd));
         ASSERT_TRUE(sims.back()->WaitListening());
     }
-    EXPECT_EQ(StartSearchAndQuit(home, "Must configure device\n"), kMainOnly);
+    // The search shows no box; the unconfigured device goes to the setup
+    // wizard, and as no wizard applies to its type, the wizard's box says so.
+    EXPECT_EQ(StartSearchAndQuit(home, "Must configure device\n"),
+              (std::vector<std::string>{"DRAV Ortelcraft", texts_.errortitle}));
     std::string list = testnet::ReadAll(home / ".ortelcraft");
     for (const auto& d : testnet::TheLan()->devices)
         EXPECT_EQ(Occurrences(list, "\"" + d.addr + "\""), 1) << d.addr << " in\n" << list;

@@ -81,7 +81,7 @@ protected:
 TEST_F(WizardE2E, FoundUnconfiguredDeviceGetsItsWizardAndFinishWritesTheGoldenText)
 {
     WriteOptions("");
-    Program p(home_, true);
+    Program p(home_, true, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main) << p.Stderr();
     EXPECT_TRUE(WaitUntil([&] { return p.Stdout() == "Must configure device\n"; })) << p.Stdout();
@@ -117,7 +117,7 @@ TEST_F(WizardE2E, FoundUnconfiguredDeviceGetsItsWizardAndFinishWritesTheGoldenTe
 TEST_F(WizardE2E, WithoutAutoStartNoWizardOpens)
 {
     WriteOptions("AUTOSTARTASSIST 0\n");
-    Program p(home_, true);
+    Program p(home_, true, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main) << p.Stderr();
     // Found and checked, and left as it is.
