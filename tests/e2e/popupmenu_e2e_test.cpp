@@ -1,9 +1,10 @@
 // The device popup menu in the real program, on a test LAN with one
 // simulated device: mouse button 3 on the device's name in the detail view
 // posts the menu, and its entries, chosen by their mnemonics, reach the
-// device (check, configure), start the monitor and the terminal (stand-ins
-// that record their arguments) with its address, open the clock and the
-// properties dialogs for it, and erase it after the confirmation.
+// device (check, configure, the setup wizard), start the monitor and the
+// terminal (stand-ins that record their arguments) with its address, open
+// the clock and the properties dialogs for it, and erase it after the
+// confirmation.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +145,11 @@ TEST_F(PopupEndToEnd, EntriesReachTheDevice)
     ASSERT_TRUE(PostMenu(main));
     ChooseKeys({"c"});  // Configure
     EXPECT_TRUE(WaitUntil([&] { return Count(sim.Log(), "readconfig ok") == 1; })) << sim.Log();
+    CloseErrorBox();
+
+    ASSERT_TRUE(PostMenu(main));
+    ChooseKeys({"x", "w"});  // Extras, Setup wizard: no wizard applies to the device's type
+    EXPECT_TRUE(WaitUntil([&] { return Count(sim.Log(), "readconfig ok") == 2; })) << sim.Log();
     CloseErrorBox();
 
     ASSERT_TRUE(PostMenu(main));
