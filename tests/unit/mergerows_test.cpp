@@ -358,6 +358,13 @@ TEST_F(MergedDialog, AChangedTableSplitsOnOkAndTheOthersStayAsFilled)
     EXPECT_EQ(text.substr(at), original_.substr(was));
 }
 
+TEST_F(MergedDialog, MergeEntrys0NeitherJoinsNorSplits)
+{
+    Node(3).Sub(1)->Sub(2)->Value = "abcdefgh";
+    ConfigDialogOK(*d_.dialog);
+    EXPECT_EQ(Rows(Node(3)), (std::vector<Row>{{1, "x#0", "abcdefgh"}, {2, "x#1", "def"}}));
+}
+
 TEST_F(MergedDialog, ChangedThenChangedBackCountsAsUnchanged)
 {
     std::optional<std::string>& v = Node(0).Sub(1)->Sub(2)->Value;
@@ -398,6 +405,10 @@ TEST(MergedRowsFill, RowMenuAndFedListsSeeTheJoinedRows)
     auto* list = dynamic_cast<SelListField*>(d.fields.back());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Values, (std::vector<std::string>{"", "x", "y"}));
+    // Joining or splitting the rows of another field is a fault that stops
+    // the program.
+    EXPECT_DEATH(RemergeTable(*list), "no table");
+    EXPECT_DEATH(UnmergeTable(*list), "no table");
 }
 
 // ---- Through the probe ------------------------------------------------------------
