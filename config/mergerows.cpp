@@ -96,16 +96,21 @@ TabField& MergeTable(ConfigField& field)
     return *table;
 }
 
-}  // namespace
-
 bool IsTableRow(int index)
 {
     return index >= 1 && index <= kLastRow;
 }
 
+bool IsMergeColumn(int column)
+{
+    return column > kNameCol && column < SNMPWildcard;
+}
+
+}  // namespace
+
 bool JoinMergedRows(SNMPNode& table, int mergeCol, char sep)
 {
-    if (mergeCol < 1 || mergeCol >= SNMPWildcard)
+    if (!IsMergeColumn(mergeCol))
         return false;
     struct Part {
         std::size_t pos;
@@ -179,7 +184,7 @@ bool JoinMergedRows(SNMPNode& table, int mergeCol, char sep)
 
 bool SplitMergedRows(SNMPNode& table, int mergeCol, int partLen, char sep, std::string_view breakChars)
 {
-    if (mergeCol < 1 || mergeCol >= SNMPWildcard || mergeCol == kNameCol || partLen < 1)
+    if (!IsMergeColumn(mergeCol) || partLen < 1)
         return false;
     const auto tooLong = [&](const SNMPNode::Child& c) {
         const std::string* v = IsTableRow(c.index) && c.node ? CellText(*c.node, mergeCol) : nullptr;

@@ -29,9 +29,8 @@
 
 #include "device/snmp.h"
 
-// The rows of a table node: its children 1 to 65534.
-bool IsTableRow(int index);
-
+// Both work on the rows of a table node, its children 1 to 65534; column 1
+// holds a row's name, the merge column (another one) its value.
 // Joins the parts in a table node; true when a row changed.
 bool JoinMergedRows(SNMPNode& table, int mergeCol, char sep);
 // Splits the values longer than partLen; true when a row changed.
