@@ -48,6 +48,7 @@ int Usage()
                "       ortel-probe print --libpath DIR --sysinfo FILE --config FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
                "       ortel-probe newconfig --libpath DIR --name \"DISPLAY NAME\" [--set KEY=VALUE]... --out FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
                "       ortel-probe wiz-dump WIZID --libpath DIR --sysinfo FILE [--config FILE] [--dsc FILE|none] [--detail]\n"
+               "       ortel-probe wizard --libpath DIR --sysinfo FILE --config FILE [--host-ip ADDR|none] [--list] < SCRIPT\n"
                "OPTIONS: --libpath DIR --sysinfo FILE --config FILE --userlevel N --lang L\n",
                stderr);
     return 2;
@@ -406,6 +407,8 @@ int ProbeEngineMain(const std::string& sub, int argc, char** argv)
         run = NewConfig;
     else if (sub == "wiz-dump")
         run = WizDump;
+    else if (sub == "wizard")
+        run = Wizard;
     else
         return -1;
     EngineArgs args;
