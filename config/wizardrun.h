@@ -22,8 +22,11 @@
 //
 // A write that fails puts the tree back as it was before Finish was pressed
 // (before the page wrote, its ON_NEXT and ON_APPLY ran) and shows the last
-// page again as the user left it, so that Finish repeats the same steps.  One id form is
-// used throughout a run: the device record's (HexIds).
+// page again as the user left it, so that Finish repeats the same steps.
+// Page fields whose variable had a value write it back exactly (and are not
+// checked) unless the user changed them.  One id form is used throughout a
+// run: the device record's (HexIds), for the configuration read, the model
+// dialog, the body and the final text.
 #include <cstdint>
 #include <functional>
 #include <memory>
