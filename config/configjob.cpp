@@ -163,12 +163,12 @@ std::vector<ConfigJob*> OpenConfigJobs()
     return open;
 }
 
-void ConfigureDevice(const DevicePtr& device, ConfigStepDone done)
+void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, ConfigStepDone done)
 {
-    auto read = [device, done] {
+    auto read = [device, continuation = std::move(continuation), done] {
         GetConfig(
-            device, [](const DevicePtr& d, std::string text) {
-                ConfigDevice2(d, text);
+            device, [continuation](const DevicePtr& d, std::string text) {
+                continuation(d, text);
                 WipeBytes(text.data(), text.size());
             },
             done);
@@ -191,6 +191,12 @@ void ConfigureDevice(const DevicePtr& device, ConfigStepDone done)
         else if (done)
             done();
     });
+}
+
+void ConfigureDevice(const DevicePtr& device, ConfigStepDone done)
+{
+    ReadConfigWhenReady(
+        device, [](const DevicePtr& d, const std::string& text) { ConfigDevice2(d, text); }, std::move(done));
 }
 
 ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)

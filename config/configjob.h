@@ -57,6 +57,14 @@ struct ConfigJob {
 // job could not start.
 using ConfigStepDone = std::function<void()>;
 
+// Reads the device's configuration once it is ready: a device that is not
+// ready is checked first (its view entries and the status line show the
+// outcome); one that is still not ready, or has been erased, is left out.
+// continuation gets the text (wiped afterwards); done is called once, when
+// the read has ended or the device was left out.
+using ReadyTextProc = std::function<void(const DevicePtr& device, const std::string& text)>;
+void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, ConfigStepDone done);
+
 // Configures the device; a device that is not ready is checked first and
 // skipped when it is still not ready.  done is called once when the dialog
 // is up or the job could not start.

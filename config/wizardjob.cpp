@@ -1,10 +1,7 @@
 #include "config/wizardjob.h"
 
-#include "device/conftransfer.h"
-#include "device/sysinfo.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-#include "util/secret.h"
 
 std::function<std::vector<HostInterface>()> WizardHostInterfaces = ListHostInterfaces;
 
@@ -27,33 +24,10 @@ void SetWizardJobUi(WizardJobUi* ui)
 
 void StartWizard(const DevicePtr& device, ConfigStepDone done)
 {
-    auto read = [device, done] {
-        // The read's completion ends the step, after the continuation has
-        // shown the dialog or the box.
-        GetConfig(
-            device, [](const DevicePtr& d, std::string text) {
-                ContWizard(d, text);
-                WipeBytes(text.data(), text.size());
-            },
-            done);
-    };
-    if (device->Removed) {
-        if (done)
-            done();
-        return;
-    }
-    if (IsReadyState(device->State)) {
-        read();
-        return;
-    }
-    CheckDeviceStatus(device, [device, done, read] {
-        UpdateViewEntries(device);
-        UpdateStatusLine();
-        if (!device->Removed && IsReadyState(device->State))
-            read();
-        else if (done)
-            done();
-    });
+    // The read's completion ends the step, after the continuation has shown
+    // the dialog or the box.
+    ReadConfigWhenReady(
+        device, [](const DevicePtr& d, const std::string& text) { ContWizard(d, text); }, std::move(done));
 }
 
 WizardRun* ContWizard(const DevicePtr& device, const std::string& text)
