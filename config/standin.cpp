@@ -1,13 +1,7 @@
-// What the table's own dialogs and merged rows will do: the list and row
-// dialogs open from the table's control and its static row entries, and
-// rows that a device stores split are joined when the dialog is filled and
-// split again on OK.  Until they exist, these do nothing: the table and its
-// rows stay as the device sent them.
+// What merged rows will do: rows that a device stores split are joined when
+// the dialog is filled and split again on OK.  Until that exists, these do
+// nothing: the table and its rows stay as the device sent them.
 #include "config/fieldtypes.h"
-#include "config/table.h"
 
-void PopupListTable(ConfigField&) {}
-// The row dialog opens for TabField::EntryRow(entry).
-void PopupSingleTable(ConfigField&, int) {}
 void RemergeTable(ConfigField&) {}
 void UnmergeTable(ConfigField&) {}

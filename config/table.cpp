@@ -6,6 +6,7 @@
 #include "config/dialog.h"
 #include "config/fieldtypes.h"
 #include "config/print.h"
+#include "config/tablelist.h"
 #include "util/items.h"
 
 namespace {
@@ -124,6 +125,11 @@ std::string TabField::DisplayText() const
 }
 
 // ---- Procedures ----------------------------------------------------------------------
+
+void TabField::WriteProc(SNMPNode&)
+{
+    WriteTabLists(*this);
+}
 
 void TabField::RealizeProc()
 {
@@ -479,6 +485,7 @@ void RemoveTabRowIndex(SNMPid& id)
 void CloseConfigTabField(ConfigField& table)
 {
     TabField& t = AsTab(table);
+    CloseTabDialogs(t);
     if (t.View)
         t.View->Close();
 }

@@ -16,6 +16,7 @@
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/table.h"
+#include "config/tablelist.h"
 #include "config/table_x.h"
 #include "util/pixmaps_x.h"
 #include "util/widgets.h"
