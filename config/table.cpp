@@ -1,5 +1,6 @@
 #include "config/table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,10 +10,7 @@
 #include "config/tablelist.h"
 #include "util/items.h"
 
-namespace {
-
-// A table procedure handed another field is a fault of the program.
-TabField& AsTab(ConfigField& field)
+TabField& AsTabField(ConfigField& field)
 {
     auto* table = dynamic_cast<TabField*>(&field);
     if (!table || field.Type != CfgTabField) {
@@ -20,6 +18,18 @@ TabField& AsTab(ConfigField& field)
         std::abort();
     }
     return *table;
+}
+
+const TabField& AsTabField(const ConfigField& field)
+{
+    return AsTabField(const_cast<ConfigField&>(field));
+}
+
+namespace {
+
+TabField& AsTab(ConfigField& field)
+{
+    return AsTabField(field);
 }
 
 int LastComponent(const SNMPid& id)
@@ -380,8 +390,16 @@ std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_v
             if (SepInt(n, cursor))
                 t.AutoIndexCol = n;
             SepSeparator(cursor);
-            if (SepInt(n, cursor))
-                t.AutoIndexWidth = n;
+            if (SepInt(n, cursor)) {
+                // The width pads a number: one from the file must not make
+                // a text without bound.
+                if (n > kMaxAutoIndexWidth) {
+                    DescMessage("AUTO_INDEX width %d of table %s cut to %d\n", n,
+                                SNMPidText(t.SNMPId, reader.HexIds != 0).c_str(), kMaxAutoIndexWidth);
+                    n = kMaxAutoIndexWidth;
+                }
+                t.AutoIndexWidth = std::max(n, 0);
+            }
         } else if (EqualNoCase(keyword, "DEFAULT_ADD")) {
             std::string first;
             SepSymItem(first, cursor, nullptr);

@@ -88,6 +88,8 @@ public:
     bool RowShown = false;
     // The working copy was changed since the list dialog opened.
     bool WorkEdited = false;
+    // The row dialog's title, set when it opens.
+    std::string RowTitle;
     // The widgets of the two dialogs, set by the table's field view.
     TabDialogsView* DialogsView = nullptr;
 
@@ -160,6 +162,14 @@ private:
     std::vector<TabMenuEntry> menu_;
     int builds_ = 0;
 };
+
+// The table of a table procedure; any other field is a fault of the
+// program, which stops it.
+TabField& AsTabField(ConfigField& field);
+const TabField& AsTabField(const ConfigField& field);
+
+// AUTO_INDEX widths above this are cut to it when read.
+constexpr int kMaxAutoIndexWidth = 64;
 
 // Reads the STATIC_TABLE_MENU numbers at the cursor into the table.
 void ReadStaticTableMenu(TabField& table, std::string_view cursor);

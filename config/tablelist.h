@@ -47,7 +47,8 @@ public:
 
     // ---- The list dialog ---------------------------------------------------
     // Show the list dialog (made on first use; raised when shown already).
-    // Its title is ListDialogTitle, its headlines ListHeadlines.
+    // Its title is ListDialogTitle, its headlines ListHeadlines.  On
+    // opening, ListRebuilt follows.
     virtual void ShowList() {}
     virtual void HideList() {}
     // The list anew: clear it and add these lines in order.
@@ -55,8 +56,9 @@ public:
     // One line at position (from 1): inserted there, or replacing the line
     // that is there.
     virtual void LinePut(int position, const TabLine& line, bool replace) {}
-    // The line at position is gone (the lines below move up; a selection
-    // of that line is cleared).
+    // The line at position is gone: the lines below move up, and the rows
+    // they show are one number less now; a selection of that line is
+    // cleared.
     virtual void LineDeleted(int position) {}
 
     // ---- The row dialog ------------------------------------------------------
