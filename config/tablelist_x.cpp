@@ -218,6 +218,12 @@ private:
         const std::vector<std::string> headlines = ListHeadlines(table_);
         table_list_ = CreateTable(listForm_, static_cast<int>(headlines.size()), headlines, tableArgs.List(),
                                   tableArgs.Count());
+        // The columns share the width evenly (the last one ends at the
+        // scroll bar).
+        const int columns = table_list_->ColumnCount();
+        for (int i = 0; i + 1 < columns; ++i)
+            XtVaSetValues(table_list_->Forms[i], XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
+                          (i + 1) * 100 / columns, nullptr);
         table_list_->UserData = this;
         table_list_->RowProc = DoubleClicked;
         table_list_->HeadProc = HeadlinePressed;
