@@ -41,6 +41,7 @@
 #include "tests/unit/run_command.h"
 #include "util/normalfont.h"
 #include "util/nls.h"
+#include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/table_x.h"
 #include "util/widgets.h"
@@ -275,6 +276,18 @@ TEST_F(TableListDisplayTest, ListDialogAddsWithTheAutomaticNumber)
               (std::vector<std::string>{"001|office|10.0.0.1", "002|branch|10.0.0.2", "003|lab|10.0.0.3"}));
     EXPECT_TRUE(harness::Viewable(form));
     harness::Screenshot(form, "tablelist-list-dialog");
+
+    // The table's button again: the list stays with its edits.
+    Click(FieldWidget(Routes()));
+    EXPECT_TRUE(harness::Viewable(form));
+    EXPECT_EQ(Lines(Routes()).size(), 3u);
+    // The window manager's close drops them; the next opening starts from
+    // the dialog's tree.
+    harness::SendDeleteWindow(XtParent(form));
+    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(form); }));
+    EXPECT_FALSE(TabListShown(Routes()));
+    OpenList(Routes());
+    EXPECT_EQ(Lines(Routes()).size(), 2u);
 }
 
 TEST_F(TableListDisplayTest, UnchangedCopyMeetsTheDuplicateBox)
@@ -302,6 +315,9 @@ TEST_F(TableListDisplayTest, UnchangedCopyMeetsTheDuplicateBox)
     ASSERT_NE(boxWidget, nullptr);
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(boxWidget); }));
     EXPECT_EQ(harness::MessageText(boxWidget), AppRes.doubleentrymsg);
+    Pixmap symbol = None;
+    XtVaGetValues(XmMessageBoxGetChild(boxWidget, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, &symbol, nullptr);
+    EXPECT_EQ(symbol, GetPixmap(21));  // the error picture
     EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(boxWidget, XmDIALOG_CANCEL_BUTTON)));
     EXPECT_FALSE(XtIsManaged(XmMessageBoxGetChild(boxWidget, XmDIALOG_HELP_BUTTON)));
     harness::Screenshot(boxWidget, "tablelist-duplicate-box");
@@ -317,6 +333,16 @@ TEST_F(TableListDisplayTest, UnchangedCopyMeetsTheDuplicateBox)
     ASSERT_TRUE(harness::PumpUntil([&] { return !RowShown(Hosts()); }));
     EXPECT_EQ(Lines(Hosts()), (std::vector<std::string>{"beta|10.1.0.2", "Alpha|10.1.0.1", "gamma|10.1.0.3",
                                                        "Delta|10.1.0.4", "alpha|10.1.0.1"}));
+
+    // Edit, then the window manager's close: nothing is stored.
+    ClickItem(t->Rows[0], 1);
+    Click(ListButton(Hosts(), "ListEditButton"));
+    ASSERT_TRUE(harness::PumpUntil([&] { return RowShown(Hosts()); }));
+    TypeInto(Input(Hosts(), 1), "epsilon");
+    harness::SendDeleteWindow(XtParent(RowDialog(Hosts())));
+    EXPECT_TRUE(harness::PumpUntil([&] { return !RowShown(Hosts()); }));
+    EXPECT_FALSE(TabRowShown(Hosts()));
+    EXPECT_EQ(Lines(Hosts()).front(), "beta|10.1.0.2");
 }
 
 TEST_F(TableListDisplayTest, DeleteAndSortByAHeadline)
