@@ -331,7 +331,9 @@ void SortTabList(ConfigField& table, int column)
     for (std::size_t i = 0; i < records.size(); ++i) {
         const int from = records[i].Row;
         const int to = static_cast<int>(i) + 1;
-        auto it = std::find_if(old.begin(), old.end(), [&](const SNMPNode::Child& ch) { return ch.index == from; });
+        // The children are sorted by index.
+        auto it = std::lower_bound(old.begin(), old.end(), from,
+                                   [](const SNMPNode::Child& ch, int index) { return ch.index < index; });
         rows.push_back({static_cast<std::uint16_t>(to), std::move(it->node)});
         moved |= from != to;
         if (from == t.EditRow)

@@ -106,9 +106,11 @@ void RebuildListTable(ConfigField& table);
 // Tells the view row's line (its position: 1 + the present rows with a
 // smaller number): inserted, or replacing the line that is there.
 void PutListTable(ConfigField& table, int row, bool replace);
-// "ListOKButton": the working copy replaces the table node (table form)
-// in the dialog's tree, the list and row dialogs are hidden and the
-// selection lists that take items from the table are refilled.
+// "ListOKButton": the list and row dialogs are hidden; a working copy that
+// was changed replaces the table node (table form) in the dialog's tree,
+// marks the table changed (ConfigField::Changed) and refills the selection
+// lists that take items from the table.  An unchanged copy is dropped, so
+// the tree keeps the table exactly as it came.
 void ApplyTabListList(ConfigField& table);
 // "ListCancelButton" and the window's close: the working copy is dropped,
 // both dialogs are hidden; the dialog's tree is unchanged.
@@ -157,9 +159,11 @@ std::string RowDialogTitle(const ConfigField& table);
 int GetFreeTabIndex(const ConfigField& table);
 // The AUTO_INDEX text of a number: zero-padded to the table's width.
 std::string FormatTabIndex(const ConfigField& table, int index);
-// "SingleOKButton": checks the columns, refuses an added or copied row whose
-// key (the first column as it would be stored) another row holds, writes
-// the row and shows it (list line or static entry).
+// "SingleOKButton": checks the columns (a value as the row held it counts
+// as valid), refuses an added or copied row whose key (the first column as
+// it would be stored) another row holds, writes the row and shows it (list
+// line, or a static entry: a static table's row goes into the dialog's
+// tree at once, marks the table changed and refills the fed lists).
 TabRowResult ApplyTabRow(ConfigField& table);
 // "SingleCancelButton" and the window's close: hides the row dialog;
 // nothing is stored.
