@@ -66,6 +66,9 @@ public:
     char MergeSep = '#';
     char MergeFill = ' ';
     std::string BreakChars;
+    // The table node as the dialog was filled with it and as joining left
+    // it: a table left unchanged writes back the first (RemergeTable).
+    std::unique_ptr<SNMPNode> MergeFilled, MergeJoined;
     std::vector<std::vector<std::string>> DefaultAdds;
     int Half = 0;
     bool Join = false;

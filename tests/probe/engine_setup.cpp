@@ -73,11 +73,13 @@ bool ParseEngineArgs(int argc, char** argv, EngineArgs& args)
         };
         const char* text = nullptr;
         if (a == "--libpath" || a == "--sysinfo" || a == "--config" || a == "--lang" || a == "--dsc" ||
-            a == "--clock" || a == "--name" || a == "--out") {
+            a == "--clock" || a == "--name" || a == "--out" || a == "--host-ip") {
             if (!value(text))
                 return false;
             if (a == "--clock")
                 args.clock = text;
+            else if (a == "--host-ip")
+                args.hostIp = text;
             else if (a == "--name")
                 args.name = text;
             else if (a == "--out")
@@ -109,6 +111,8 @@ bool ParseEngineArgs(int argc, char** argv, EngineArgs& args)
             args.hex = true;
         } else if (a == "--detail") {
             args.detail = true;
+        } else if (a == "--list") {
+            args.list = true;
         } else if (a == "--set") {
             if (!value(text))
                 return false;
@@ -147,8 +151,6 @@ void SetUpEngine(const EngineArgs& args)
     LanguageName = args.language;
 }
 
-namespace {
-
 std::string ReadWholeFile(const std::string& path, bool& ok)
 {
     std::string text;
@@ -162,8 +164,6 @@ std::string ReadWholeFile(const std::string& path, bool& ok)
     ok = !std::ferror(file.get());
     return text;
 }
-
-}  // namespace
 
 int LoadDevice(const EngineArgs& args, ProbeDevice& device)
 {

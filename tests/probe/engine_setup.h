@@ -26,6 +26,8 @@ struct EngineArgs {
     std::vector<std::string> sets;
     std::optional<std::string> clock;  // --clock "YYYY-MM-DD HH:MM:SS"
     std::optional<std::string> name, out;  // --name "DISPLAY NAME", --out FILE
+    std::optional<std::string> hostIp;     // --host-ip ADDR, or "none"
+    bool list = false;                     // --list
 };
 
 // One clear line on standard error; returns 1, the exit status of refused
@@ -46,6 +48,8 @@ struct ProbeDevice {
     std::string type, version;
     std::unique_ptr<SNMPNode> tree;  // nullptr without --config
 };
+// The bytes of a file; ok false when it could not be read.
+std::string ReadWholeFile(const std::string& path, bool& ok);
 // Reads --sysinfo and --config; 0, or the exit status after refusing.
 int LoadDevice(const EngineArgs& args, ProbeDevice& device);
 // The description file: --dsc, or the one the catalogue finds; "" for none.

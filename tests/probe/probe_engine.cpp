@@ -48,6 +48,7 @@ int Usage()
                "       ortel-probe print --libpath DIR --sysinfo FILE --config FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
                "       ortel-probe newconfig --libpath DIR --name \"DISPLAY NAME\" [--set KEY=VALUE]... --out FILE [--clock \"YYYY-MM-DD HH:MM:SS\"] [OPTIONS]\n"
                "       ortel-probe wiz-dump WIZID --libpath DIR --sysinfo FILE [--config FILE] [--dsc FILE|none] [--detail]\n"
+               "       ortel-probe wizard --libpath DIR --sysinfo FILE --config FILE [--host-ip ADDR|none] [--list] < SCRIPT\n"
                "OPTIONS: --libpath DIR --sysinfo FILE --config FILE --userlevel N --lang L\n",
                stderr);
     return 2;
@@ -235,8 +236,42 @@ bool KeyAsId(const std::string& key, bool hex, SNMPid& id)
     return ReadSNMPid(key, id, hex) > 0;
 }
 
+// A --set KEY naming a table cell (the table's id, the row number and the
+// column's number) edits that cell as the row dialog does: the column shows
+// the row, takes the text and stores it.  1 when the column refused it, 0
+// when stored, -1 when the id is no cell of a table of the dialog.
+int SetTableCell(ConfigDialog& dialog, const SNMPid& id, const std::string& value)
+{
+    int result = -1;
+    ForEachTopField(dialog, [&](ConfigField& f) {
+        const int n = SNMPidLength(f.SNMPId);
+        if (result >= 0 || f.Type != CfgTabField || SNMPidLength(id) != n + 2 ||
+            !std::equal(f.SNMPId.begin(), f.SNMPId.begin() + n, id.begin()))
+            return;
+        for (const auto& column : f.Columns) {
+            ConfigField& c = *column;
+            const int m = SNMPidLength(c.SNMPId);
+            if (!m || c.SNMPId[m - 1] != id[n + 1])
+                continue;
+            SNMPNode& tree = *dialog.SNMPTree;
+            const bool made = !FindSNMPNode(tree, id);
+            const SNMPid full = c.SNMPId;
+            InsertTabRowIndex(c.SNMPId, id[n]);
+            c.PrintProc(tree);
+            result = c.UserEdit(value) ? 0 : 1;
+            if (!result)
+                c.WriteProc(tree);
+            c.SNMPId = full;
+            if (SNMPNode* cell = FindSNMPNode(tree, id); cell && made)
+                cell->Type = SNMPNodeCell;
+            return;
+        }
+    });
+    return result;
+}
+
 // Edits the dialog's fields through their own user path as --set says,
-// each KEY an id or a field's label; 0, or the exit status after refusing
+// each KEY an id, a field's label or a table cell's id; 0, or the exit status after refusing
 // (no such field, a value it does not take, a field not valid at OK).
 int ApplySets(ConfigDialog& dialog, const EngineArgs& args, bool hex)
 {
@@ -250,6 +285,13 @@ int ApplySets(ConfigDialog& dialog, const EngineArgs& args, bool hex)
             if (!field && f.Type != CfgFrameField && ((byId && f.SNMPId == id) || f.LabelText() == key))
                 field = &f;
         });
+        if (!field && byId && dialog.SNMPTree) {
+            if (const int cell = SetTableCell(dialog, id, value); cell >= 0) {
+                if (cell)
+                    return Refuse("cell " + key + " does not take \"" + value + "\"");
+                continue;
+            }
+        }
         if (!field)
             return Refuse("no field " + key);
         if (!field->UserEdit(value))
@@ -365,6 +407,8 @@ int ProbeEngineMain(const std::string& sub, int argc, char** argv)
         run = NewConfig;
     else if (sub == "wiz-dump")
         run = WizDump;
+    else if (sub == "wizard")
+        run = Wizard;
     else
         return -1;
     EngineArgs args;

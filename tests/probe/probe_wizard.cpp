@@ -11,6 +11,7 @@
 #include "config/dialog.h"
 #include "config/field.h"
 #include "config/wizard.h"
+#include "config/wizardrun.h"
 #include "device/device.h"
 
 namespace {
@@ -169,4 +170,146 @@ int WizDump(const EngineArgs& args)
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return Refuse("cannot write the output");
     return 0;
+}
+
+// ---- ortel-probe wizard ----------------------------------------------------------------
+
+namespace {
+
+// Pages shown and refused moves, on standard error.
+class ProbeWizardView : public WizardView {
+public:
+    void ShowPage(int index, WizardPage& page) override
+    {
+        std::string title = page.Rest;
+        const auto first = title.find_first_not_of(" \t");
+        title = first == std::string::npos ? "" : title.substr(first, title.find_last_not_of(" \t") + 1 - first);
+        if (title.empty())
+            title = std::to_string(index + 1);
+        std::fprintf(stderr, "page\t%s\n", Flat(title).c_str());
+    }
+    void Bell() override { std::fputs("bell\n", stderr); }
+};
+
+// The field of the page shown whose WIZARD variable or label is key.
+ConfigField* PageField(WizardRun& run, const std::string& key)
+{
+    WizardPage* page = run.GetWizardPage(run.State);
+    if (!page)
+        return nullptr;
+    const auto& names = run.Names[WizSpaceWizard - WizSpaceWizard];
+    for (const auto& f : page->Fields) {
+        const bool variable = f->SNMPId[0] == WizSpaceWizard && f->SNMPId[2] == 0 && f->SNMPId[1] >= 1 &&
+                              f->SNMPId[1] <= names.size() && names[f->SNMPId[1] - 1u] == key;
+        if (variable || (f->Editable() && f->LabelText() == key))
+            return f.get();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int Wizard(const EngineArgs& args)
+{
+    if (!args.positional.empty() || !args.config)
+        return Refuse("usage: wizard --libpath DIR --sysinfo FILE --config FILE [--lang L] [--host-ip ADDR|none] [--list]");
+    ProbeDevice loaded;
+    if (int refused = LoadDevice(args, loaded))
+        return refused;
+    auto device = std::make_shared<InfoStruct>(loaded.info);
+    if (args.list) {
+        const std::vector<WizardEntry> entries = OfferedWizards(*device);
+        const int preselected = PreselectedWizard(*device, entries);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            std::printf("%s\t%s%s\n", Flat(entries[i].WizID).c_str(), Flat(entries[i].WizName).c_str(),
+                        static_cast<int>(i) == preselected ? "\t*" : "");
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Refuse("cannot write the output");
+    }
+    bool ok = false;
+    const std::string text = ReadWholeFile(*args.config, ok);
+    if (!ok)
+        return Refuse("cannot read " + *args.config);
+    SetDescMessageSink([](const std::string&) {});
+
+    std::optional<std::string> written;
+    std::string openError;
+    WizardRunSetup setup;
+    setup.HostAddress = args.hostIp && *args.hostIp != "none" ? *args.hostIp : "";
+    setup.MakeView = [](WizardRun&) { return std::make_unique<ProbeWizardView>(); };
+    setup.Finish = [&written](WizardRun&, const std::string& finalText, WizardWriteDone done) {
+        written = finalText;
+        done(true);
+    };
+    setup.ParseHooks.openFailed = [&openError](const std::string& error) { openError = error; };
+    WizardRun* run = OpenWizard(device, text, std::move(setup));
+    if (!run)
+        return Refuse("no wizard for " + device->FullDeviceName);
+
+    std::string line;
+    int lineNo = 0;
+    int c;
+    bool open = true;
+    auto refuse = [&](const std::string& why) {
+        if (IsWizardOpen(run))
+            DestroyWizard(*run);
+        SetDescMessageSink(nullptr);
+        return Refuse("line " + std::to_string(lineNo) + ": " + why);
+    };
+    for (;;) {
+        line.clear();
+        while ((c = std::getchar()) != EOF && c != '\n')
+            line += static_cast<char>(c);
+        if (line.empty() && c == EOF)
+            break;
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (!open)
+            return refuse("the wizard has ended: " + line);
+        const std::size_t blank = line.find(' ');
+        const std::string command = line.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (command == "choose") {
+            if (run->BodyRead)
+                return refuse("the wizard is chosen already");
+            int found = -1;
+            for (std::size_t i = 0; i < run->Catalog.size(); ++i)
+                if (run->Catalog[i].WizID == rest && found < 0)
+                    found = static_cast<int>(i);
+            if (found < 0)
+                return refuse("no wizard " + rest + " offered");
+            run->Select(found);
+        } else if (command == "set") {
+            const std::size_t eq = rest.find('=');
+            if (eq == std::string::npos)
+                return refuse("set needs KEY=VALUE");
+            const std::string key = rest.substr(0, eq), value = rest.substr(eq + 1);
+            ConfigField* field = PageField(*run, key);
+            if (!field)
+                return refuse("no field " + key + " on this page");
+            if (!field->UserEdit(value))
+                return refuse("field " + key + " does not take \"" + value + "\"");
+        } else if (command == "forward" && rest.empty()) {
+            run->Forward();
+        } else if (command == "back" && rest.empty()) {
+            run->Back();
+        } else if (command == "cancel" && rest.empty()) {
+            run->WizardCancel();
+        } else {
+            return refuse("unknown command: " + line);
+        }
+        open = IsWizardOpen(run);
+    }
+    SetDescMessageSink(nullptr);
+    if (open) {
+        DestroyWizard(*run);
+        return Refuse("the script ended with the wizard open");
+    }
+    if (!openError.empty())
+        return Refuse("cannot read the wizard: " + openError);
+    if (written && std::fwrite(written->data(), 1, written->size(), stdout) != written->size())
+        return Refuse("cannot write the output");
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Refuse("cannot write the output");
 }

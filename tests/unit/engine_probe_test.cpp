@@ -80,6 +80,22 @@ void ExpectGolden(const std::string& name, const std::string& args)
     EXPECT_EQ(run.out, Slurp(path)) << "golden " << name << " for: " << args;
 }
 
+// A run that succeeds with standard output and standard error as in the
+// goldens NAME.out and NAME.err.
+void ExpectGoldenOutAndErr(const std::string& name, const std::string& args)
+{
+    ProbeRun run = Probe(args);
+    EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
+    const std::string out = Data + "/golden/" + name + ".out", err = Data + "/golden/" + name + ".err";
+    if (const char* update = std::getenv("ORTEL_UPDATE_GOLDEN"); update && *update == '1') {
+        std::ofstream(out, std::ios::binary) << run.out;
+        std::ofstream(err, std::ios::binary) << run.err;
+        return;
+    }
+    EXPECT_EQ(run.out, Slurp(out)) << "golden " << out << " for: " << args;
+    EXPECT_EQ(run.err, Slurp(err)) << "golden " << err << " for: " << args;
+}
+
 // ---- Description lines ------------------------------------------------------------
 
 TEST(DscLines, GoldenOutputsUnderSeveralSettings)
@@ -770,16 +786,7 @@ TEST(WizDump, GoldenBodiesOfTheFixtureLibrary)
     for (const Case& c : cases) {
         OneFileLib lib(Data + "/wiz/" + c.file);
         const std::string args = "wiz-dump --libpath " + lib.Dir() + " " + c.args;
-        ProbeRun run = Probe(args);
-        EXPECT_EQ(run.status, 0) << args << "\n" << run.err;
-        const std::string out = Data + "/golden/" + c.golden + ".out", err = Data + "/golden/" + c.golden + ".err";
-        if (const char* update = std::getenv("ORTEL_UPDATE_GOLDEN"); update && *update == '1') {
-            std::ofstream(out, std::ios::binary) << run.out;
-            std::ofstream(err, std::ios::binary) << run.err;
-            continue;
-        }
-        EXPECT_EQ(run.out, Slurp(out)) << "golden " << out << " for: " << args;
-        EXPECT_EQ(run.err, Slurp(err)) << "golden " << err << " for: " << args;
+        ExpectGoldenOutAndErr(c.golden, args);
     }
 }
 
@@ -789,4 +796,87 @@ TEST(WizDump, AnUnknownWizardIsRefused)
     ProbeRun run = Probe("wiz-dump nosuch --libpath " + lib.Dir() + " --sysinfo " + Data + "/sysinfo/r4100-dial.txt");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "ortel-probe: no wizard nosuch for this device\n");
+}
+
+// ---- The wizard run ----------------------------------------------------------------
+
+const std::string WizRun = Data + "/wizrun";
+
+std::string WizardArgs(const std::string& sysinfo, const std::string& config)
+{
+    return "wizard --libpath " + WizRun + "/lib --sysinfo " + sysinfo + " --config " + WizRun + "/" + config;
+}
+
+TEST(WizardRunProbe, ListsForConfiguredAndUnconfiguredDevices)
+{
+    // Two DEFAULT wizards (ids in either case): both offered to the
+    // unconfigured device, the first preselected; neither to a configured one.
+    ProbeRun fresh = Probe(WizardArgs(Data + "/sysinfo/r4100-unconfigured.txt", "unconfigured.cfg") + " --list");
+    EXPECT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_EQ(fresh.out,
+              "DEFAULT\tBasic setup\t*\ndefault\tQuick setup\nsetup\tName and address\nnopages\tApply only\n"
+              "allskip\tEvery page skipped\n");
+    ProbeRun configured = Probe(WizardArgs(Data + "/sysinfo/r4100-dial.txt", "configured.cfg") + " --list");
+    EXPECT_EQ(configured.status, 0) << configured.err;
+    EXPECT_EQ(configured.out, "setup\tName and address\t*\nnopages\tApply only\nallskip\tEvery page skipped\n");
+}
+
+// The final bytes on standard output, the pages and bells on standard error.
+TEST(WizardRunProbe, GoldenFinalTexts)
+{
+    const std::string dial = Data + "/sysinfo/r4100-dial.txt", fresh = Data + "/sysinfo/r4100-unconfigured.txt";
+    struct Case {
+        const char* golden;
+        std::string args;
+        const char* script;
+    } cases[] = {
+        // ON_INIT takes the configured name, so the first page is skipped;
+        // Back there runs ON_BACK and stays.
+        {"wizard-skip-first", WizardArgs(dial, "configured.cfg") + " --host-ip 192.168.10.99", "skip-first"},
+        {"wizard-host-none", WizardArgs(dial, "configured.cfg") + " --host-ip none", "skip-first"},
+        // The address and password typed before Back are gone.
+        {"wizard-back", WizardArgs(fresh, "unconfigured.cfg"), "back"},
+        // An incomplete address rings the bell and runs no ON_NEXT.
+        {"wizard-invalid", WizardArgs(fresh, "unconfigured.cfg"), "invalid"},
+        {"wizard-cancel", WizardArgs(fresh, "unconfigured.cfg"), "cancel"},
+        {"wizard-no-section", WizardArgs(dial, "configured.cfg"), "no-section"},
+        {"wizard-all-skipped", WizardArgs(dial, "configured.cfg"), "all-skipped"},
+        {"wizard-default", WizardArgs(fresh, "unconfigured.cfg"), "default"},
+        // A type the header names as a hexadecimal family, whose system
+        // information gives decimal ids: read and written in decimal.
+        {"wizard-fourth-family", WizardArgs(WizRun + "/nimbrosa-sysinfo.txt", "nimbrosa.cfg"), "nimbrosa"},
+    };
+    for (const Case& c : cases) {
+        const std::string args = c.args + " < " + WizRun + "/" + c.script + ".script";
+        ExpectGoldenOutAndErr(c.golden, args);
+    }
+}
+
+TEST(WizardRunProbe, RefusedInput)
+{
+    const std::string base = WizardArgs(Data + "/sysinfo/r4100-dial.txt", "configured.cfg");
+    struct Case {
+        const char* script;
+        const char* err;
+    } cases[] = {
+        {"choose DEFAULT\n", "ortel-probe: line 1: no wizard DEFAULT offered\n"},
+        {"forward\nset nosuch=1\n", "ortel-probe: line 2: no field nosuch on this page\n"},
+        {"forward\nset addr=10.x\n", "ortel-probe: line 2: field addr does not take \"10.x\"\n"},
+        {"forward\nleap\n", "ortel-probe: line 2: unknown command: leap\n"},
+        {"cancel\nforward\n", "ortel-probe: line 2: the wizard has ended: forward\n"},
+        {"forward\n", "ortel-probe: the script ended with the wizard open\n"},
+    };
+    static Home scripts;
+    const std::string path = scripts.Path() + "/script";
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.script;
+        ProbeRun run = Probe(base + " < " + path);
+        EXPECT_EQ(run.status, 1) << c.script;
+        EXPECT_EQ(run.out, "") << c.script;
+        EXPECT_EQ(run.err.substr(run.err.find("ortel-probe:")), c.err) << c.script;
+    }
+    ProbeRun nimbrosa = Probe("wizard --libpath " + WizRun + "/lib --sysinfo " + Data +
+                              "/sysinfo/kordex-trv.txt --config " + Data + "/cfg/hex-ids.cfg < /dev/null");
+    EXPECT_EQ(nimbrosa.status, 1);
+    EXPECT_EQ(nimbrosa.err, "ortel-probe: no wizard for KORDEX TRV\n");
 }

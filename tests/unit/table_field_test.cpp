@@ -27,7 +27,7 @@ struct Built : dialogfixture::Built {
 
 Built Build(const std::string& body, bool hex = false)
 {
-    Built b{dialogfixture::Build(body, hex)};
+    Built b{dialogfixture::Build(body, hex), {}};
     for (ConfigField* f : b.fields)
         if (auto* t = dynamic_cast<TabField*>(f))
             b.tables.push_back(t);

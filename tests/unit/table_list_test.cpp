@@ -475,6 +475,30 @@ TEST_F(TableListTest, TheConfigurationOKMeetsOpenTableDialogs)
     EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.5.1.2")), "home");
 }
 
+TEST_F(TableListTest, TheListShowsJoinedRowsAndOKSplitsTheEdits)
+{
+    Built m = dialogfixture::Build("TABLE 1.9\n   DESCRIPTION \"Lists\"\n   NUM_COLUMNS 2\n   MERGE_ENTRYS 2\n"
+                                   "ENTRYFIELD_TEXT 1\n   DESCRIPTION \"Name\"\n"
+                                   "ENTRYFIELD_TEXT 2\n   DESCRIPTION \"Value\"\n   MAX_LEN 4\n");
+    Fill(m, "<1.9>\n(1.9.1.1) = acl#0\n(1.9.1.2) = abcd\n<1.9>\n(1.9.2.1) = acl#1\n(1.9.2.2) = ef\n"
+            "<1.9>\n(1.9.3.1) = net\n(1.9.3.2) = x\n");
+    TabField& t = AsTabField(*m.fields[0]);
+    PopupListTable(t);
+    EXPECT_EQ(ListLines(t), (std::vector<TabLine>{{1, {"acl", "abcdef"}}, {2, {"net", "x"}}}));
+    EditTabListList(t, 2);
+    ASSERT_TRUE(Col(t, 2).UserEdit("xyz12"));
+    ASSERT_EQ(ApplyTabRow(t), TabRowResult::Stored);
+    // The configuration's OK takes the open list over, then splits.
+    ConfigDialogOK(*m.dialog);
+    const SNMPNode& tree = *m.dialog->SNMPTree;
+    std::vector<std::string> cells;
+    for (int row = 1; row <= 4; ++row)
+        cells.push_back(GetSNMPValue(tree, MakeSNMPid("1.9." + std::to_string(row) + ".1")).value_or("-") + "=" +
+                        GetSNMPValue(tree, MakeSNMPid("1.9." + std::to_string(row) + ".2")).value_or("-"));
+    // Each rest goes to the first free row after its own.
+    EXPECT_EQ(cells, (std::vector<std::string>{"acl#0=abcd", "net#0=xyz1", "acl#1=ef", "net#1=2"}));
+}
+
 TEST(TableListWidth, AutoIndexWidthsAreCutToSixtyFourOnce)
 {
     Built b = dialogfixture::Build("TABLE 1.5\nAUTO_INDEX 1, 100000\nNUM_COLUMNS 1\nENTRYFIELD_NUMBERS 1\n"
