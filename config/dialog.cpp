@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "config/fieldtypes.h"
+#include "config/tablelist.h"
 #include "util/items.h"
 #include "util/nls.h"
 #include "util/picture_data.h"
@@ -582,6 +583,15 @@ void ConfigDialogOK(ConfigDialog& dialog)
     // tree of its own.
     if (!dialog.SNMPTree)
         dialog.SNMPTree = std::make_unique<SNMPNode>();
+    // A table whose row dialog is shown holds a row not stored yet: the
+    // user finishes it first.
+    bool ready = true;
+    ForEachTopField(dialog, [&](ConfigField& f) {
+        if (f.Type == CfgTabField && !TabReadyForOK(f))
+            ready = false;
+    });
+    if (!ready)
+        return;
     SNMPNode& tree = *dialog.SNMPTree;
     ForEachTopField(dialog, [&](ConfigField& f) { f.WriteProc(tree); });
     ForEachTopField(dialog, [](ConfigField& f) {

@@ -1,17 +1,16 @@
 #include "config/table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "config/dialog.h"
 #include "config/fieldtypes.h"
 #include "config/print.h"
+#include "config/tablelist.h"
 #include "util/items.h"
 
-namespace {
-
-// A table procedure handed another field is a fault of the program.
-TabField& AsTab(ConfigField& field)
+TabField& AsTabField(ConfigField& field)
 {
     auto* table = dynamic_cast<TabField*>(&field);
     if (!table || field.Type != CfgTabField) {
@@ -19,6 +18,18 @@ TabField& AsTab(ConfigField& field)
         std::abort();
     }
     return *table;
+}
+
+const TabField& AsTabField(const ConfigField& field)
+{
+    return AsTabField(const_cast<ConfigField&>(field));
+}
+
+namespace {
+
+TabField& AsTab(ConfigField& field)
+{
+    return AsTabField(field);
 }
 
 int LastComponent(const SNMPid& id)
@@ -124,6 +135,11 @@ std::string TabField::DisplayText() const
 }
 
 // ---- Procedures ----------------------------------------------------------------------
+
+void TabField::WriteProc(SNMPNode&)
+{
+    WriteTabLists(*this);
+}
 
 void TabField::RealizeProc()
 {
@@ -374,8 +390,16 @@ std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_v
             if (SepInt(n, cursor))
                 t.AutoIndexCol = n;
             SepSeparator(cursor);
-            if (SepInt(n, cursor))
-                t.AutoIndexWidth = n;
+            if (SepInt(n, cursor)) {
+                // The width pads a number: one from the file must not make
+                // a text without bound.
+                if (n > kMaxAutoIndexWidth) {
+                    DescMessage("AUTO_INDEX width %d of table %s cut to %d\n", n,
+                                SNMPidText(t.SNMPId, reader.HexIds != 0).c_str(), kMaxAutoIndexWidth);
+                    n = kMaxAutoIndexWidth;
+                }
+                t.AutoIndexWidth = std::max(n, 0);
+            }
         } else if (EqualNoCase(keyword, "DEFAULT_ADD")) {
             std::string first;
             SepSymItem(first, cursor, nullptr);
@@ -479,6 +503,7 @@ void RemoveTabRowIndex(SNMPid& id)
 void CloseConfigTabField(ConfigField& table)
 {
     TabField& t = AsTab(table);
+    CloseTabDialogs(t);
     if (t.View)
         t.View->Close();
 }

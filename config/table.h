@@ -28,6 +28,8 @@
 
 #include "config/field.h"
 
+class TabDialogsView;
+
 // One entry of a static table's row menu.
 struct TabMenuEntry {
     int Row = 0;           // the real row number it edits
@@ -81,6 +83,19 @@ public:
     // The host of the columns: the row dialog's form.
     FieldHost ColumnHost;
 
+    // ---- The list and row dialogs (tablelist.h) -------------------------------
+    // The list dialog's working copy of the table node; none while that
+    // dialog is closed.
+    std::unique_ptr<SNMPNode> WorkTree;
+    bool ListShown = false;
+    bool RowShown = false;
+    // The working copy was changed since the list dialog opened.
+    bool WorkEdited = false;
+    // The row dialog's title, set when it opens.
+    std::string RowTitle;
+    // The widgets of the two dialogs, set by the table's field view.
+    TabDialogsView* DialogsView = nullptr;
+
     bool IsStatic() const { return MenuCol > 0; }
     // The control's label: the description ("???" without one) and, when
     // there is a print name, "\n- " and the print name.
@@ -112,7 +127,9 @@ public:
     // ---- The fifteen procedures ----------------------------------------------
     void RealizeProc() override;
     std::string GetValProc(const SNMPNode&) const override { return {}; }
-    void WriteProc(SNMPNode&) override {}
+    // Nothing of its own: the tree holds the table's edits already; an open
+    // list dialog's working copy is taken over first.
+    void WriteProc(SNMPNode&) override;
     void PrintoutProc(const SNMPNode& tree, PrintContext& context) const override;
     bool ValidProc() const override { return true; }
     void ReconfigProc(int) override {}
@@ -133,20 +150,29 @@ public:
     // Applies the DEFAULT_ADD entries to the tree's table node.
     void DoReset();
 
+    // The tree the dialog hands to Print is its own; the defaults, the row
+    // dialog and the list dialog's OK store into it.
+    SNMPNode* MutableTree() const { return const_cast<SNMPNode*>(Tree); }
+
 protected:
     void Show(const SNMPNode& tree) override;
     void Reset() override;
 
 private:
-    // The tree the dialog hands to Print is its own; the defaults and the
-    // row dialog store into it.
-    SNMPNode* MutableTree() const { return const_cast<SNMPNode*>(Tree); }
     int CellNumber(int position) const;
     TabMenuEntry MenuEntry(const SNMPNode& row, int number) const;
 
     std::vector<TabMenuEntry> menu_;
     int builds_ = 0;
 };
+
+// The table of a table procedure; any other field is a fault of the
+// program, which stops it.
+TabField& AsTabField(ConfigField& field);
+const TabField& AsTabField(const ConfigField& field);
+
+// AUTO_INDEX widths above this are cut to it when read.
+constexpr int kMaxAutoIndexWidth = 64;
 
 // Reads the STATIC_TABLE_MENU numbers at the cursor into the table.
 void ReadStaticTableMenu(TabField& table, std::string_view cursor);
@@ -158,8 +184,3 @@ void TabSendRefs(ConfigField& table, int first);
 // Puts a row number in front of an id's last component, and takes it out.
 void InsertTabRowIndex(SNMPid& id, int row);
 void RemoveTabRowIndex(SNMPid& id);
-
-// The row and list dialogs open from the table's control and its static
-// row entries (entry: its index among the row menu's entries).
-void PopupListTable(ConfigField& table);
-void PopupSingleTable(ConfigField& table, int entry);

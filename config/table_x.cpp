@@ -16,7 +16,9 @@
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/table.h"
+#include "config/tablelist.h"
 #include "config/table_x.h"
+#include "config/tablelist_x.h"
 #include "util/pixmaps_x.h"
 #include "util/widgets.h"
 
@@ -52,11 +54,13 @@ public:
         Track(top_);
         InstallKeyHelp(top_, table_);
         BuildRowDialog();
+        dialogs_ = MakeTabDialogs(table_, singleShell_, singleForm_);
         Update();
     }
 
     ~TableView() override
     {
+        dialogs_.reset();
         if (menu_ && !menu_->core.being_destroyed)
             XtDestroyWidget(XtParent(menu_));
         if (singleShell_ && !singleShell_->core.being_destroyed)
@@ -96,6 +100,7 @@ private:
                                                 XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 99,
                                                 XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, singleOK_,
                                                 XmNtopOffset, 3, nullptr);
+        XtAddCallback(singleOK_, XmNactivateCallback, ApplyRow, this);
         XtAddCallback(singleCancel_, XmNactivateCallback, CancelRow, this);
         XtVaSetValues(singleForm_, XmNdefaultButton, singleOK_, XmNcancelButton, singleCancel_, nullptr);
         SetCloseHandler(singleShell_, CancelRow, this);
@@ -181,9 +186,14 @@ private:
                 PopupSingleTable(self->table_, static_cast<int>(k));
     }
 
+    static void ApplyRow(Widget, XtPointer client, XtPointer)
+    {
+        ApplyTabRow(static_cast<TableView*>(client)->table_);
+    }
+
     static void CancelRow(Widget, XtPointer client, XtPointer)
     {
-        static_cast<TableView*>(client)->Close();
+        CancelTabRow(static_cast<TableView*>(client)->table_);
     }
 
     TabField& table_;
@@ -191,6 +201,8 @@ private:
     Widget singleShell_ = nullptr, singleForm_ = nullptr, singleOK_ = nullptr, singleCancel_ = nullptr;
     std::vector<Widget> buttons_;
     int built_ = -1;
+    // The list dialog and the row dialog's showing.
+    std::unique_ptr<TabDialogsView> dialogs_;
 };
 
 }  // namespace

@@ -481,10 +481,7 @@ void ExecDELAction(WizardDialog& wizard, const WizardAction& action)
     const int row = FindKeyRow(*table, KeyColumn(wizard, id), *key);
     if (!row)
         return;
-    std::erase_if(table->Subs, [&](const SNMPNode::Child& c) { return c.index == row; });
-    for (auto& child : table->Subs)
-        if (child.index > row && child.index != SNMPWildcard)
-            --child.index;
+    RemoveSNMPTableRow(*table, row);
 }
 
 void ExecCPYAction(WizardDialog& wizard, const WizardAction& action)

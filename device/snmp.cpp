@@ -309,6 +309,21 @@ int GetFreeSNMPTableRow(const SNMPNode& table)
     return ContiguousRows(table) + 1;
 }
 
+bool RemoveSNMPTableRow(SNMPNode& table, int row)
+{
+    auto& subs = table.Subs;
+    auto it = std::find_if(subs.begin(), subs.end(), [&](const SNMPNode::Child& c) { return c.index == row; });
+    if (row < 1 || row >= SNMPWildcard || it == subs.end())
+        return false;
+    it = subs.erase(it);
+    // The children stay sorted: each later index drops by one and they were
+    // distinct and above row.  Component 0 (the wildcard) is no row.
+    for (; it != subs.end(); ++it)
+        if (it->index != SNMPWildcard)
+            --it->index;
+    return true;
+}
+
 std::unique_ptr<SNMPNode> DupSNMPTree(const SNMPNode& node)
 {
     return std::make_unique<SNMPNode>(node);

@@ -88,6 +88,9 @@ std::optional<std::string> GetSNMPValue(const SNMPNode& root, const SNMPid& id);
 void PutSNMPTree(SNMPNode& root, const std::optional<std::string_view>& value, const SNMPid& id);
 // The smallest free row number of a table, from 1 upward.
 int GetFreeSNMPTableRow(const SNMPNode& table);
+// Removes row (a child of a table node) with everything below it; every
+// later row moves down one number.  False when there is no such row.
+bool RemoveSNMPTableRow(SNMPNode& table, int row);
 std::unique_ptr<SNMPNode> DupSNMPTree(const SNMPNode& node);
 // Frees everything below and in a node; the node itself stays, cleared.
 void FreeSNMPTree(SNMPNode& node);

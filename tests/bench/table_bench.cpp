@@ -5,18 +5,11 @@
 // Usage: table_bench [--rows N] [--rounds N] [--max-ratio R]
 // Prints the medians; with --max-ratio exits 1 when the table is slower than
 // R times the bare fill.
-#include "tests/display/harness.h"
+#include "tests/bench/list_bench.h"
 
-#include <Xm/Form.h>
-#include <Xm/List.h>
-#include <Xm/ScrollBar.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,41 +18,14 @@
 
 namespace {
 
+using listbench::Median;
+using listbench::TimeMs;
+
 constexpr int kColumns = 5;
-
-double WallMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-double TimeMs(const std::function<void()>& step)
-{
-    const double start = WallMs();
-    step();
-    harness::Sync();
-    XmUpdateDisplay(AppShell);
-    harness::Sync();
-    return WallMs() - start;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 std::string Cell(int row, int column)
 {
     return "row " + std::to_string(row) + " cell " + std::to_string(column);
-}
-
-Widget Dialog(const char* name, Widget& shell)
-{
-    Widget form = CreateShellForm(name, 600, 300, shell);
-    XtManageChild(form);
-    return form;
 }
 
 void Attach(Args& a)
@@ -74,20 +40,12 @@ void Attach(Args& a)
 
 int main(int argc, char** argv)
 {
-    int rows = 5000, rounds = 5;
-    double maxRatio = 0;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rows") && i + 1 < argc)
-            rows = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
-            rounds = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--max-ratio") && i + 1 < argc)
-            maxRatio = std::atof(argv[++i]);
-    }
+    const auto [rows, rounds, maxRatio] = listbench::ParseOptions(argc, argv);
     harness::OpenApp();
 
-    Widget tableShell = nullptr, bareShell = nullptr;
-    Widget tableForm = Dialog("TableBench", tableShell);
+    Widget tableShell = nullptr;
+    Widget tableForm = CreateShellForm("TableBench", 600, 300, tableShell);
+    XtManageChild(tableForm);
     Args ta;
     Attach(ta);
     std::vector<std::string> heads;
@@ -96,17 +54,7 @@ int main(int argc, char** argv)
     Table* table = CreateTable(tableForm, kColumns, heads, ta.List(), ta.Count());
 
     // The bare program: five plain lists side by side and a scroll bar.
-    Widget bareForm = Dialog("BareBench", bareShell);
-    std::vector<Widget> lists;
-    for (int c = 0; c < kColumns; ++c) {
-        Widget list = XtVaCreateManagedWidget(
-            "BareRows", xmListWidgetClass, bareForm, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-            XmATTACH_FORM, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, c * 19, XmNrightAttachment,
-            XmATTACH_POSITION, XmNrightPosition, c * 19 + 19, XmNresizable, False, nullptr);
-        lists.push_back(list);
-    }
-    XtVaCreateManagedWidget("BareScroller", xmScrollBarWidgetClass, bareForm, XmNtopAttachment, XmATTACH_FORM,
-                            XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+    const listbench::BareLists bare = listbench::MakeBareLists("BareBench", kColumns);
     harness::Pump(300);
 
     std::vector<double> tableMs, bareMs;
@@ -126,18 +74,7 @@ int main(int argc, char** argv)
                 return count == rows;
             });
         }));
-        bareMs.push_back(TimeMs([&] {
-            for (int c = 0; c < kColumns; ++c) {
-                XmListDeleteAllItems(lists[c]);
-                std::vector<XmString> items;
-                items.reserve(rows);
-                for (int r = 1; r <= rows; ++r)
-                    items.push_back(MakeXmString(Cell(r, c).c_str()));
-                XmListAddItems(lists[c], items.data(), rows, 0);
-                for (XmString s : items)
-                    XmStringFree(s);
-            }
-        }));
+        bareMs.push_back(TimeMs([&] { listbench::FillBareLists(bare, rows, Cell); }));
     }
     if (table->RowCount() != rows) {
         std::printf("table holds %d rows, not %d\n", table->RowCount(), rows);
@@ -151,7 +88,7 @@ int main(int argc, char** argv)
     std::printf("ratio                 %8.2f\n", ratio);
     DestroyTable(table);
     XtDestroyWidget(tableShell);
-    XtDestroyWidget(bareShell);
+    XtDestroyWidget(bare.shell);
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("slower than %.2f times the bare fill\n", maxRatio);
         return 1;

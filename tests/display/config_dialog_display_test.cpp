@@ -3,6 +3,7 @@
 // dialog of ortel-cfgview driven from outside.
 #include "tests/display/harness.h"
 #include "tests/display/cfgview_driver.h"
+#include "tests/display/config_fixture.h"
 
 #include <Xm/Label.h>
 #include <Xm/MessageB.h>
@@ -46,13 +47,7 @@ namespace {
 
 const std::string Data = ORTEL_TEST_DATA;
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using cfgfixture::Slurp;
 
 // Runs a command line and gives its standard output.
 std::string Output(const std::string& command)
@@ -86,19 +81,8 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        harness::OpenAppWithMainForm();
-        static bool installed = false;
-        if (!installed) {
-            SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-            InstallConfigDialogUi();
-            installed = true;
-        }
-        EngineArgs args;
-        args.sysinfo = Data + "/sysinfo/r4100-dial.txt";
-        args.config = Data + "/cfg/router-full.cfg";
-        ASSERT_EQ(LoadDevice(args, device), 0);
-        UserLevel = 1;
-        LanguageName = "English";
+        cfgfixture::InstallConfigUi();
+        ASSERT_TRUE(cfgfixture::LoadFixtureDevice(Data, Data + "/cfg/router-full.cfg", device));
     }
 
     std::unique_ptr<ConfigDialog> Open(const std::string& dsc = Data + "/dsc/router-full.DSC")

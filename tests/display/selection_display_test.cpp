@@ -3,6 +3,7 @@
 // typing, a button of the radio box, and what OK then stores.
 #include "tests/display/harness.h"
 #include "tests/display/cfgview_driver.h"
+#include "tests/display/config_fixture.h"
 
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
@@ -41,13 +42,7 @@ namespace {
 
 const std::string Data = ORTEL_TEST_DATA;
 
-std::string Slurp(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using cfgfixture::Slurp;
 
 // Moves the real pointer to the middle of a widget or gadget.
 void MoveTo(Widget w)
@@ -86,27 +81,9 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        harness::OpenAppWithMainForm();
-        static bool installed = false;
-        if (!installed) {
-            SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-            InstallConfigDialogUi();
-            installed = true;
-        }
-        EngineArgs args;
-        args.sysinfo = Data + "/sysinfo/r4100-dial.txt";
-        args.config = Data + "/cfg/" + Config() + ".cfg";
-        ASSERT_EQ(LoadDevice(args, device), 0);
-        UserLevel = 1;
-        LanguageName = "English";
-        const std::string title = "gw-berlin";
-        dialog = Create_Config_Dialog(Data + "/dsc/" + Description() + ".DSC", device.info.FeatureWord,
-                                      device.info.HwMask, true, false, &title);
-        dialog->OKProc = [this](ConfigDialog& d) { written = WriteConfigText(device.info, *d.SNMPTree); };
-        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device.tree));
-        Popup_Config_Dialog(*dialog);
-        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*dialog)); }));
-        harness::Pump(200);
+        cfgfixture::InstallConfigUi();
+        ASSERT_TRUE(cfgfixture::LoadFixtureDevice(Data, Data + "/cfg/" + Config() + ".cfg", device));
+        dialog = cfgfixture::ShowDialog(Data + "/dsc/" + Description() + ".DSC", device, written);
     }
 
     virtual std::string Config() const { return "selection-list"; }

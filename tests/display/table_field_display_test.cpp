@@ -3,6 +3,7 @@
 // columns, the hidden row dialog with the columns, and the dialog's
 // pop-down and destruction.
 #include "tests/display/harness.h"
+#include "tests/display/config_fixture.h"
 
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>
@@ -17,6 +18,8 @@
 #include "config/fieldview_x.h"
 #include "config/table.h"
 #include "config/table_x.h"
+#include "config/tablelist.h"
+#include "config/tablelist_x.h"
 #include "device/options.h"
 #include "tests/probe/engine_setup.h"
 #include "util/normalfont.h"
@@ -49,26 +52,9 @@ protected:
     void SetUp() override
     {
         DisplayTest::SetUp();
-        harness::OpenAppWithMainForm();
-        static bool installed = false;
-        if (!installed) {
-            SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-            InstallConfigDialogUi();
-            installed = true;
-        }
-        EngineArgs args;
-        args.sysinfo = Data + "/sysinfo/r4100-dial.txt";
-        args.config = Data + "/cfg/tables.cfg";
-        ASSERT_EQ(LoadDevice(args, device_), 0);
-        UserLevel = 1;
-        LanguageName = "English";
-        const std::string title = "gw-berlin";
-        dialog_ = Create_Config_Dialog(Data + "/dsc/tables.DSC", device_.info.FeatureWord, device_.info.HwMask, true,
-                                       false, &title);
-        Fill_Config_Dialog(*dialog_, std::make_unique<SNMPNode>(*device_.tree));
-        Popup_Config_Dialog(*dialog_);
-        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*dialog_)); }));
-        harness::Pump(200);
+        cfgfixture::InstallConfigUi();
+        ASSERT_TRUE(cfgfixture::LoadFixtureDevice(Data, Data + "/cfg/tables.cfg", device_));
+        dialog_ = cfgfixture::ShowDialog(Data + "/dsc/tables.DSC", device_, written_);
     }
     void TearDown() override
     {
@@ -80,6 +66,7 @@ protected:
 
     ProbeDevice device_;
     std::unique_ptr<ConfigDialog> dialog_;
+    std::string written_;
 };
 
 TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
@@ -102,20 +89,24 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     EXPECT_EQ(harness::LabelText(cancel), "Cancel");
     for (const auto& column : routes.Columns)
         EXPECT_EQ(XtParent(FieldWidget(*column)), form);
-    // The control opens nothing yet; shown by hand, the row dialog goes
-    // down with the configuration dialog and with its Cancel.
+    // The control opens the list dialog, whose Add shows the row dialog;
+    // that goes down with its Cancel and with the configuration dialog.
     Click(button);
     EXPECT_FALSE(harness::Managed(form));
-    XtManageChild(form);
+    EXPECT_TRUE(TabListShown(routes));
+    AddTabListList(routes);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ok); }));
     EXPECT_GE(GeometryOf(ok).x, GeometryOf(FieldWidget(*routes.Columns[0])).x + GeometryOf(FieldWidget(*routes.Columns[0])).width);
     EXPECT_EQ(GeometryOf(ok).width, GeometryOf(cancel).width);
     harness::Screenshot(form, "table-row-dialog");
     Click(cancel);
     EXPECT_FALSE(harness::Managed(form));
-    XtManageChild(form);
+    AddTabListList(routes);
+    EXPECT_TRUE(harness::Managed(form));
     Popdown_Config_Dialog(*dialog_);
     EXPECT_FALSE(harness::Managed(form));
+    EXPECT_FALSE(TabListShown(routes));
+    EXPECT_FALSE(harness::Managed(TableListDialog(routes)));
 }
 
 TEST_F(TableFieldDisplayTest, StaticRowMenuShowsPicturesBesideTexts)

@@ -305,10 +305,12 @@ protected:
     std::string ConfigFile(int k) const { return files_ / ("config" + std::to_string(k)); }
     std::string State(int k) const { return states_ / std::to_string(k); }
 
-    void StartDevice(int k, const std::string& name, int status, const Strings& extra = {})
+    // config: the fixture the device's configuration starts from.
+    void StartDevice(int k, const std::string& name, int status, const Strings& extra = {},
+                     const std::string& config = "router-full")
     {
         testnet::WriteAll(SysinfoFile(k), Sysinfo(k, name, status));
-        testnet::WriteAll(ConfigFile(k), Replaced(testnet::ReadAll(Data + "/cfg/router-full.cfg"),
+        testnet::WriteAll(ConfigFile(k), Replaced(testnet::ReadAll(Data + "/cfg/" + config + ".cfg"),
                                                   "1.2.1 = 192.168.10.1\r\n", "1.2.1 = " + Addr(k) + "\r\n"));
         fs::create_directories(State(k));
         Strings cmd = {ORTEL_DEVSIM, "--state", State(k), "--ip", Addr(k), "--bind", Addr(k),
@@ -505,6 +507,62 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
 
     Quit(*p);
     EXPECT_NE(ListFile().find("\"gw-potsdam\""), std::string::npos) << ListFile();
+}
+
+// A list table's button opens its list dialog, whose Add opens the row
+// dialog; the row taken over with both OKs reaches the device.  A static
+// table's row entry opens the row dialog for its row.
+TEST_F(ConfigureE2E, TableListAndRowDialogsAddARowThatIsWritten)
+{
+    fs::remove(lib_ / "router-full.DSC");
+    fs::copy_file(Data + "/dsc/table-lists.DSC", lib_ / "table-lists.DSC");
+    StartDevice(1, "gw-berlin", 0x41, {}, "table-lists");
+    WriteOptions("ACKQUIT 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    SearchOver();
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
+    Window dialog = OpenByDoubleClick(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
+
+    Click(dialog, 230, 137);  // the Routes table's button
+    Window list = WaitFor("Routes List");
+    ASSERT_TRUE(list);
+    Click(list, 518, 78);  // Add
+    Window row = WaitFor("Add to Routes");
+    ASSERT_TRUE(row);
+    Click(row, 152, 52);
+    Type(row, "lab");
+    Click(row, 152, 86);
+    Type(row, "10.0.0.3");
+    Keys(row, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(row); }));
+    Click(list, 518, 15);  // the list's OK
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(list); }));
+    // A static table's third row entry opens its row; Cancel keeps it.
+    Click(dialog, 35, 95);  // the Ports page
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Click(dialog, 100, 137);  // its row menu
+    ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The third of its four entries.
+    for (Window w : screen_.Children(DefaultRootWindow(screen_.display()))) {
+        XWindowAttributes a = screen_.Attributes(w);
+        if (a.map_state == IsViewable && a.override_redirect && a.width > 20 && a.height > 20)
+            Xdotool({"mousemove", std::to_string(a.x + a.width / 2), std::to_string(a.y + a.height * 5 / 8), "click",
+                     "1"});
+    }
+    const std::string third =
+        std::string(texts_.editstring) + " " + texts_.elementstring + " 3 " + texts_.instring + " Ports";
+    row = WaitFor(third);
+    ASSERT_TRUE(row) << testing::PrintToString(screen_.Titles());
+    Click(row, 300, 59);  // Cancel
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(row); }));
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), testnet::ReadAll(Data + "/golden/display-table-list-added.out")));
+    Quit(*p);
 }
 
 TEST_F(ConfigureE2E, RefusedReadAsksThePasswordAndAChangedPasswordIsConfirmed)

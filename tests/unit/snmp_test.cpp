@@ -212,6 +212,30 @@ TEST(SnmpTree, PutAndFreeRows)
     EXPECT_EQ(GetFreeSNMPTableRow(sparse), 1);
 }
 
+TEST(SnmpTree, RemovingATableRowMovesTheLaterRowsDown)
+{
+    // Rows 1, 2, 4 and 5 and a child at component 0, which is no row.
+    SNMPNode table;
+    ParseSNMPText("1.1 = a\n2.1 = b\n4.1 = d\n4.2.7 = deep\n5.1 = e\n0.1 = w\n", table, false);
+    // Each child's index and its cell 1.
+    auto rows = [&] {
+        std::vector<std::pair<int, std::string>> out;
+        for (const auto& child : table.Subs)
+            out.emplace_back(child.index, child.node->Sub(1)->Value.value_or("-"));
+        return out;
+    };
+    using Rows = std::vector<std::pair<int, std::string>>;
+    EXPECT_FALSE(RemoveSNMPTableRow(table, 3));
+    EXPECT_FALSE(RemoveSNMPTableRow(table, 0));
+    EXPECT_FALSE(RemoveSNMPTableRow(table, 9));
+    ASSERT_TRUE(RemoveSNMPTableRow(table, 2));
+    EXPECT_EQ(rows(), (Rows{{1, "a"}, {3, "d"}, {4, "e"}, {SNMPWildcard, "w"}}));
+    EXPECT_EQ(GetSNMPValue(table, Id("3.2.7")), "deep");
+    ASSERT_TRUE(RemoveSNMPTableRow(table, 4));
+    ASSERT_TRUE(RemoveSNMPTableRow(table, 1));
+    EXPECT_EQ(rows(), (Rows{{2, "d"}, {SNMPWildcard, "w"}}));
+}
+
 TEST(SnmpTree, DupIsDeepAndFreeClears)
 {
     SNMPNode root = Parse("<1.2>\n(1.2.1.1) = a\n5 = b\n", false);

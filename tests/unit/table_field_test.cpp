@@ -15,48 +15,26 @@
 #include "config/dialog.h"
 #include "config/fieldtypes.h"
 #include "config/table.h"
+#include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "util/nls.h"
 
 namespace {
 
-struct Built {
-    std::unique_ptr<ConfigDialog> dialog;
-    std::vector<std::string> messages;
+struct Built : dialogfixture::Built {
     std::vector<TabField*> tables;
-    std::vector<ConfigField*> fields;  // top-level fields in dialog order
 };
 
 Built Build(const std::string& body, bool hex = false)
 {
-    char pattern[] = "/tmp/ortel-tableXXXXXX.DSC";
-    const int fd = mkstemps(pattern, 4);
-    ::close(fd);
-    std::ofstream(pattern, std::ios::binary) << "VERSION \"R 1.0\" English\nSECTION s, c\n" << body;
-    Built b;
-    SetDescMessageSink([&](const std::string& m) { b.messages.push_back(m); });
-    b.dialog = Create_Config_Dialog(pattern, -1, 0, false, hex, nullptr);
-    std::remove(pattern);
-    ForEachTopField(*b.dialog, [&](ConfigField& f) {
-        if (f.Type == CfgFrameField)
-            return;
-        b.fields.push_back(&f);
-        if (auto* t = dynamic_cast<TabField*>(&f))
+    Built b{dialogfixture::Build(body, hex), {}};
+    for (ConfigField* f : b.fields)
+        if (auto* t = dynamic_cast<TabField*>(f))
             b.tables.push_back(t);
-    });
     return b;
 }
 
-// Fills the dialog with configuration text (decimal ids); messages of the
-// fill are collected too.
-void Fill(Built& b, const std::string& text, bool hex = false)
-{
-    auto tree = std::make_unique<SNMPNode>();
-    ParseSNMPText(text, *tree, hex);
-    SetDescMessageSink([&](const std::string& m) { b.messages.push_back(m); });
-    Fill_Config_Dialog(*b.dialog, std::move(tree));
-    SetDescMessageSink(nullptr);
-}
+using dialogfixture::Fill;
 
 std::vector<int> Map(const TabField& t)
 {

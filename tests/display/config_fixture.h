@@ -1,0 +1,72 @@
+#pragma once
+// What the display tests of configuration dialogs share: the dialog's user
+// interface installed as main does, the fixture device (the system
+// information of an R4100 with dial-up and a configuration from the test
+// data), and its dialog made, filled and shown.
+#include "tests/display/harness.h"
+
+#include <Xm/Label.h>
+
+#include <memory>
+#include <string>
+
+#include "config/dialog.h"
+#include "config/dialog_x.h"
+#include "device/options.h"
+#include "device/writeconfig.h"
+#include "tests/probe/engine_setup.h"
+#include "tests/unit/test_files.h"
+#include "util/normalfont.h"
+#include "util/nls.h"
+#include "util/widgets.h"
+
+namespace cfgfixture {
+
+// A file's bytes (a golden text); empty when it cannot be read.
+inline std::string Slurp(const std::string& path)
+{
+    return testfiles::ReadFile(path);
+}
+
+// Opens the application with its main form and, at the first call, the
+// normal font and the configuration dialog's user interface.
+inline void InstallConfigUi()
+{
+    harness::OpenAppWithMainForm();
+    static bool installed = false;
+    if (!installed) {
+        SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
+        InstallConfigDialogUi();
+        installed = true;
+    }
+}
+
+// The fixture device with the configuration file (a path), at user level 1
+// in English; false when it cannot be read.
+inline bool LoadFixtureDevice(const std::string& dataDir, const std::string& config, ProbeDevice& device)
+{
+    EngineArgs args;
+    args.sysinfo = dataDir + "/sysinfo/r4100-dial.txt";
+    args.config = config;
+    UserLevel = 1;
+    LanguageName = "English";
+    return LoadDevice(args, device) == 0;
+}
+
+// The device's dialog from a description, filled with its tree and shown;
+// OK puts the configuration text in written.
+inline std::unique_ptr<ConfigDialog> ShowDialog(const std::string& dsc, const ProbeDevice& device,
+                                                std::string& written)
+{
+    const std::string title = "gw-berlin";
+    auto dialog = Create_Config_Dialog(dsc, device.info.FeatureWord, device.info.HwMask, true, false, &title);
+    dialog->OKProc = [&device, &written](ConfigDialog& d) { written = WriteConfigText(device.info, *d.SNMPTree); };
+    Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device.tree));
+    Popup_Config_Dialog(*dialog);
+    ConfigDialog* shown = dialog.get();
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); }));
+    harness::Pump(200);
+    return dialog;
+}
+
+}  // namespace cfgfixture
