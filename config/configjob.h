@@ -56,6 +56,8 @@ struct ConfigJob {
 // The end of a step for the marked-device queue: the dialog is up, or the
 // job could not start.
 using ConfigStepDone = std::function<void()>;
+// Calls done, if set, and leaves it empty: a step ends once.
+void EndStep(ConfigStepDone& done);
 
 // Configures the device; a device that is not ready is checked first and
 // skipped when it is still not ready.  done is called once when the dialog
