@@ -173,23 +173,11 @@ void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, Co
             },
             done);
     };
-    if (device->Removed) {
-        if (done)
-            done();
-        return;
-    }
-    if (IsReadyState(device->State)) {
-        read();
-        return;
-    }
-    // Checked first, also when the check has to wait for another transfer.
-    CheckDeviceStatus(device, [device, done, read] {
-        UpdateViewEntries(device);
-        UpdateStatusLine();
-        if (!device->Removed && IsReadyState(device->State))
+    WhenChecked(device, [done, read](bool ready) mutable {
+        if (ready)
             read();
-        else if (done)
-            done();
+        else
+            EndStep(done);
     });
 }
 
@@ -342,6 +330,12 @@ std::optional<std::string> ChooseDeviceAddress(const std::string& oldAddress,
         }
     }
     return best;
+}
+
+void EndStep(ConfigStepDone& done)
+{
+    if (auto proc = std::move(done))
+        proc();
 }
 
 void PrintDevice(const DevicePtr& device, ConfigStepDone done)

@@ -56,6 +56,8 @@ struct ConfigJob {
 // The end of a step for the marked-device queue: the dialog is up, or the
 // job could not start.
 using ConfigStepDone = std::function<void()>;
+// Calls done, if set, and leaves it empty: a step ends once.
+void EndStep(ConfigStepDone& done);
 
 // Reads the device's configuration once it is ready: a device that is not
 // ready is checked first (its view entries and the status line show the

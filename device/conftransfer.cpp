@@ -355,19 +355,9 @@ void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneP
     restore->Path = path;
     restore->Done = std::move(done);
     restore->TypeConfirmed = typeConfirmed;
-    RunAfterTransfers([restore] {
-        if (restore->Device->Removed || IsReadyState(restore->Device->State)) {
-            StartRestore(restore);
-            return;
-        }
-        // Checked first; the restore goes on from the check's completion,
-        // also when the check had to wait for another transfer.
-        CheckDeviceStatus(restore->Device, [restore] {
-            UpdateViewEntries(restore->Device);
-            UpdateStatusLine();
-            StartRestore(restore);
-        });
-    });
+    // A device that is not ready is checked first; the restore goes on
+    // from the check's completion.
+    RunAfterTransfers([restore] { WhenChecked(restore->Device, [restore](bool) { StartRestore(restore); }); });
 }
 
 std::string RestoreBody(const std::string& file, const InfoStruct& device, bool forced)

@@ -512,6 +512,20 @@ void CheckDevice(const DevicePtr& device)
     });
 }
 
+void WhenChecked(const DevicePtr& device, std::function<void(bool ready)> then)
+{
+    auto ready = [device] { return !device->Removed && IsReadyState(device->State); };
+    if (device->Removed || IsReadyState(device->State)) {
+        then(ready());
+        return;
+    }
+    CheckDeviceStatus(device, [device, ready, then = std::move(then)] {
+        UpdateViewEntries(device);
+        UpdateStatusLine();
+        then(ready());
+    });
+}
+
 namespace {
 
 // Takes its own copy of the list.

@@ -116,6 +116,10 @@ extern SysinfoRequestProc SysinfoRequester;
 bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done = {});
 // CheckDeviceStatus, then every view's UpdateEntry and the status line.
 void CheckDevice(const DevicePtr& device);
+// Calls then (ready) once: at once for a device that is ready or erased,
+// else after CheckDevice (also when the check had to wait for a running
+// transfer).  ready: the device is in the lists and ready.
+void WhenChecked(const DevicePtr& device, std::function<void(bool ready)> then);
 // Every marked device of the current group, in list order, then the status
 // line once.
 void CheckMarked();

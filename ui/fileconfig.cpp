@@ -29,12 +29,6 @@ std::optional<FileConfigUse> g_use;
 // New configurations whose OK came while the dialog served another use.
 std::deque<NewConfEdit*> g_waitingNew;
 
-void EndStep(ConfigStepDone& done)
-{
-    if (auto proc = std::move(done))
-        proc();
-}
-
 void Open(FileConfigUse use, const std::string& title)
 {
     g_use = std::move(use);
@@ -125,23 +119,14 @@ std::optional<FileConfMode> FileConfigMode()
 
 void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)
 {
-    auto open = [device, load, done]() mutable {
-        if (device->Removed || !IsReadyState(device->State) || g_use) {
+    WhenChecked(device, [device, load, done](bool ready) mutable {
+        if (!ready || g_use) {
             EndStep(done);
             return;
         }
         std::string title =
             FormatText(AppRes.confformsg, load ? AppRes.loadstring : AppRes.savestring, device->NameText().c_str());
         Open({load ? FileConfMode::kLoad : FileConfMode::kSave, device, std::move(done), nullptr}, title);
-    };
-    if (device->Removed || IsReadyState(device->State)) {
-        open();
-        return;
-    }
-    CheckDeviceStatus(device, [device, open]() mutable {
-        UpdateViewEntries(device);
-        UpdateStatusLine();
-        open();
     });
 }
 

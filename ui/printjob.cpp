@@ -32,12 +32,6 @@ struct PrintJob {
     ConfigStepDone done;
 } g_job;
 
-void EndStep(ConfigStepDone& done)
-{
-    if (auto proc = std::move(done))
-        proc();
-}
-
 // Writes the printout of a configuration into memory.
 std::string MakeDocument(PrintContext& context, std::string& error)
 {
@@ -84,8 +78,8 @@ bool PrintJobOpen()
 
 void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
 {
-    auto open = [device, done]() mutable {
-        if (device->Removed || !IsReadyState(device->State)) {
+    WhenChecked(device, [device, done](bool ready) mutable {
+        if (!ready) {
             EndStep(done);
             return;
         }
@@ -94,15 +88,6 @@ void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
             PrintCancel();
         g_job = {true, device, {}, std::move(done)};
         ShowDialogFor(FormatText(AppRes.printdevtitle, device->NameText().c_str()));
-    };
-    if (device->Removed || IsReadyState(device->State)) {
-        open();
-        return;
-    }
-    CheckDeviceStatus(device, [device, open]() mutable {
-        UpdateViewEntries(device);
-        UpdateStatusLine();
-        open();
     });
 }
 

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/menukeys.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/net/net_fixture.h"
 #include "util/resources.h"
@@ -60,12 +61,7 @@ int RunWords(const Strings& words, std::string* out = nullptr)
         dup2(pipeFds[1], 1);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        std::vector<char*> argv;
-        for (const std::string& w : words)
-            argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        menukeys::ExecWords(words);
     }
     close(pipeFds[1]);
     std::string text;
@@ -82,9 +78,7 @@ int RunWords(const Strings& words, std::string* out = nullptr)
 
 void Xdotool(const Strings& args)
 {
-    Strings words = {"xdotool"};
-    words.insert(words.end(), args.begin(), args.end());
-    RunWords(words);
+    menukeys::Xdotool(args);
 }
 
 int Count(const std::string& text, const std::string& part)
@@ -117,17 +111,7 @@ public:
     Screen& operator=(const Screen&) = delete;
     Display* display() const { return d_; }
 
-    std::vector<Window> Children(Window w) const
-    {
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(d_, w, &root, &parent, &kids, &n) && kids) {
-            out.assign(kids, kids + n);
-            XFree(kids);
-        }
-        return out;
-    }
+    std::vector<Window> Children(Window w) const { return menukeys::ChildrenOf(d_, w); }
     XWindowAttributes Attributes(Window w) const
     {
         XWindowAttributes a{};
@@ -159,19 +143,7 @@ public:
         return titles;
     }
     // The window's pixels, to see that something on it changed.
-    std::string Pixels(Window w) const
-    {
-        XWindowAttributes a = Attributes(w);
-        if (a.map_state != IsViewable)
-            return "";
-        XImage* image = XGetImage(d_, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return "";
-        std::string bytes(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
-        XDestroyImage(image);
-        return bytes;
-    }
+    std::string Pixels(Window w) const { return menukeys::WindowLook(d_, w); }
     void Close(Window w) const { xwindows::SendDelete(d_, w); }
 
 private:
@@ -342,10 +314,14 @@ protected:
                                                      lib_.path() + "\n" + lines);
     }
     std::string ListFile() const { return testnet::ReadAll(home_ / ".ortelcraft"); }
+    // Starts the program; returns once its main window shows and has
+    // settled (laid out, filled and drawn), so that clicks find its parts.
     std::unique_ptr<Program> Start()
     {
         auto p = std::make_unique<Program>(home_.path(), bin_ + ":/usr/bin:/bin");
         EXPECT_TRUE(WaitUntil([&] { return Main() || !p->Running(); })) << testnet::ReadAll(home_ / "err");
+        if (Window main = Main())
+            menukeys::WaitStill(screen_.display(), main);
         return p;
     }
     Window Main() const { return screen_.Top(kMainTitle); }
@@ -392,7 +368,8 @@ protected:
 
     // Chooses a menu entry by its mnemonic: the menu bar's entry (counted
     // from the left) clicked, then the keys (blank-separated: a cascade's
-    // mnemonic and the entry's in its menu, or arrow keys).
+    // mnemonic and the entry's in its menu, or arrow keys).  A fatal failure
+    // that names the keys when the menu does not come up or take them.
     void Choose(int menu, const std::string& key)
     {
         auto form = screen_.Children(Main());
@@ -409,20 +386,37 @@ protected:
                   [&](Window a, Window b) { return screen_.Attributes(a).x < screen_.Attributes(b).x; });
         ASSERT_LT(static_cast<std::size_t>(menu), cascades.size());
         Click(cascades[static_cast<std::size_t>(menu)], 5, 5);
-        ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 3000));
-        Strings keys = {"key", "--delay", "100"};
+        ASSERT_TRUE(WaitUntil([&] { return MenuShown(); })) << "menu " << menu << " did not come up for \"" << key
+                                                           << "\"";
+        Strings keys;
         std::istringstream words(key);
         for (std::string k; words >> k;)
             keys.push_back(k);
-        Xdotool(keys);
-        EXPECT_TRUE(WaitUntil([&] { return !MenuShown(); }, 3000));
+        const std::string failure = menukeys::TypeIntoMenu(screen_.display(), keys);
+        ASSERT_EQ(failure, "") << "menu " << menu << ", keys \"" << key << "\"";
     }
-    bool MenuShown() const
+    bool MenuShown() const { return !menukeys::PostedMenus(screen_.display()).empty(); }
+
+    // Marks the first device with a click on its row: the device's
+    // commands then become sensitive, the Configure symbol button with them.
+    // A click made while the program still lays out and fills its main
+    // window can mark nothing, or a mark that the filling drops: the window
+    // is let settle before and after, and the click made again when the
+    // button looks as before.
+    bool MarkFirstRow()
     {
-        for (Window w : screen_.Children(DefaultRootWindow(screen_.display()))) {
-            XWindowAttributes a = screen_.Attributes(w);
-            if (a.map_state == IsViewable && a.override_redirect && a.width > 20 && a.height > 20)
+        Window button = SymbolButton(SymConfig);
+        if (!button)
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            menukeys::WaitStill(screen_.display(), Main());
+            const std::string unmarked = screen_.Pixels(button);
+            Click(Main(), kFirstRowX, kFirstRowY);
+            WaitUntil([&] { return screen_.Pixels(button) != unmarked; }, 5000);
+            menukeys::WaitStill(screen_.display(), Main());
+            if (screen_.Pixels(button) != unmarked)
                 return true;
+            std::fprintf(stderr, "the click on the first row marked nothing%s\n", attempt < 2 ? ", clicked again" : "");
         }
         return false;
     }
@@ -758,12 +752,13 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
 
     auto p = Start();
     ASSERT_TRUE(Main());
-    Click(Main(), kFirstRowX, kFirstRowY);  // the first device marked
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(MarkFirstRow()) << "the click on the first row marked no device";
     auto invoke = [&](const Invoke& how) {
-        if (how.symbol >= 0)
-            Click(SymbolButton(static_cast<Symbol>(how.symbol)), 8, 8);
-        else
+        if (how.symbol >= 0) {
+            Window button = SymbolButton(static_cast<Symbol>(how.symbol));
+            ASSERT_TRUE(button) << "no symbol bar";
+            Click(button, 8, 8);
+        } else
             Choose(how.menu, how.mnemonic);
     };
     for (const EntryRow& row : rows) {
@@ -772,28 +767,34 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
         const int requests = Count(Log(1), what + "\n");
         const int runs = Count(testnet::ReadAll(runs_), what + "\n");
         const std::string look = screen_.Pixels(Main());
+        // A step that fails ends the test: the entries after it would only
+        // wait out their deadlines behind a menu or box left up.
+        ASSERT_TRUE(p->Running()) << "the program ended";
         invoke(row.invoke);
+        if (HasFatalFailure())
+            return;
         switch (row.effect) {
         case Effect::Request:
-            EXPECT_TRUE(WaitUntil([&] { return Count(Log(1), what + "\n") > requests; })) << Log(1);
+            ASSERT_TRUE(WaitUntil([&] { return Count(Log(1), what + "\n") > requests; })) << Log(1);
             break;
         case Effect::Command:
-            EXPECT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), what + "\n") > runs; }))
+            ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), what + "\n") > runs; }))
                 << testnet::ReadAll(runs_);
             break;
         case Effect::Box: {
             Window box = WaitFor(what);
+            ASSERT_TRUE(box) << "no window \"" << what << "\"";
             if (what == texts_.confirmtitle) {  // Exit: the program ends on OK
                 Keys(box, {"Return"});
                 EXPECT_EQ(p->Wait(), 0);
                 break;
             }
             screen_.Close(box);
-            EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+            ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); })) << "\"" << what << "\" stayed up";
             break;
         }
         case Effect::Pixels:
-            EXPECT_TRUE(WaitUntil([&] { return screen_.Pixels(Main()) != look; }, 3000));
+            ASSERT_TRUE(WaitUntil([&] { return screen_.Pixels(Main()) != look; })) << "the main window stayed as it was";
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

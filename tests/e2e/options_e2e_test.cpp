@@ -103,8 +103,7 @@ protected:
     // View, Options (its mnemonic); the dialog's shell once it shows.
     Window OpenOptions(Window main)
     {
-        EXPECT_NE(OpenMenu(screen_, main, kViewMenu), 0u);
-        Xdotool({"key", "o"});
+        EXPECT_EQ(ChooseByKeys(screen_, main, kViewMenu, {"o"}), "") << "View, Options";
         Window dialog = WaitForTop(screen_, kOptionsTitle);
         EXPECT_NE(dialog, 0u) << "the options dialog did not show";
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -186,8 +185,7 @@ TEST_F(OptionsEndToEnd, AboutFromTheHelpMenu)
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
     for (int time = 0; time < 2; ++time) {
-        ASSERT_NE(OpenMenu(screen_, main, kHelpMenu), 0u);
-        Xdotool({"key", "a"});
+        ASSERT_EQ(ChooseByKeys(screen_, main, kHelpMenu, {"a"}), "") << "Help, About";
         Window box = WaitForTop(screen_, texts_.infotitle);
         ASSERT_TRUE(box) << "no about box";
         Key(box, "Return");

@@ -84,11 +84,7 @@ protected:
     // Chooses an entry of the posted menu by the mnemonics on its path.
     void ChooseKeys(const std::vector<std::string>& keys)
     {
-        for (const std::string& key : keys) {
-            Xdotool({"key", key});
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
-        EXPECT_TRUE(WaitUntil([&] { return screen_.PoppedUpMenu() == 0; }, 5000)) << "the menu stayed up";
+        EXPECT_EQ(menukeys::TypeIntoMenu(screen_.display(), keys), "");
     }
 
     // The arguments that the stand-in recorded for its first run, once there.

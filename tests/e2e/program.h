@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/menukeys.h"
 #include "tests/e2e/xwindows.h"
 #include "util/resources.h"
 
@@ -72,19 +73,9 @@ public:
             XCloseDisplay(d_);
     }
     bool Open() const { return d_ != nullptr; }
+    Display* display() const { return d_; }
 
-    std::vector<Window> Children(Window w) const
-    {
-        Window root, parent, *kids = nullptr;
-        unsigned n = 0;
-        std::vector<Window> out;
-        if (XQueryTree(d_, w, &root, &parent, &kids, &n)) {
-            out.assign(kids, kids + n);
-            if (kids)
-                XFree(kids);
-        }
-        return out;
-    }
+    std::vector<Window> Children(Window w) const { return menukeys::ChildrenOf(d_, w); }
     XWindowAttributes Attributes(Window w) const
     {
         XWindowAttributes a{};
@@ -137,12 +128,10 @@ private:
     Display* d_;
 };
 
+// xdotool with these arguments, ended when it takes longer than 15 seconds.
 inline int Xdotool(const std::vector<std::string>& args)
 {
-    std::string command = "xdotool";
-    for (const std::string& a : args)
-        command += " '" + a + "'";
-    return std::system(command.c_str());
+    return menukeys::Xdotool(args);
 }
 
 inline void Click(Window w, int x, int y)
@@ -253,6 +242,8 @@ inline Window MainForm(const Screen& screen, Window shell)
 
 // Opens the menu of the menu bar's entry at index (0 the leftmost: Device,
 // Edit, View, Extras, Help) with a click; returns the menu's window, or 0.
+// A key for the menu is best typed with ChooseByKeys: the menu shows before
+// it takes keys.
 inline Window OpenMenu(const Screen& screen, Window shell, std::size_t index)
 {
     Window menubar = 0;
@@ -270,8 +261,20 @@ inline Window OpenMenu(const Screen& screen, Window shell, std::size_t index)
         return 0;
     Click(entries[index].second, 5, 5);
     Window menu = 0;
-    WaitUntil([&] { return (menu = screen.PoppedUpMenu()) != 0; });
+    if (WaitUntil([&] { return (menu = screen.PoppedUpMenu()) != 0; }))
+        WaitUntil([&] { return menukeys::FocusInMenu(screen.display()); }, 5000);  // and it takes input
     return menu;
+}
+
+// Opens the menu of the menu bar's entry at index and types the keys into it
+// (mnemonics, arrow keys, Return), each once the menu takes it; "" once the
+// last has had its effect, else what went wrong.
+inline std::string ChooseByKeys(const Screen& screen, Window shell, std::size_t index,
+                                const std::vector<std::string>& keys)
+{
+    if (!OpenMenu(screen, shell, index))
+        return "menu " + std::to_string(index) + " did not come up";
+    return menukeys::TypeIntoMenu(screen.display(), keys);
 }
 
 // Chooses the last entry (Exit) of the Device menu with the mouse.

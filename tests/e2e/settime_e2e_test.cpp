@@ -36,11 +36,9 @@ TEST_F(SetTimeEndToEnd, DeviceClockSendsThePcTime)
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
 
-    ASSERT_NE(OpenMenu(screen_, main, kEditMenu), 0u);
-    Xdotool({"key", "m"});  // Mark all
+    ASSERT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"m"}), "") << "Mark all";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_NE(OpenMenu(screen_, main, kExtrasMenu), 0u);
-    Xdotool({"key", "c"});  // Device clock
+    ASSERT_EQ(ChooseByKeys(screen_, main, kExtrasMenu, {"c"}), "") << "Device clock";
     Window dialog = WaitForBox(FormatText(texts_.settimetitle, "Clocked").c_str());
     ASSERT_TRUE(dialog) << "the clock dialog did not show";
 
@@ -56,8 +54,10 @@ TEST_F(SetTimeEndToEnd, DeviceClockSendsThePcTime)
     for (std::time_t t = before - 2; t <= after; ++t)
         possible.insert(SystemTimePart(t).substr(6));
     EXPECT_TRUE(possible.count(sim.TimeSet())) << sim.TimeSet();
-    EXPECT_NE(sim.Log().find("time_p ok"), std::string::npos) << sim.Log();
-    EXPECT_FALSE(screen_.Viewable(dialog));
+    // The simulator logs the request once it has answered it, the dialog goes
+    // once the program has the answer.
+    EXPECT_TRUE(WaitUntil([&] { return sim.Log().find("time_p ok") != std::string::npos; }, 5000)) << sim.Log();
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }, 5000));
 
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);

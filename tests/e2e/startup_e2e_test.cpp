@@ -57,10 +57,8 @@ protected:
         auto panes = screen_.Children(pan);
         return panes.empty() ? 0 : panes.front();
     }
-    // Opens the Device menu (the menu bar's leftmost entry) with a click;
-    // returns the menu's window, or 0.
-    Window OpenDeviceMenu(Window shell) { return OpenMenu(screen_, shell, 0); }
-    // The Help menu: the rightmost entry.
+    // The Help menu (the menu bar's rightmost entry) opened with a click;
+    // its window, or 0.
     Window OpenHelpMenu(Window shell) { return OpenMenu(screen_, shell, 4); }
     // The viewable entry of a popped up menu nearest to its top or bottom.
     Window MenuEntry(Window menu, bool last)
@@ -255,8 +253,7 @@ TEST_F(Startup, CheckAllFromTheDeviceMenuChecksTheDevices)
     ASSERT_TRUE(main);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(screen_.Top(texts_.sysinffailtitle), 0u) << "checked at start";
-    ASSERT_NE(OpenDeviceMenu(main), 0u);
-    Xdotool({"key", "a"});  // the mnemonic of "Check all"
+    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"a"}), "") << "Check all";
     EXPECT_TRUE(WaitForBox(texts_.sysinffailtitle));
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);
@@ -365,8 +362,7 @@ TEST_F(Startup, NewDeviceEntryAddsTheTypedDevice)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    ASSERT_NE(OpenDeviceMenu(main), 0u);
-    Xdotool({"key", "n"});
+    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"n"}), "") << "New device";
     Window dialog = WaitForBox(texts_.newdevtitle);
     ASSERT_TRUE(dialog);
     Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
@@ -389,13 +385,10 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    ASSERT_NE(OpenDeviceMenu(main), 0u);
-    Xdotool({"key", "Right"});  // on to the Edit menu
+    // On to the Edit menu, Mark all.
+    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Xdotool({"key", "m"});  // Mark all
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_NE(OpenDeviceMenu(main), 0u);
-    Xdotool({"key", "o"});  // Properties
+    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
     Window dialog = WaitForBox(FormatText(texts_.proptitle, "kept").c_str());
     ASSERT_TRUE(dialog);
     Xdotool({"windowfocus", "--sync", std::to_string(dialog)});

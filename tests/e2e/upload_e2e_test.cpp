@@ -63,13 +63,9 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
     ASSERT_TRUE(main);
     ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("sysinfo") != std::string::npos; })) << "checked at start";
 
-    ASSERT_NE(OpenMenu(screen_, main, kEditMenu), 0u);
-    Xdotool({"key", "m"});  // Mark all
+    ASSERT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"m"}), "") << "Mark all";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_NE(OpenMenu(screen_, main, kEditMenu), 0u);
-    Xdotool({"key", "f"});  // Firmware
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Xdotool({"key", "u"});  // Upload firmware
+    ASSERT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"f", "u"}), "") << "Firmware, Upload firmware";
     Window dialog = WaitForBox(FormatText(texts_.uploadtitle, texts_.multiplestring).c_str());
     ASSERT_TRUE(dialog) << "the upload dialog did not show";
 

@@ -460,4 +460,54 @@ TEST_F(Check, DeviceListHooksCheckThroughThisModule)
     EXPECT_EQ(d->State, eDevState_Ok);
 }
 
+TEST_F(Check, WhenCheckedGoesOnOnceWithTheOutcome)
+{
+    FakeTimer timer;
+    DevicePtr ready = Add("ok"), erased = Add("gone"), up = Add("up"), silent = Add("down");
+    ready->State = eDevState_Ok;
+    RemoveDevice(erased);
+    answers["up"] = {SysinfoResult::kAnswered, "name: up\n"};
+    struct Case {
+        DevicePtr device;
+        bool checked;
+        bool ready;
+    };
+    for (const Case& c : {Case{ready, false, true}, Case{erased, false, false}, Case{up, true, true},
+                          Case{silent, true, false}}) {
+        requests.clear();
+        view.seen.clear();
+        std::vector<bool> outcomes;
+        std::vector<std::string> seenAtThen;
+        WhenChecked(c.device, [&](bool r) {
+            outcomes.push_back(r);
+            seenAtThen = view.seen;
+        });
+        const std::string name = c.device->NameText();
+        EXPECT_EQ(outcomes, std::vector<bool>{c.ready}) << name;
+        EXPECT_EQ(requests.size(), c.checked ? 1u : 0u) << name;
+        if (c.checked) {  // the entry shows the outcome before the caller goes on
+            ASSERT_FALSE(seenAtThen.empty()) << name;
+            EXPECT_EQ(seenAtThen.back(), name + ":" + std::to_string(c.device->State)) << name;
+        }
+    }
+
+    // Asked for during a transfer: once, after the deferred check; an erased
+    // device goes on as not ready without a request.
+    DevicePtr later = Add("later"), dropped = Add("dropped");
+    answers["later"] = {SysinfoResult::kAnswered, "name: later\n"};
+    std::vector<std::string> outcomes;
+    requests.clear();
+    {
+        TransferScope transfer;
+        for (const DevicePtr& d : {later, dropped})
+            WhenChecked(d, [&, d](bool r) { outcomes.push_back(d->NameText() + (r ? ":ready" : ":not")); });
+    }
+    EXPECT_TRUE(outcomes.empty());
+    RemoveDevice(dropped);
+    timer.FireAll();
+    timer.FireAll();
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"later:ready", "dropped:not"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{"later/3"}));
+}
+
 }  // namespace
