@@ -358,7 +358,7 @@ int CompareSortRecords(const TabSortRecord& a, const TabSortRecord& b)
 void SortTabList(ConfigField& table, int column)
 {
     TabField& t = AsTabField(table);
-    std::vector<ConfigField*> listed = t.ListedColumns();
+    const std::vector<ConfigField*> listed = t.ListedColumns();
     if (!t.WorkTree || column < 1 || column > static_cast<int>(listed.size()))
         return;
     // The rows' texts in the sorted column, in one pass over the rows; each
