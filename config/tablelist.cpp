@@ -68,19 +68,65 @@ std::vector<int> WorkRows(const TabField& t)
     return t.WorkTree ? RowsOf(*t.WorkTree) : std::vector<int>{};
 }
 
-// A column's value in a row of the working copy.
-std::string WorkValue(const TabField& t, const ConfigField& column, int row)
+// Columns whose ids are their cell numbers alone for as long as this
+// lives, so that each reads its cell straight from a row node: a pass over
+// many rows changes every id once instead of once a cell.  A column
+// without an id keeps it.
+class CellColumns {
+public:
+    explicit CellColumns(std::vector<ConfigField*> columns) : columns_(std::move(columns))
+    {
+        full_.reserve(columns_.size());
+        for (ConfigField* c : columns_) {
+            full_.push_back(c->SNMPId);
+            if (const int cell = CellOf(*c)) {
+                c->SNMPId = SNMPid{};
+                c->SNMPId[0] = static_cast<std::uint16_t>(cell);
+            }
+        }
+    }
+    ~CellColumns()
+    {
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            columns_[i]->SNMPId = full_[i];
+    }
+    CellColumns(const CellColumns&) = delete;
+    CellColumns& operator=(const CellColumns&) = delete;
+
+    std::size_t size() const { return columns_.size(); }
+    // Column i's value in a row node.
+    std::string Value(std::size_t i, const SNMPNode& row) const { return columns_[i]->GetValProc(row); }
+
+private:
+    std::vector<ConfigField*> columns_;
+    std::vector<SNMPid> full_;
+};
+
+// The rows of the working copy with their nodes, in number order.
+template <class F>
+void ForEachWorkRow(const TabField& t, F&& f)
 {
-    return AsCell(column, row, [&](ConfigField& c) { return c.GetValProc(*t.WorkTree); });
+    if (!t.WorkTree)
+        return;
+    for (const SNMPNode::Child& child : t.WorkTree->Subs)
+        if (child.index > 0 && child.index != SNMPWildcard && child.node)
+            f(static_cast<int>(child.index), *child.node);
+}
+
+TabLine LineOf(const CellColumns& columns, int row, const SNMPNode& rowNode)
+{
+    TabLine line;
+    line.Row = row;
+    line.Cells.reserve(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        line.Cells.push_back(columns.Value(i, rowNode));
+    return line;
 }
 
 TabLine LineOf(const TabField& t, int row)
 {
-    TabLine line;
-    line.Row = row;
-    for (const ConfigField* column : t.ListedColumns())
-        line.Cells.push_back(WorkValue(t, *column, row));
-    return line;
+    const CellColumns columns(t.ListedColumns());
+    return LineOf(columns, row, *t.WorkTree->Sub(static_cast<std::uint16_t>(row)));
 }
 
 // The line of a row of the working copy: 1 + the present rows below it.
@@ -172,8 +218,11 @@ std::vector<TabLine> ListLines(const ConfigField& table)
 {
     const TabField& t = AsTabField(table);
     std::vector<TabLine> lines;
-    for (int row : WorkRows(t))
-        lines.push_back(LineOf(t, row));
+    if (!t.WorkTree)
+        return lines;
+    lines.reserve(t.WorkTree->Subs.size());
+    const CellColumns columns(t.ListedColumns());
+    ForEachWorkRow(t, [&](int row, const SNMPNode& node) { lines.push_back(LineOf(columns, row, node)); });
     return lines;
 }
 
@@ -312,14 +361,32 @@ void SortTabList(ConfigField& table, int column)
     const std::vector<ConfigField*> listed = t.ListedColumns();
     if (!t.WorkTree || column < 1 || column > static_cast<int>(listed.size()))
         return;
-    const ConfigField& c = *listed[static_cast<std::size_t>(column) - 1];
+    // The rows' texts in the sorted column, in one pass over the rows; each
+    // record keeps where its row's child is.
     std::vector<TabSortRecord> records;
-    for (int row : WorkRows(t))
-        records.push_back({row, WorkValue(t, c, row)});
+    std::vector<std::size_t> at;
+    {
+        const CellColumns sorted({listed[static_cast<std::size_t>(column) - 1]});
+        const std::vector<SNMPNode::Child>& subs = t.WorkTree->Subs;
+        records.reserve(subs.size());
+        at.reserve(subs.size());
+        for (std::size_t i = 0; i < subs.size(); ++i) {
+            const SNMPNode::Child& child = subs[i];
+            if (child.index > 0 && child.index != SNMPWildcard && child.node) {
+                records.push_back({child.index, sorted.Value(0, *child.node)});
+                at.push_back(i);
+            }
+        }
+    }
     if (records.empty())
         return;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const TabSortRecord& a, const TabSortRecord& b) { return CompareSortRecords(a, b) < 0; });
+    // The records' order, sorted: only indices move.
+    std::vector<std::size_t> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return CompareSortRecords(records[a], records[b]) < 0;
+    });
 
     // The rows go back as rows 1 to n in that order; anything that is no
     // row (a child at component 0) stays behind them.
@@ -328,13 +395,10 @@ void SortTabList(ConfigField& table, int column)
     rows.reserve(old.size());
     int editedTo = 0;
     bool moved = false;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const int from = records[i].Row;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int from = records[order[i]].Row;
         const int to = static_cast<int>(i) + 1;
-        // The children are sorted by index.
-        auto it = std::lower_bound(old.begin(), old.end(), from,
-                                   [](const SNMPNode::Child& ch, int index) { return ch.index < index; });
-        rows.push_back({static_cast<std::uint16_t>(to), std::move(it->node)});
+        rows.push_back({static_cast<std::uint16_t>(to), std::move(old[at[order[i]]].node)});
         moved |= from != to;
         if (from == t.EditRow)
             editedTo = to;
@@ -414,14 +478,14 @@ int GetFreeTabIndex(const ConfigField& table)
     const ConfigField* column = t.ColumnAt(t.AutoIndexCol);
     if (!column || !t.WorkTree)
         return 1;
-    const std::vector<int> rows = WorkRows(t);
     // With n rows one of 1 .. n + 1 is free.
-    std::vector<bool> used(rows.size() + 2, false);
-    for (int row : rows) {
-        const long v = DecimalValue(WorkValue(t, *column, row));
+    std::vector<bool> used(t.WorkTree->Subs.size() + 2, false);
+    const CellColumns cells({const_cast<ConfigField*>(column)});
+    ForEachWorkRow(t, [&](int, const SNMPNode& node) {
+        const long v = DecimalValue(cells.Value(0, node));
         if (v >= 1 && v < static_cast<long>(used.size()))
             used[static_cast<std::size_t>(v)] = true;
-    }
+    });
     int i = 1;
     while (used[static_cast<std::size_t>(i)])
         ++i;

@@ -114,8 +114,11 @@ public:
         if (!t)
             return;
         ClearTable(t);
+        std::vector<std::vector<std::string>> rows;
+        rows.reserve(lines.size());
         for (const TabLine& line : lines)
-            AddTableRow(t, line.Cells, t->RowCount() + 1);
+            rows.push_back(line.Cells);
+        AppendTableRows(t, std::move(rows));
     }
 
     void LinePut(int position, const TabLine& line, bool replace) override

@@ -15,6 +15,17 @@ int TableModel::AddRow(const std::vector<std::string>& cells, int position)
     return position;
 }
 
+void TableModel::AppendRows(std::vector<std::vector<std::string>>&& rows)
+{
+    rows_.reserve(rows_.size() + rows.size());
+    for (std::vector<std::string>& row : rows) {
+        row.resize(ColumnCount);
+        rows_.push_back(std::move(row));
+    }
+    // Rows added at the end leave the selection where it is.
+    Recompute();
+}
+
 bool TableModel::DeleteRow(int row)
 {
     if (row < 1 || row > RowCount())

@@ -30,6 +30,8 @@ public:
     // position: 1 puts it at the top; a position outside 1..RowCount+1 puts
     // it at the end.  Returns the position used.
     int AddRow(const std::vector<std::string>& cells, int position);
+    // Appends rows at the end, each as AddRow would, moving their texts.
+    void AppendRows(std::vector<std::vector<std::string>>&& rows);
     // Removes row 1..RowCount; false (nothing changes) for another value.
     bool DeleteRow(int row);
     void Clear();

@@ -79,6 +79,18 @@ void DropPending(Table* t)
     }
 }
 
+void FlushTimeout(XtPointer data, XtIntervalId*);
+
+// A row appended to the model waits for the next flush.
+void QueueRow(Table* t, const std::vector<std::string>& row)
+{
+    t->PendingCells.resize(t->ColumnCount());
+    for (int i = 0; i < t->ColumnCount(); ++i)
+        t->PendingCells[i].push_back(MakeXmString(row[i].c_str()));
+    if (!t->FlushTimer)
+        t->FlushTimer = XtAppAddTimeOut(XtWidgetToApplicationContext(t->FrameWidget), 0, FlushTimeout, t);
+}
+
 void FlushTimeout(XtPointer data, XtIntervalId*)
 {
     auto* t = static_cast<Table*>(data);
@@ -277,12 +289,7 @@ void AddTableRow(Table* table, const std::vector<std::string>& cells, int positi
     const int p = table->Model.AddRow(cells, position);
     const auto& row = table->Model.Row(p);
     if (append) {
-        table->PendingCells.resize(table->ColumnCount());
-        for (int i = 0; i < table->ColumnCount(); ++i)
-            table->PendingCells[i].push_back(MakeXmString(row[i].c_str()));
-        if (!table->FlushTimer)
-            table->FlushTimer =
-                XtAppAddTimeOut(XtWidgetToApplicationContext(table->FrameWidget), 0, FlushTimeout, table);
+        QueueRow(table, row);
         return;
     }
     for (int i = 0; i < table->ColumnCount(); ++i) {
@@ -291,6 +298,20 @@ void AddTableRow(Table* table, const std::vector<std::string>& cells, int positi
         XmStringFree(item);
     }
     Recompute(table);
+}
+
+void AppendTableRows(Table* table, std::vector<std::vector<std::string>> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = table->RowCount() + 1;
+    const std::size_t count = rows.size();
+    table->Model.AppendRows(std::move(rows));
+    table->PendingCells.resize(table->ColumnCount());
+    for (auto& cells : table->PendingCells)
+        cells.reserve(cells.size() + count);
+    for (int r = first; r <= table->RowCount(); ++r)
+        QueueRow(table, table->Model.Row(r));
 }
 
 void DeleteTableRow(Table* table, int row)

@@ -49,6 +49,8 @@ void DestroyTable(Table* table);
 // Position 1 puts the row at the top, RowCount + 1 (or any position outside
 // 1..RowCount + 1) at the end.
 void AddTableRow(Table* table, const std::vector<std::string>& cells, int position);
+// Appends rows at the end, as AddTableRow would one by one.
+void AppendTableRows(Table* table, std::vector<std::vector<std::string>> rows);
 void DeleteTableRow(Table* table, int row);
 void ClearTable(Table* table);
 int GetTableSelection(const Table* table);

@@ -335,6 +335,37 @@ TEST_F(TableListTest, SortingIsByteOrderAndKeepsEqualTextsInOrder)
     }
 }
 
+// Sorting a table with gaps and a child at component 0, which is no row:
+// the rows become 1 to n in text order, the other child stays, and the
+// columns keep their own ids, as every later read of the tree needs.
+TEST_F(TableListTest, SortingRenumbersRowsWithGapsAndLeavesOtherChildren)
+{
+    Fill(b, "<1.5>\n(1.5.2.1) = 002\n(1.5.2.2) = b\n<1.5>\n(1.5.5.1) = 005\n(1.5.5.2) = a\n"
+            "<1.5>\n(1.5.7.1) = 007\n(1.5.7.2) = c\n(1.5.0.2) = stray\n");
+    std::vector<SNMPid> ids;
+    for (const auto& column : Routes().Columns)
+        ids.push_back(column->SNMPId);
+    PopupListTable(Routes());
+    EXPECT_EQ(GetFreeTabIndex(Routes()), 1);
+    EditTabListList(Routes(), 3);  // row 7, "c"
+    SortTabList(Routes(), 2);
+    const std::vector<TabLine> byName{{1, {"005", "a"}}, {2, {"002", "b"}}, {3, {"007", "c"}}};
+    EXPECT_EQ(ListLines(Routes()), byName);
+    EXPECT_EQ(view.lines, byName);
+    EXPECT_EQ(Routes().EditRow, 3);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(Routes().Columns[i]->SNMPId, ids[i]) << "column " << i + 1;
+
+    CancelTabRow(Routes());
+    ApplyTabListList(Routes());
+    EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.5.1.2")), "a");
+    EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.5.3.1")), "007");
+    EXPECT_FALSE(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.5.7.1")));
+    const SNMPNode* stray = FindSNMPNode(*b.dialog->SNMPTree, MakeSNMPid("1.5.65535.2"));
+    ASSERT_TRUE(stray);
+    EXPECT_EQ(stray->Value, "stray");
+}
+
 TEST_F(TableListTest, CancelKeepsTheTreeAndOKTakesTheCopyOver)
 {
     const std::string text = "<1.5>\n (1.5.1.1) = 001\n (1.5.1.2) = home\n";

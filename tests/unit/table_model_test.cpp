@@ -114,4 +114,33 @@ TEST(TableModel, PositionsAndRowsOutOfRange)
     EXPECT_EQ(t.RowCount(), 7);
 }
 
+// Rows appended in one go end as the same rows added one by one would:
+// cells padded or cut, the selection, top row and scroller alike, on a
+// table on the screen (capacity) and off it.
+TEST(TableModel, AppendedRowsMatchRowsAddedOneByOne)
+{
+    const std::vector<std::vector<std::string>> rows{{"x"}, {"1", "2", "3", "4"}, {}, {"p", "q", "r"}};
+    for (int capacity : {0, 2, 9}) {
+        TableModel one = Filled(3, capacity), all = Filled(3, capacity);
+        one.ScrollTo(1);
+        all.ScrollTo(1);
+        one.Select(2);
+        all.Select(2);
+        for (const auto& row : rows)
+            one.AddRow(row, one.RowCount() + 1);
+        all.AppendRows(std::vector<std::vector<std::string>>(rows));
+        ASSERT_EQ(all.RowCount(), one.RowCount()) << capacity;
+        for (int r = 1; r <= one.RowCount(); ++r)
+            EXPECT_EQ(all.Row(r), one.Row(r)) << capacity << " row " << r;
+        EXPECT_EQ(all.SelectedRow, one.SelectedRow) << capacity;
+        EXPECT_EQ(all.TopRow, one.TopRow) << capacity;
+        EXPECT_EQ(all.VisibleRows, one.VisibleRows) << capacity;
+        EXPECT_EQ(all.ScrollerState(), one.ScrollerState()) << capacity;
+    }
+    TableModel empty(2);
+    empty.AppendRows({});
+    EXPECT_EQ(empty.RowCount(), 0);
+    EXPECT_EQ(empty.ScrollerState(), (TableModel::Scroller{0, 1, 0, 1}));
+}
+
 }  // namespace
