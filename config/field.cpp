@@ -40,18 +40,28 @@ void SetDescMessageSink(DescMessageSink sink)
     MessageSink() = std::move(sink);
 }
 
+namespace {
+
+// To the installed sink, else to the stream.
+void EmitDescText(const std::string& text, std::FILE* stream)
+{
+    if (MessageSink()) {
+        MessageSink()(text);
+    } else {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::fflush(stream);
+    }
+}
+
+}  // namespace
+
 void DescMessage(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
     const std::string text = FormatTextV(format, args);
     va_end(args);
-    if (MessageSink()) {
-        MessageSink()(text);
-    } else {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
-    }
+    EmitDescText(text, stdout);
 }
 
 void DescError(const char* format, ...)
@@ -60,12 +70,7 @@ void DescError(const char* format, ...)
     va_start(args, format);
     const std::string text = FormatTextV(format, args);
     va_end(args);
-    if (MessageSink()) {
-        MessageSink()(text);
-    } else {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
-    }
+    EmitDescText(text, stderr);
 }
 
 void SetShowHelpTextHook(ShowHelpTextHook hook)

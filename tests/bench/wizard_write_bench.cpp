@@ -27,6 +27,7 @@
 #include "device/options.h"
 #include "device/sysinfo.h"
 #include "device/worktimer.h"
+#include "tests/unit/run_command.h"
 
 namespace {
 
@@ -45,19 +46,6 @@ void WriteAll(const std::string& path, const std::string& data)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
 }
 
-pid_t Spawn(const std::vector<std::string>& words)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& w : words)
-            argv.push_back(const_cast<char*>(w.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
 
 int WaitFor(pid_t pid)
 {
@@ -115,7 +103,7 @@ int main(int argc, char** argv)
     // The simulator lingers after a write for late packets of the client
     // (its retransmission time) and serves one transfer at a time: every
     // round waits that out first.
-    pid_t sim = Spawn({"ip", "netns", "exec", ns, devsim, "--state", state, "--ip", host, "--config", dir + "/config",
+    pid_t sim = SpawnWords({"ip", "netns", "exec", ns, devsim, "--state", state, "--ip", host, "--config", dir + "/config",
                        "--retransmit-ms", "200"});
     auto settle = [] { usleep(400000); };
     for (int i = 0; i < 500 && access((state + "/ready").c_str(), F_OK) != 0; ++i)
@@ -168,7 +156,7 @@ int main(int argc, char** argv)
         std::remove((state + "/config").c_str());
         settle();
         const auto start = Clock::now();
-        const int status = WaitFor(Spawn({probe, "tftp-put", host, "writeconfig", dir + "/text"}));
+        const int status = WaitFor(SpawnWords({probe, "tftp-put", host, "writeconfig", dir + "/text"}));
         while (ReadAll(state + "/config").size() < written.size() && Since(start) < 10)
             usleep(200);
         const double took = Since(start);
@@ -184,7 +172,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         settle();
         const auto start = Clock::now();
-        if (WaitFor(Spawn({probe, "tftp-put", host, "writeconfig", dir + "/small"})) == 0)
+        if (WaitFor(SpawnWords({probe, "tftp-put", host, "writeconfig", dir + "/small"})) == 0)
             small = std::min(small, Since(start));
     }
     kill(sim, SIGKILL);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/e2e/menukeys.h"
+#include "tests/e2e/program.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/net/net_fixture.h"
 #include "util/resources.h"
@@ -39,15 +40,8 @@ using Strings = std::vector<std::string>;
 
 const std::string Data = ORTEL_TEST_DATA;
 
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    for (auto end = Clock::now() + std::chrono::milliseconds(ms); !done();) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using e2e::Program;
+using e2e::WaitUntil;
 
 // Runs a program with these words, without a shell; gives its exit status
 // and fills out with its standard output when asked.
@@ -99,33 +93,15 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 // ---- The display, seen from outside the program --------------------------------------
 
-class Screen {
+// The shared view of the display, with the lookups these tests make.
+class Screen : public e2e::Screen {
 public:
-    Screen() : d_(XOpenDisplay(nullptr)) { XSetErrorHandler(xwindows::IgnoreXError); }
-    ~Screen()
-    {
-        if (d_)
-            XCloseDisplay(d_);
-    }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-    Display* display() const { return d_; }
-
-    std::vector<Window> Children(Window w) const { return menukeys::ChildrenOf(d_, w); }
-    XWindowAttributes Attributes(Window w) const
-    {
-        XWindowAttributes a{};
-        if (!w || !XGetWindowAttributes(d_, w, &a))
-            a = XWindowAttributes{};
-        return a;
-    }
-    bool Viewable(Window w) const { return w && Attributes(w).map_state == IsViewable; }
-    // The viewable top-level windows with that title.
+    // The viewable top-level windows with that title (menus and tips left out).
     std::vector<Window> Tops(const std::string& title) const
     {
         std::vector<Window> found;
-        for (Window w : Children(DefaultRootWindow(d_)))
-            if (Viewable(w) && !Attributes(w).override_redirect && xwindows::Title(d_, w) == title)
+        for (Window w : Children(DefaultRootWindow(display())))
+            if (Viewable(w) && !Attributes(w).override_redirect && Title(w) == title)
                 found.push_back(w);
         return found;
     }
@@ -137,17 +113,14 @@ public:
     Strings Titles() const
     {
         Strings titles;
-        for (Window w : Children(DefaultRootWindow(d_)))
+        for (Window w : Children(DefaultRootWindow(display())))
             if (Viewable(w) && !Attributes(w).override_redirect)
-                titles.push_back(xwindows::Title(d_, w));
+                titles.push_back(Title(w));
         return titles;
     }
     // The window's pixels, to see that something on it changed.
-    std::string Pixels(Window w) const { return menukeys::WindowLook(d_, w); }
-    void Close(Window w) const { xwindows::SendDelete(d_, w); }
-
-private:
-    Display* d_;
+    std::string Pixels(Window w) const { return menukeys::WindowLook(display(), w); }
+    void Close(Window w) const { SendDelete(w); }
 };
 
 void Click(Window w, int x, int y, int times = 1)
@@ -170,57 +143,6 @@ void Type(Window w, const std::string& text)
     Xdotool({"windowfocus", "--sync", std::to_string(w)});
     Xdotool({"type", "--delay", "40", text});
 }
-
-// ---- One run of the program ----------------------------------------------------------
-
-class Program {
-public:
-    Program(const std::string& home, const std::string& path)
-    {
-        pid_ = fork();
-        if (pid_ != 0)
-            return;
-        if (!std::freopen((home + "/out").c_str(), "w", stdout) ||
-            !std::freopen((home + "/err").c_str(), "w", stderr) || chdir(home.c_str()) != 0)
-            _exit(126);
-        Strings env = {"HOME=" + home, "PATH=" + path, "LANG=C", "XFILESEARCHPATH=/nonexistent/%N",
-                       "XENVIRONMENT=/nonexistent", std::string("XAPPLRESDIR=") + ORTEL_SHARE_DIR + "/",
-                       std::string("DISPLAY=") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")};
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char* argv[] = {const_cast<char*>(ORTEL_PROGRAM), nullptr};
-        execve(ORTEL_PROGRAM, argv, envp.data());
-        _exit(127);
-    }
-    ~Program()
-    {
-        if (Running()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Program(const Program&) = delete;
-    Program& operator=(const Program&) = delete;
-
-    bool Running()
-    {
-        int status = 0;
-        if (status_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_)
-            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_ < 0;
-    }
-    int Wait(int ms = 10000)
-    {
-        WaitUntil([&] { return !Running(); }, ms);
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = -1;
-};
 
 // ---- The fixture -------------------------------------------------------------------
 
@@ -318,8 +240,8 @@ protected:
     // settled (laid out, filled and drawn), so that clicks find its parts.
     std::unique_ptr<Program> Start()
     {
-        auto p = std::make_unique<Program>(home_.path(), bin_ + ":/usr/bin:/bin");
-        EXPECT_TRUE(WaitUntil([&] { return Main() || !p->Running(); })) << testnet::ReadAll(home_ / "err");
+        auto p = std::make_unique<Program>(home_.path(), true, false, bin_ + ":/usr/bin:/bin");
+        EXPECT_TRUE(WaitUntil([&] { return Main() || !p->Running(); })) << p->Stderr();
         if (Window main = Main())
             menukeys::WaitStill(screen_.display(), main);
         return p;
@@ -334,7 +256,7 @@ protected:
     void Quit(Program& p)
     {
         screen_.Close(Main());
-        EXPECT_EQ(p.Wait(), 0) << testnet::ReadAll(home_ / "err");
+        EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     }
 
     std::string DialogTitle(const std::string& name) const { return std::string(texts_.conftitle) + " - " + name; }

@@ -25,20 +25,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/unit/run_command.h"
+
 namespace menukeys {
 
 using Clock = std::chrono::steady_clock;
 
-// In a child process: runs the program with these words, without a shell.
-[[noreturn]] inline void ExecWords(const std::vector<std::string>& words)
-{
-    std::vector<char*> argv;
-    for (const std::string& w : words)
-        argv.push_back(const_cast<char*>(w.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
+using ::ExecWords;
 
 // Runs the program with these words, without a shell and with its output
 // thrown away; ends it when it has not ended after ms milliseconds.  Gives

@@ -161,14 +161,16 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
 class Program {
 public:
     // captureStdout: standard output goes to stdout.txt in home (Stdout).
-    Program(const fs::path& home, bool withResources, bool captureStdout = false)
+    // path: the program's PATH (a test may put stand-in commands first).
+    Program(const fs::path& home, bool withResources, bool captureStdout = false,
+            const std::string& path = "/usr/bin:/bin")
     {
         errFile_ = home / "stderr.txt";
         if (captureStdout)
             outFile_ = home / "stdout.txt";
         std::vector<std::string> env = {
             "HOME=" + home.string(),
-            "PATH=/usr/bin:/bin",
+            "PATH=" + path,
             "LANG=C",
             // Only the resource file of the source tree, never an installed one.
             "XFILESEARCHPATH=/nonexistent/%N",

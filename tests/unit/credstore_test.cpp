@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "tests/unit/listfile_fixture.h"
+#include "tests/unit/run_command.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ int RunTool(std::vector<std::string> args, const std::string& input, std::string
         dup2(out[1], 1);
         close(in[1]);
         close(out[0]);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        ExecWords(args);
     }
     close(in[0]);
     close(out[1]);
