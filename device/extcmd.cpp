@@ -291,25 +291,34 @@ std::vector<std::string_view> SplitCommandParts(std::string_view templ)
     }
 }
 
-int RunCommand(const CommandLine& command)
-{
-    if (command.argv.empty())
-        return -1;
-    // Everything the new process needs is made before the fork.
-    std::string program = FindProgram(command.argv.front());
-    std::vector<char*> argv;
-    for (const std::string& word : command.argv)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+namespace {
 
+// A command made ready to start: everything the new process needs is made
+// before the fork, so that the processes after it only fork, exec and wait.
+struct PreparedCommand {
+    explicit PreparedCommand(const CommandLine& command)
+        : program(FindProgram(command.argv.front())), background(command.background)
+    {
+        for (const std::string& word : command.argv)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+    }
+    std::string program;
+    std::vector<char*> argv;  // points into the CommandLine's words
+    bool background;
+};
+
+// Starts the command; its process id, or -1 ("fork failed\n" on standard
+// error).  A background program runs in a grandchild: the child ends at
+// once, and the program is never a child that we would have to collect.
+pid_t Spawn(const PreparedCommand& command)
+{
     pid_t pid = fork();
     if (pid < 0) {
         std::fputs("fork failed\n", stderr);
         return -1;
     }
     if (pid == 0) {
-        // A background program runs in a grandchild: ours ends at once, and
-        // the program is never a child that we would have to collect.
         if (command.background) {
             pid_t grandchild = fork();
             if (grandchild != 0)
@@ -317,20 +326,68 @@ int RunCommand(const CommandLine& command)
         }
         CloseInheritedFiles();
         signal(SIGPIPE, SIG_DFL);
-        if (!program.empty())
-            execv(program.c_str(), argv.data());
+        if (!command.program.empty())
+            execv(command.program.c_str(), command.argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+// Waits for a started command: RunCommand's result.
+int WaitCommand(pid_t pid, bool background)
+{
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }
-    if (command.background)
+    if (background)
         return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+}  // namespace
+
+int RunCommand(const CommandLine& command)
+{
+    if (command.argv.empty())
+        return -1;
+    PreparedCommand prepared(command);
+    pid_t pid = Spawn(prepared);
+    return pid < 0 ? -1 : WaitCommand(pid, prepared.background);
+}
+
+bool RunUntilOneSucceeds(const std::vector<CommandLine>& commands)
+{
+    std::vector<PreparedCommand> prepared;
+    for (const CommandLine& command : commands)
+        if (!command.argv.empty())
+            prepared.emplace_back(command);
+    if (prepared.empty())
+        return true;
+    // The runner waits for each command in turn; it is a grandchild, so that
+    // the program never waits for the user's programs, and no child of ours
+    // is left to collect: the one in between ends at once.
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::fputs("fork failed\n", stderr);
+        return false;
+    }
+    if (pid == 0) {
+        pid_t runner = fork();
+        if (runner != 0)
+            _exit(runner < 0 ? 1 : 0);
+        CloseInheritedFiles();
+        for (const PreparedCommand& command : prepared) {
+            pid_t child = Spawn(command);
+            if (child >= 0 && WaitCommand(child, command.background) == 0)
+                break;
+        }
+        _exit(0);
+    }
+    return WaitCommand(pid, true) == 0;
 }
 
 void StartTelnet(const DevicePtr& device)
@@ -356,13 +413,10 @@ void StartBrowser(const DevicePtr& device)
 {
     if (device->IsSerial())
         return;
-    for (std::string_view part : SplitCommandParts(BrowserCommand)) {
-        CommandLine command = ExpandCommand(part, *device);
-        if (command.argv.empty())
-            continue;
-        if (RunCommand(command) == 0)
-            break;
-    }
+    std::vector<CommandLine> parts;
+    for (std::string_view part : SplitCommandParts(BrowserCommand))
+        parts.push_back(ExpandCommand(part, *device));
+    RunUntilOneSucceeds(parts);
 }
 
 void TelnetMarked()

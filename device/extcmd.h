@@ -46,6 +46,13 @@ std::vector<std::string_view> SplitCommandParts(std::string_view templ);
 // standard input, output and error.
 int RunCommand(const CommandLine& command);
 
+// Runs the commands one after the other, each only after the one before
+// ended with a status other than 0, until one ends with 0 (commands without
+// words are left out).  The program does not wait for them: they run from a
+// process of their own that waits for each in turn and is no child of ours.
+// False (and "fork failed\n" on standard error) when no process can be made.
+bool RunUntilOneSucceeds(const std::vector<CommandLine>& commands);
+
 // The terminal with telnet for a LAN device, in the background; a serial
 // device gets nothing.
 void StartTelnet(const DevicePtr& device);
@@ -53,7 +60,8 @@ void StartTelnet(const DevicePtr& device);
 // the marked-device queue (token of the queue step, or none).
 void StartMonitor(const DevicePtr& device, QueueToken token = QueueToken());
 // The browser for a LAN device: the parts of the browser command one after
-// the other until one ends with status 0.
+// the other until one ends with status 0 (RunUntilOneSucceeds: the program
+// goes on at once, so a browser that stays open holds nothing up).
 void StartBrowser(const DevicePtr& device);
 // StartTelnet or StartBrowser for every marked device of the current group,
 // in list order.

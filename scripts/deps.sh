@@ -11,7 +11,10 @@ net="iproute2 tftpd-hpa tftp-hpa curl libwrap0 libpcre2-8-0"
 # (unshare) and measure an Xft font (fonts-dejavu-core).
 # The credential store is tested against gnome-keyring on a private D-Bus.
 keyring="dbus gnome-keyring libsecret-tools"
-test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales fonts-dejavu-core util-linux $net $keyring lrzsz ghostscript psutils"
+# The display tests that need a window manager (its close button, focus,
+# placement) run the small openbox on their Xvfb.
+wm="openbox"
+test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales fonts-dejavu-core util-linux $net $keyring $wm lrzsz ghostscript psutils"
 # atftpd conflicts with tftpd-hpa as a package, so it is unpacked here instead.
 atftpd_dir=/opt/ortelcraft-test/atftpd
 mode="${1:-test}"

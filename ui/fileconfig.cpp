@@ -26,24 +26,47 @@ struct FileConfigUse {
     NewConfEdit* edit = nullptr;  // a new configuration
 };
 std::optional<FileConfigUse> g_use;
-// New configurations whose OK came while the dialog served another use.
-std::deque<NewConfEdit*> g_waitingNew;
+// Uses whose request came while the dialog served another one, in order.
+struct WaitingUse {
+    FileConfigUse use;
+    std::string title;
+};
+std::deque<WaitingUse> g_waiting;
 
-void Open(FileConfigUse use, const std::string& title)
+bool DeviceGone(const FileConfigUse& use)
 {
+    return use.device && (use.device->Removed || !IsReadyState(use.device->State));
+}
+
+// Opens the dialog for the use, or lets it wait for the use being served.
+void Request(FileConfigUse use, std::string title)
+{
+    if (g_use) {
+        g_waiting.push_back({std::move(use), std::move(title)});
+        return;
+    }
     g_use = std::move(use);
     FileConfigBoxes().ShowDialog(title, RdxPath);
 }
 
-// The dialog is free again: a waiting new configuration takes it.
+// The dialog is free again: the next waiting use takes it.  A new
+// configuration closed meanwhile is dropped, a device that went away or
+// is no longer ready ends its step.
 void NextUse()
 {
-    while (!g_use && !g_waitingNew.empty()) {
-        NewConfEdit* edit = g_waitingNew.front();
-        g_waitingNew.pop_front();
-        auto open = OpenNewConfigs();
-        if (std::find(open.begin(), open.end(), edit) != open.end())
-            Start_SaveNewConfig_Dialog(*edit);
+    while (!g_use && !g_waiting.empty()) {
+        WaitingUse next = std::move(g_waiting.front());
+        g_waiting.pop_front();
+        if (next.use.edit) {
+            auto open = OpenNewConfigs();
+            if (std::find(open.begin(), open.end(), next.use.edit) == open.end())
+                continue;
+        }
+        if (DeviceGone(next.use)) {
+            EndStep(next.use.done);
+            continue;
+        }
+        Request(std::move(next.use), std::move(next.title));
     }
 }
 
@@ -54,7 +77,7 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
     case FileConfMode::kLoad: {
         // The device may have changed while the dialog was up.
         DevicePtr device = use.device;
-        if (device->Removed || !IsReadyState(device->State)) {
+        if (DeviceGone(use)) {
             EndStep(use.done);
             break;
         }
@@ -120,35 +143,29 @@ std::optional<FileConfMode> FileConfigMode()
 void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)
 {
     WhenChecked(device, [device, load, done](bool ready) mutable {
-        if (!ready || g_use) {
+        if (!ready) {
             EndStep(done);
             return;
         }
         std::string title =
             FormatText(AppRes.confformsg, load ? AppRes.loadstring : AppRes.savestring, device->NameText().c_str());
-        Open({load ? FileConfMode::kLoad : FileConfMode::kSave, device, std::move(done), nullptr}, title);
+        Request({load ? FileConfMode::kLoad : FileConfMode::kSave, device, std::move(done), nullptr}, title);
     });
 }
 
 void StartEditConfigFile()
 {
-    if (!g_use)
-        Open({FileConfMode::kEdit, nullptr, {}, nullptr}, AppRes.confeditmsg);
+    Request({FileConfMode::kEdit, nullptr, {}, nullptr}, AppRes.confeditmsg);
 }
 
 void Start_SaveNewConfig_Dialog(NewConfEdit& edit)
 {
-    if (g_use) {
-        g_waitingNew.push_back(&edit);
-        return;
-    }
-    Open({FileConfMode::kNew, nullptr, {}, &edit}, AppRes.confnewmsg);
+    Request({FileConfMode::kNew, nullptr, {}, &edit}, AppRes.confnewmsg);
 }
 
 void StartPrintConfigFile()
 {
-    if (!g_use)
-        Open({FileConfMode::kPrint, nullptr, {}, nullptr}, AppRes.confprintmsg);
+    Request({FileConfMode::kPrint, nullptr, {}, nullptr}, AppRes.confprintmsg);
 }
 
 void FileConfigOK(const std::optional<std::string>& selection, const std::string& directory)

@@ -5,8 +5,9 @@
 // device, writing a new configuration, printing a file.  It chooses the file
 // and hands it to the operation of its mode.
 //
-// One use at a time; a new configuration whose OK comes while the dialog
-// serves another use waits for it.  Saving and loading are steps of the
+// One use at a time; a request that comes while the dialog serves another
+// use (a new configuration's OK, saving or loading from the popup menu or a
+// symbol once the device's check has ended) waits for it, in order.  Saving and loading are steps of the
 // marked-device queue: the step ends once the operation has ended (the
 // transfer module calls the step's completion), or on Cancel, the window's
 // close, a device that is not ready, or Cancel in the type question.

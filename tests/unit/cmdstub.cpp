@@ -3,7 +3,8 @@
 // program's name, it writes $STUB_LOG/<name>.<pid>:
 //   first line: its parent's process id and its open descriptors;
 //   then every argument after the program name, each ended by a NUL byte.
-// It exits with the number in $STUB_LOG/<name>.exit (0 without one).
+// It waits the milliseconds in $STUB_LOG/<name>.sleep (none without one),
+// then exits with the number in $STUB_LOG/<name>.exit (0 without one).
 #include <dirent.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv)
     }
     if (std::rename((file + ".tmp").c_str(), file.c_str()) != 0)
         return 97;
+    int sleepMs = 0;
+    std::ifstream sleepFile(base + ".sleep");
+    sleepFile >> sleepMs;
+    if (sleepMs > 0)
+        usleep(static_cast<useconds_t>(sleepMs) * 1000);
     int status = 0;
     std::ifstream exitFile(base + ".exit");
     exitFile >> status;

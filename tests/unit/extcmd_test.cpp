@@ -196,7 +196,8 @@ protected:
         for (const auto& entry : fs::directory_iterator(root_ / "log")) {
             std::string file = entry.path().filename();
             std::size_t dot = file.find('.');
-            if (file.find(".tmp") != std::string::npos || file.find(".exit") != std::string::npos)
+            if (file.find(".tmp") != std::string::npos || file.find(".exit") != std::string::npos ||
+                file.find(".sleep") != std::string::npos)
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::string first, rest;
@@ -280,11 +281,13 @@ TEST_F(Commands, BrowserPartsUntilOneSucceeds)
     DevicePtr d = Add("10.2.2.2", "gw");
     BrowserCommand = "remote 'openURL(http://%A/)';browser http://%A/ &";
     StartBrowser(d);  // a browser runs: only the first part
-    std::vector<StubRun> runs = Runs();
+    std::vector<StubRun> runs = WaitForRuns(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    runs = Runs();
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].program, "remote");
     EXPECT_EQ(runs[0].args, (Words{"openURL(http://10.2.2.2/)"}));
-    EXPECT_EQ(runs[0].parent, getpid());  // run in the foreground
+    EXPECT_NE(runs[0].parent, getpid());  // not waited for by the program
 
     for (const auto& e : fs::directory_iterator(root_ / "log"))
         fs::remove(e.path());
@@ -301,9 +304,39 @@ TEST_F(Commands, BrowserPartsUntilOneSucceeds)
         fs::remove(e.path());
     BrowserCommand = "no-such-program-here %A;tool %A";
     StartBrowser(d);
-    runs = Runs();
+    runs = WaitForRuns(1);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].program, "tool");
+}
+
+// A first part that stays open for a while: the program goes on at once, the
+// second part starts only after the first ended, and a second device's
+// request runs meanwhile.
+TEST_F(Commands, BrowserPartsRunWithoutHoldingTheProgram)
+{
+    Add("10.4.4.1", "one");
+    Add("10.4.4.2", "two");
+    BrowserCommand = "remote %A;browser %A";
+    std::ofstream(root_ / "log" / "remote.sleep") << 1500;
+    ExitStatus("remote", 1);
+    auto start = std::chrono::steady_clock::now();
+    BrowseMarked();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    std::vector<StubRun> runs = WaitForRuns(2);
+    ASSERT_EQ(runs.size(), 2u);
+    for (const StubRun& run : runs)
+        EXPECT_EQ(run.program, "remote") << "both first parts run side by side, nothing else yet";
+    runs = WaitForRuns(4);
+    ASSERT_EQ(runs.size(), 4u);
+    std::vector<std::string> browsed;
+    for (const StubRun& run : runs)
+        if (run.program == "browser")
+            browsed.push_back(run.args.back());
+    std::sort(browsed.begin(), browsed.end());
+    EXPECT_EQ(browsed, (Words{"10.4.4.1", "10.4.4.2"}));
+    // The processes in between were collected at once.
+    int status = 0;
+    EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
 }
 
 TEST_F(Commands, ExitStatusOfAForegroundCommand)

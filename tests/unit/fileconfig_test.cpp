@@ -327,4 +327,36 @@ TEST_F(FileConfig, ANewConfigurationWaitsWhileTheDialogServesAnotherUse)
     EXPECT_TRUE(fs::exists(dir_ + "/waited.rdx"));
 }
 
+// Saving and loading asked for while the dialog serves another use wait
+// their turn; a device erased while waiting only ends its step.
+TEST_F(FileConfig, SaveAndLoadWaitTheirTurn)
+{
+    auto alpha = Console("alpha");
+    auto beta = Console("beta");
+    auto gamma = Console("gamma");
+    DevicePtr a = Device(*alpha, "alpha");
+    DevicePtr b = Device(*beta, "beta");
+    DevicePtr c = Device(*gamma, "gamma");
+    int stepsA = 0, stepsB = 0, stepsC = 0;
+    StartEditConfigFile();
+    Start_FileConfig_Dialog(a, false, [&] { ++stepsA; });
+    Start_FileConfig_Dialog(b, true, [&] { ++stepsB; });
+    Start_FileConfig_Dialog(c, false, [&] { ++stepsC; });
+    EXPECT_EQ(dialog_.titles, std::vector<std::string>{AppRes.confeditmsg});
+    c->Removed = true;
+
+    FileConfigCancel();
+    EXPECT_EQ(FileConfigMode(), FileConfMode::kSave);
+    EXPECT_EQ(dialog_.titles.back(), "Save configuration of alpha");
+    FileConfigCancel();
+    EXPECT_EQ(stepsA, 1);
+    EXPECT_EQ(FileConfigMode(), FileConfMode::kLoad);
+    EXPECT_EQ(dialog_.titles.back(), "Load configuration of beta");
+    FileConfigCancel();
+    EXPECT_EQ(stepsB, 1);
+    EXPECT_EQ(stepsC, 1);  // gone meanwhile: its step ends, no dialog
+    EXPECT_FALSE(FileConfigMode());
+    EXPECT_EQ(dialog_.titles.size(), 3u);
+}
+
 }  // namespace
