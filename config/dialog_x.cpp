@@ -18,6 +18,7 @@
 
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
+#include "config/scrollpage_x.h"
 #include "device/options.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -59,6 +60,10 @@ public:
     {
         auto& waiting = Warning().waiting;
         waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+        // The keyboard focus leaves the fields first: else the toolkit moves
+        // it from field to field while they go, onto widgets already dying.
+        if (cancel_ && shell_ && !shell_->core.being_destroyed)
+            XmProcessTraversal(cancel_, XmTRAVERSE_CURRENT);
         // The fields' views go before the widgets they point into.
         ForEachFieldEverywhere(dialog_, [](ConfigField& f) { f.View.reset(); });
         if (shell_ && !(shell_)->core.being_destroyed)
@@ -111,8 +116,10 @@ public:
                     XmToggleButtonSetState(sections_[other.get()].toggle, other.get() == section.get(), True);
             }
         if (auto* view = dynamic_cast<XFieldView*>(field.View.get()))
-            if (Widget w = view->FocusWidget())
+            if (Widget w = view->FocusWidget()) {
+                ShowOnPage(w);
                 XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+            }
     }
 
 private:
@@ -199,12 +206,10 @@ private:
         ClassWidgets& c = classes_[&cls];
         SectionWidgets& w = sections_[&section];
         w.toggle = XtVaCreateManagedWidget(section.Name.c_str(), xmToggleButtonWidgetClass, c.box, nullptr);
-        w.page = XtVaCreateWidget("Container", xmFormWidgetClass, c.container, XmNleftAttachment, XmATTACH_POSITION,
-                                  XmNleftPosition, 0, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
-                                  XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, XmNtopAttachment,
-                                  XmATTACH_WIDGET, XmNtopWidget, c.frame, XmNtopOffset, 3, nullptr);
+        ScrolledPage page = SectionPage(c.container, c.frame);
+        w.page = page.window;
         XtAddCallback(w.toggle, XmNvalueChangedCallback, SectionToggled, w.page);
-        section.HostWidget = w.page;
+        section.HostWidget = page.form;
         for (const auto& f : section.Fields) {
             if (auto* frame = dynamic_cast<FrameField*>(f.get()))
                 BuildGroup(section, *frame);
@@ -215,6 +220,24 @@ private:
             XmToggleButtonSetState(w.toggle, True, False);
             XtManageChild(w.page);
         }
+    }
+
+    // The section's field area below the section buttons, scrolled when
+    // its fields are taller than the dialog.
+    static ScrolledPage SectionPage(Widget container, Widget frame)
+    {
+        Arg args[9];
+        Cardinal n = 0;
+        XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNleftPosition, 0), ++n;
+        XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNrightPosition, 100), ++n;
+        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNbottomPosition, 100), ++n;
+        XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET), ++n;
+        XtSetArg(args[n], XmNtopWidget, frame), ++n;
+        XtSetArg(args[n], XmNtopOffset, 3), ++n;
+        return CreateScrolledPage(container, args, n);
     }
 
     void BuildGroup(ConfigSection& section, FrameField& record)
@@ -374,4 +397,10 @@ Widget ConfigDialogForm(const ConfigDialog& dialog)
 {
     auto* view = dynamic_cast<XDialogView*>(dialog.View.get());
     return view ? view->Form() : nullptr;
+}
+
+void ShowConfigDialogField(ConfigDialog& dialog, ConfigField& field)
+{
+    if (auto* view = dynamic_cast<XDialogView*>(dialog.View.get()))
+        view->ShowField(field);
 }

@@ -5,8 +5,9 @@
 //     SelButton (option menu of the classes, SelMenu)
 //     Container (one per class; the first shown)
 //       Frame / ButtonBox (a toggle per section)
-//       Container (one per section: its fields and group frames)
-//         Frame / Container / TitleLabel (a group)
+//       PageScroller (one per section; scrolls when the fields are taller)
+//         Container (its fields and group frames)
+//           Frame / Container / TitleLabel (a group)
 //     LogoLabel, OKButton, CancelButton
 #include <X11/Intrinsic.h>
 
@@ -18,3 +19,6 @@ void InstallConfigDialogUi();
 
 // The widgets of a shown dialog (tests): its form, or nullptr.
 Widget ConfigDialogForm(const ConfigDialog& dialog);
+// Shows the field's class and section, scrolls the field into view and gives
+// it the keyboard focus, as OK does for a field that is not valid.
+void ShowConfigDialogField(ConfigDialog& dialog, ConfigField& field);

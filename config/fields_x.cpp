@@ -134,13 +134,14 @@ public:
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_FORM,
                                          XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
         SetLabelText(label_, field.Label.c_str());
-        const int size = field.SliderSize();
+        const ScaleField::Bar bar = field.BarNow();
         bar_ = XtVaCreateManagedWidget(
             "Scale", xmScrollBarWidgetClass, top_, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_,
             XmNleftOffset, 5, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 1, XmNrightAttachment,
             XmATTACH_POSITION, XmNrightPosition, 99, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 99,
-            XmNorientation, XmHORIZONTAL, XmNminimum, field.Min, XmNmaximum, field.Max + size, XmNvalue, field.Position,
-            XmNsliderSize, size, XmNincrement, field.Step, XmNpageIncrement, size, XmNtraversalOn, True, nullptr);
+            XmNorientation, XmHORIZONTAL, XmNminimum, bar.minimum, XmNmaximum, bar.maximum, XmNvalue, bar.value,
+            XmNsliderSize, bar.sliderSize, XmNincrement, bar.increment, XmNpageIncrement, bar.sliderSize,
+            XmNtraversalOn, True, nullptr);
         XtAddCallback(bar_, XmNvalueChangedCallback, Moved, this);
         XtAddCallback(bar_, XmNdragCallback, Moved, this);
     }
@@ -150,7 +151,7 @@ public:
     void Update() override
     {
         if (bar_)
-            XtVaSetValues(bar_, XmNvalue, scale_.Position, nullptr);
+            XtVaSetValues(bar_, XmNvalue, scale_.BarNow().value, nullptr);
     }
 
 private:
@@ -158,7 +159,7 @@ private:
     {
         auto* self = static_cast<ScaleView*>(client);
         auto* cb = static_cast<XmScrollBarCallbackStruct*>(call);
-        self->scale_.UserEdit(std::to_string(self->scale_.ValueOf(cb->value)));
+        self->scale_.UserEdit(std::to_string(self->scale_.ValueOf(self->scale_.PositionAtBar(cb->value))));
     }
 
     ScaleField& scale_;

@@ -406,6 +406,9 @@ private:
         auto* self = static_cast<ChkView*>(client);
         auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call);
         self->chk_.Pick(cb && cb->set ? 1 : 0);
+        // A switch with one value has no "on": the toggle shows what the
+        // model took.
+        self->Update();
     }
 
     static void Chosen(Widget w, XtPointer client, XtPointer)

@@ -1,5 +1,6 @@
 #include "config/slider.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -42,6 +43,38 @@ int ScaleField::SliderSize() const
 {
     const long size = (static_cast<long>(Max) - Min) / 10;
     return size < 1 ? 1 : static_cast<int>(size);
+}
+
+namespace {
+
+// Whether the bar can hold the range as it is: Max plus the slider size is
+// still an int, and so is the distance from Min to that maximum.
+bool RangeFitsBar(long long min, long long max, long long size)
+{
+    return max + size <= INT_MAX && max + size - min <= INT_MAX;
+}
+
+}  // namespace
+
+ScaleField::Bar ScaleField::BarNow() const
+{
+    const long long min = Min, max = Max, size = SliderSize();
+    if (RangeFitsBar(min, max, size))
+        return {Min, static_cast<int>(max + size), static_cast<int>(size), Step, Position};
+    const long long range = max - min;  // above 0 here
+    const int barSize = kBarUnits / 10;
+    const long long step = static_cast<long long>(Step) * kBarUnits / range;
+    const long long value = (static_cast<long long>(Position) - min) * kBarUnits / range;
+    return {0, kBarUnits + barSize, barSize, static_cast<int>(std::max(1LL, step)), static_cast<int>(value)};
+}
+
+int ScaleField::PositionAtBar(int barValue) const
+{
+    const long long min = Min, max = Max;
+    long long position = barValue;
+    if (!RangeFitsBar(min, max, SliderSize()))
+        position = min + (static_cast<long long>(barValue) * (max - min) + kBarUnits / 2) / kBarUnits;
+    return static_cast<int>(std::clamp(position, min, max));
 }
 
 std::string ScaleField::GetValProc(const SNMPNode& tree) const

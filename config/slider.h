@@ -22,9 +22,24 @@ public:
     // The position of a stored value, clamped to the bar; and the stored
     // value of a position.
     int PositionOf(int value) const;
-    int ValueOf(int position) const { return Reversed ? Min + Max - position : position; }
+    int ValueOf(int position) const
+    {
+        return Reversed ? static_cast<int>(static_cast<long long>(Min) + Max - position) : position;
+    }
     // The scroll bar's slider size and its maximum (Max + slider size).
     int SliderSize() const;
+
+    // The scroll bar's own numbers.  A bar holds ints, its maximum included
+    // (the range plus the slider): a range that fits is the bar's range as it
+    // is; a wider one (up to the 32-bit limits) is spread over kBarUnits
+    // steps, and the arithmetic runs in 64 bits.
+    static constexpr int kBarUnits = 1 << 20;
+    struct Bar {
+        int minimum, maximum, sliderSize, increment, value;
+    };
+    Bar BarNow() const;
+    // The position that a bar value stands for.
+    int PositionAtBar(int barValue) const;
 
     int Position = 0;  // where the bar stands
     int Min = 0;

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kErrorPicture = 21;
 constexpr int kRowDialogWidth = 355;
+// The list dialog grows with its texts up to this width.
+constexpr int kListMaxWidth = 900;
 
 void Raise(Widget shell)
 {
@@ -119,6 +121,7 @@ public:
         for (const TabLine& line : lines)
             rows.push_back(line.Cells);
         AppendTableRows(t, std::move(rows));
+        FitTableColumns(t, kListMaxWidth);
     }
 
     void LinePut(int position, const TabLine& line, bool replace) override
@@ -221,12 +224,9 @@ private:
         const std::vector<std::string> headlines = ListHeadlines(table_);
         table_list_ = CreateTable(listForm_, static_cast<int>(headlines.size()), headlines, tableArgs.List(),
                                   tableArgs.Count());
-        // The columns share the width evenly (the last one ends at the
-        // scroll bar).
-        const int columns = table_list_->ColumnCount();
-        for (int i = 0; i + 1 < columns; ++i)
-            XtVaSetValues(table_list_->Forms[i], XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
-                          (i + 1) * 100 / columns, nullptr);
+        // The columns share the width by their texts (the last one ends at
+        // the scroll bar).
+        FitTableColumns(table_list_, kListMaxWidth);
         table_list_->UserData = this;
         table_list_->RowProc = DoubleClicked;
         table_list_->HeadProc = HeadlinePressed;

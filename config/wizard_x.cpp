@@ -13,6 +13,7 @@
 #include "config/dialog.h"
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
+#include "config/scrollpage_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -149,6 +150,25 @@ private:
         SetCloseHandler(shell_, CancelPressed, &run_);
     }
 
+    // A page's field area between the logo and the buttons, scrolled when
+    // its fields are taller than the dialog.
+    ScrolledPage PageArea()
+    {
+        Arg args[12];
+        Cardinal n = 0;
+        XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET), ++n;
+        XtSetArg(args[n], XmNleftWidget, logo_), ++n;
+        XtSetArg(args[n], XmNleftOffset, 5), ++n;
+        XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNrightPosition, 99), ++n;
+        XtSetArg(args[n], XmNtopAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNtopPosition, 1), ++n;
+        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET), ++n;
+        XtSetArg(args[n], XmNbottomWidget, separator_), ++n;
+        XtSetArg(args[n], XmNbottomOffset, 5), ++n;
+        return CreateScrolledPage(form_, args, n);
+    }
+
     // The page's container and its fields' widgets, made when the page is
     // first shown.
     Widget Container(WizardPage& page)
@@ -156,13 +176,10 @@ private:
         auto it = containers_.find(&page);
         if (it != containers_.end())
             return it->second;
-        Widget container = XtVaCreateWidget("Container", xmFormWidgetClass, form_, XmNleftAttachment, XmATTACH_WIDGET,
-                                            XmNleftWidget, logo_, XmNleftOffset, 5, XmNrightAttachment,
-                                            XmATTACH_POSITION, XmNrightPosition, 99, XmNtopAttachment,
-                                            XmATTACH_POSITION, XmNtopPosition, 1, XmNbottomAttachment,
-                                            XmATTACH_WIDGET, XmNbottomWidget, separator_, XmNbottomOffset, 5, nullptr);
+        ScrolledPage area = PageArea();
+        Widget container = area.window;
         containers_[&page] = container;
-        page.HostWidget = container;
+        page.HostWidget = area.form;
         PlacementTargets targets;
         targets.widgetOf = [](const ConfigField* f) { return f ? FieldWidget(*f) : nullptr; };
         for (const auto& field : page.Fields) {

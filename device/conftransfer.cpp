@@ -122,6 +122,9 @@ void ReadNow(const ConfigReadPtr& read, bool askPassword)
             [read](const DevicePtr&) { GetConfigPwdCancelled(read); });
         return;
     }
+    // A second refusal: the password typed into the prompt was wrong too.
+    if (PasswordRefused(*device, error))
+        error = AppRes.pwdwrongmsg;
     std::string message = device->IsSerial()
                               ? error
                               : FormatText(AppRes.nottransconffrommsg, device->NameText().c_str(), error.c_str());
@@ -220,6 +223,8 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
             [restore](const DevicePtr&) { CancelWriteConfig(restore); });
         return;
     }
+    if (PasswordRefused(*device, error))
+        error = AppRes.pwdwrongmsg;
     RestoreError(restore, device->IsSerial() ? error : FormatText(AppRes.tftperrormsg, error.c_str()));
 }
 

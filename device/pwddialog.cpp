@@ -241,7 +241,7 @@ void PWDAckOK(Widget, XtPointer client, XtPointer)
         return;
     if (ack.CurrPasswd.View() != ack.RealPasswd.View()) {
         static Widget box = nullptr;
-        ShowMessage(box, GetPixmap(ePixmap_Error), AppRes.nomatchpwdmsg, AppRes.nomatchpwdtitle,
+        ShowMessage(box, GetPixmap(ePixmap_Error), AppRes.nomatchackmsg, AppRes.nomatchpwdtitle,
                     IgnorePWDMessage, nullptr, nullptr);
         XtManageChild(box);
         // Start the next try on an empty field.
@@ -271,39 +271,49 @@ void Start_PWDAck_Dialog(std::string_view newPassword, PasswordAckProc proc)
     auto* ack = new PwdAck;
     ack->proc = std::move(proc);
     ack->RealPasswd.Assign(newPassword);
-    ack->form = CreateShellForm("AckPWD", 270, 70, ack->shell);
+    // Sized to its texts: it says what the password is for.
+    ack->form = CreateShellForm("AckPWD", 0, 0, ack->shell);
     XtAddCallback(ack->shell, XmNdestroyCallback, FreePWDAck, ack);
 
     Widget ok = AddPushButton(ack->form, "OKButton", PWDAckOK, ack);
     Widget cancel = AddPushButton(ack->form, "CancelButton", PWDAckCancel, ack);
-    Args okArgs, cancelArgs;
-    SetPosAttachments(okArgs, 1, -1, 49, -1);
-    okArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
-    okArgs.Add(XmNbottomOffset, 5);
-    SetPosAttachments(cancelArgs, 51, -1, 99, -1);
-    cancelArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
-    cancelArgs.Add(XmNbottomOffset, 5);
-    XtSetValues(ok, okArgs.List(), okArgs.Count());
-    XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
+    Args infoArgs;
+    infoArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    infoArgs.Add(XmNtopOffset, 5);
+    infoArgs.Add(XmNleftAttachment, XmATTACH_FORM);
+    infoArgs.Add(XmNleftOffset, 5);
+    infoArgs.Add(XmNrightAttachment, XmATTACH_FORM);
+    infoArgs.Add(XmNrightOffset, 5);
+    infoArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+    Widget info = XmCreateLabel(ack->form, const_cast<char*>("InfoLabel"), infoArgs.List(), infoArgs.Count());
+    XtManageChild(info);
 
     Args labelArgs;
-    labelArgs.Add(XmNtopAttachment, XmATTACH_FORM);
-    labelArgs.Add(XmNtopOffset, 5);
+    AttachTopWidget(labelArgs, info, 8);
     labelArgs.Add(XmNleftAttachment, XmATTACH_FORM);
     labelArgs.Add(XmNleftOffset, 5);
     Widget label = XmCreateLabel(ack->form, const_cast<char*>("Label"), labelArgs.List(), labelArgs.Count());
     XtManageChild(label);
 
     Args textArgs;
-    textArgs.Add(XmNtopAttachment, XmATTACH_FORM);
-    textArgs.Add(XmNtopOffset, 5);
+    AttachTopWidget(textArgs, info, 8);
     AttachLeftWidget(textArgs, label, 5);
     SetPosAttachments(textArgs, -1, -1, 99, -1);
-    textArgs.Add(XmNmarginHeight, 2);  // field and buttons fit the fixed height
     ack->text = XmCreateTextField(ack->form, const_cast<char*>("Text"), textArgs.List(), textArgs.Count());
     XtAddCallback(ack->text, XmNmodifyVerifyCallback, HidePasswd, &ack->CurrPasswd);
     XtManageChild(ack->text);
     MatchHeight(label, ack->text);
+
+    Args okArgs, cancelArgs;
+    SetPosAttachments(okArgs, 1, -1, 49, -1);
+    SetPosAttachments(cancelArgs, 51, -1, 99, -1);
+    for (Args* args : {&okArgs, &cancelArgs}) {
+        AttachTopWidget(*args, ack->text, 8);
+        args->Add(XmNbottomAttachment, XmATTACH_FORM);
+        args->Add(XmNbottomOffset, 5);
+    }
+    XtSetValues(ok, okArgs.List(), okArgs.Count());
+    XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
 
     XtVaSetValues(ack->form, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, ack->text,
                   nullptr);

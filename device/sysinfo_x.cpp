@@ -1,5 +1,6 @@
 #include "device/sysinfo_x.h"
 
+#include <X11/Xatom.h>
 #include <Xm/MessageB.h>
 #include <fcntl.h>
 
@@ -30,15 +31,37 @@ void PrepareWaitBox(const InfoStruct& device)
     XtVaSetValues(WaitBox, XmNautoUnmanage, False, nullptr);
 }
 
+std::string NotReachableText(const InfoStruct& device, const std::string& error)
+{
+    if (device.IsSerial())
+        return error;
+    if (!device.Name || device.Name->empty())
+        return FormatText(AppRes.notreachmsg, device.IPAddress.c_str(), error.c_str());
+    return FormatText(AppRes.notreachnamemsg, device.Name->c_str(), device.IPAddress.c_str(), error.c_str());
+}
+
+// The box of a check may come long after the command that started it (the
+// check at a new address after a write): it asks the window manager not to
+// give it the focus, so that typing in another window goes on there.
+void MapWithoutFocus(Widget box)
+{
+    Widget shell = XtParent(box);
+    XtRealizeWidget(shell);
+    Display* display = XtDisplay(shell);
+    const long never = 0;
+    XChangeProperty(display, XtWindow(shell), XInternAtom(display, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&never), 1);
+}
+
 void ShowError(Widget box, const InfoStruct& device, const std::string& error)
 {
     if (!box) {
-        std::string text = device.IsSerial()
-                               ? error
-                               : FormatText(AppRes.notreachmsg, device.IPAddress.c_str(), error.c_str());
+        std::string text = NotReachableText(device, error);
         ShowMessage(ErrorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
                     nullptr, nullptr);
         box = ErrorBox;
+        if (!XtIsManaged(box))
+            MapWithoutFocus(box);
     }
     XtManageChild(box);
     ForceDialog(box);

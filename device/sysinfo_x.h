@@ -12,9 +12,11 @@
 // first second on, with its symbol animated, and events are dispatched; its
 // Cancel must call AbortTransfer.  A failure shows errorBox.  Without a box
 // from the caller this module's own is used: "reqsysinfomsg" with the
-// address, and "notreachmsg" with the address and the transport's error (the
-// serial client's error text alone for a serial device).  Returns 1 when at
-// least one byte came.
+// address, and "notreachnamemsg" with the name, the address and the
+// transport's error ("notreachmsg" with the address for a device without a
+// name, the serial client's error text alone for a serial device); it comes
+// up without taking the focus from the window the user types in.  Returns 1
+// when at least one byte came.
 int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Widget waitBox = nullptr,
                    Widget errorBox = nullptr);
 // The same with the full result; a busy transport gives kBusy and no box.

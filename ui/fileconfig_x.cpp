@@ -64,7 +64,7 @@ void CreateFileConfigDialog()
     if (D.form)
         return;
     D.form = CreateShellForm("FileConfigDialog", 350, 200, D.shell);
-    XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
     Args okArgs;
     SetPosAttachments(okArgs, 70, 1, 99, -1);
     D.ok = XmCreatePushButton(D.form, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());

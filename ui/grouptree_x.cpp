@@ -3,6 +3,7 @@
 #include <Xm/Container.h>
 #include <Xm/DragDrop.h>
 #include <Xm/IconG.h>
+#include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
@@ -233,21 +234,42 @@ void RenameCancel(Widget, XtPointer, XtPointer)
 void MakeRenameDialog()
 {
     Widget shell = nullptr;
-    T.renameForm = CreateShellForm("RenameDialog", 160, 80, shell);
+    // Sized to its label and a field for a name of some length.
+    T.renameForm = CreateShellForm("RenameDialog", 0, 0, shell);
+
+    Args labelArgs;
+    labelArgs.Add(XmNtopAttachment, XmATTACH_FORM);
+    labelArgs.Add(XmNtopOffset, 5);
+    labelArgs.Add(XmNleftAttachment, XmATTACH_FORM);
+    labelArgs.Add(XmNleftOffset, 5);
+    labelArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+    Widget label = XmCreateLabel(T.renameForm, const_cast<char*>("NameLabel"), labelArgs.List(), labelArgs.Count());
+    XtManageChild(label);
 
     Args input;
-    SetPosAttachments(input, 1, 1, 99, -1);
+    AttachTopWidget(input, label, 3);
+    input.Add(XmNleftAttachment, XmATTACH_FORM);
+    input.Add(XmNleftOffset, 5);
+    input.Add(XmNrightAttachment, XmATTACH_FORM);
+    input.Add(XmNrightOffset, 5);
+    input.Add(XmNcolumns, 28);
     T.nameInput = XmCreateTextField(T.renameForm, const_cast<char*>("NameInput"), input.List(), input.Count());
     XtManageChild(T.nameInput);
 
     Args okArgs;
-    SetPosAttachments(okArgs, 1, 51, 49, 99);
+    SetPosAttachments(okArgs, 1, -1, 49, -1);
+    AttachTopWidget(okArgs, T.nameInput, 8);
+    okArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
+    okArgs.Add(XmNbottomOffset, 5);
     Widget ok = XmCreatePushButton(T.renameForm, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());
     XtAddCallback(ok, XmNactivateCallback, RenameOK, nullptr);
     XtManageChild(ok);
 
     Args cancelArgs;
-    SetPosAttachments(cancelArgs, 51, 51, 99, 99);
+    SetPosAttachments(cancelArgs, 51, -1, 99, -1);
+    AttachTopWidget(cancelArgs, T.nameInput, 8);
+    cancelArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
+    cancelArgs.Add(XmNbottomOffset, 5);
     Widget cancel =
         XmCreatePushButton(T.renameForm, const_cast<char*>("CancelButton"), cancelArgs.List(), cancelArgs.Count());
     XtAddCallback(cancel, XmNactivateCallback, RenameCancel, nullptr);
@@ -344,6 +366,11 @@ void RenameGroup(DeviceGroup& group)
     StartRename(group);
     XtManageChild(T.renameForm);
     XmTextFieldSetString(T.nameInput, const_cast<char*>(group.Name.c_str()));
+    // The old name selected: typing replaces it, the arrow keys keep it.
+    XmTextPosition end = XmTextFieldGetLastPosition(T.nameInput);
+    XmTextFieldSetSelection(T.nameInput, 0, end, XtLastTimestampProcessed(XtDisplay(T.nameInput)));
+    XmTextFieldSetInsertionPosition(T.nameInput, end);
+    XmProcessTraversal(T.nameInput, XmTRAVERSE_CURRENT);
 }
 
 void TreeSelectionChanged(Widget, XtPointer, XtPointer call)

@@ -33,6 +33,8 @@ constexpr int kSymbolFormHeight = 20;
 constexpr int kTipWaitMs = 1500;
 constexpr int kTreePaneMinimum = 50;
 constexpr int kTreePaneMaximum = 150;
+constexpr int kTreePaneWidest = 400;
+constexpr int kTreeWidthDefault = 50;  // TREEWIDTH never set by a drag
 
 struct RegisteredView {
     const DeviceView* view;
@@ -633,6 +635,48 @@ void UpdateSensitivity()
     UpdateStatusLine();
 }
 
+namespace {
+
+// The width the tree's entries ask for (the root name at least), with the
+// pane's scroll bar and margins.
+int TreeContentWidth()
+{
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(W.treeWindow, nullptr, &preferred);
+    Widget bar = nullptr;
+    XtVaGetValues(W.scrTreeWindow, XmNverticalScrollBar, &bar, nullptr);
+    Dimension barWidth = 0;
+    if (bar)
+        XtVaGetValues(bar, XmNwidth, &barWidth, nullptr);
+    return preferred.width + barWidth + 8;
+}
+
+// The tree pane is as wide as TREEWIDTH says once the user has dragged it
+// (the width is kept there); before that, wide enough for the root name.
+// It stays within 50 pixels and its greatest width, 150 pixels or what the
+// root name needs if that is more.
+void ShowTreePane()
+{
+    const int content = TreeContentWidth();
+    const int maximum = std::max(kTreePaneMaximum, std::min(content, kTreePaneWidest));
+    const int width = std::clamp(TreeWidth != kTreeWidthDefault ? TreeWidth : content, kTreePaneMinimum, maximum);
+    XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, XmNwidth,
+                  static_cast<Dimension>(width), nullptr);
+    XtManageChild(W.scrTreeWindow);
+}
+
+}  // namespace
+
+void StoreTreeWidth()
+{
+    if (!W.scrTreeWindow || !XtIsManaged(W.scrTreeWindow))
+        return;
+    Dimension width = 0;
+    XtVaGetValues(W.scrTreeWindow, XmNwidth, &width, nullptr);
+    if (width > 1)
+        TreeWidth = width;
+}
+
 void ApplyTreeView()
 {
     if (!W.scrTreeWindow)
@@ -640,12 +684,12 @@ void ApplyTreeView()
     if (TreeView) {
         if (RootGroup && DeviceHooks.BuildGroupTree)
             DeviceHooks.BuildGroupTree(*RootGroup);
-        XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, kTreePaneMaximum,
-                      nullptr);
         if (CurrGroup && DeviceHooks.SelectGroup)
             DeviceHooks.SelectGroup(*CurrGroup);
-        XtManageChild(W.scrTreeWindow);
+        if (!XtIsManaged(W.scrTreeWindow))
+            ShowTreePane();
     } else {
+        StoreTreeWidth();
         XtUnmanageChild(W.scrTreeWindow);
     }
     XmToggleButtonSetState(W.treeViewToggle, TreeView != 0, False);

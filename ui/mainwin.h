@@ -66,6 +66,9 @@ void UpdateSensitivity();
 
 // Shows or hides the group tree pane as TREEVIEW says.
 void ApplyTreeView();
+// Keeps the tree pane's width, as shown (and maybe dragged), in TREEWIDTH;
+// nothing while the pane is hidden.  Hiding the pane and quitting call it.
+void StoreTreeWidth();
 
 // The end of a firmware image switch started from the status toggles: a
 // switch that did not happen (ok 0) refreshes the device in every view.

@@ -114,6 +114,9 @@ void SetConnectionMode(bool lan)
         XtUnmanageChildren(lanWidgets, XtNumber(lanWidgets));
         XtManageChildren(serialWidgets, XtNumber(serialWidgets));
     }
+    // Below the last row shown: a hidden row has no place of its own (never
+    // shown yet, it lies at the top of the form).
+    XtVaSetValues(W.check, XmNtopWidget, lan ? W.timeoutInp : W.portInp, nullptr);
 }
 
 bool LanChosen()

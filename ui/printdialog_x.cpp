@@ -62,7 +62,7 @@ void CreatePrintDialog()
     if (D.form)
         return;
     D.form = CreateShellForm("PrintDialog", 370, 200, D.shell);
-    XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_FULL_APPLICATION_MODAL, nullptr);
+    XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
 
     Args boxArgs;
     SetPosAttachments(boxArgs, -1, 1, 99, -1);

@@ -35,8 +35,6 @@ Widget MessageBox = nullptr;
 DevicePtr Device;
 // Set while the program fills the fields: their checks let that pass.
 bool Filling = false;
-// The time part of the request, built at OK.
-std::string TimePart;
 ClockTimer Clock(TickTime);
 
 constexpr int kGap = 5;
@@ -228,21 +226,24 @@ void SetTimeOK(Widget, XtPointer, XtPointer)
         return;
     }
     HideDialog();
-    TimePart = part;
-    SendSetTime(device, 1);
+    SendSetTime(device, part, 1);
 }
 
-void SendSetTime(const DevicePtr& device, int askPassword)
+void SendSetTime(const DevicePtr& device, const std::string& timePart, int askPassword)
 {
     std::string error;
-    switch (SendSetTimeRequest(*device, TimePart, error)) {
+    switch (SendSetTimeRequest(*device, timePart, error)) {
     case SetTimeResult::kSent:
         return;
     case SetTimeResult::kRefused:
         if (askPassword) {
-            Start_GetPWD_Dialog(device, RetrySetTime, SetTimePwdCancel);
+            // The retry sends this request's own time, whatever is asked meanwhile.
+            Start_GetPWD_Dialog(
+                device, [timePart](const DevicePtr& d) { RetrySetTime(d, timePart); }, SetTimePwdCancel);
             return;
         }
+        // The password typed into the prompt was refused as well.
+        error = AppRes.pwdwrongmsg;
         break;
     case SetTimeResult::kFailed:
         break;
@@ -277,9 +278,9 @@ void VerifyTime(Widget w, XtPointer, XtPointer call)
     VerifyChange(w, call, TimeChangeFits);
 }
 
-void RetrySetTime(const DevicePtr& device)
+void RetrySetTime(const DevicePtr& device, const std::string& timePart)
 {
-    SendSetTime(device, 0);
+    SendSetTime(device, timePart, 0);
 }
 
 void SetTimePwdCancel(const DevicePtr&) {}

@@ -5,6 +5,8 @@
 // Made on first use and kept.
 #include <Xm/Xm.h>
 
+#include <string>
+
 #include "device/device.h"
 
 // Opens the dialog for the device: a device that is not ready is checked
@@ -20,8 +22,9 @@ void TickTime();
 void StartClockTimer();
 void StopClockTimer();
 // Sends the time part built at OK; a refused password opens the prompt
-// when askPassword is 1, any other failure the error box.
-void SendSetTime(const DevicePtr& device, int askPassword);
+// when askPassword is 1 (its OK sends the same time part again), any other
+// failure the error box.
+void SendSetTime(const DevicePtr& device, const std::string& timePart, int askPassword);
 
 // Widget procedures.
 void SetTimeOK(Widget w, XtPointer client, XtPointer call);
@@ -29,8 +32,8 @@ void SetTimeCancel(Widget w, XtPointer client, XtPointer call);
 void SysTimeToggled(Widget w, XtPointer client, XtPointer call);
 void VerifyDate(Widget w, XtPointer client, XtPointer call);
 void VerifyTime(Widget w, XtPointer client, XtPointer call);
-// The password prompt's OK and Cancel.
-void RetrySetTime(const DevicePtr& device);
+// The password prompt's OK (with the request's time part) and Cancel.
+void RetrySetTime(const DevicePtr& device, const std::string& timePart);
 void SetTimePwdCancel(const DevicePtr& device);
 // OK of the dialog's message box: nothing to do, the box closes.
 void IgnoreSetTimeMessage(Widget w, XtPointer client, XtPointer call);

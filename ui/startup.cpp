@@ -133,6 +133,7 @@ void SaveAndExit()
         MainWidth = width;
         MainHeight = height;
     }
+    StoreTreeWidth();
     errno = 0;
     if (WriteCFGFile(nullptr) == 0)
         std::exit(0);

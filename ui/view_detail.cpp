@@ -28,6 +28,7 @@ const char* const kRowLabels[kColumns] = {"NameLabel", "DescLabel", "AddrLabel",
 
 // The list is this much narrower than the visible area.
 constexpr int kListMargin = 7;
+constexpr int kColumnGap = 8;
 constexpr unsigned long kInitialWidthDelayMs = 100;
 // Text shown in the background colour for a blank description: it keeps the
 // row as high as a line of text.
@@ -220,6 +221,8 @@ void DetailView::MakeRow(Row& row, std::size_t pos)
         Args label;
         AttachTopWidget(label, row.Sep[c], 0);
         label.Add(XmNrightAttachment, XmATTACH_FORM);
+        // A gap before the next column, also beside a selected name.
+        label.Add(XmNrightOffset, kColumnGap);
         label.Add(XmNmarginHeight, 5);
         label.Add(XmNalignment, XmALIGNMENT_BEGINNING);
         if (c == 0) {

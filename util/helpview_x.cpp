@@ -9,6 +9,7 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/TextF.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,15 @@ namespace {
 
 // The row width is the dialog's width less this.
 constexpr int kTextMargin = 45;
+// The topic window: wide enough for lines of some length, as high as its
+// topic needs between these bounds (and three quarters of the screen).
+constexpr int kTextWidth = 440;
+constexpr int kTextMinHeight = 220;
+constexpr int kTextMaxHeight = 640;
+// The help dialog: room for the topic names and the three tabs.
+constexpr int kHelpWidth = 440;
+constexpr int kHelpHeight = 480;
+constexpr int kWordRows = 8;
 
 struct TextDialogWidgets {
     Widget shell = nullptr, form = nullptr, scroller = nullptr, container = nullptr;
@@ -73,7 +83,7 @@ void TextContents(Widget, XtPointer, XtPointer)
 
 void BuildTextDialog()
 {
-    Text.form = CreateShellForm("TextDialog", 270, 300, Text.shell);
+    Text.form = CreateShellForm("TextDialog", kTextWidth, kTextMinHeight, Text.shell);
     Widget contents = AddPushButton(Text.form, "TextContentsButton", TextContents, nullptr);
     Args contentsArgs;
     SetPosAttachments(contentsArgs, 1, 1, -1, -1);
@@ -94,6 +104,23 @@ void BuildTextDialog()
                                            scrollArgs.Count());
     XtManageChild(Text.scroller);
     SetCloseHandler(Text.shell, TextCancel, nullptr);
+}
+
+// The topic window takes the height of its topic, within its bounds.
+void FitTextHeight()
+{
+    Dimension containerHeight = 0, scrollerHeight = 0, formHeight = 0;
+    XtVaGetValues(Text.container, XmNheight, &containerHeight, nullptr);
+    XtVaGetValues(Text.scroller, XmNheight, &scrollerHeight, nullptr);
+    XtVaGetValues(Text.form, XmNheight, &formHeight, nullptr);
+    const int screenLimit = HeightOfScreen(XtScreen(Text.form)) * 3 / 4;
+    const int rest = static_cast<int>(formHeight) - static_cast<int>(scrollerHeight);  // buttons and margins
+    const int wanted = std::clamp(static_cast<int>(containerHeight) + rest + 8, kTextMinHeight,
+                                  std::min(kTextMaxHeight, std::max(kTextMinHeight, screenLimit)));
+    if (wanted != formHeight) {
+        XtVaSetValues(Text.shell, XmNheight, static_cast<Dimension>(wanted), nullptr);
+        XtVaSetValues(Text.form, XmNheight, static_cast<Dimension>(wanted), nullptr);
+    }
 }
 
 int TextWidth(std::string_view text, bool bold)
@@ -356,7 +383,7 @@ Widget Page(const char* tab, const char* name, int number)
 
 void BuildHelpDialog()
 {
-    Help.form = CreateShellForm("HelpDialog", 350, 400, Help.shell);
+    Help.form = CreateShellForm("HelpDialog", kHelpWidth, kHelpHeight, Help.shell);
     Widget cancel = AddPushButton(Help.form, "CancelButton", HelpCancel, nullptr);
     Args cancelArgs;
     SetPosAttachments(cancelArgs, -1, -1, 99, 99);
@@ -403,16 +430,21 @@ void BuildHelpDialog()
         XmCreateTextField(search, const_cast<char*>("SearchInp1"), inputArgs.List(), inputArgs.Count());
     XtAddCallback(Help.searchInput, XmNvalueChangedCallback, SearchTyped, nullptr);
     XtManageChild(Help.searchInput);
-    const int listHeight = 7 * NormalFontHeight;
+    // The word list shows a fixed number of rows, the topics fill the rest
+    // of the page.
     Help.wordList = PageList(search, "SearchList2", PageLabel(search, "SearchLab2", Help.searchInput), 3, false,
-                             XmMULTIPLE_SELECT, listHeight);
+                             XmMULTIPLE_SELECT, 0);
+    XtVaSetValues(Help.wordList, XmNvisibleItemCount, kWordRows, nullptr);
     XtAddCallback(Help.wordList, XmNmultipleSelectionCallback, WordsSelected, nullptr);
     Help.topicList = PageList(search, "SearchList3", PageLabel(search, "SearchLab3", XtParent(Help.wordList)), 3,
-                              false, XmBROWSE_SELECT, listHeight);
+                              true, XmBROWSE_SELECT, 0);
     XtAddCallback(Help.topicList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(3));
 
     for (Widget list : {Help.contentsList, Help.indexList, Help.topicList})
         XtAddCallback(list, XmNbrowseSelectionCallback, Selected, nullptr);
+    // The pages are chosen by their tabs: no page counter.
+    if (Widget counter = XtNameToWidget(Help.notebook, "PageScroller"))
+        XtUnmanageChild(counter);
     XtManageChild(Help.notebook);
     SetCloseHandler(Help.shell, HelpCancel, nullptr);
 }
@@ -486,6 +518,7 @@ void ShowHelpText(const std::string& title, const std::string& text)
         last = before = w;
     }
     XtManageChild(Text.container);
+    FitTextHeight();
     ScrollToTop(Text.scroller);
     XtManageChild(Text.form);
     Raise(Text.shell);

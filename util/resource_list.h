@@ -230,4 +230,7 @@
     F(printcmdstalledmsg, "s", "The print command took nothing for 30 seconds:\n%s") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \
-    F(tableaddtitle, "s", "Add to %s")
+    F(tableaddtitle, "s", "Add to %s") \
+    T(nomatchackmsg) \
+    T(pwdwrongmsg) \
+    F(notreachnamemsg, "sss", "The device %s (%s) does not answer:\n%s")

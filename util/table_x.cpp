@@ -338,3 +338,56 @@ int GetTableSelection(const Table* table)
 {
     return table->Model.SelectedRow;
 }
+
+void FitTableColumns(Table* t, int maxWidth)
+{
+    if (!t || t->ColumnCount() < 2)
+        return;
+    constexpr int kCellMargin = 14;  // the list's margins and a gap
+    XmRenderTable listFont = nullptr, headFont = nullptr;
+    XtVaGetValues(t->Rows[0], XmNrenderTable, &listFont, nullptr);
+    XtVaGetValues(t->Headlines[0], XmNrenderTable, &headFont, nullptr);
+    auto textWidth = [](XmRenderTable font, const std::string& text) {
+        if (!font || text.empty())
+            return 0;
+        XmString s = MakeXmString(text.c_str());
+        int width = XmStringWidth(font, s);
+        XmStringFree(s);
+        return width;
+    };
+    const int columns = t->ColumnCount();
+    std::vector<int> widths(columns, 0);
+    for (int c = 0; c < columns; ++c) {
+        XmString label = nullptr;
+        XtVaGetValues(t->Headlines[c], XmNlabelString, &label, nullptr);
+        if (label && headFont)
+            widths[c] = XmStringWidth(headFont, label);
+        XmStringFree(label);
+    }
+    for (int r = 1; r <= t->RowCount(); ++r) {
+        const std::vector<std::string>& row = t->Model.Row(r);
+        for (int c = 0; c < columns && c < static_cast<int>(row.size()); ++c)
+            widths[c] = std::max(widths[c], textWidth(listFont, row[c]));
+    }
+    long total = 0;
+    for (int& w : widths) {
+        w += kCellMargin;
+        total += w;
+    }
+    // Every column keeps at least a few per cent of the room.
+    long at = 0;
+    int previous = 0;
+    for (int c = 0; c + 1 < columns; ++c) {
+        at += widths[c];
+        int position = static_cast<int>(at * 100 / total);
+        position = std::clamp(position, previous + 5, 100 - 5 * (columns - 1 - c));
+        XtVaSetValues(t->Forms[c], XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, position, nullptr);
+        previous = position;
+    }
+    Dimension frameWidth = 0, scrollerWidth = 0;
+    XtVaGetValues(t->FrameWidget, XmNwidth, &frameWidth, nullptr);
+    XtVaGetValues(t->Scroller, XmNwidth, &scrollerWidth, nullptr);
+    const long wanted = std::min<long>(total + scrollerWidth + 4, maxWidth);
+    if (wanted > frameWidth)
+        XtVaSetValues(t->FrameWidget, XmNwidth, static_cast<Dimension>(wanted), nullptr);
+}

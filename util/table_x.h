@@ -54,3 +54,8 @@ void AppendTableRows(Table* table, std::vector<std::vector<std::string>> rows);
 void DeleteTableRow(Table* table, int row);
 void ClearTable(Table* table);
 int GetTableSelection(const Table* table);
+// Shares the width among the columns by the width of their texts (the
+// headline and every row's cell), so that a column with long texts gets
+// more room; the table is widened to the texts' total, up to maxWidth
+// pixels, when it is narrower.
+void FitTableColumns(Table* table, int maxWidth);

@@ -75,10 +75,46 @@ Widget CreateShellForm(const char* name, int width, int height, Widget& shell)
                         formArgs.Count());
 }
 
+namespace {
+
+Atom DeleteWindowAtom(Widget shell)
+{
+    return XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+}
+
+// The window manager's close of a message box: as a click on its Cancel
+// (the "No" of a question), or on its OK when it has no Cancel.
+void MessageBoxClosed(Widget shell, XtPointer, XtPointer call)
+{
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    if (count == 0 || !XmIsMessageBox(children[0]))
+        return;
+    Widget box = children[0];
+    if (!XtIsManaged(box))
+        return;
+    for (unsigned char child : {XmDIALOG_CANCEL_BUTTON, XmDIALOG_OK_BUTTON}) {
+        Widget button = XmMessageBoxGetChild(box, child);
+        if (button && XtIsManaged(button)) {
+            XmPushButtonCallbackStruct click{};
+            click.reason = XmCR_ACTIVATE;
+            click.event = call ? static_cast<XmAnyCallbackStruct*>(call)->event : nullptr;
+            click.click_count = 1;
+            XtCallCallbacks(button, XmNactivateCallback, &click);
+            return;
+        }
+    }
+    XtUnmanageChild(box);
+}
+
+}  // namespace
+
 void SetCloseHandler(Widget shell, XtCallbackProc proc, XtPointer data)
 {
     XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
-    Atom deleteWindow = XmInternAtom(XtDisplay(shell), const_cast<char*>("WM_DELETE_WINDOW"), False);
+    Atom deleteWindow = DeleteWindowAtom(shell);
+    XmRemoveWMProtocolCallback(shell, deleteWindow, MessageBoxClosed, nullptr);
     XmAddWMProtocolCallback(shell, deleteWindow, proc, data);
 }
 
@@ -101,6 +137,11 @@ Widget CreateMessageBox(Pixmap pixmap, const char* text, const char* title, XtCa
                                        args.Count());
     XmStringFree(message);
     XmStringFree(dialogTitle);
+    // Closed by the window manager, it answers as its Cancel or OK button
+    // (SetCloseHandler puts a handler of the caller's in its place).
+    Widget shell = XtParent(box);
+    XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);
+    XmAddWMProtocolCallback(shell, DeleteWindowAtom(shell), MessageBoxClosed, nullptr);
 
     struct ButtonSpec {
         unsigned char child;
@@ -397,7 +438,8 @@ Widget AddToggle(Widget parent, const char* name, unsigned char indicator, XtCal
 
 Widget AddRadioToggle(Widget parent, const char* name, XtCallbackProc proc, XtPointer data)
 {
-    return AddToggle(parent, name, XmONE_OF_MANY, proc, data);
+    // A circle: its filled inside shows the choice more plainly than a diamond.
+    return AddToggle(parent, name, XmONE_OF_MANY_ROUND, proc, data);
 }
 
 Widget AddCheckToggle(Widget parent, const char* name, XtCallbackProc proc)

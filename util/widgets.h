@@ -27,7 +27,7 @@ Widget MainWindowForm();
 Widget CreateShellForm(const char* name, int width, int height, Widget& shell);
 
 // The window manager's close request calls proc (shell, data, call data) and
-// does nothing else.
+// does nothing else (for a message box: in place of its own answer).
 void SetCloseHandler(Widget shell, XtCallbackProc proc, XtPointer data);
 
 // Makes the message box at the first call (named and titled by title,
@@ -35,7 +35,8 @@ void SetCloseHandler(Widget shell, XtCallbackProc proc, XtPointer data);
 // Cancel and Help buttons shown only with its procedure, which gets the box as
 // client data) and stores it in box; later calls change only its text and,
 // when pixmap is not None, its symbol.  The caller manages and unmanages the
-// box.
+// box.  The window manager's close answers as a click on Cancel, or on OK in
+// a box without Cancel, so every question gets its answer.
 void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title,
                  XtCallbackProc ok, XtCallbackProc cancel, XtCallbackProc help);
 

@@ -479,14 +479,18 @@ TEST_F(Tree, RenameTakesANameAndKeepsItOnEmptyCancelAndClose)
     Widget form = RenameDialogForm();
     Widget shell = XtParent(form);
     EXPECT_EQ(std::string(XtName(shell)), "RenameDialog_Shell");
-    Dimension w = 0, h = 0;
-    XtVaGetValues(form, XmNwidth, &w, XmNheight, &h, nullptr);
-    EXPECT_EQ(w, 160);
-    EXPECT_EQ(h, 80);
+    // Labelled, the old name shown and selected: typed text replaces it.
+    EXPECT_EQ(LabelText(harness::Find("NameLabel", form)), "New name of the group:");
     char* shown = XmTextFieldGetString(harness::Find("NameInput", form));
     EXPECT_STREQ(shown, "South");
     XtFree(shown);
-    type("South Coast");
+    char* selected = XmTextFieldGetSelection(harness::Find("NameInput", form));
+    EXPECT_STREQ(selected ? selected : "", "South");
+    XtFree(selected);
+    harness::Screenshot(form, "group-tree-rename-opened");
+    harness::FocusWidget(harness::Find("NameInput", form));
+    harness::Xdotool({"type", "South Coast"});
+    harness::PumpUntil([&] { return XmTextFieldGetLastPosition(harness::Find("NameInput", form)) == 11; });
     harness::Screenshot(form, "group-tree-rename");
     ClickAt(harness::Find("OKButton", form), 5, 5, 1);
     ASSERT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(form); }));

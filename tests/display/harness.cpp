@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -402,19 +403,32 @@ std::string Screenshot(Widget w, const std::string& name)
     return WritePng(path, width, height, rgb) ? path : "";
 }
 
-void SendDeleteWindow(Widget shell)
+namespace {
+
+// Sends a client message about the shell's window of this type with two
+// data words to target.
+void SendClientMessage(Widget shell, const char* type, long first, long second, Window target, long mask)
 {
     Display* display = XtDisplay(shell);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.display = display;
     event.xclient.window = XtWindow(shell);
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.message_type = XInternAtom(display, type, False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, XtWindow(shell), False, NoEventMask, &event);
+    event.xclient.data.l[0] = first;
+    event.xclient.data.l[1] = second;
+    XSendEvent(display, target, False, mask, &event);
     XFlush(display);
+}
+
+}  // namespace
+
+void SendDeleteWindow(Widget shell)
+{
+    SendClientMessage(shell, "WM_PROTOCOLS",
+                      static_cast<long>(XInternAtom(XtDisplay(shell), "WM_DELETE_WINDOW", False)), CurrentTime,
+                      XtWindow(shell), NoEventMask);
 }
 
 int Xdotool(std::initializer_list<std::string> args)
@@ -466,6 +480,103 @@ void ClickWidget(Widget w, int button)
                           y0 + height / 2, &x, &y, &child);
     EXPECT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)}), 0);
     Pump(100);
+}
+
+namespace {
+
+bool WindowManagerManages(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                    &format, &count, &after, &data) == Success &&
+                 count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
+
+}  // namespace
+
+WindowManager::WindowManager()
+{
+    OpenApp();
+    Display* display = XtDisplay(AppShell);
+    const std::string name = DisplayString(display);
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", name.c_str(), 1);
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    pid_ = pid;
+    if (pid < 0) {
+        ADD_FAILURE() << "cannot start the window manager";
+        return;
+    }
+    running_ = PumpUntil([display] { return WindowManagerManages(display); }, 10000);
+    EXPECT_TRUE(running_) << "openbox did not take the screen (scripts/deps.sh test installs it)";
+    Pump(200);
+}
+
+WindowManager::~WindowManager()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        Pump(10);
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
+    Display* display = XtDisplay(AppShell);
+    PumpUntil([display] { return !WindowManagerManages(display); }, 2000);
+    Pump(100);
+}
+
+void CloseByWindowManager(Widget shell)
+{
+    // Source 2: a pager or a tool, which the window manager obeys as a user.
+    SendClientMessage(shell, "_NET_CLOSE_WINDOW", CurrentTime, 2, DefaultRootWindow(XtDisplay(shell)),
+                      SubstructureRedirectMask | SubstructureNotifyMask);
+}
+
+Window FocusWindow()
+{
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(XtDisplay(AppShell), &focus, &revert);
+    return focus;
+}
+
+bool HasFocus(Widget w)
+{
+    Widget shell = w;
+    while (shell && !XtIsShell(shell))
+        shell = XtParent(shell);
+    if (!shell || !XtIsRealized(shell))
+        return false;
+    Display* display = XtDisplay(shell);
+    for (Window at = FocusWindow(); at != None && at != PointerRoot;) {
+        if (at == XtWindow(shell))
+            return true;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, at, &root, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return false;
+        at = parent;
+    }
+    return false;
 }
 
 }  // namespace harness

@@ -66,6 +66,32 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 // manager does for its close button.
 void SendDeleteWindow(Widget shell);
 
+// The window manager openbox on the test's display while the object lives
+// (started in the constructor, which waits until it manages the screen, and
+// ended in the destructor).  For the tests of what only a window manager
+// does: its close button, the focus of new windows, decorations.
+class WindowManager {
+public:
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool Running() const { return running_; }
+
+private:
+    int pid_ = -1;
+    bool running_ = false;
+};
+
+// Asks the window manager to close the shell's window (_NET_CLOSE_WINDOW to
+// the root window), as its close button does: the window manager then sends
+// WM_DELETE_WINDOW.
+void CloseByWindowManager(Widget shell);
+// The window that has the X input focus (None or PointerRoot for none).
+Window FocusWindow();
+// Whether the focus window is w's shell's window or inside it.
+bool HasFocus(Widget w);
+
 // Runs xdotool with the arguments on the test's display; returns its exit
 // status.
 int Xdotool(std::initializer_list<std::string> args);

@@ -207,8 +207,11 @@ TEST_F(HelpView, TopicWithBulletBoldTextAndALinkFollowedByAClick)
     EXPECT_EQ(TextTitle(), "Getting started");
     Dimension width = 0, height = 0;
     XtVaGetValues(HelpTextForm(), XmNwidth, &width, XmNheight, &height, nullptr);
-    EXPECT_EQ(width, 270);
-    EXPECT_EQ(height, 300);
+    // Wider than the old 270 x 300 and as high as the topic needs: every
+    // line is in view without scrolling.
+    EXPECT_EQ(width, 440);
+    EXPECT_GE(height, 220);
+    EXPECT_LE(height, 640);
 
     std::vector<Widget> labels = Labels();
     ASSERT_GE(labels.size(), 5u);
@@ -245,13 +248,15 @@ TEST_F(HelpView, TopicWithBulletBoldTextAndALinkFollowedByAClick)
     Pixel foreground = 0;
     XtVaGetValues(link, XmNforeground, &foreground, nullptr);
     EXPECT_EQ(foreground, LinkPixel);
-    // The rows fit the dialog: no scrolling sideways.
+    // The rows fit the dialog: no scrolling sideways, nor downwards for a
+    // topic of this length.
     Widget clip = nullptr;
     XtVaGetValues(harness::Find("*TextScroller", HelpTextForm()), XmNclipWindow, &clip, nullptr);
-    Dimension clipWidth = 0, containerWidth = 0;
-    XtVaGetValues(clip, XmNwidth, &clipWidth, nullptr);
-    XtVaGetValues(HelpTextContainer(), XmNwidth, &containerWidth, nullptr);
+    Dimension clipWidth = 0, containerWidth = 0, clipHeight = 0, containerHeight = 0;
+    XtVaGetValues(clip, XmNwidth, &clipWidth, XmNheight, &clipHeight, nullptr);
+    XtVaGetValues(HelpTextContainer(), XmNwidth, &containerWidth, XmNheight, &containerHeight, nullptr);
     EXPECT_LE(containerWidth, clipWidth);
+    EXPECT_LE(containerHeight, clipHeight);
     EXPECT_NE(harness::Screenshot(HelpTextForm(), "help-topic"), "");
 
     // The hand over the link, the normal cursor over plain text.

@@ -284,7 +284,7 @@ TEST_F(PwdDialogTest, ConfirmationWrongThenRightAnswersOnceWithSuccess)
         return box && Managed(box) && Viewable(box);
     }));
     Widget box = FindNomatchBox();
-    EXPECT_EQ(MessageText(box), AppRes.nomatchpwdmsg);
+    EXPECT_EQ(MessageText(box), AppRes.nomatchackmsg);
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(Managed(form));
     EXPECT_EQ(FieldText(text), "");

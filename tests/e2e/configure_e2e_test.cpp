@@ -724,4 +724,52 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
     EXPECT_FALSE(p->Running());
 }
 
+// The browser's first part stays open for 10 seconds and then fails (as a
+// browser that the user keeps open and then closes): the program answers
+// at once all the while, a second device's browser starts meanwhile, and
+// each second part runs only after its first part has ended.
+TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
+{
+    StartDevice(1, "gw-berlin", 0x41);
+    StartDevice(2, "a-dev", 0x41);
+    const std::string slow = "#!/bin/sh\necho \"firefox $* start\" >> " + runs_ + "\nsleep 10\necho \"firefox $* end\" >> " +
+                             runs_ + "\nexit 1\n";
+    testnet::WriteAll(bin_ + "/firefox", slow);
+    const std::string second = "#!/bin/sh\necho \"x-www-browser $*\" >> " + runs_ + "\n";
+    testnet::WriteAll(bin_ + "/x-www-browser", second);
+    for (const char* name : {"firefox", "x-www-browser"})
+        chmod((bin_ + "/" + name).c_str(), 0755);
+    WriteOptions("ACKQUIT 0\nAUTOSEARCH 0\nDevice \"gw-berlin\" \"\" \"z\" 1 \"" + Addr(1) +
+                 "\" 0 1\nDevice \"a-dev\" \"\" \"c\" 1 \"" + Addr(2) + "\" 0 1\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    ASSERT_TRUE(MarkFirstRow());
+    Choose(ExtrasMenu, "b");
+    const std::string first = "firefox --new-tab http://" + Addr(1) + "/ start\n";
+    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), first) == 1; }, 3000))
+        << testnet::ReadAll(runs_);
+    // The main window answers within half a second: a menu comes up.
+    auto asked = std::chrono::steady_clock::now();
+    Choose(EditMenu, "Escape");
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    // The second device's browser runs while the first one's still stays.
+    Choose(EditMenu, "m");  // Mark all
+    menukeys::WaitStill(screen_.display(), Main());
+    Choose(ExtrasMenu, "b");
+    const std::string other = "firefox --new-tab http://" + Addr(2) + "/ start\n";
+    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), other) == 1; }, 3000))
+        << testnet::ReadAll(runs_);
+    const std::string ended = "firefox --new-tab http://" + Addr(1) + "/ end\n";
+    EXPECT_EQ(Count(testnet::ReadAll(runs_), ended), 0) << "the first browser ended early";
+    EXPECT_EQ(Count(testnet::ReadAll(runs_), "x-www-browser"), 0) << "a second part before its first ended";
+    // Once the first parts end, failed, the second parts run, each after its own.
+    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), "x-www-browser http://" + Addr(1) + "/\n") == 1; },
+                          15000))
+        << testnet::ReadAll(runs_);
+    const std::string runs = testnet::ReadAll(runs_);
+    EXPECT_LT(runs.find(ended), runs.find("x-www-browser http://" + Addr(1) + "/"));
+    ASSERT_TRUE(p->Running());
+    Quit(*p);
+}
+
 }  // namespace

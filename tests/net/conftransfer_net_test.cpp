@@ -186,8 +186,7 @@ TEST_F(ConfigTransferNet, RefusalOpensThePromptAndTheReadIsRepeatedOnce)
     EXPECT_EQ(ui_.log, (std::vector<std::string>{
                            "wait Reading the configuration of SIM1...", "password",
                            "wait Reading the configuration of SIM1...",
-                           "read-error Cannot read the configuration of SIM1:\n"
-                           "The device reports: access denied - Illegal TFTP operation",
+                           "read-error Cannot read the configuration of SIM1:\n" + std::string(AppRes.pwdwrongmsg),
                        }));
     EXPECT_EQ(done_, 2);
 }

@@ -270,7 +270,8 @@ TEST_F(SetTimeDialogTest, RefusedPasswordAsksOnce)
             EXPECT_NE(sim.Log().find("time_p refused\ntime_p ok\n"), std::string::npos) << sim.Log();
             EXPECT_FALSE(SetTimeMessageBox() && harness::Managed(SetTimeMessageBox()));
         } else {
-            EXPECT_TRUE(BoxShows(FormatText(AppRes.tftperrormsg, TftpErrorText.c_str())))
+            // A second refusal says that the password was wrong.
+            EXPECT_TRUE(BoxShows(FormatText(AppRes.tftperrormsg, AppRes.pwdwrongmsg)))
                 << (SetTimeMessageBox() ? harness::MessageLines(SetTimeMessageBox()) : "no box");
             EXPECT_NE(TftpErrorText.find("access denied - Illegal TFTP operation"), std::string::npos) << TftpErrorText;
             EXPECT_NE(sim.Log().find("time_p refused\ntime_p refused\n"), std::string::npos) << sim.Log();

@@ -143,7 +143,10 @@ TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
     EXPECT_TRUE(harness::Managed(error));
     EXPECT_TRUE(harness::Viewable(XtParent(error)));
     // The box shows the first line of its text.
-    std::string expected = FormatText(AppRes.notreachmsg, d->IPAddress.c_str(), TftpTextFormat(TftpText::kTimeout));
+    std::string expected = !d->Name || d->Name->empty()
+                               ? FormatText(AppRes.notreachmsg, d->IPAddress.c_str(), TftpTextFormat(TftpText::kTimeout))
+                               : FormatText(AppRes.notreachnamemsg, d->Name->c_str(), d->IPAddress.c_str(),
+                                            TftpTextFormat(TftpText::kTimeout));
     ASSERT_NE(expected.find('\n'), std::string::npos);
     EXPECT_EQ(harness::MessageText(error), expected.substr(0, expected.find('\n')));
     EXPECT_EQ(harness::DialogTitle(error), AppRes.sysinffailtitle);

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -609,6 +610,44 @@ TEST_F(DescriptionTest, SliderRangesDefaultsAndWriteBack)
     one.field->WriteActProc("40");
     one.field->PrintProc(tree);
     EXPECT_EQ(one.field->GetActValProc(), "40");
+}
+
+// Ranges up to the 32-bit limits: the scroll bar's numbers stay ints, its
+// ends are the range's ends, and a value goes there and back.
+TEST_F(DescriptionTest, SliderBarsReachTheThirtyTwoBitLimits)
+{
+    struct Case {
+        const char* block;
+        int min, max;
+    } cases[] = {
+        {"NUMERIC_SLIDER 1.1\nRANGE_MIN 0\nRANGE_MAX 200\n", 0, 200},
+        {"NUMERIC_SLIDER 1.1\nRANGE_MIN 0\nRANGE_MAX 2147483647\n", 0, 2147483647},
+        {"NUMERIC_SLIDER 1.1\nRANGE_MIN -2147483648\nRANGE_MAX 2147483647\n", -2147483647 - 1, 2147483647},
+        {"NUMERIC_SLIDER 1.1\nRANGE_MIN 2147483647\nRANGE_MAX -2147483648\n", -2147483647 - 1, 2147483647},
+        {"NUMERIC_SLIDER 1.1\nRANGE_MIN 2000000000\nRANGE_MAX 2147483000\n", 2000000000, 2147483000},
+    };
+    for (const Case& c : cases) {
+        OneField one = Only(c.block);
+        auto* slider = dynamic_cast<ScaleField*>(one.field);
+        ASSERT_NE(slider, nullptr) << c.block;
+        ASSERT_EQ(slider->Min, c.min) << c.block;
+        ASSERT_EQ(slider->Max, c.max) << c.block;
+        ScaleField::Bar bar = slider->BarNow();
+        EXPECT_LT(bar.minimum, bar.maximum) << c.block;
+        EXPECT_GT(bar.sliderSize, 0) << c.block;
+        EXPECT_LE(static_cast<long long>(bar.maximum) - bar.minimum, 2147483647LL) << c.block;
+        EXPECT_EQ(slider->PositionAtBar(bar.minimum), c.min) << c.block;
+        EXPECT_EQ(slider->PositionAtBar(bar.maximum - bar.sliderSize), c.max) << c.block;
+        for (int value : {c.min, c.max, c.min / 2 + c.max / 2}) {
+            ASSERT_TRUE(slider->UserEdit(std::to_string(value))) << c.block;
+            bar = slider->BarNow();
+            EXPECT_GE(bar.value, bar.minimum) << c.block;
+            EXPECT_LE(bar.value, bar.maximum - bar.sliderSize) << c.block;
+            long long back = slider->ValueOf(slider->PositionAtBar(bar.value));
+            long long tolerance = (static_cast<long long>(c.max) - c.min) / ScaleField::kBarUnits + 1;
+            EXPECT_LE(std::llabs(back - value), tolerance) << c.block << value;
+        }
+    }
 }
 
 TEST_F(DescriptionTest, ABlankLineEndsASliderBlock)

@@ -342,7 +342,7 @@ TEST_F(ConfigFiles, ConsoleRefusedLoginAsksOnceThenShowsTheError)
     EXPECT_EQ(done, 2);
     EXPECT_EQ(ui_.passwordsAsked, 2);
     ASSERT_FALSE(ui_.log.empty());
-    EXPECT_EQ(ui_.log.back(), "read-error " + std::string(SerialMessageText(SerialText::PasswordRefused)));
+    EXPECT_EQ(ui_.log.back(), "read-error " + std::string(AppRes.pwdwrongmsg));
 
     // Cancel in the prompt ends the read without a box.
     ui_.log.clear();

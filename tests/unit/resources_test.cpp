@@ -83,6 +83,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printcmdstartmsg", "s"},
     {"printcmdearlymsg", "s"},
     {"printcmdstalledmsg", "s"},
+    {"notreachnamemsg", "sss"},
 };
 
 std::string ReadFile(std::FILE* f)
@@ -142,7 +143,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.tableaddtitle);
+    EXPECT_EQ(&table.back().In(res), &res.notreachnamemsg);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)

@@ -1,0 +1,21 @@
+#pragma once
+// The field area of a configuration dialog's section and of a wizard page:
+// a form for the fields inside a scrolled window that shows a vertical
+// scroll bar when the fields are taller than the room the dialog gives.
+// The form always has the width of the visible area, so fields placed by
+// position across the width stay where they were; keyboard traversal
+// scrolls the field that gets the focus into view.
+#include <Xm/Xm.h>
+
+struct ScrolledPage {
+    Widget window = nullptr;  // the scrolled window "PageScroller": attach and manage this one
+    Widget form = nullptr;    // the form "Container" for the fields, managed
+};
+
+// Makes the page in parent with the attachments given for the scrolled
+// window; the scrolled window is not managed.
+ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal count);
+
+// Scrolls the page that holds w so that w is in view (nothing when w is on
+// no scrolled page).
+void ShowOnPage(Widget w);
