@@ -237,8 +237,13 @@ private:
         XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET), ++n;
         XtSetArg(args[n], XmNtopWidget, frame), ++n;
         XtSetArg(args[n], XmNtopOffset, 3), ++n;
-        return CreateScrolledPage(container, args, n);
+        // The dialog's width less its margins and the scroll bar.
+        Dimension width = 0;
+        XtVaGetValues(XtParent(container), XmNwidth, &width, nullptr);
+        return CreateScrolledPage(container, args, n, width * 98 / 100 - kScrollBarRoom);
     }
+
+    static constexpr int kScrollBarRoom = 24;
 
     void BuildGroup(ConfigSection& section, FrameField& record)
     {

@@ -144,6 +144,9 @@ public:
             XmNtraversalOn, True, nullptr);
         XtAddCallback(bar_, XmNvalueChangedCallback, Moved, this);
         XtAddCallback(bar_, XmNdragCallback, Moved, this);
+        // Ctrl+Home and Ctrl+End: the ends of the range.
+        XtAddCallback(bar_, XmNtoTopCallback, Moved, this);
+        XtAddCallback(bar_, XmNtoBottomCallback, Moved, this);
     }
 
     Widget FocusWidget() const override { return bar_; }

@@ -33,7 +33,7 @@ void SizeChanged(Widget, XtPointer client, XEvent* event, Boolean*)
 
 }  // namespace
 
-ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal count)
+ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal count, int width)
 {
     std::vector<Arg> args(attachments, attachments + count);
     auto add = [&args](const char* name, XtArgVal value) {
@@ -50,6 +50,8 @@ ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal cou
                                  static_cast<Cardinal>(args.size()));
     page.form = XtVaCreateManagedWidget("Container", xmFormWidgetClass, page.window, XmNresizePolicy, XmRESIZE_ANY,
                                         nullptr);
+    if (width > 1)
+        XtVaSetValues(page.form, XmNwidth, static_cast<Dimension>(width), nullptr);
     // The fields never scroll sideways.
     Widget clip = nullptr, across = nullptr;
     XtVaGetValues(page.window, XmNclipWindow, &clip, XmNhorizontalScrollBar, &across, nullptr);

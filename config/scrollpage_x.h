@@ -13,8 +13,10 @@ struct ScrolledPage {
 };
 
 // Makes the page in parent with the attachments given for the scrolled
-// window; the scrolled window is not managed.
-ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal count);
+// window; the scrolled window is not managed.  width: the width that the
+// visible area will have, as near as the caller knows it, given to the
+// form at once so that the fields are laid out for it from the start.
+ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal count, int width);
 
 // Scrolls the page that holds w so that w is in view (nothing when w is on
 // no scrolled page).

@@ -166,7 +166,11 @@ private:
         XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET), ++n;
         XtSetArg(args[n], XmNbottomWidget, separator_), ++n;
         XtSetArg(args[n], XmNbottomOffset, 5), ++n;
-        return CreateScrolledPage(form_, args, n);
+        // The dialog's width right of the logo, less the scroll bar.
+        Dimension width = 0, logo = 0;
+        XtVaGetValues(form_, XmNwidth, &width, nullptr);
+        XtVaGetValues(logo_, XmNwidth, &logo, nullptr);
+        return CreateScrolledPage(form_, args, n, width * 99 / 100 - logo - 5 - 24);
     }
 
     // The page's container and its fields' widgets, made when the page is

@@ -41,10 +41,12 @@ std::string NotReachableText(const InfoStruct& device, const std::string& error)
 }
 
 // The box of a check may come long after the command that started it (the
-// check at a new address after a write): it asks the window manager not to
-// give it the focus, so that typing in another window goes on there.
+// check at a new address after a write): it blocks no other window and asks
+// the window manager not to give it the focus, so that typing in another
+// window goes on there.
 void MapWithoutFocus(Widget box)
 {
+    XtVaSetValues(box, XmNdialogStyle, XmDIALOG_MODELESS, nullptr);
     Widget shell = XtParent(box);
     XtRealizeWidget(shell);
     Display* display = XtDisplay(shell);

@@ -641,14 +641,17 @@ namespace {
 // pane's scroll bar and margins.
 int TreeContentWidth()
 {
-    XtWidgetGeometry preferred{};
-    XtQueryGeometry(W.treeWindow, nullptr, &preferred);
+    // The root entry: where it starts and how wide its picture and name are.
+    Dimension rootWidth = 0;
+    Position rootX = 0;
+    if (Widget root = RootGroup ? static_cast<Widget>(RootGroup->Gadget) : nullptr)
+        XtVaGetValues(root, XmNwidth, &rootWidth, XmNx, &rootX, nullptr);
     Widget bar = nullptr;
     XtVaGetValues(W.scrTreeWindow, XmNverticalScrollBar, &bar, nullptr);
     Dimension barWidth = 0;
     if (bar)
         XtVaGetValues(bar, XmNwidth, &barWidth, nullptr);
-    return preferred.width + barWidth + 8;
+    return rootX + rootWidth + barWidth + 8;
 }
 
 // The tree pane is as wide as TREEWIDTH says once the user has dragged it
@@ -660,6 +663,10 @@ void ShowTreePane()
     const int content = TreeContentWidth();
     const int maximum = std::max(kTreePaneMaximum, std::min(content, kTreePaneWidest));
     const int width = std::clamp(TreeWidth != kTreeWidthDefault ? TreeWidth : content, kTreePaneMinimum, maximum);
+    if (XtIsManaged(W.scrTreeWindow)) {
+        XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, nullptr);
+        return;
+    }
     XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, XmNwidth,
                   static_cast<Dimension>(width), nullptr);
     XtManageChild(W.scrTreeWindow);
@@ -686,8 +693,7 @@ void ApplyTreeView()
             DeviceHooks.BuildGroupTree(*RootGroup);
         if (CurrGroup && DeviceHooks.SelectGroup)
             DeviceHooks.SelectGroup(*CurrGroup);
-        if (!XtIsManaged(W.scrTreeWindow))
-            ShowTreePane();
+        ShowTreePane();
     } else {
         StoreTreeWidth();
         XtUnmanageChild(W.scrTreeWindow);

@@ -438,8 +438,12 @@ Widget AddToggle(Widget parent, const char* name, unsigned char indicator, XtCal
 
 Widget AddRadioToggle(Widget parent, const char* name, XtCallbackProc proc, XtPointer data)
 {
-    // A circle: its filled inside shows the choice more plainly than a diamond.
-    return AddToggle(parent, name, XmONE_OF_MANY_ROUND, proc, data);
+    // In a dialog a circle: its filled inside shows the choice more plainly
+    // than a diamond.  Menus keep the diamond beside their check marks.
+    unsigned char type = XmWORK_AREA;
+    if (XmIsRowColumn(parent))
+        XtVaGetValues(parent, XmNrowColumnType, &type, nullptr);
+    return AddToggle(parent, name, type == XmWORK_AREA ? XmONE_OF_MANY_ROUND : XmONE_OF_MANY, proc, data);
 }
 
 Widget AddCheckToggle(Widget parent, const char* name, XtCallbackProc proc)

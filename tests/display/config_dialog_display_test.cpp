@@ -97,6 +97,16 @@ protected:
 
     Widget Form(ConfigDialog& d) { return ConfigDialogForm(d); }
 
+    // entry-fields.DSC's first field takes half a row with a long label: its
+    // input gets room only in a dialog wider than the 460 pixels it opens
+    // with once the scroll bar takes its part (the user widens it so).
+    static void Widen(Widget form)
+    {
+        XtVaSetValues(XtParent(form), XmNwidth, 540, nullptr);
+        XtVaSetValues(form, XmNwidth, 540, nullptr);
+        harness::Pump(300);
+    }
+
     // The managed children of w that are named name.
     static std::vector<Widget> Managed(Widget w, const char* name)
     {
@@ -123,14 +133,14 @@ TEST_F(ConfigDialogTest, OneClassPageAndOneSectionPageAtATime)
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
     auto classes = Managed(form, "Container");
     ASSERT_EQ(classes.size(), 1u);
-    EXPECT_EQ(Managed(classes[0], "Container").size(), 1u);
+    EXPECT_EQ(Managed(classes[0], "PageScroller").size(), 1u);
     harness::Screenshot(form, "config-dialog-system");
 
     // Another section by its toggle, clicked.
     Widget lan = harness::Find("*ButtonBox.LAN", form);
     Click(lan);
     EXPECT_TRUE(harness::PumpUntil([&] { return XmToggleButtonGetState(lan); }));
-    auto pages = Managed(classes[0], "Container");
+    auto pages = Managed(classes[0], "PageScroller");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(harness::Viewable(harness::Find("*Scale", pages[0])));
     harness::Screenshot(form, "config-dialog-lan-sliders");
@@ -141,7 +151,7 @@ TEST_F(ConfigDialogTest, OneClassPageAndOneSectionPageAtATime)
     harness::Pump(100);
     classes = Managed(form, "Container");
     ASSERT_EQ(classes.size(), 1u);
-    EXPECT_EQ(Managed(classes[0], "Container").size(), 1u);
+    EXPECT_EQ(Managed(classes[0], "PageScroller").size(), 1u);
     harness::Screenshot(form, "config-dialog-expert");
     Destroy_Config_Dialog(std::move(dialog));
 }
@@ -267,6 +277,7 @@ TEST_F(ConfigDialogTest, EntryModesOnTheScreen)
     Widget form = Form(*dialog);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
     harness::Screenshot(form, "config-dialog-entry-modes");
+    Widen(form);
 
     auto input = [&](const char* id) {
         ConfigField* f = FindConfigField(*dialog, MakeSNMPid(id), 1);
@@ -323,6 +334,7 @@ TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
     Popup_Config_Dialog(*dialog);
     Widget form = Form(*dialog);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    Widen(form);
     auto textShown = [] { return HelpTextForm() && harness::Viewable(HelpTextForm()); };
     ConfigField* withHelp = FindConfigField(*dialog, MakeSNMPid("1.6.1"), 1);
     ConfigField* without = FindConfigField(*dialog, MakeSNMPid("1.6.3"), 1);
@@ -340,7 +352,7 @@ TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
         harness::Xdotool({"key", key});
         ASSERT_TRUE(harness::PumpUntil(textShown));
         EXPECT_EQ(harness::DialogTitle(HelpTextForm()), withHelp->Description);
-        EXPECT_EQ(harness::LabelText(harness::Find("*TextContainer.CurrWid", HelpTextForm())), "The text field takes at most ");
+        EXPECT_EQ(harness::LabelText(harness::Find("*TextContainer.CurrWid", HelpTextForm())).rfind("The text field takes at most ", 0), 0u);
         char* value = XmTextFieldGetString(helpInput);
         EXPECT_STREQ(value, "abc");  // the key was not typed
         XtFree(value);

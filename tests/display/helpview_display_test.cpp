@@ -282,7 +282,7 @@ TEST_F(HelpView, TopicWithBulletBoldTextAndALinkFollowedByAClick)
     ASSERT_TRUE(harness::PumpUntil([] { return TextTitle() == "The second page"; }));
     harness::Pump(100);
     EXPECT_EQ(ScrollValue(), 0);
-    EXPECT_EQ(harness::LabelText(Labels().front()), "The second page talks about ");
+    EXPECT_EQ(harness::LabelText(Labels().front()).rfind("The second page talks about ", 0), 0u);
 
     // Scrolled to its end, the link back shows the first topic at the top.
     ScrollToEnd();

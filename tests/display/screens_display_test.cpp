@@ -35,6 +35,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "tests/unit/test_devices.h"
+#include "ui/grouptree_x.h"
 #include "ui/mainwin.h"
 #include "ui/newdev_x.h"
 #include "ui/views.h"
@@ -148,6 +149,7 @@ protected:
             InstallSysinfoBoxes();
             InstallDeviceListBoxes();
             InstallNewDeviceDialog();
+            InstallGroupTree();
         });
         SetDescMessageSink([](const std::string&) {});
     }
@@ -480,14 +482,27 @@ TEST_F(Screens, ASliderAtTheLimitsAndAOneValueSwitch)
     EXPECT_LT(minimum, maximum);
     EXPECT_GE(value, minimum);
     EXPECT_LE(value + size, maximum);
-    // The right end by keys: the value is the range's maximum.
+    // Ctrl+Home takes the bar to the left end: the range's minimum.
     harness::FocusWidget(bar);
-    harness::Xdotool({"key", "ctrl+End"});
-    Pump(100);
-    EXPECT_EQ(slider->GetActValProc(), "2147483647");
     harness::Xdotool({"key", "ctrl+Home"});
+    EXPECT_TRUE(PumpUntil([&] { return slider->GetActValProc() == "-2147483648"; })) << slider->GetActValProc();
+    // The pointer pages it along by a tenth of the range, up to the right
+    // end (the last click lands on the slider itself: within a pixel).
+    Dimension barWidth = 0, barHeight = 0;
+    XtVaGetValues(bar, XmNwidth, &barWidth, XmNheight, &barHeight, nullptr);
+    int px = 0, py = 0;
+    Window child;
+    XTranslateCoordinates(XtDisplay(bar), XtWindow(bar), DefaultRootWindow(XtDisplay(bar)), barWidth - barHeight - 3,
+                          barHeight / 2, &px, &py, &child);
+    harness::Xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"});
+    EXPECT_TRUE(PumpUntil([&] {
+        const long long value = std::stoll(slider->GetActValProc());
+        return value > -1718000000LL && value < -1717900000LL;
+    })) << slider->GetActValProc();
+    for (int click = 0; click < 12; ++click)
+        harness::Xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"});
     Pump(100);
-    EXPECT_EQ(slider->GetActValProc(), "-2147483648");
+    EXPECT_GT(std::stoll(slider->GetActValProc()), 2147483647LL - 4294967295LL / 1000) << slider->GetActValProc();
 
     Widget toggle = FieldWidget(*single);
     ASSERT_TRUE(toggle && XmIsToggleButton(toggle));

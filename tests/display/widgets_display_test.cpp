@@ -444,7 +444,7 @@ TEST_F(WidgetsTest, MenusButtonsAndToggles)
     EXPECT_NE(harness::Find("Menubar*Device_Menu.Separator", form), nullptr);
     for (Widget w : {push, inert, radio, check, label})
         EXPECT_TRUE(harness::Managed(w)) << XtName(w);
-    EXPECT_EQ(Get<unsigned char>(radio, XmNindicatorType), XmONE_OF_MANY);
+    EXPECT_EQ(Get<unsigned char>(radio, XmNindicatorType), XmONE_OF_MANY);  // in a menu
     EXPECT_EQ(Get<unsigned char>(check, XmNindicatorType), XmN_OF_MANY);
 
     harness::Call(push, XmNactivateCallback);
