@@ -132,6 +132,7 @@ public:
         if (replace)
             DeleteTableRow(t, position);
         AddTableRow(t, line.Cells, position);
+        FitTableColumns(t, kListMaxWidth);
     }
 
     void LineDeleted(int position) override

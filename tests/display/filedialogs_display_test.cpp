@@ -114,6 +114,10 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     PrintConfigFile(saved);
     Widget form = PrintDialogForm();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
+    // Application modal: the main window waits, other dialogs go on.
+    unsigned char style = 0;
+    XtVaGetValues(form, XmNdialogStyle, &style, nullptr);
+    EXPECT_EQ(style, XmDIALOG_PRIMARY_APPLICATION_MODAL);
     Widget fileBox = PrintFileSel()->form, cmdInp = harness::Find("*CmdInp", form);
     Widget toFile = harness::Find("*DestFileButton", form), toCmd = harness::Find("*DestCmdButton", form);
     EXPECT_TRUE(harness::Managed(cmdInp));
@@ -177,6 +181,9 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
     StartEditConfigFile();
     Widget form = FileConfigDialogForm();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
+    unsigned char style = 0;
+    XtVaGetValues(form, XmNdialogStyle, &style, nullptr);
+    EXPECT_EQ(style, XmDIALOG_PRIMARY_APPLICATION_MODAL);
     XxFileSel* sel = FileConfigFileSel();
     EXPECT_EQ(XxFileSelCurrentPath(sel), dir_);
     std::vector<std::string> items = harness::ListItems(sel->list);

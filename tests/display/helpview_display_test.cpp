@@ -388,6 +388,21 @@ TEST_F(HelpView, SearchNarrowsWordsAndListsTopicsWithEither)
     Widget words = harness::Find("*SearchList2", form);
     Widget topics = harness::Find("*SearchList3", form);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(input); }));
+    // No page counter beside the tabs; the topics' list reaches down to the
+    // page's end, the words show their rows.
+    if (Widget counter = XtNameToWidget(form, "*PageScroller"))
+        EXPECT_FALSE(harness::Managed(counter));
+    {
+        Widget page = XtParent(XtParent(topics));
+        Dimension pageHeight = 0, listHeight = 0;
+        Position listY = 0;
+        XtVaGetValues(page, XmNheight, &pageHeight, nullptr);
+        XtVaGetValues(XtParent(topics), XmNheight, &listHeight, XmNy, &listY, nullptr);
+        EXPECT_GE(listY + listHeight + 8, pageHeight) << "empty space below the topics";
+        int rows = 0;
+        XtVaGetValues(words, XmNvisibleItemCount, &rows, nullptr);
+        EXPECT_GE(rows, 8);
+    }
 
     // All words of the contents topics; index-only topics are not searched.
     std::vector<std::string> all = Items(words);

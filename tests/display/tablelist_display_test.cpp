@@ -276,6 +276,21 @@ TEST_F(TableListDisplayTest, ListDialogAddsWithTheAutomaticNumber)
               (std::vector<std::string>{"001|office|10.0.0.1", "002|branch|10.0.0.2", "003|lab|10.0.0.3"}));
     EXPECT_TRUE(harness::Viewable(form));
     harness::Screenshot(form, "tablelist-list-dialog");
+    // Every column is as wide as its widest text, headline included.
+    {
+        Table* table = TableListTable(Routes());
+        harness::Pump(100);
+        for (int c = 0; c < table->ColumnCount(); ++c) {
+            XmRenderTable font = nullptr;
+            Dimension width = 0;
+            XtVaGetValues(table->Rows[c], XmNrenderTable, &font, XmNwidth, &width, nullptr);
+            for (int r = 1; r <= table->RowCount(); ++r) {
+                XmString text = XmStringCreateLocalized(const_cast<char*>(table->Model.Row(r)[c].c_str()));
+                EXPECT_LE(XmStringWidth(font, text), width) << table->Model.Row(r)[c];
+                XmStringFree(text);
+            }
+        }
+    }
 
     // The table's button again: the list stays with its edits.
     Click(FieldWidget(Routes()));

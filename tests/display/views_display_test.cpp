@@ -437,6 +437,16 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     };
     click(1);
     EXPECT_EQ(Marks(), "010000");
+    // The selected name ends short of the next column: a gap between them.
+    {
+        Widget name = rows[1];
+        Dimension nameWidth = 0, columnWidth = 0;
+        Position nameX = 0;
+        XtVaGetValues(name, XmNwidth, &nameWidth, XmNx, &nameX, nullptr);
+        XtVaGetValues(XtParent(name), XmNwidth, &columnWidth, nullptr);
+        EXPECT_GE(columnWidth - (nameX + nameWidth), 6);
+        harness::Screenshot(MainWindowForm(), "detail-selected-gap");
+    }
     click(3, "ctrl");
     EXPECT_EQ(Marks(), "010100");
     click(5, "shift");  // the Control click cleared the anchor: a plain click

@@ -284,6 +284,41 @@ TEST_F(SetTimeDialogTest, RefusedPasswordAsksOnce)
     }
 }
 
+// A's request waits in the password prompt while B's clock is set to a
+// typed time: the retry for A still sends A's own time.
+TEST_F(SetTimeDialogTest, APasswordRetrySendsItsOwnRequestsTime)
+{
+    Sim sim({"--password", "right"});
+    DevicePtr a = AddDevice(sim.Addr(), true);
+    a->Name = "alpha";
+    a->Password = "wrong";
+    ASSERT_TRUE(ChooseSetTime());
+    XmToggleButtonSetState(W("SysButton"), True, True);
+    PressOk();  // the PC's time now: 07:08:09 on 5 March 2024
+    const char* prompt = "GetPWDDialog_Shell.GetPWDDialog_Form";
+    ASSERT_TRUE(harness::PumpUntil([&] {
+        Widget form = XtNameToWidget(AppShell, prompt);
+        return form && Shown(form);
+    }));
+
+    DevicePtr b = AddDevice(sim.Addr(), true);
+    b->Name = "beta";
+    b->Password = "right";
+    a->Marked = false;
+    ASSERT_TRUE(ChooseSetTime());
+    XmTextFieldSetString(W("DateInp"), const_cast<char*>("01/02/2025"));
+    XmTextFieldSetString(W("TimeInp"), const_cast<char*>("10:11:12"));
+    PressOk();
+    ASSERT_TRUE(harness::PumpUntil([&] { return sim.TimeSet() == "10111202012025"; }, 5000)) << sim.TimeSet();
+
+    harness::FocusWidget(harness::Find(std::string(prompt) + ".PWDInp"));
+    harness::Xdotool({"type", "right"});
+    harness::Xdotool({"key", "Return"});
+    EXPECT_TRUE(harness::PumpUntil([&] { return sim.TimeSet() == "07080905032024"; }, 5000))
+        << "the retry sent " << sim.TimeSet();
+    harness::Screenshot(MainWindowForm(), "settime-retry-own-time");
+}
+
 TEST_F(SetTimeDialogTest, SilentDeviceGivesTheErrorBoxAfterASecond)
 {
     Sim silent({"--silent"});
