@@ -9,6 +9,7 @@
 #include <Xm/Xm.h>
 
 #include <csignal>
+#include <string>
 
 #include "config/configjob.h"
 #include "config/configjob_x.h"
@@ -121,8 +122,14 @@ int main(int argc, char** argv)
     MainHooks.HelpIndex = Start_Help_Dialog;
     SetShowHelpTextHook(ShowHelpText);
 
-    ReadCFGFile(SystemListFile);
-    ReadCFGFile(nullptr);
+    // A missing list file is no list file; one that is there but cannot be
+    // read is shown once the main window is up (and a per-user one is then
+    // left as it is at exit).
+    for (const char* path : {SystemListFile, static_cast<const char*>(nullptr)}) {
+        std::string problem;
+        if (ReadCFGFile(path, &problem) == ListFileUnreadable)
+            ReportUnreadableListFile(problem);
+    }
 
     Widget form = CreateMainWindow(AppShell);
     SetNormalFont(XtNameToWidget(form, "StatusLabel"));

@@ -230,4 +230,5 @@
     F(printcmdstalledmsg, "s", "The print command took nothing for 30 seconds:\n%s") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \
-    F(tableaddtitle, "s", "Add to %s")
+    F(tableaddtitle, "s", "Add to %s") \
+    F(listreaderrormsg, "s", "Cannot read the device list file\n%s\nWhat could not be read is left out, and the file is left as it is.")

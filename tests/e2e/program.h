@@ -162,8 +162,10 @@ class Program {
 public:
     // captureStdout: standard output goes to stdout.txt in home (Stdout).
     // path: the program's PATH (a test may put stand-in commands first).
+    // inChild: run in the child just before the program starts (another
+    // uid, a mount namespace); a false result ends the child with 125.
     Program(const fs::path& home, bool withResources, bool captureStdout = false,
-            const std::string& path = "/usr/bin:/bin")
+            const std::string& path = "/usr/bin:/bin", const std::function<bool()>& inChild = {})
     {
         errFile_ = home / "stderr.txt";
         if (captureStdout)
@@ -186,6 +188,8 @@ public:
             FILE* out = outFile_.empty() ? nullptr : std::freopen(outFile_.c_str(), "w", stdout);
             (void)err;
             (void)out;
+            if (inChild && !inChild())
+                _exit(125);
             if (chdir(home.c_str()) != 0)
                 _exit(126);
             std::vector<char*> envp;
