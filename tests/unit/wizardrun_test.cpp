@@ -17,6 +17,7 @@
 #include "config/wizardrun.h"
 #include "device/options.h"
 #include "device/sysinfo.h"
+#include "tests/unit/number_cases.h"
 #include "util/nls.h"
 #include "util/resources.h"
 
@@ -369,3 +370,39 @@ TEST(HostAddress, Eth0ElseTheDevicesSubnetElseEmpty)
 }
 
 }  // namespace
+
+// Typed numbers on a wizard page: what fits reaches the final text times
+// its factor, what leaves 32 bits is refused and the value stays.
+TEST_F(WizardRunTest, NumbersBeyondThirtyTwoBitsNeverReachTheFinalText)
+{
+    fs::remove(dir_ + "/steps.WIZ");
+    std::string wizard = "WIZARD numbers \"Numbers\" * \"ORTEL R4100\"\nON_INIT\n";
+    const std::size_t count = std::size(numbercases::kFactors);
+    for (std::size_t i = 1; i <= count; ++i)
+        wizard += "SET WIZARD.f" + std::to_string(i) + " \"120\"\n";
+    wizard += "SECTION \"numbers\"\n";
+    for (std::size_t i = 0; i < count; ++i)
+        wizard += numbercases::FieldLines("ENTRYFIELD_NUMERIC f" + std::to_string(i + 1), numbercases::kFactors[i]);
+    wizard += "ON_APPLY\n";
+    for (std::size_t i = 1; i <= count; ++i)
+        wizard += "SET CONFIG.1.9." + std::to_string(i) + " WIZARD.f" + std::to_string(i) + "\n";
+    std::ofstream(dir_ + "/numbers.WIZ") << wizard;
+
+    for (const numbercases::Case& c : numbercases::Cases()) {
+        SCOPED_TRACE("factor " + std::to_string(c.factor) + " typed " + c.typed);
+        texts_.clear();
+        WizardRun* run = Open(Device());
+        ASSERT_TRUE(run);
+        run->Forward();
+        ASSERT_EQ(run->State, 0);
+        const std::size_t at = static_cast<std::size_t>(
+            std::find(std::begin(numbercases::kFactors), std::end(numbercases::kFactors), c.factor) -
+            std::begin(numbercases::kFactors));
+        EXPECT_EQ(Field(*run, static_cast<int>(at)).UserEdit(c.typed), c.stored.has_value());
+        run->Forward();
+        ASSERT_EQ(texts_.size(), 1u);
+        const std::string line = "  1.9." + std::to_string(at + 1) + " = " + c.stored.value_or("120") + "\r\n";
+        EXPECT_NE(texts_[0].find(line), std::string::npos) << texts_[0];
+        dones_.back()(true);
+    }
+}
