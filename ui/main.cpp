@@ -9,6 +9,8 @@
 #include <Xm/Xm.h>
 
 #include <csignal>
+#include <cstdio>
+#include <new>
 #include <string>
 
 #include "config/configjob.h"
@@ -141,6 +143,13 @@ int main(int argc, char** argv)
     ShowView(DetailViewName);
     UpdateStatusLine();
     XtAppAddTimeOut(AppContext, 1, StartupWork, nullptr);
-    XtAppMainLoop(AppContext);
+    try {
+        XtAppMainLoop(AppContext);
+    } catch (const std::bad_alloc&) {
+        // Whatever the event asked for could not be had: say so rather
+        // than end without a word.
+        std::fprintf(stderr, "%s: out of memory in ui/main XtAppMainLoop\n", ProgName);
+        return 1;
+    }
     return 0;
 }

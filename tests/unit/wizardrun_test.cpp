@@ -406,3 +406,54 @@ TEST_F(WizardRunTest, NumbersBeyondThirtyTwoBitsNeverReachTheFinalText)
         dones_.back()(true);
     }
 }
+
+// A value that doubles until it would pass the configuration size limit:
+// each action that would pass it stops with one line naming its wizard
+// line, the run goes on, and nothing is written at its end.
+TEST_F(WizardRunTest, AValueDoubledToTheLimitStopsAndWritesNothing)
+{
+    fs::remove(dir_ + "/steps.WIZ");
+    struct Case {
+        const char* name;
+        std::string init;
+        int firstStopped;  // the wizard line of the first action stopped
+    } cases[] = {
+        {"CAT", "SET WIZARD.a \"0123456789abcdef\"\n" + [] {
+             std::string lines;
+             for (int i = 0; i < 40; ++i)
+                 lines += "CAT WIZARD.a WIZARD.a\n";
+             return lines;
+         }(),
+         3 + 13},  // 16 bytes doubled 13 times is 131072
+        {"CPY", "SET CONFIG.1.9.1 \"" + std::string(1000, 'x') + "\"\n" + [] {
+             std::string lines;
+             for (int i = 0; i < 40; ++i)  // the tree grows into new rows of itself
+                 lines += "CPY CONFIG.1.9." + std::to_string(2 + i % 2) + " CONFIG.1.9\n";
+             return lines;
+         }(),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_ + "/grow.WIZ") << "WIZARD grow \"Grow\" * \"ORTEL R4100\"\nON_INIT\n" << c.init
+                                          << "SECTION \"one\"\nENTRYFIELD_TEXT b\nON_APPLY\n"
+                                             "SET CONFIG.1.9.3 WIZARD.a\n";
+        texts_.clear();
+        WizardRun* run = Open(Device());
+        ASSERT_TRUE(run);
+        testing::internal::CaptureStderr();
+        run->Forward();  // the body is read, ON_INIT runs
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(run->OverLimit);
+        const std::string first = std::string("wizard line ");
+        ASSERT_NE(err.find(first), std::string::npos) << err;
+        if (c.firstStopped) {
+            EXPECT_EQ(err.rfind(first + std::to_string(c.firstStopped) + ": CAT stopped", 0), 0u) << err;
+        }
+        EXPECT_EQ(err.find("wizard line 1:"), std::string::npos);
+        ASSERT_EQ(run->State, 0);
+        run->Forward();
+        EXPECT_TRUE(texts_.empty()) << "a run that hit the limit wrote to the device";
+        EXPECT_FALSE(IsWizardOpen(run));
+    }
+}
