@@ -68,7 +68,7 @@ const char* const kExpectedOrder =
 const std::map<std::string, std::string> kExpectedFormats = {
     {"tftprecverror", "s"}, {"tftpserverror", "s"}, {"tftpunknownerror", "d"},
     {"reqsysinfomsg", "s"}, {"notreachmsg", "ss"}, {"transconffrommsg", "s"},
-    {"transconftomsg", "s"}, {"confirmdeldevicemsg", "s"}, {"confirmdelgroupmsg", "sd"}, {"tablelisttitle", "s"}, {"tableaddtitle", "s"}, {"printdevtitle", "s"},
+    {"transconftomsg", "s"}, {"confirmdeldevicemsg", "s"}, {"confirmdelgroupmsg", "sd"}, {"tablelisttitle", "s"}, {"tableaddtitle", "s"}, {"listreaderrormsg", "s"}, {"printdevtitle", "s"},
     {"settimetitle", "s"}, {"wizardtitle", "s"}, {"nottransconffrommsg", "ss"},
     {"nottransconftomsg", "ss"}, {"ioerrormsg", "s"}, {"loaderrormsg", "s"},
     {"writeerrormsg", "s"}, {"tftperrormsg", "s"}, {"transferlinesmsg", "d"},
@@ -142,7 +142,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.tableaddtitle);
+    EXPECT_EQ(&table.back().In(res), &res.listreaderrormsg);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)
