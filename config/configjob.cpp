@@ -198,7 +198,7 @@ ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)
     }
     std::string path = FindDSCFile(type, version, device->FeatureWord);
     if (path.empty()) {
-        ui.ShowError(FormatText(AppRes.cannotfinddescfilemsg, type.c_str(), version.c_str()));
+        ui.ShowError(NamingLibraryFolder(FormatText(AppRes.cannotfinddescfilemsg, type.c_str(), version.c_str())));
         return nullptr;
     }
     auto job = std::make_unique<ConfigJob>();

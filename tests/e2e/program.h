@@ -145,6 +145,28 @@ inline void Key(Window w, const std::string& key)
     Xdotool({"key", key});
 }
 
+// Clicks into an entry of the window, takes what it holds away (up to 20
+// characters) and types text.
+inline void Retype(Window w, int x, int y, const std::string& text)
+{
+    Click(w, x, y);
+    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    Xdotool({"key", "--delay", "20", "End"});
+    std::vector<std::string> keys = {"key", "--delay", "20"};
+    keys.insert(keys.end(), 20, "BackSpace");
+    Xdotool(keys);
+    Xdotool({"type", "--delay", "40", text});
+}
+
+// How often part occurs in text.
+inline int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);

@@ -83,6 +83,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printcmdstartmsg", "s"},
     {"printcmdearlymsg", "s"},
     {"printcmdstalledmsg", "s"},
+    {"libfoldermsg", "s"},
 };
 
 std::string ReadFile(std::FILE* f)
