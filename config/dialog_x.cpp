@@ -161,13 +161,9 @@ private:
             BuildClass(*cls);
         if (!dialog_.Classes.empty())
             SelectClass(*dialog_.Classes.front());
-        // Labels line up only once every field has its widgets.
-        ForEachFieldList(dialog_, [](FieldList& list) {
-            AlignFields(list);
-            for (const auto& f : list)
-                if (f->Type == CfgTabField)
-                    AlignFields(f->Columns);
-        });
+        // Labels line up only once every field has its widgets (a table's
+        // columns when its row dialog is made).
+        ForEachFieldList(dialog_, [](FieldList& list) { AlignFields(list); });
     }
 
     void BuildClass(ConfigClass& cls)

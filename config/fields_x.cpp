@@ -34,11 +34,7 @@ XFieldView::~XFieldView()
     // The widgets usually go with their dialog's shell, perhaps only when
     // the toolkit's dispatch has ended; a view that dies first takes its
     // own and leaves nothing that points back to it.
-    if (!top_)
-        return;
-    XtRemoveCallback(top_, XmNdestroyCallback, ForgetTop, &top_);
-    if (!(top_)->core.being_destroyed)
-        XtDestroyWidget(top_);
+    DestroyTracked(top_);
 }
 
 Widget XFieldView::ParentWidget() const
@@ -55,6 +51,23 @@ Widget FieldWidget(const ConfigField& field)
 void Track(Widget& w)
 {
     XtAddCallback(w, XmNdestroyCallback, ForgetTop, &w);
+}
+
+void Untrack(Widget& w)
+{
+    if (w)
+        XtRemoveCallback(w, XmNdestroyCallback, ForgetTop, &w);
+}
+
+void DestroyTracked(Widget& w)
+{
+    if (!w)
+        return;
+    Widget gone = w;
+    Untrack(w);
+    w = nullptr;
+    if (!gone->core.being_destroyed)
+        XtDestroyWidget(gone);
 }
 
 namespace {
