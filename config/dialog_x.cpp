@@ -19,6 +19,7 @@
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "device/options.h"
+#include "util/phases.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/system.h"
@@ -161,6 +162,7 @@ private:
             BuildClass(*cls);
         if (!dialog_.Classes.empty())
             SelectClass(*dialog_.Classes.front());
+        MarkPhase("widgets");
         // Labels line up only once every field has its widgets (a table's
         // columns when its row dialog is made).
         ForEachFieldList(dialog_, [](FieldList& list) { AlignFields(list); });
