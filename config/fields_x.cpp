@@ -192,13 +192,15 @@ public:
                                          XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                          XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, XmNalignment,
                                          XmALIGNMENT_BEGINNING, nullptr);
-        SetLabelText(label_, field.Description.empty() ? "???" : field.Description.c_str());
+        labelShown_ = field.Description.empty() ? "???" : field.Description;
+        SetLabelText(label_, labelShown_.c_str());
         if (field.Unit) {
             unit_ = XtVaCreateManagedWidget("UnitLabel", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_FORM,
                                             XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                             XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
                                             XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-            SetLabelText(unit_, field.Unit->c_str());
+            unitShown_ = *field.Unit;
+            SetLabelText(unit_, unitShown_.c_str());
         }
         input_ = XtVaCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, XmNtopAttachment, XmATTACH_POSITION,
                                          XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition,
@@ -226,15 +228,17 @@ public:
         updating_ = false;
     }
 
+    // The labels wrapped to the width (set again only when that changes
+    // them: most fit).
     void Reconfig(int width) override
     {
         std::string label = entry_.Description.empty() ? "???" : entry_.Description;
         WrapTextByWidth(label, width * 45 / 100, NormalTextWidth);
-        SetLabelText(label_, label.c_str());
+        Show(label_, labelShown_, label);
         if (unit_) {
             std::string unit = *entry_.Unit;
             WrapTextByWidth(unit, width * 15 / 100, NormalTextWidth);
-            SetLabelText(unit_, unit.c_str());
+            Show(unit_, unitShown_, unit);
         }
     }
 
@@ -263,6 +267,14 @@ public:
     }
 
 private:
+    static void Show(Widget label, std::string& shown, const std::string& text)
+    {
+        if (text == shown)
+            return;
+        shown = text;
+        SetLabelText(label, shown.c_str());
+    }
+
     static int Width(Widget w)
     {
         Dimension width = 0;
@@ -291,6 +303,7 @@ private:
 
     EntryField& entry_;
     Widget label_ = nullptr, unit_ = nullptr, input_ = nullptr;
+    std::string labelShown_, unitShown_;
     bool updating_ = false;
 };
 

@@ -281,6 +281,7 @@ public:
             XmToggleButtonSetState(b, field.IsOn(i), False);
             XtAddCallback(b, XmNvalueChangedCallback, Toggled, this);
             buttons_.push_back(b);
+            shown_.push_back(field.Texts[i]);
         }
         for (Widget w : {top_, label_, box_})
             if (w)
@@ -309,7 +310,9 @@ public:
         for (std::size_t i = 0; i < buttons_.size(); ++i) {
             std::string text = radio_.Texts[i];
             const int lines = WrapTextByWidth(text, width - 30, NormalTextWidth);
-            SetLabelText(buttons_[i], text.c_str());
+            if (text != shown_[i])
+                SetLabelText(buttons_[i], text.c_str());
+            shown_[i] = text;
             XtVaSetValues(buttons_[i], XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10),
                           nullptr);
         }
@@ -331,6 +334,7 @@ private:
     RadioField& radio_;
     Widget label_ = nullptr, box_ = nullptr;
     std::vector<Widget> buttons_;
+    std::vector<std::string> shown_;  // the buttons' texts as set
 };
 
 // The on/off switch: a toggle button "Button" labelled with the
