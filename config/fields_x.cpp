@@ -188,12 +188,14 @@ public:
     {
         top_ = XtVaCreateWidget("Form", xmFormWidgetClass, ParentWidget(), nullptr);
         Track(top_);
+        // The label is made with its text: no second pass over its size.
+        labelShown_ = field.Description.empty() ? "???" : field.Description;
+        XmString text = MakeXmString(labelShown_.c_str());
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
                                          XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                          XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, XmNalignment,
-                                         XmALIGNMENT_BEGINNING, nullptr);
-        labelShown_ = field.Description.empty() ? "???" : field.Description;
-        SetLabelText(label_, labelShown_.c_str());
+                                         XmALIGNMENT_BEGINNING, XmNlabelString, text, nullptr);
+        XmStringFree(text);
         if (field.Unit) {
             unit_ = XtVaCreateManagedWidget("UnitLabel", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_FORM,
                                             XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,

@@ -48,10 +48,11 @@ public:
     {
         top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
         Track(top_);
+        XmString text = MakeXmString(field.Description.empty() ? "???" : field.Description.c_str());
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
                                          XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
-                                         nullptr);
-        SetLabelText(label_, field.Description.empty() ? "???" : field.Description.c_str());
+                                         XmNlabelString, text, nullptr);
+        XmStringFree(text);
         if (field.IsTableForm())
             BuildTableForm();
         else
