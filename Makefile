@@ -109,9 +109,10 @@ bench-startup: deps-test build
 	tests/e2e/loopback-only.sh tests/xvfb-run.sh $(BUILD)/bin/startup_bench \
 	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_motif $(CURDIR)/share
 
-# The double click to a configuration dialog of 2,000 fields and a
-# 131,071-byte configuration read from a simulated device, beside a bare
-# Motif program making the same rows, on a test LAN and an Xvfb server (root).
+# The double click to a configuration dialog of 2,082 fields of every type
+# and a 131,071-byte configuration read from a simulated device, beside a
+# bare Motif program showing a label and the right input per field, with
+# the program's phase times, on a test LAN and an Xvfb server (root).
 bench-config: deps-test build
 	tests/net/testnet.sh --devices 1 -- tests/xvfb-run.sh $(BUILD)/bin/config_bench \
 	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_config $(CURDIR)/$(BUILD)/bin/ortel-devsim \

@@ -9,9 +9,10 @@ run="$build"
 net="iproute2 tftpd-hpa tftp-hpa curl libwrap0 libpcre2-8-0"
 # The start-up tests run the program in a network namespace of its own
 # (unshare) and measure an Xft font (fonts-dejavu-core).
+# The configuration benchmark clicks through XTest itself (libxtst-dev).
 # The credential store is tested against gnome-keyring on a private D-Bus.
 keyring="dbus gnome-keyring libsecret-tools"
-test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales fonts-dejavu-core util-linux $net $keyring lrzsz ghostscript psutils"
+test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool libxtst-dev x11-apps imagemagick clang libclang-rt-14-dev locales fonts-dejavu-core util-linux $net $keyring lrzsz ghostscript psutils"
 # make demo: the program on a test LAN of network namespaces.
 demo="$run iproute2"
 # atftpd conflicts with tftpd-hpa as a package, so it is unpacked here instead.
