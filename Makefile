@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp bench-startup bench-config deps-run deps-test clean
+.PHONY: all configure build run demo deps-demo test test-unit test-san test-fuzz test-asan-all fuzz bench bench-tftp bench-startup bench-config deps-run deps-test clean
 
 all: build
 
@@ -14,6 +14,9 @@ deps-run:
 
 deps-test:
 	@scripts/deps.sh test
+
+deps-demo:
+	@scripts/deps.sh demo
 
 configure:
 	@cmake -S . -B $(BUILD) > $(BUILD).configure.log 2>&1 || { cat $(BUILD).configure.log; exit 1; }
@@ -24,6 +27,12 @@ build: configure
 run: deps-run configure
 	cmake --build $(BUILD) -j $(JOBS) --target ortelcraft
 	XAPPLRESDIR=$(CURDIR)/share/ $(BUILD)/bin/ortelcraft
+
+# The program on a private test LAN of three simulated devices of the sample
+# types, with a scratch HOME (root: network namespaces; see scripts/demo.sh).
+demo: deps-demo configure
+	cmake --build $(BUILD) -j $(JOBS) --target ortelcraft ortel-devsim
+	@scripts/demo.sh $(BUILD)/bin share
 
 # Unit and display tests, then the display-free code again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -100,9 +109,10 @@ bench-startup: deps-test build
 	tests/e2e/loopback-only.sh tests/xvfb-run.sh $(BUILD)/bin/startup_bench \
 	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_motif $(CURDIR)/share
 
-# The double click to a configuration dialog of 2,000 fields and a
-# 131,071-byte configuration read from a simulated device, beside a bare
-# Motif program making the same rows, on a test LAN and an Xvfb server (root).
+# The double click to a configuration dialog of 2,082 fields of every type
+# and a 131,071-byte configuration read from a simulated device, beside a
+# bare Motif program showing a label and the right input per field, with
+# the program's phase times, on a test LAN and an Xvfb server (root).
 bench-config: deps-test build
 	tests/net/testnet.sh --devices 1 -- tests/xvfb-run.sh $(BUILD)/bin/config_bench \
 	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_config $(CURDIR)/$(BUILD)/bin/ortel-devsim \

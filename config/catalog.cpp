@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "device/listfile.h"
 #include "device/options.h"
 #include "util/linesource.h"
+#include "util/format_check.h"
 #include "util/nls.h"
 #include "util/resources.h"
 
@@ -295,4 +298,12 @@ std::vector<WizardEntry> EnumWIZFiles(std::string_view type, std::string_view ve
         return true;
     });
     return wizards;
+}
+
+std::string NamingLibraryFolder(const std::string& message)
+{
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::absolute(LibPath.empty() ? "." : LibPath, error);
+    const std::string shown = error ? LibPath : folder.lexically_normal().string();
+    return message + "\n" + FormatText(AppRes.libfoldermsg, shown.c_str());
 }

@@ -36,6 +36,11 @@ bool ApplyAlias(std::string_view type, std::string_view version, std::string& ty
 // option mask the feature word satisfies.  Empty when none.
 std::string FindDSCFile(std::string_view type, std::string_view version, int featureWord);
 
+// A message about a description or wizard file that was not found, followed
+// on a line of its own by the library folder that was searched (libfoldermsg;
+// a relative LIBPATH is shown as the absolute path it stands for).
+std::string NamingLibraryFolder(const std::string& message);
+
 // Every description file with its display name ("TYPE VERSION" and the
 // names of its option bits), sorted by name without regard to case; equal
 // names keep the directory order.

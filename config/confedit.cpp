@@ -49,8 +49,8 @@ ConfFileEdit* EditConfig(const std::string& path)
     }
     std::string description = FindDSCFile(info->FullDevice, info->FirmVersion, info->FeatureWord);
     if (description.empty()) {
-        ui.ShowEditError(
-            FormatText(AppRes.cannotfinddescfilemsg, info->FullDevice.c_str(), info->FirmVersion.c_str()));
+        ui.ShowEditError(NamingLibraryFolder(
+            FormatText(AppRes.cannotfinddescfilemsg, info->FullDevice.c_str(), info->FirmVersion.c_str())));
         return nullptr;
     }
     bool hex = IsLegacyFamily(info->FullDevice);

@@ -13,6 +13,7 @@
 #include "device/worktimer.h"
 #include "device/writeconfig.h"
 #include "util/format_check.h"
+#include "util/phases.h"
 #include "util/resources.h"
 #include "util/secret.h"
 
@@ -166,6 +167,7 @@ std::vector<ConfigJob*> OpenConfigJobs()
 void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, ConfigStepDone done)
 {
     auto read = [device, continuation = std::move(continuation), done] {
+        MarkPhase("read-start");
         GetConfig(
             device, [continuation](const DevicePtr& d, std::string text) {
                 continuation(d, text);
@@ -183,12 +185,14 @@ void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, Co
 
 void ConfigureDevice(const DevicePtr& device, ConfigStepDone done)
 {
+    MarkPhase("configure");
     ReadConfigWhenReady(
         device, [](const DevicePtr& d, const std::string& text) { ConfigDevice2(d, text); }, std::move(done));
 }
 
 ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)
 {
+    MarkPhase("read");
     ConfigJobUi& ui = ConfigJobBoxes();
     std::string type, version;
     std::optional<std::string_view> rest = ParseVersionLine(text, type, version);
@@ -198,7 +202,7 @@ ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)
     }
     std::string path = FindDSCFile(type, version, device->FeatureWord);
     if (path.empty()) {
-        ui.ShowError(FormatText(AppRes.cannotfinddescfilemsg, type.c_str(), version.c_str()));
+        ui.ShowError(NamingLibraryFolder(FormatText(AppRes.cannotfinddescfilemsg, type.c_str(), version.c_str())));
         return nullptr;
     }
     auto job = std::make_unique<ConfigJob>();
@@ -211,9 +215,12 @@ ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)
     job->Dialog->CancelProc = [open](ConfigDialog& dialog) { CloseConfigJob(dialog, *open); };
     auto tree = std::make_unique<SNMPNode>();
     ParseSNMPText(*rest, *tree, job->HexIds);
+    MarkPhase("tree");
     Fill_Config_Dialog(*job->Dialog, std::move(tree));
+    MarkPhase("fill");
     g_jobs.push_back(std::move(job));
     Popup_Config_Dialog(*open->Dialog);
+    MarkPhase("popup");
     return open;
 }
 

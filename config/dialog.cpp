@@ -11,6 +11,7 @@
 #include "config/tablelist.h"
 #include "util/items.h"
 #include "util/nls.h"
+#include "util/phases.h"
 #include "util/picture_data.h"
 #include "util/resources.h"
 
@@ -542,8 +543,11 @@ std::unique_ptr<ConfigDialog> Create_Config_Dialog(const std::string& file, int 
         f.PrintProc(dialog->InitTree);
         f.ValueTree = &dialog->InitTree;
     });
-    if (gui && Realizer())
+    MarkPhase("description");
+    if (gui && Realizer()) {
         Realizer()(*dialog);
+        MarkPhase("aligned");
+    }
     return dialog;
 }
 

@@ -20,6 +20,7 @@
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"
 #include "device/options.h"
+#include "util/phases.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/system.h"
@@ -168,13 +169,10 @@ private:
             BuildClass(*cls);
         if (!dialog_.Classes.empty())
             SelectClass(*dialog_.Classes.front());
-        // Labels line up only once every field has its widgets.
-        ForEachFieldList(dialog_, [](FieldList& list) {
-            AlignFields(list);
-            for (const auto& f : list)
-                if (f->Type == CfgTabField)
-                    AlignFields(f->Columns);
-        });
+        MarkPhase("widgets");
+        // Labels line up only once every field has its widgets (a table's
+        // columns when its row dialog is made).
+        ForEachFieldList(dialog_, [](FieldList& list) { AlignFields(list); });
     }
 
     void BuildClass(ConfigClass& cls)

@@ -12,8 +12,10 @@
 
 namespace {
 
-// A number as a whole text in the given base ("" counts as 0); the value
-// clamped to 32 bits.  False when characters are left over.
+// A number as a whole text in the given base ("" counts as 0).  False
+// when characters are left over, and for a decimal number that does not
+// fit in 32 bits: it would reach the device as another value.  A
+// hexadecimal number beyond 32 bits counts as the nearest limit.
 bool WholeInteger(std::string_view text, int base, long long& value)
 {
     if (text.empty()) {
@@ -26,11 +28,29 @@ bool WholeInteger(std::string_view text, int base, long long& value)
     value = std::strtoll(s.c_str(), &end, base);
     if (*end != '\0' || end == s.c_str())
         return false;
+    const bool outside = errno == ERANGE || value > INT_MAX || value < INT_MIN;
+    if (outside && base == 10)
+        return false;
     if (value > INT_MAX)
         value = INT_MAX;
     if (value < INT_MIN)
         value = INT_MIN;
     return true;
+}
+
+// A whole decimal number that, times the factor, does not fit in 32 bits.
+bool DecimalBeyond32Bits(std::string_view text, int factor)
+{
+    std::string s(text);
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0')
+        return false;
+    if (errno == ERANGE)
+        return true;
+    const long long product = value * (factor == 0 ? 1 : factor);
+    return product > INT_MAX || product < INT_MIN;
 }
 
 int DigitGroups(std::string_view text)
@@ -96,11 +116,11 @@ std::string EntryField::ShownToStored(std::string_view shown) const
     long long value;
     if (Mode != EntryModeNumeric || Factor == 1 || !WholeInteger(shown, 10, value))
         return std::string(shown);
-    long long product = value * Factor;
-    if (product > INT_MAX)
-        product = INT_MAX;
-    if (product < INT_MIN)
-        product = INT_MIN;
+    // The edit check lets no product through that leaves 32 bits; a text
+    // that did not pass it (a device's value) goes back as it is.
+    const long long product = value * Factor;
+    if (product > INT_MAX || product < INT_MIN)
+        return std::string(shown);
     return std::to_string(product);
 }
 
@@ -343,6 +363,8 @@ bool EntryField::ValidProc() const
 {
     const std::string_view text = Current();
     const int step = Step == 0 ? 1 : Step;
+    if (Mode == EntryModeNumeric && DecimalBeyond32Bits(text, Factor))
+        return false;
     if (Mode == EntryModeNumeric && (NeverZero != 0 || step != 1)) {
         // Decimal, or hexadecimal after "0x"; never octal.
         long long value;

@@ -34,11 +34,7 @@ XFieldView::~XFieldView()
     // The widgets usually go with their dialog's shell, perhaps only when
     // the toolkit's dispatch has ended; a view that dies first takes its
     // own and leaves nothing that points back to it.
-    if (!top_)
-        return;
-    XtRemoveCallback(top_, XmNdestroyCallback, ForgetTop, &top_);
-    if (!(top_)->core.being_destroyed)
-        XtDestroyWidget(top_);
+    DestroyTracked(top_);
 }
 
 Widget XFieldView::ParentWidget() const
@@ -55,6 +51,23 @@ Widget FieldWidget(const ConfigField& field)
 void Track(Widget& w)
 {
     XtAddCallback(w, XmNdestroyCallback, ForgetTop, &w);
+}
+
+void Untrack(Widget& w)
+{
+    if (w)
+        XtRemoveCallback(w, XmNdestroyCallback, ForgetTop, &w);
+}
+
+void DestroyTracked(Widget& w)
+{
+    if (!w)
+        return;
+    Widget gone = w;
+    Untrack(w);
+    w = nullptr;
+    if (!gone->core.being_destroyed)
+        XtDestroyWidget(gone);
 }
 
 namespace {
@@ -179,17 +192,21 @@ public:
     {
         top_ = XtVaCreateWidget("Form", xmFormWidgetClass, ParentWidget(), nullptr);
         Track(top_);
+        // The label is made with its text: no second pass over its size.
+        labelShown_ = field.Description.empty() ? "???" : field.Description;
+        XmString text = MakeXmString(labelShown_.c_str());
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
                                          XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                          XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, XmNalignment,
-                                         XmALIGNMENT_BEGINNING, nullptr);
-        SetLabelText(label_, field.Description.empty() ? "???" : field.Description.c_str());
+                                         XmALIGNMENT_BEGINNING, XmNlabelString, text, nullptr);
+        XmStringFree(text);
         if (field.Unit) {
             unit_ = XtVaCreateManagedWidget("UnitLabel", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_FORM,
                                             XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                             XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
                                             XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-            SetLabelText(unit_, field.Unit->c_str());
+            unitShown_ = *field.Unit;
+            SetLabelText(unit_, unitShown_.c_str());
         }
         input_ = XtVaCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, XmNtopAttachment, XmATTACH_POSITION,
                                          XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition,
@@ -217,15 +234,17 @@ public:
         updating_ = false;
     }
 
+    // The labels wrapped to the width (set again only when that changes
+    // them: most fit).
     void Reconfig(int width) override
     {
         std::string label = entry_.Description.empty() ? "???" : entry_.Description;
         WrapTextByWidth(label, width * 45 / 100, NormalTextWidth);
-        SetLabelText(label_, label.c_str());
+        Show(label_, labelShown_, label);
         if (unit_) {
             std::string unit = *entry_.Unit;
             WrapTextByWidth(unit, width * 15 / 100, NormalTextWidth);
-            SetLabelText(unit_, unit.c_str());
+            Show(unit_, unitShown_, unit);
         }
     }
 
@@ -254,6 +273,14 @@ public:
     }
 
 private:
+    static void Show(Widget label, std::string& shown, const std::string& text)
+    {
+        if (text == shown)
+            return;
+        shown = text;
+        SetLabelText(label, shown.c_str());
+    }
+
     static int Width(Widget w)
     {
         Dimension width = 0;
@@ -282,6 +309,7 @@ private:
 
     EntryField& entry_;
     Widget label_ = nullptr, unit_ = nullptr, input_ = nullptr;
+    std::string labelShown_, unitShown_;
     bool updating_ = false;
 };
 

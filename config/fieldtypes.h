@@ -31,6 +31,9 @@ bool GetEntryFieldHidden(const ConfigField& field);
 // takes its items from a column.
 FieldHost* GetTableMenuParent(ConfigField& table);
 bool AddTableConfigField(ConfigField& table, std::unique_ptr<ConfigField> column, bool hexIds);
+// Plans the columns' places in the row dialog (for a table read without
+// layout, as a wizard page's is), when its row dialog is first shown.
+void PlanTableColumns(ConfigField& table);
 void AddTableRef(ConfigField& table, ConfigField& list, int column);
 // Joining rows that the device stores split, after the dialog was filled,
 // and splitting them again on OK; closing a table's own dialogs when the

@@ -25,6 +25,12 @@ Widget FieldWidget(const ConfigField& field);
 
 // Views forget their widgets when the toolkit destroys them first.
 void Track(Widget& w);
+// A view that goes takes its watches away first: inside an event's dispatch
+// the toolkit ends a destroyed widget only after the view has gone, when
+// nothing may point back into the view.  Untrack takes the watch away,
+// DestroyTracked also destroys the widget (unless the toolkit is at it).
+void Untrack(Widget& w);
+void DestroyTracked(Widget& w);
 
 // The views of the selection list, the selection buttons and the on/off
 // switch (nullptr for other fields).

@@ -4,6 +4,8 @@
 #include <Xm/Xm.h>
 #include <X11/Xutil.h>
 
+#include <vector>
+
 namespace {
 
 struct SideNames {
@@ -13,7 +15,9 @@ struct SideNames {
     const char* widget;
 };
 
-void ApplySide(Widget w, Attachment a, const SideNames& names, const PlacementTargets& targets)
+// The resources of one side, added to args: one set of values for the
+// four sides, one geometry pass of the form.
+void ApplySide(std::vector<Arg>& args, Attachment a, const SideNames& names, const PlacementTargets& targets)
 {
     // A field without widgets takes no room: what would be attached to it
     // is attached where it would have been.
@@ -21,15 +25,23 @@ void ApplySide(Widget w, Attachment a, const SideNames& names, const PlacementTa
         const Attachment& instead = a.field->Placement.top;
         a = {instead.kind, instead.position, instead.offset, instead.field};
     }
+    auto add = [&](const char* name, XtArgVal value) {
+        Arg arg;
+        XtSetArg(arg, const_cast<char*>(name), value);
+        args.push_back(arg);
+    };
     switch (a.kind) {
     case Attachment::Unattached:
-        XtVaSetValues(w, names.attachment, XmATTACH_NONE, names.offset, 0, nullptr);
+        add(names.attachment, XmATTACH_NONE);
+        add(names.offset, 0);
         break;
     case Attachment::ToForm:
-        XtVaSetValues(w, names.attachment, XmATTACH_FORM, names.offset, a.offset, nullptr);
+        add(names.attachment, XmATTACH_FORM);
+        add(names.offset, a.offset);
         break;
     case Attachment::AtPosition:
-        XtVaSetValues(w, names.attachment, XmATTACH_POSITION, names.position, a.position, nullptr);
+        add(names.attachment, XmATTACH_POSITION);
+        add(names.position, a.position);
         break;
     case Attachment::ToField:
     case Attachment::ToTitle:
@@ -37,10 +49,13 @@ void ApplySide(Widget w, Attachment a, const SideNames& names, const PlacementTa
         Widget other = a.kind == Attachment::ToTitle ? targets.title
                        : a.kind == Attachment::ToLogo ? targets.logo
                        : targets.widgetOf ? targets.widgetOf(a.field) : nullptr;
-        if (other)
-            XtVaSetValues(w, names.attachment, XmATTACH_WIDGET, names.widget, other, names.offset, a.offset, nullptr);
-        else
-            XtVaSetValues(w, names.attachment, XmATTACH_FORM, names.offset, a.offset, nullptr);
+        if (other) {
+            add(names.attachment, XmATTACH_WIDGET);
+            add(names.widget, reinterpret_cast<XtArgVal>(other));
+        } else {
+            add(names.attachment, XmATTACH_FORM);
+        }
+        add(names.offset, a.offset);
         break;
     }
     }
@@ -63,10 +78,13 @@ void ApplyFieldPlacement(Widget w, const FieldPlacement& p, const PlacementTarge
 {
     if (!w || !p.planned)
         return;
-    ApplySide(w, p.left, {XmNleftAttachment, XmNleftPosition, XmNleftOffset, XmNleftWidget}, targets);
-    ApplySide(w, p.right, {XmNrightAttachment, XmNrightPosition, XmNrightOffset, XmNrightWidget}, targets);
-    ApplySide(w, p.top, {XmNtopAttachment, XmNtopPosition, XmNtopOffset, XmNtopWidget}, targets);
-    ApplySide(w, p.bottom, {XmNbottomAttachment, XmNbottomPosition, XmNbottomOffset, XmNbottomWidget}, targets);
+    std::vector<Arg> args;
+    args.reserve(12);
+    ApplySide(args, p.left, {XmNleftAttachment, XmNleftPosition, XmNleftOffset, XmNleftWidget}, targets);
+    ApplySide(args, p.right, {XmNrightAttachment, XmNrightPosition, XmNrightOffset, XmNrightWidget}, targets);
+    ApplySide(args, p.top, {XmNtopAttachment, XmNtopPosition, XmNtopOffset, XmNtopWidget}, targets);
+    ApplySide(args, p.bottom, {XmNbottomAttachment, XmNbottomPosition, XmNbottomOffset, XmNbottomWidget}, targets);
+    XtSetValues(w, args.data(), static_cast<Cardinal>(args.size()));
     if (p.managed)
         XtManageChild(w);
     else

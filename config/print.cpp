@@ -469,7 +469,8 @@ std::string PrintConfiguration(PrintContext& context)
 {
     const std::string path = FindDSCFile(context.DeviceType, context.FirmVersion, context.FeatureWord);
     if (path.empty())
-        return FormatText(AppRes.cannotfinddescfilemsg, context.DeviceType.c_str(), context.FirmVersion.c_str());
+        return NamingLibraryFolder(
+            FormatText(AppRes.cannotfinddescfilemsg, context.DeviceType.c_str(), context.FirmVersion.c_str()));
     auto dialog = Create_Config_Dialog(path, context.FeatureWord, context.HwMask, false, context.HexIds, nullptr);
     Fill_Config_Dialog(*dialog, context.Config ? std::make_unique<SNMPNode>(*context.Config) : nullptr);
 

@@ -2,10 +2,11 @@
 #include <Xm/ArrowB.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
-#include <Xm/PushB.h>
+#include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <Xm/ToggleBG.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
@@ -38,18 +39,20 @@ int HeightOf(Widget w)
 
 // The selection list: "Label" and either the option menu "Button" with its
 // pulldown "Menu", or the text field "Input" with the arrow "Button" whose
-// popup "Menu" offers the table's texts.  The entries are push buttons;
-// those a table sends later are named by their own text.
+// popup "Menu" offers the table's texts.  The entries are push button
+// gadgets (a menu entry needs no window of its own, and a dialog can hold
+// hundreds of lists); those a table sends later are named by their own text.
 class SelListView : public XFieldView {
 public:
     explicit SelListView(SelListField& field) : XFieldView(field), sel_(field)
     {
         top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
         Track(top_);
+        XmString text = MakeXmString(field.Description.empty() ? "???" : field.Description.c_str());
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
                                          XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
-                                         nullptr);
-        SetLabelText(label_, field.Description.empty() ? "???" : field.Description.c_str());
+                                         XmNlabelString, text, nullptr);
+        XmStringFree(text);
         if (field.IsTableForm())
             BuildTableForm();
         else
@@ -164,7 +167,7 @@ private:
 
     void AddEntry(const char* name, const std::string& text)
     {
-        Widget b = XtVaCreateManagedWidget(name, xmPushButtonWidgetClass, menu_, nullptr);
+        Widget b = XtVaCreateManagedWidget(name, xmPushButtonGadgetClass, menu_, nullptr);
         SetLabelText(b, text.empty() ? " " : text.c_str());
         XtAddCallback(b, XmNactivateCallback, input_ ? ButtSet : Chosen, this);
         entries_.push_back(b);
@@ -238,7 +241,8 @@ private:
 };
 
 // The selection buttons: "Label" (with a description) above the radio box
-// "Box" of toggle buttons "Buttons".
+// "Box" of toggle button gadgets "Buttons" (the box takes their keys, the
+// help key first).
 class RadioView : public XFieldView {
 public:
     explicit RadioView(RadioField& field) : XFieldView(field), radio_(field)
@@ -273,17 +277,16 @@ public:
         box_ = XmCreateRadioBox(top_, const_cast<char*>("Box"), args, n);
         XtManageChild(box_);
         for (int i = 0; i < field.ItemCount(); ++i) {
-            Widget b = XtVaCreateManagedWidget("Buttons", xmToggleButtonWidgetClass, box_, nullptr);
+            Widget b = XtVaCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box_, nullptr);
             SetLabelText(b, field.Texts[i].c_str());
             XmToggleButtonSetState(b, field.IsOn(i), False);
             XtAddCallback(b, XmNvalueChangedCallback, Toggled, this);
             buttons_.push_back(b);
+            shown_.push_back(field.Texts[i]);
         }
         for (Widget w : {top_, label_, box_})
             if (w)
                 InstallKeyHelp(w, field);
-        for (Widget b : buttons_)
-            InstallKeyHelp(b, field);
     }
 
     Widget FocusWidget() const override { return buttons_.empty() ? box_ : buttons_.front(); }
@@ -308,7 +311,9 @@ public:
         for (std::size_t i = 0; i < buttons_.size(); ++i) {
             std::string text = radio_.Texts[i];
             const int lines = WrapTextByWidth(text, width - 30, NormalTextWidth);
-            SetLabelText(buttons_[i], text.c_str());
+            if (text != shown_[i])
+                SetLabelText(buttons_[i], text.c_str());
+            shown_[i] = text;
             XtVaSetValues(buttons_[i], XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10),
                           nullptr);
         }
@@ -330,11 +335,12 @@ private:
     RadioField& radio_;
     Widget label_ = nullptr, box_ = nullptr;
     std::vector<Widget> buttons_;
+    std::vector<std::string> shown_;  // the buttons' texts as set
 };
 
 // The on/off switch: a toggle button "Button" labelled with the
 // description, or an option menu "Button" with its pulldown "Menu" whose
-// entries are named by their texts.  Every change of the user goes to the
+// entries (push button gadgets) are named by their texts.  Every change of the user goes to the
 // model, which runs the switch's CHANGE_ITEM references.
 class ChkView : public XFieldView {
 public:
@@ -364,7 +370,7 @@ public:
             XmStringFree(label);
             Track(top_);
             for (int i = 0; i < field.ItemCount(); ++i) {
-                Widget b = XtVaCreateManagedWidget(field.Texts[i].c_str(), xmPushButtonWidgetClass, menu_, nullptr);
+                Widget b = XtVaCreateManagedWidget(field.Texts[i].c_str(), xmPushButtonGadgetClass, menu_, nullptr);
                 XtAddCallback(b, XmNactivateCallback, Chosen, this);
                 entries_.push_back(b);
             }

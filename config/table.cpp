@@ -419,6 +419,27 @@ std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_v
     return field;
 }
 
+namespace {
+
+// The columns stand one below the other in the row dialog, left of its
+// buttons (70 of 100), the last one reaching its bottom.
+int AttachColumn(TabField& t, std::unique_ptr<ConfigField> column, int& half, bool layout)
+{
+    return AttachField(t.Columns, std::move(column), half, layout, 70, 400, true);
+}
+
+}  // namespace
+
+void PlanTableColumns(ConfigField& table)
+{
+    TabField& t = AsTab(table);
+    FieldList columns;
+    columns.swap(t.Columns);
+    int half = 0;
+    for (auto& column : columns)
+        AttachColumn(t, std::move(column), half, true);
+}
+
 FieldHost* GetTableMenuParent(ConfigField& table)
 {
     return &AsTab(table).ColumnHost;
@@ -442,7 +463,7 @@ bool AddTableConfigField(ConfigField& table, std::unique_ptr<ConfigField> column
         c.SNMPId = id;
     }
     const bool layout = t.Dialog && t.Dialog->GUI;
-    const int p = AttachField(t.Columns, std::move(column), t.Half, layout, 70, 400, true);
+    const int p = AttachColumn(t, std::move(column), t.Half, layout);
     if (p == t.MenuCol && !t.MenuColField)
         t.MenuColField = &c;
     if (p == t.IconCol && !t.IconColField)

@@ -1,8 +1,10 @@
 // The table field's widgets: the control in the section (a push button
 // "Button" for a list table, an option menu "Activator" with the pulldown
-// "Menu" of row entries "Buttons" for a static table) and the hidden row
-// dialog "SingleDialog" that holds the columns beside "SingleOKButton" and
-// "SingleCancelButton".
+// "Menu" of row entries "Buttons" for a static table) and the row dialog
+// "SingleDialog" that holds the columns beside "SingleOKButton" and
+// "SingleCancelButton".  The row dialog and its columns' widgets are made
+// when a row is first opened: most are never opened, and a description
+// can have hundreds.
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "config/fieldtypes.h"
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/table.h"
@@ -53,18 +56,22 @@ public:
         XmStringFree(label);
         Track(top_);
         InstallKeyHelp(top_, table_);
-        BuildRowDialog();
-        dialogs_ = MakeTabDialogs(table_, singleShell_, singleForm_);
+        dialogs_ = MakeTabDialogs(table_, [this] { return BuildRowDialog(); });
         Update();
     }
 
     ~TableView() override
     {
         dialogs_.reset();
-        if (menu_ && !menu_->core.being_destroyed)
-            XtDestroyWidget(XtParent(menu_));
-        if (singleShell_ && !singleShell_->core.being_destroyed)
-            XtDestroyWidget(singleShell_);
+        // The pulldown goes with its menu shell.
+        if (menu_) {
+            Widget menuShell = XtParent(menu_);
+            Untrack(menu_);
+            menu_ = nullptr;
+            if (!menuShell->core.being_destroyed)
+                XtDestroyWidget(menuShell);
+        }
+        DestroyTracked(singleShell_);
     }
 
     void Update() override
@@ -87,8 +94,12 @@ public:
     const std::vector<Widget>& Buttons() const { return buttons_; }
 
 private:
-    void BuildRowDialog()
+    // The row dialog with the columns' widgets, which show what the model
+    // holds for the row by now; the labels line up.
+    RowDialogWidgets BuildRowDialog()
     {
+        if (!top_)
+            return {};
         singleForm_ = CreateShellForm("SingleDialog", 400, 0, singleShell_);
         Track(singleShell_);
         singleOK_ = XtVaCreateManagedWidget("SingleOKButton", xmPushButtonWidgetClass, singleForm_,
@@ -108,8 +119,11 @@ private:
         XtVaGetValues(singleCancel_, XmNwidth, &width, nullptr);
         XtVaSetValues(singleOK_, XmNwidth, width, nullptr);
 
-        // The columns live in the row dialog.
+        // The columns live in the row dialog.  A wizard page reads its
+        // tables without planning their columns' places: that is done now.
         table_.ColumnHost.HostWidget = singleForm_;
+        if (!table_.Columns.empty() && !table_.Columns.front()->Placement.planned)
+            PlanTableColumns(table_);
         PlacementTargets targets;
         targets.widgetOf = [](const ConfigField* f) { return f ? FieldWidget(*f) : nullptr; };
         for (const auto& column : table_.Columns) {
@@ -121,6 +135,8 @@ private:
             column->ReconfigProc(column->Placement.width);
             column->View->Update();
         }
+        AlignFields(table_.Columns);
+        return {singleShell_, singleForm_};
     }
 
     void Rebuild()

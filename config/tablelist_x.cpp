@@ -56,10 +56,8 @@ void Unwatch(Widget& w)
 
 class TabDialogs : public TabDialogsView {
 public:
-    TabDialogs(ConfigField& table, Widget singleShell, Widget singleForm)
-        : table_(table), singleShell_(singleShell), singleForm_(singleForm)
+    TabDialogs(ConfigField& table, RowDialogMaker makeRow) : table_(table), makeRow_(std::move(makeRow))
     {
-        Watch(singleShell_);
         SetTabDialogsView(table_, this);
     }
 
@@ -145,7 +143,7 @@ public:
 
     void ShowRow(const std::string& title) override
     {
-        if (!singleShell_)
+        if (!RowDialog())
             return;
         SetDialogTitle(singleForm_, title.c_str());
         if (XtIsManaged(singleForm_)) {
@@ -183,6 +181,19 @@ public:
     }
 
 private:
+    // The row dialog, made on its first showing.
+    bool RowDialog()
+    {
+        if (!singleShell_ && makeRow_) {
+            const RowDialogWidgets made = makeRow_();
+            makeRow_ = nullptr;
+            singleShell_ = made.shell;
+            singleForm_ = made.form;
+            Watch(singleShell_);
+        }
+        return singleShell_ != nullptr;
+    }
+
     void CreateListTable()
     {
         listForm_ = CreateShellForm("TabList", 0, 0, listShell_);
@@ -265,6 +276,7 @@ private:
     }
 
     ConfigField& table_;
+    RowDialogMaker makeRow_;
     Widget singleShell_ = nullptr, singleForm_ = nullptr;
     Widget listShell_ = nullptr, listForm_ = nullptr, buttonForm_ = nullptr;
     std::vector<Widget> buttons_;
@@ -280,9 +292,9 @@ const TabDialogs* DialogsOf(const ConfigField& table)
 
 }  // namespace
 
-std::unique_ptr<TabDialogsView> MakeTabDialogs(ConfigField& table, Widget singleShell, Widget singleForm)
+std::unique_ptr<TabDialogsView> MakeTabDialogs(ConfigField& table, RowDialogMaker makeRow)
 {
-    return std::make_unique<TabDialogs>(table, singleShell, singleForm);
+    return std::make_unique<TabDialogs>(table, std::move(makeRow));
 }
 
 Widget TableListDialog(const ConfigField& table)

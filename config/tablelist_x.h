@@ -7,16 +7,24 @@
 // it.
 #include <X11/Intrinsic.h>
 
+#include <functional>
 #include <memory>
 
 #include "config/tablelist.h"
 
 struct Table;
 
-// The view of a table's dialogs around its row dialog (shell and form made
-// by the table's field view); it sets itself as the table's
-// TabDialogsView and takes itself away again when it goes.
-std::unique_ptr<TabDialogsView> MakeTabDialogs(ConfigField& table, Widget singleShell, Widget singleForm);
+// The row dialog's shell and form, made by the table's field view when the
+// row dialog is first shown (both nullptr when it cannot be made).
+struct RowDialogWidgets {
+    Widget shell = nullptr;
+    Widget form = nullptr;
+};
+using RowDialogMaker = std::function<RowDialogWidgets()>;
+
+// The view of a table's dialogs around its row dialog; it sets itself as
+// the table's TabDialogsView and takes itself away again when it goes.
+std::unique_ptr<TabDialogsView> MakeTabDialogs(ConfigField& table, RowDialogMaker makeRow);
 
 // For tests: the list dialog's form "TabList_Form" and its table (nullptr
 // before the list dialog is first opened), and the duplicate-key box

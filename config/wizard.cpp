@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "config/descreader.h"
 #include "config/dialog.h"
@@ -162,6 +165,32 @@ int KeyColumn(const WizardDialog& wizard, const SNMPid& table)
 {
     const int column = WizardTableColumn(wizard, table, 0);
     return column > 0 ? column : 1;
+}
+
+void StopAtLimit(WizardDialog& wizard, const WizardAction& action)
+{
+    wizard.OverLimit = true;
+    std::fprintf(stderr, "wizard line %d: %s stopped: the value would pass %zu bytes\n", action.Line,
+                 action.Keyword.c_str(), kWizardValueMax);
+}
+
+// Whether the values and ids of a tree take more than limit bytes as
+// configuration lines (each node counted with a few bytes for its id);
+// the walk stops as soon as they do.
+bool TreeBytesBeyond(const SNMPNode& tree, std::size_t limit)
+{
+    std::size_t bytes = 0;
+    std::vector<const SNMPNode*> open{&tree};
+    while (!open.empty()) {
+        const SNMPNode* node = open.back();
+        open.pop_back();
+        bytes += 8 + (node->Value ? node->Value->size() : 0);
+        if (bytes > limit)
+            return true;
+        for (const auto& child : node->Subs)
+            open.push_back(child.node.get());
+    }
+    return false;
 }
 
 void PutValue(WizardDialog& wizard, const SNMPid& id, std::string_view value)
@@ -441,8 +470,14 @@ void ExecSETAction(WizardDialog& wizard, const WizardAction& action)
 void ExecCATAction(WizardDialog& wizard, const WizardAction& action)
 {
     std::string value = GetOperandValue(wizard, action.Dest).value_or(std::string());
-    if (!action.Src.empty())
-        value += GetOperandValue(wizard, action.Src[0]).value_or(std::string());
+    if (!action.Src.empty()) {
+        const std::string tail = GetOperandValue(wizard, action.Src[0]).value_or(std::string());
+        if (value.size() + tail.size() > kWizardValueMax) {
+            StopAtLimit(wizard, action);
+            return;
+        }
+        value += tail;
+    }
     PutValue(wizard, action.Dest.Id, value);
 }
 
@@ -489,6 +524,10 @@ void ExecCPYAction(WizardDialog& wizard, const WizardAction& action)
     if (action.Src.empty())
         return;
     SNMPNode& source = TraverseCreateSNMPTree(wizard.SNMPTree, action.Src[0].Id);
+    if (TreeBytesBeyond(source, kWizardValueMax)) {
+        StopAtLimit(wizard, action);
+        return;
+    }
     std::unique_ptr<SNMPNode> copy = DupSNMPTree(source);
     SNMPNode& dest = TraverseCreateSNMPTree(wizard.SNMPTree, action.Dest.Id);
     FreeSNMPTree(dest);
@@ -531,9 +570,16 @@ WizardAction* AttachAction(WizardContext& context, std::unique_ptr<WizardAction>
 
 void RunActions(WizardDialog& wizard, const WizardActionList& list)
 {
-    for (const auto& action : list)
-        if (action->Exec && !EvalConditions(wizard, action->Conditions))
-            action->Exec(wizard, *action);
+    for (const auto& action : list) {
+        try {
+            if (action->Exec && !EvalConditions(wizard, action->Conditions))
+                action->Exec(wizard, *action);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "out of memory in config/wizard RunActions (%s, wizard line %d)\n",
+                         action->Keyword.c_str(), action->Line);
+            std::exit(1);
+        }
+    }
 }
 
 // ---- Fields ----------------------------------------------------------------------------
@@ -611,7 +657,11 @@ const VarKind kVarKinds[] = {
 
 class BodyParser {
 public:
-    BodyParser(WizardDialog& wizard, DescReader& reader) : reader_(reader) { ctx_.Wizard = &wizard; }
+    // linesBefore: the lines of the file before the body.
+    BodyParser(WizardDialog& wizard, DescReader& reader, int linesBefore) : reader_(reader), linesBefore_(linesBefore)
+    {
+        ctx_.Wizard = &wizard;
+    }
 
     void Run()
     {
@@ -693,6 +743,8 @@ private:
         for (const auto& a : kActions)
             if (EqualNoCase(keyword, a.keyword)) {
                 ctx_.LastAction = AttachAction(ctx_, a.parse(wizard, rest));
+                if (ctx_.LastAction)
+                    ctx_.LastAction->Line = linesBefore_ + reader_.LineNo;
                 return;
             }
         if (!FieldLine(keyword, rest))
@@ -773,6 +825,7 @@ private:
     }
 
     DescReader& reader_;
+    int linesBefore_;
     WizardContext ctx_;
 };
 
@@ -792,11 +845,20 @@ int ParseWizard(WizardDialog& wizard, const std::string& path, long bodyPos, con
     reader.WizardKeywords = true;
     reader.File = file.get();
     reader.StrTab = strings;
+    // The lines before the body count too: an action names its line of
+    // the file.
+    int linesBefore = 0;
+    for (long at = 0; at < bodyPos; ++at) {
+        const int c = std::getc(file.get());
+        if (c == EOF)
+            break;
+        linesBefore += c == '\n';
+    }
     if (!reader.Seek(bodyPos)) {
         if (wizard.Hooks.hide)
             wizard.Hooks.hide();
         return 1;
     }
-    BodyParser(wizard, reader).Run();
+    BodyParser(wizard, reader, linesBefore).Run();
     return 1;
 }

@@ -87,6 +87,7 @@ struct WizardAction {
     WizardConditionList Conditions;  // the action is skipped when one holds
     WizardExecProc Exec = nullptr;
     std::string Keyword;             // SET, CAT, CUT, DEL or CPY
+    int Line = 0;                    // its line in the wizard file
 };
 // In file order.
 using WizardActionList = std::vector<std::unique_ptr<WizardAction>>;
@@ -126,7 +127,15 @@ struct WizardDialog {
     // Variable names of the namespaces WIZARD, DEVICE and HOST.
     std::vector<std::string> Names[3];
     int NameCnt(int space) const { return static_cast<int>(Names[space - WizSpaceWizard].size()); }
+    // An action was stopped because its value would have passed
+    // kWizardValueMax: the run writes nothing to the device.
+    bool OverLimit = false;
 };
+
+// The largest variable or tree value an action makes: a configuration
+// never holds more.  An action that would pass it is stopped with one line
+// on standard error that names its wizard line.
+inline constexpr std::size_t kWizardValueMax = 131071;
 
 // Binds the variables every wizard has, in this order, before its body is
 // read: device.type, device.ipaddr, device.flags.auto_dhcp (DEVICE 1 to 3)
@@ -189,7 +198,8 @@ void AppendAction(WizardActionList& list, std::unique_ptr<WizardAction> action);
 // selector names a page or nothing.  Returns the action where it lives, or
 // nullptr when dropped.
 WizardAction* AttachAction(WizardContext& context, std::unique_ptr<WizardAction> action);
-// Runs each action in order unless one of its own conditions holds.
+// Runs each action in order unless one of its own conditions holds.  Out
+// of memory, the program stops with a line that names the action's line.
 void RunActions(WizardDialog& wizard, const WizardActionList& list);
 
 // Field lines: the id text of a page field ("2.n" or "2-n" in hexadecimal,

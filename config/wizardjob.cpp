@@ -1,5 +1,7 @@
 #include "config/wizardjob.h"
 
+#include "config/catalog.h"
+
 #include "util/format_check.h"
 #include "util/resources.h"
 
@@ -45,7 +47,7 @@ WizardRun* ContWizard(const DevicePtr& device, const std::string& text)
     setup.ParseHooks = ui.ParseHooks();
     WizardRun* run = OpenWizard(device, text, std::move(setup));
     if (!run)
-        ui.ShowNoWizard(FormatText(AppRes.nowizmsg, device->FullDeviceName.c_str()));
+        ui.ShowNoWizard(NamingLibraryFolder(FormatText(AppRes.nowizmsg, device->FullDeviceName.c_str())));
     return run;
 }
 

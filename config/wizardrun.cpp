@@ -237,6 +237,12 @@ void WizardRun::FinishWizard()
 {
     View->Hide();
     RunActions(*this, OnApply);
+    if (OverLimit) {
+        // An action was stopped: what the run made is not the wizard's
+        // configuration, and the device keeps its own.
+        DestroyWizard(*this);
+        return;
+    }
     if (NewPassword)
         WipeBytes(NewPassword->data(), NewPassword->size());
     NewPassword.reset();

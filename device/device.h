@@ -59,6 +59,17 @@ struct FirmwareImage {
     FixedText<15> Date;
 };
 
+// Where a device stands in the system list file: its name, LAN flag and
+// address as that file's line gives them.  A device the user changed keeps
+// it, so that the per-user file can say which system entry its line takes
+// the place of.
+struct SystemDeviceKey {
+    std::string Name;
+    bool Lan = true;
+    std::string Address;
+    bool operator==(const SystemDeviceKey&) const = default;
+};
+
 // What a device record holds; InfoStruct adds its identity.
 struct DeviceData {
     int Index = -1;          // place in the group list, 0 for the first
@@ -104,9 +115,14 @@ struct InfoStruct : DeviceData {
     const unsigned long Id;
     // Taken out of its list for good (erased, or its group deleted).
     bool Removed = false;
-    // Read from the system list file: never written into the per-user file.
-    // A copy (CopyInfoStruct) is the user's own.
+    // Read from the system list file: written into the per-user file only
+    // once the user changed it (EditedByUser), and then as the system entry
+    // SystemKey's replacement.  A copy (CopyInfoStruct) is the user's own.
     bool FromSystemFile = false;
+    SystemDeviceKey SystemKey;
+    // Changed by the user: Properties, a move to another group, a password
+    // saved at the prompt.  What a check writes into the record does not count.
+    bool EditedByUser = false;
 
     bool IsSerial() const { return IPAddress.empty(); }
     // The name, or the empty text for a device without one.
@@ -232,9 +248,20 @@ extern DeviceListHooks DeviceHooks;
 // a caller may pass the list's element itself.
 
 void AddDevice(const DevicePtr& device, bool checkNow);
-// Takes a device of the current group out of the list; nothing happens for
-// a device that is not there.
+// Takes a device of the current group out of the list for good; nothing
+// happens for a device that is not there.  A device of the system list file
+// is remembered in ErasedSystemDevices.
 void RemoveDevice(DevicePtr device);
+// The system list file's devices that the user erased: the per-user file
+// keeps them out at the next start.
+extern std::vector<SystemDeviceKey> ErasedSystemDevices;
+// Takes a device out of whichever group lists it, for good (Removed), the
+// views of the current group told; no erase is remembered.
+void DropDevice(const DevicePtr& device);
+// Moves a device from whichever group lists it to the end of another group
+// (in sorted place with AUTOALIGN), the views of the current group told;
+// no check.
+void MoveDeviceInto(DeviceGroup& group, const DevicePtr& device);
 void EraseDevice(DevicePtr device);
 void EraseAckOK();
 void EraseAckCancel();

@@ -14,6 +14,7 @@ DeviceGroup* CurrGroup = nullptr;
 std::vector<DeviceView*> ViewList;
 StatusLineSink* StatusLine = nullptr;
 DeviceListHooks DeviceHooks;
+std::vector<SystemDeviceKey> ErasedSystemDevices;
 
 namespace {
 
@@ -149,6 +150,7 @@ void InitDeviceGroups()
                 d->Removed = true;
         });
     PendingErase.reset();
+    ErasedSystemDevices.clear();
     RootGroup = NewGroup(RootGroupName);
     CurrGroup = RootGroup.get();
     // A drag of a device view carries the device's Id: it stands for a
@@ -246,7 +248,10 @@ DeviceGroup* FindGroupById(unsigned long id)
 
 // ---- The current list ----------------------------------------------------------
 
-void AddDevice(const DevicePtr& device, bool checkNow)
+namespace {
+
+// Into the current list: at its end, or in sorted place with AUTOALIGN.
+void InsertIntoCurrent(const DevicePtr& device)
 {
     auto& list = CurrentList();
     device->Removed = false;
@@ -262,8 +267,62 @@ void AddDevice(const DevicePtr& device, bool checkNow)
     Renumber(list, at);
     for (DeviceView* view : ViewList)
         view->PrintNewDevice(device);
+}
+
+}  // namespace
+
+void AddDevice(const DevicePtr& device, bool checkNow)
+{
+    InsertIntoCurrent(device);
     if ((checkNow || device->CheckOnAdd) && DeviceHooks.CheckDevice)
         DeviceHooks.CheckDevice(device);
+    UpdateStatusLine();
+}
+
+namespace {
+
+// Takes the device out of whichever group lists it; that group, or nullptr.
+DeviceGroup* TakeOutOfItsGroup(const DevicePtr& device)
+{
+    DeviceGroup* from = nullptr;
+    if (RootGroup)
+        ForEachGroup(*RootGroup, [&](DeviceGroup& g) {
+            if (!from && std::find(g.Devices.begin(), g.Devices.end(), device) != g.Devices.end())
+                from = &g;
+        });
+    if (!from)
+        return nullptr;
+    auto it = std::find(from->Devices.begin(), from->Devices.end(), device);
+    const std::size_t at = static_cast<std::size_t>(it - from->Devices.begin());
+    from->Devices.erase(it);
+    Renumber(from->Devices, at);
+    if (from == CurrGroup)
+        TellViewsRemoved(device);
+    return from;
+}
+
+}  // namespace
+
+void DropDevice(const DevicePtr& device)
+{
+    DevicePtr keep = device;
+    if (!TakeOutOfItsGroup(keep))
+        return;
+    keep->Removed = true;
+    keep->Index = -1;
+    UpdateStatusLine();
+}
+
+void MoveDeviceInto(DeviceGroup& group, const DevicePtr& device)
+{
+    DevicePtr keep = device;
+    if (std::find(group.Devices.begin(), group.Devices.end(), keep) != group.Devices.end() ||
+        !TakeOutOfItsGroup(keep))
+        return;
+    if (&group == CurrGroup)
+        InsertIntoCurrent(keep);
+    else
+        AppendTo(group, keep);
     UpdateStatusLine();
 }
 
@@ -271,6 +330,8 @@ void RemoveDevice(DevicePtr device)
 {
     if (!device || !Unlink(device))
         return;
+    if (device->FromSystemFile)
+        ErasedSystemDevices.push_back(device->SystemKey);
     device->Removed = true;
     device->Index = -1;
     TellViewsRemoved(device);
@@ -317,6 +378,7 @@ void MoveDeviceToGroup(DeviceGroup& group, DevicePtr device)
 {
     if (&group == CurrGroup || !Unlink(device))
         return;
+    device->EditedByUser = true;
     TellViewsRemoved(device);
     AppendTo(group, device);
     UpdateStatusLine();

@@ -26,7 +26,7 @@ FilePtr OpenRegularFile(const std::string& path)
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        errno = EINVAL;
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
     std::FILE* file = ::fdopen(fd, "rb");

@@ -59,7 +59,8 @@ std::string GetRDXFullDevice(const std::string& path);
 std::string GetRDXConfDate(const std::string& path);
 
 // Opens path for reading when it is a regular file, without waiting on it;
-// nullptr otherwise (errno tells why; EINVAL for a file of another kind).
+// nullptr otherwise (errno tells why; EISDIR for a directory, EINVAL for a
+// file of another kind).
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "device/credstore.h"
@@ -128,6 +129,22 @@ std::set<const InfoStruct*> StorePasswords()
     return inStore;
 }
 
+// ---- What the files leave besides the tree -------------------------------------------
+
+struct ListFileState {
+    // The per-user file was there but could not be read: it is not rewritten.
+    bool userFileKept = false;
+    // LIBPATH as the per-user file gave it, written back with it.
+    std::optional<std::string> userLibPath;
+    std::function<std::FILE*(const std::string&)> open;
+};
+
+ListFileState& State()
+{
+    static ListFileState state;
+    return state;
+}
+
 // ---- Paths -----------------------------------------------------------------------------
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -200,12 +217,16 @@ public:
             Group(line);
         } else if (IsKeyword(keyword, "DEVICE")) {
             Device(line);
+        } else if (IsKeyword(keyword, "EDITEDDEVICE")) {
+            EditedDevice(line);
+        } else if (IsKeyword(keyword, "ERASEDDEVICE")) {
+            ErasedDevice(line);
         } else if (IsKeyword(keyword, "ALIAS")) {
             Alias(line);
         } else if (const OptionEntry* row = FindOption(keyword)) {
             std::string value;
-            if (NextItem(value, line))
-                SetOptionValue(*row, value);
+            if (NextItem(value, line) && SetOptionValue(*row, value) && row->Text == &LibPath && !system_)
+                State().userLibPath = value;
         }
     }
 
@@ -225,6 +246,7 @@ private:
         DeviceGroup* parent = depth == 1 ? RootGroup.get() : byDepth_[depth - 1];
         if (!parent)
             return;
+        groupSeen_ = true;
         DeviceGroup* group = system_ ? nullptr : SystemGroup(*parent, name);
         if (!group) {
             group = &AddGroup(*parent, name, false);
@@ -252,7 +274,9 @@ private:
         return nullptr;
     }
 
-    void Device(std::string& line)
+    // The seven items of a device line, or nullptr when one is missing or
+    // out of its range.
+    static DevicePtr ParseDevice(std::string& line)
     {
         std::string name, item, description, address;
         int lan, check, timeout;
@@ -260,11 +284,11 @@ private:
             !NextInt(lan, line) || !NextItem(address, line) || !NextInt(check, line) ||
             !NextInt(timeout, line)) {
             WipeBytes(item.data(), item.size());
-            return;
+            return nullptr;
         }
         if ((check != 0 && check != 1) || timeout < 1) {
             WipeBytes(item.data(), item.size());
-            return;
+            return nullptr;
         }
         DevicePtr device = CreateInfoStruct();
         device->Name = name.empty() ? kNoName : name;
@@ -277,14 +301,107 @@ private:
             device->Port = address;
         device->CheckOnAdd = check;
         device->Timeout = timeout;
-        device->FromSystemFile = system_;
         if (device->Password.empty()) {
             const PasswordSession& s = Passwords();
             auto it = s.found.find(KeyOf(*device));
             if (s.usable && it != s.found.end())
                 device->Password = it->second;
         }
+        return device;
+    }
+
+    // The name, LAN flag and address that begin an EditedDevice or
+    // ErasedDevice line.
+    static bool ParseSystemKey(std::string& line, SystemDeviceKey& key)
+    {
+        int lan;
+        if (!NextItem(key.Name, line) || !NextInt(lan, line) || !NextItem(key.Address, line))
+            return false;
+        key.Lan = lan != 0;
+        return true;
+    }
+
+    void Device(std::string& line)
+    {
+        DevicePtr device = ParseDevice(line);
+        if (!device)
+            return;
+        if (system_) {
+            device->FromSystemFile = true;
+            device->SystemKey = {ListName(*device), !device->IsSerial(),
+                                 device->IsSerial() ? device->Port : device->IPAddress};
+        }
         AddDevice(device, false);
+    }
+
+    // The first device of the system file with this key that no earlier
+    // line of this file took, or nullptr.
+    DevicePtr TakeSystemDevice(const SystemDeviceKey& key)
+    {
+        DevicePtr found;
+        ForEachDevice(*RootGroup, [&](const DevicePtr& d) {
+            if (!found && d->FromSystemFile && d->SystemKey == key && !taken_.count(d.get()))
+                found = d;
+        });
+        if (found)
+            taken_.insert(found.get());
+        return found;
+    }
+
+    // "EditedDevice" system key, then a device line: a device of the system
+    // file as the user changed it, in the group where this line stands (the
+    // root before the first group line, where the writer puts the root's
+    // devices).  The system file's record takes the user's values, so it is
+    // never listed twice.  An empty password keeps the system file's.
+    void EditedDevice(std::string& line)
+    {
+        SystemDeviceKey key;
+        if (system_ || !ParseSystemKey(line, key))
+            return;
+        DevicePtr mine = ParseDevice(line);
+        if (!mine)
+            return;
+        DeviceGroup& target = groupSeen_ ? *CurrGroup : *RootGroup;
+        DevicePtr device = TakeSystemDevice(key);
+        if (!device) {
+            // The system file no longer has it (or could not be read): the
+            // user's line stays and still names its system entry.
+            mine->FromSystemFile = true;
+            mine->SystemKey = key;
+            mine->EditedByUser = true;
+            AddDevice(mine, false);
+            MoveDeviceInto(target, mine);
+            return;
+        }
+        const bool readdressed = device->IPAddress != mine->IPAddress || device->Port != mine->Port;
+        device->Name = mine->Name;
+        if (!mine->Password.empty())
+            device->Password.swap(mine->Password);
+        device->Description = mine->Description;
+        device->IPAddress = mine->IPAddress;
+        device->Port = mine->Port;
+        device->CheckOnAdd = mine->CheckOnAdd;
+        device->Timeout = mine->Timeout;
+        device->EditedByUser = true;
+        MoveDeviceInto(target, device);
+        if (readdressed) {
+            // What a check found at the old address says nothing of the new.
+            device->State = eDevState_Unknown;
+            if (device->CheckOnAdd && DeviceHooks.CheckDevice)
+                DeviceHooks.CheckDevice(device);
+        }
+    }
+
+    // "ErasedDevice" system key: a device of the system file that the user
+    // erased stays out.
+    void ErasedDevice(std::string& line)
+    {
+        SystemDeviceKey key;
+        if (system_ || !ParseSystemKey(line, key))
+            return;
+        if (DevicePtr device = TakeSystemDevice(key))
+            DropDevice(device);
+        ErasedSystemDevices.push_back(std::move(key));
     }
 
     void Alias(std::string& line)
@@ -302,7 +419,9 @@ private:
     bool system_;
     DeviceGroup* byDepth_[kMaxDepth + 1] = {};
     DeviceGroup* lastCurrent_ = nullptr;
+    bool groupSeen_ = false;
     std::set<DeviceGroup*> claimed_;
+    std::set<const InfoStruct*> taken_;
 };
 
 // ---- Writing ---------------------------------------------------------------------------
@@ -356,6 +475,15 @@ public:
             Group(*sub, 1);
     }
 
+    void ErasedDevices()
+    {
+        for (const SystemDeviceKey& key : ErasedSystemDevices) {
+            text_ += "ErasedDevice ";
+            SystemKey(key);
+            text_ += '\n';
+        }
+    }
+
     void Aliases()
     {
         for (const DeviceAlias& alias : AliasList) {
@@ -371,12 +499,17 @@ public:
 
     void Options()
     {
+        const std::optional<std::string>& userLibPath = State().userLibPath;
         for (const OptionEntry* row = OptionTable; row->Keyword; ++row) {
+            if (row->Text == &LibPath && userLibPath) {
+                Option(row->Keyword);
+                AppendQuoted(text_, *userLibPath);
+                text_ += '\n';
+                continue;
+            }
             if (!row->Saved || (row->Type == OptIntNonZero && *row->Int == 0))
                 continue;
-            char keyword[64];
-            std::snprintf(keyword, sizeof keyword, "%-20s ", row->Keyword);
-            text_ += keyword;
+            Option(row->Keyword);
             switch (row->Type) {
             case OptInt:
             case OptIntNonZero: AppendNumber(text_, *row->Int); break;
@@ -388,6 +521,13 @@ public:
     }
 
 private:
+    void Option(const char* keyword)
+    {
+        char padded[64];
+        std::snprintf(padded, sizeof padded, "%-20s ", keyword);
+        text_ += padded;
+    }
+
     // Whether a group gets a line: every group of the user's own, and a
     // system group that holds something of the user's or is current.
     static bool Wanted(const DeviceGroup& group)
@@ -395,7 +535,7 @@ private:
         if (!group.FromSystemFile || &group == CurrGroup)
             return true;
         for (const DevicePtr& device : group.Devices)
-            if (!device->FromSystemFile)
+            if (Written(*device))
                 return true;
         for (const auto& sub : group.SubGroups)
             if (Wanted(*sub))
@@ -421,16 +561,36 @@ private:
             Group(*sub, depth + 1);
     }
 
+    // The user's own devices, and those of the system file that the user
+    // changed.
+    static bool Written(const InfoStruct& device) { return !device.FromSystemFile || device.EditedByUser; }
+
     void Devices(const DeviceGroup& group)
     {
-        for (const DevicePtr& device : group.Devices)
-            if (!device->FromSystemFile)
-                Device(*device);
+        for (const DevicePtr& device : group.Devices) {
+            if (!Written(*device))
+                continue;
+            if (device->FromSystemFile) {
+                text_ += "EditedDevice ";
+                SystemKey(device->SystemKey);
+                text_ += ' ';
+            } else {
+                text_ += "Device ";
+            }
+            Device(*device);
+        }
     }
 
+    void SystemKey(const SystemDeviceKey& key)
+    {
+        AppendQuoted(text_, key.Name);
+        text_ += key.Lan ? " 1 " : " 0 ";
+        AppendQuoted(text_, key.Address);
+    }
+
+    // The seven items of a device line.
     void Device(const InfoStruct& device)
     {
-        text_ += "Device ";
         AppendQuoted(text_, ListName(device));
         text_ += ' ';
         std::string item;
@@ -529,35 +689,53 @@ void UseCredentialStore(std::unique_ptr<CredentialStore> store)
     s.usable = false;
 }
 
-int ReadCFGFile(const char* path)
+int ReadCFGFile(const char* path, std::string* problem)
 {
     std::string file = ListFilePath(path);
+    const bool userFile = SameFile(file, ListFilePath(nullptr));
     AskStoreOnce();
-    std::FILE* in = std::fopen(file.c_str(), "r");
-    if (!in)
-        return -1;
-    if (!RootGroup)
-        InitDeviceGroups();
-    Reader reader(!SameFile(file, ListFilePath(nullptr)));
-    std::string line;
-    while (ReadLine(in, line))
-        reader.Line(line);
-    WipeBytes(line.data(), line.size());
-    std::fclose(in);
-    reader.Finish();
-    return 0;
+    ListFileState& state = State();
+    errno = 0;
+    std::FILE* in = state.open ? state.open(file) : std::fopen(file.c_str(), "r");
+    int error = in ? 0 : errno ? errno : EIO;
+    if (!in && error == ENOENT)
+        return ListFileMissing;
+    if (in) {
+        if (!RootGroup)
+            InitDeviceGroups();
+        Reader reader(!userFile);
+        std::string line;
+        while (ReadLine(in, line))
+            reader.Line(line);
+        WipeBytes(line.data(), line.size());
+        if (std::ferror(in))
+            error = errno ? errno : EIO;
+        std::fclose(in);
+        reader.Finish();
+    }
+    if (userFile)
+        state.userFileKept = error != 0;
+    if (!error)
+        return 0;
+    if (problem)
+        *problem = file + ": " + std::strerror(error);
+    return ListFileUnreadable;
 }
 
 int WriteCFGFile(const char* path)
 {
     std::string file = ListFilePath(path);
+    const bool userFile = SameFile(file, ListFilePath(nullptr));
+    if (userFile && State().userFileKept)
+        return 0;
     if (!RootGroup)
         InitDeviceGroups();
     std::set<const InfoStruct*> inStore;
-    if (SameFile(file, ListFilePath(nullptr)))
+    if (userFile)
         inStore = StorePasswords();
     Writer writer(std::move(inStore));
     writer.Tree(*RootGroup);
+    writer.ErasedDevices();
     writer.Aliases();
     writer.Options();
     std::string failedPath;
@@ -566,4 +744,22 @@ int WriteCFGFile(const char* path)
         return -1;
     }
     return 0;
+}
+
+bool UserListFileKept()
+{
+    return State().userFileKept;
+}
+
+void ClearListFileState()
+{
+    AliasList.clear();
+    ListFileState& state = State();
+    state.userFileKept = false;
+    state.userLibPath.reset();
+}
+
+void UseListFileOpener(std::function<std::FILE*(const std::string& path)> open)
+{
+    State().open = std::move(open);
 }

@@ -4,15 +4,24 @@
 // per-user file, which is rewritten in full when the program ends.
 //
 // What came from the system file (or any other list file than the per-user
-// one) is never copied into the per-user file: a system group is written
-// only to hold the user's own devices and groups below it (or because it is
-// current), and a group line of the per-user file is taken to mean the
-// system group of the same name at the same place, if there is one.
+// one) is not copied into the per-user file: a system group is written
+// only to hold what the user keeps below it (or because it is current), and
+// a group line of the per-user file is taken to mean the system group of the
+// same name at the same place, if there is one.  A system device that the
+// user changed (EditedByUser) is written as
+//   EditedDevice "system name" lan "system address" <the seven device items>
+// and one the user erased as
+//   ErasedDevice "system name" lan "system address"
+// At the next start these take the system device's place or keep it out,
+// so that it is never listed twice.  Readers that do not know these lines
+// skip them and show the system file's device as it stands there.
 //
 // Saved device passwords go to the platform's credential store
 // (credstore.h) where one answered when the first list file was read; the
 // device line then holds an empty password.  Otherwise they are written
 // scrambled into the file.
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,14 +53,35 @@ std::string HomeDirectory();
 std::string ListFilePath(const char* path);
 
 // Reads one list file into the options, the group tree and the alias list.
-// Returns 0, or -1 (silently) when the file cannot be opened.
-int ReadCFGFile(const char* path = nullptr);
+// Returns 0; -1 (silently) when there is no such file; -2 when the file is
+// there but cannot be opened or read to its end, with "path: the system's
+// error text" in problem.  What was read before a read error is kept.  A
+// per-user file that could not be read is never rewritten in this run: its
+// content stays exactly as it was.
+constexpr int ListFileMissing = -1;
+constexpr int ListFileUnreadable = -2;
+int ReadCFGFile(const char* path = nullptr, std::string* problem = nullptr);
 
 // Writes one list file through a temporary file that replaces it, readable
 // and writable by its owner alone.  Returns 0, or -1 after writing the path
 // and the system's error text to standard error; the old file is then left
-// as it was.
+// as it was.  A per-user file that could not be read is left alone (0).
+//
+// LIBPATH is written only when the per-user file set it: the user's own
+// line is kept, the system file's is never copied.
 int WriteCFGFile(const char* path = nullptr);
+
+// Whether the per-user file could not be read and is left as it is.
+bool UserListFileKept();
+
+// Forgets what the list files left besides options and groups: the alias
+// list, the per-user LIBPATH and the per-user file's read failure
+// (initglobals).
+void ClearListFileState();
+
+// How list files are opened for reading (fopen mode "r" when not set);
+// tests hand in readers that fail.
+void UseListFileOpener(std::function<std::FILE*(const std::string& path)> open);
 
 // The password item of a device line and back.  The item is the scrambled
 // password, or, when that would hold a byte that does not survive a line

@@ -146,7 +146,7 @@ void SetOptionDefaults()
 void initglobals()
 {
     SetOptionDefaults();
-    AliasList.clear();
+    ClearListFileState();
     InitDeviceGroups();
 }
 

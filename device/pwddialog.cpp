@@ -166,8 +166,11 @@ void OK(Widget, XtPointer, XtPointer)
     InfoStruct& device = *request->device;
     bool removed = device.Removed;
     if (!removed) {
+        const bool changed = device.Password != p.typed.View();
         device.Password.assign(p.typed.View());
         device.SavePassword = XmToggleButtonGetState(p.save) ? 1 : 0;
+        if (changed && device.SavePassword)
+            device.EditedByUser = true;
     }
     ClearTyped(p);
     Answer(p, removed ? request->cancel : request->ok, request->device);

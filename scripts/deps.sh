@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages that building, running and testing need,
-# skipping whatever is already there.  Usage: scripts/deps.sh build|run|test
+# skipping whatever is already there.  Usage: scripts/deps.sh build|run|demo|test
 set -e
 build="cmake g++ make pkg-config libmotif-dev libxpm-dev libxt-dev libx11-dev libxft-dev xfonts-base libsecret-1-dev"
 run="$build"
@@ -9,20 +9,24 @@ run="$build"
 net="iproute2 tftpd-hpa tftp-hpa curl libwrap0 libpcre2-8-0"
 # The start-up tests run the program in a network namespace of its own
 # (unshare) and measure an Xft font (fonts-dejavu-core).
+# The configuration benchmark clicks through XTest itself (libxtst-dev).
 # The credential store is tested against gnome-keyring on a private D-Bus.
 keyring="dbus gnome-keyring libsecret-tools"
 # The display tests that need a window manager (its close button, focus,
 # placement) run the small openbox on their Xvfb.
 wm="openbox"
-test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool x11-apps imagemagick clang libclang-rt-14-dev locales fonts-dejavu-core util-linux $net $keyring $wm lrzsz ghostscript psutils"
+test="$build libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xdotool libxtst-dev x11-apps imagemagick clang libclang-rt-14-dev locales fonts-dejavu-core util-linux $net $keyring $wm lrzsz ghostscript psutils"
+# make demo: the program on a test LAN of network namespaces.
+demo="$run iproute2"
 # atftpd conflicts with tftpd-hpa as a package, so it is unpacked here instead.
 atftpd_dir=/opt/ortelcraft-test/atftpd
 mode="${1:-test}"
 case "$mode" in
   build) want=$build ;;
   run) want=$run ;;
+  demo) want=$demo ;;
   test) want=$test ;;
-  *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 build|run|demo|test" >&2; exit 2 ;;
 esac
 sudo=""
 [ "$(id -u)" = 0 ] || sudo="sudo"

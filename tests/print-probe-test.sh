@@ -29,6 +29,7 @@ fail() { echo "print-probe-test: $*"; failed=1; }
 [ $? = 1 ] || fail "no description: not exit 1"
 [ -s "$tmp/out" ] && fail "no description: output written"
 grep -q "No description file for ORTEL R4100, firmware version 4.21." "$tmp/err" || fail "no description: $(cat "$tmp/err")"
+grep -qx "Library folder searched: $tmp/none" "$tmp/err" || fail "no description, no folder: $(cat "$tmp/err")"
 
 # A full disk and a reader that stops early are write errors, not signals.
 "$probe" print $args >/dev/full 2>"$tmp/err"

@@ -86,9 +86,11 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
             break;
         }
         // One question about the type, case-blind; after it, and for types
-        // equal but for case, the device's own type line goes first.
+        // equal but for case, the device's own type line goes first.  A
+        // file without a type (unreadable, or no complete header) gets its
+        // error at once from the restore itself, never the question.
         std::string type = GetRDXFullDevice(file);
-        if (type == device->FullDeviceName) {
+        if (type == device->FullDeviceName || type.empty()) {
             RestoreConfig(device, file, std::move(use.done));
         } else if (EqualNoCase(type, device->FullDeviceName)) {
             RestoreConfig(device, file, std::move(use.done), true);

@@ -9,6 +9,9 @@
 #include <Xm/Xm.h>
 
 #include <csignal>
+#include <cstdio>
+#include <new>
+#include <string>
 
 #include "config/configjob.h"
 #include "config/configjob_x.h"
@@ -121,8 +124,14 @@ int main(int argc, char** argv)
     MainHooks.HelpIndex = Start_Help_Dialog;
     SetShowHelpTextHook(ShowHelpText);
 
-    ReadCFGFile(SystemListFile);
-    ReadCFGFile(nullptr);
+    // A missing list file is no list file; one that is there but cannot be
+    // read is shown once the main window is up (and a per-user one is then
+    // left as it is at exit).
+    for (const char* path : {SystemListFile, static_cast<const char*>(nullptr)}) {
+        std::string problem;
+        if (ReadCFGFile(path, &problem) == ListFileUnreadable)
+            ReportUnreadableListFile(problem);
+    }
 
     Widget form = CreateMainWindow(AppShell);
     SetNormalFont(XtNameToWidget(form, "StatusLabel"));
@@ -134,6 +143,13 @@ int main(int argc, char** argv)
     ShowView(DetailViewName);
     UpdateStatusLine();
     XtAppAddTimeOut(AppContext, 1, StartupWork, nullptr);
-    XtAppMainLoop(AppContext);
+    try {
+        XtAppMainLoop(AppContext);
+    } catch (const std::bad_alloc&) {
+        // Whatever the event asked for could not be had: say so rather
+        // than end without a word.
+        std::fprintf(stderr, "%s: out of memory in ui/main XtAppMainLoop\n", ProgName);
+        return 1;
+    }
     return 0;
 }

@@ -154,6 +154,16 @@ EntriesCheck CheckNewDeviceEntries(const NewDeviceEntries& e, const InfoStruct* 
 
 void ApplyNewDeviceEntries(InfoStruct& d, const NewDeviceEntries& e, int timeout)
 {
+    const bool newPassword = d.Password != e.password;
+    const bool changed = newPassword || d.Description != e.description || d.Timeout != timeout ||
+                         d.CheckOnAdd != (e.check ? 1 : 0) ||
+                         (e.lan ? d.IPAddress != e.address || !d.Port.empty() : d.Port != e.port || !d.IPAddress.empty());
+    if (changed)
+        d.EditedByUser = true;
+    // A password typed here is saved: an earlier "don't save" at the
+    // password prompt was about that prompt's password.
+    if (newPassword)
+        d.SavePassword = 1;
     d.Description = e.description;
     WipeBytes(d.Password.data(), d.Password.size());
     d.Password.assign(e.password);

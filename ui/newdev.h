@@ -61,7 +61,8 @@ EntriesCheck CheckNewDeviceEntries(const NewDeviceEntries& entries, const InfoSt
 // (timeout, already read), the chosen connection (the other one cleared), the
 // check flag and the state unknown; the system information of the last
 // check is cleared, everything else (the name, the reported addresses, the
-// feature word and hardware mask among it) kept.
+// feature word and hardware mask among it) kept.  A changed entry marks the
+// record EditedByUser; a changed password is saved (SavePassword).
 void ApplyNewDeviceEntries(InfoStruct& device, const NewDeviceEntries& entries, int timeout);
 
 // ---- Openings ------------------------------------------------------------------------

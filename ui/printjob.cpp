@@ -54,6 +54,25 @@ std::string MakeDocument(PrintContext& context, std::string& error)
     return document;
 }
 
+// A saved configuration file, read up to its type line; nullptr with the
+// error text when it cannot be opened or its header is incomplete.
+FilePtr OpenConfigFile(const std::string& path, std::string& error, std::optional<RDXInfo>* header = nullptr)
+{
+    FilePtr file = OpenRegularFile(path);
+    if (!file) {
+        error = FormatText(AppRes.cannotopenmsg, path.c_str());
+        return nullptr;
+    }
+    std::optional<RDXInfo> info = GetRDXInfo(file.get());
+    if (!info) {
+        error = AppRes.cannotfindverinfmsg;
+        return nullptr;
+    }
+    if (header)
+        *header = std::move(info);
+    return file;
+}
+
 void ShowDialogFor(const std::string& title)
 {
     PrintBoxes().ShowDialog(title, PrintToCmd != 0, PrintCmd);
@@ -93,6 +112,13 @@ void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
 
 void PrintConfigFile(const std::string& path)
 {
+    // A file that cannot be printed says so at once, before a destination
+    // is asked for.
+    std::string error;
+    if (!OpenConfigFile(path, error)) {
+        PrintBoxes().ShowError(error);
+        return;
+    }
     if (g_job.open)
         PrintCancel();
     g_job = {true, nullptr, path, {}};
@@ -199,16 +225,10 @@ std::string DeviceDocument(const InfoStruct& device, const std::string& text, st
 
 std::string FileDocument(const std::string& path, std::string& error)
 {
-    FilePtr file = OpenRegularFile(path);
-    if (!file) {
-        error = FormatText(AppRes.cannotopenmsg, path.c_str());
+    std::optional<RDXInfo> info;
+    FilePtr file = OpenConfigFile(path, error, &info);
+    if (!file)
         return {};
-    }
-    std::optional<RDXInfo> info = GetRDXInfo(file.get());
-    if (!info) {
-        error = AppRes.cannotfindverinfmsg;
-        return {};
-    }
     PrintContext context;
     context.DeviceType = info->FullDevice;
     context.FirmVersion = info->FirmVersion;

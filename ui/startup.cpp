@@ -12,6 +12,7 @@
 #include "device/listfile.h"
 #include "device/options.h"
 #include "ui/mainwin.h"
+#include "util/format_check.h"
 #include "util/help.h"
 #include "util/nls.h"
 #include "util/pixmaps_x.h"
@@ -25,6 +26,8 @@ namespace {
 Widget Quit = nullptr;
 Widget AckQuitToggle = nullptr;
 Widget SaveError = nullptr;
+Widget ListFileError = nullptr;
+std::string ListFileProblems;
 
 // ACKQUIT from the toggle: a ticked toggle turns the question off.
 void TakeAckQuitToggle()
@@ -72,7 +75,31 @@ void ShowSaveError(const std::string& reason)
     XtManageChild(SaveError);
 }
 
+void IgnoreListFileError(Widget, XtPointer, XtPointer) {}
+
+void ShowListFileProblems()
+{
+    if (ListFileProblems.empty())
+        return;
+    ShowMessage(ListFileError, GetPixmap(ePixmap_Error), ListFileProblems.c_str(), AppRes.errortitle,
+                IgnoreListFileError, nullptr, nullptr);
+    XtManageChild(ListFileError);
+    ListFileProblems.clear();
+}
+
 }  // namespace
+
+void ReportUnreadableListFile(const std::string& problem)
+{
+    if (!ListFileProblems.empty())
+        ListFileProblems += "\n\n";
+    ListFileProblems += FormatText(AppRes.listreaderrormsg, problem.c_str());
+}
+
+Widget ListFileErrorBox()
+{
+    return ListFileError;
+}
 
 Widget QuitBox()
 {
@@ -86,6 +113,7 @@ Widget SaveErrorBox()
 
 void StartupWork(XtPointer, XtIntervalId*)
 {
+    ShowListFileProblems();
     OpenHelp(LibPath, HelpFileName(LanguageName));
     if (AutoSearch && StartupHooks.Search)
         StartupHooks.Search();

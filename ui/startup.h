@@ -5,6 +5,7 @@
 #include <Xm/Xm.h>
 
 #include <functional>
+#include <string>
 
 // Procedures of modules that start-up calls; each module sets its own.  An
 // unset one is skipped.
@@ -15,8 +16,13 @@ struct StartupHookTable {
 };
 extern StartupHookTable StartupHooks;
 
+// A list file that is there but could not be read, as "path: reason": the
+// start timer shows it in an error box.
+void ReportUnreadableListFile(const std::string& problem);
+
 // The start timer's procedure, run once by the main loop 1 ms after it
-// starts: loads the help of the language, searches for devices when
+// starts: shows the list files that could not be read, loads the help of
+// the language, searches for devices when
 // AUTOSEARCH is on, and shows or hides the group tree pane.
 void StartupWork(XtPointer client, XtIntervalId* id);
 
@@ -36,6 +42,7 @@ void QuitAckCancel(Widget w, XtPointer client, XtPointer call);
 // it goes back to the program.
 void SaveAndExit();
 
-// The quit confirmation and the error box, once made (for tests).
+// The quit confirmation and the error boxes, once made (for tests).
 Widget QuitBox();
 Widget SaveErrorBox();
+Widget ListFileErrorBox();

@@ -140,7 +140,9 @@ bool LoadHelpFile(const std::string& path)
 
 void OpenHelp(const std::string& directory, const std::string& fileName)
 {
-    LoadHelpFile(directory + "/" + fileName);
+    const std::string english = "ortelcraft.hlp.en";
+    if (!LoadHelpFile(directory + "/" + fileName) && fileName != english)
+        LoadHelpFile(directory + "/" + english);
 }
 
 std::string HelpFileName(std::string_view languageName)

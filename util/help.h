@@ -36,8 +36,9 @@ extern std::vector<HelpLink> KeywordLinks;  // the index page, in file order
 std::string HelpFileName(std::string_view languageName);
 
 // Reads the named file from the directory (the library directory) and fills
-// the tables.  A missing or damaged file is no error: the tables are then
-// empty.
+// the tables.  When that file is missing or damaged the English one is read
+// instead, so that every language has help; without a good English file the
+// tables are empty (no error).
 void OpenHelp(const std::string& directory, const std::string& fileName);
 
 // The same for a full path; returns whether the file was good.  The file is

@@ -312,7 +312,12 @@ bool ReadLine(std::FILE* file, std::string& line)
             break;
         line.push_back(static_cast<char>(c));
     }
+    const bool failed = c == EOF && ferror_unlocked(file);
     funlockfile(file);
+    if (failed) {
+        line.clear();
+        return false;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return any;

@@ -96,7 +96,9 @@ int HexDigitValue(char c);
 // ---- Lines and buffers -----------------------------------------------------
 
 // Reads one whole line without its newline and without one carriage return
-// before it.  Returns false, with line empty, at the end of the file.
+// before it.  Returns false, with line empty, at the end of the file and
+// on a read error (a line cut short by the error is dropped: ferror tells
+// the two apart).
 bool ReadLine(std::FILE* file, std::string& line);
 
 // A growable text buffer.  Writers make room for what they are about to

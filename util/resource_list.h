@@ -228,9 +228,11 @@
     F(printcmdstartmsg, "s", "The print command cannot be started:\n%s") \
     F(printcmdearlymsg, "s", "The print command ended before it had read the whole document:\n%s") \
     F(printcmdstalledmsg, "s", "The print command took nothing for 30 seconds:\n%s") \
+    F(libfoldermsg, "s", "Library folder searched: %s") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \
     F(tableaddtitle, "s", "Add to %s") \
+    F(listreaderrormsg, "s", "Cannot read the device list file\n%s\nWhat could not be read is left out, and the file is left as it is.") \
     T(nomatchackmsg) \
     T(pwdwrongmsg) \
     F(notreachnamemsg, "sss", "The device %s (%s) does not answer:\n%s")

@@ -1,10 +1,13 @@
 // Configuration benchmark: from the double click on a device's entry to the
 // mapped configuration dialog, for a generated description of FIELDS fields
 // and a configuration of BYTES bytes read from a simulated device, beside a
-// bare Motif program (bare_config) that reads the same configuration and
-// makes a label and a text field per field, in turns on the same display.
-// Both get their double click from xdotool; the time runs from just before
-// xdotool starts to the map of the dialog.
+// bare Motif program (bare_config) that reads the same description and
+// configuration and shows what a lean program would show for it (a label
+// and the right kind of input per field), in turns on the same display.
+// Both get their double click through XTest on the benchmark's own
+// connection; the time runs from the first press to the map of the dialog.  Every field type counts, table
+// and static text included; the program's phase marks (ORTEL_PHASE_LOG)
+// give where its time went.
 //
 //   config_bench PROGRAM BARE DEVSIM DSC_GEN SHARE_DIR [--fields N] [--bytes B]
 //                [--rounds R] [--max-ratio X]
@@ -22,11 +25,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/extensions/XTest.h>
 
 #include "tests/e2e/xwindows.h"
 
@@ -130,32 +136,73 @@ int CountWindows(Display* d, Window w)
     return count;
 }
 
-// Double-clicks at x, y of window `w` and gives the milliseconds until a
-// window titled `title` is mapped, or -1.  The dialog is closed again.
-double DoubleClickToMap(Display* d, Window w, int x, int y, const std::string& title, int* windows = nullptr)
+// Double-clicks at x, y of the window titled `mainTitle` and gives the milliseconds until a
+// window titled `title` is mapped, or -1; `start` gets the time of the
+// first press.  The dialog is closed again and the program left idle.
+//
+// The pointer is moved and the buttons pressed through XTest on our own
+// connection, whose errors are ignored: no helper process that looks at
+// the windows under the pointer (which come and go meanwhile) and can die
+// of an error about one that is gone.  The map is caught from the root's
+// MapNotify events and, should one be missed, from the window tree
+// itself.  The click goes only to the raised main window when its own
+// window holds the point: a click on the other program's window would open
+// the wrong dialog.
+double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, const std::string& title,
+                        Clock::time_point* start, int* windows = nullptr)
 {
     Window root = DefaultRootWindow(d);
+    int rootX = 0, rootY = 0;
+    Window w = 0, child = 0;
+    // The main window is looked up each time: a program may replace the
+    // window it showed first.
+    const bool onWindow = WaitUntil(5000, [&] {
+        if (!(w = FindTop(d, mainTitle)))
+            return false;
+        XRaiseWindow(d, w);
+        XSync(d, False);
+        return XTranslateCoordinates(d, w, root, x, y, &rootX, &rootY, &child) && child == w;
+    });
+    if (!onWindow) {
+        std::fprintf(stderr, "the point to click is %s\n",
+                     w ? ("covered by \"" + xwindows::Title(d, child) + "\"").c_str() : "on no window");
+        return -1;
+    }
+    XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
+    XSync(d, False);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, True);
-    auto start = Clock::now();
-    pid_t click = Spawn({"xdotool", "mousemove", "--window", std::to_string(w), std::to_string(x),
-                         std::to_string(y), "click", "--repeat", "2", "--delay", "30", "1"});
+    *start = Clock::now();
+    for (int press = 0; press < 2; ++press) {
+        if (press)
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        XTestFakeButtonEvent(d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(d, 1, False, CurrentTime);
+        XFlush(d);
+    }
     Window dialog = 0;
     double ms = -1;
-    while (!dialog && Clock::now() < start + std::chrono::seconds(60)) {
-        while (XPending(d)) {
+    auto lastLook = Clock::now();
+    while (!dialog && Clock::now() < *start + std::chrono::seconds(60)) {
+        while (XPending(d) && !dialog) {
             XEvent e;
             XNextEvent(d, &e);
             if (e.type == MapNotify && e.xmap.event == root && xwindows::Title(d, e.xmap.window) == title) {
-                ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                ms = std::chrono::duration<double, std::milli>(Clock::now() - *start).count();
                 dialog = e.xmap.window;
-                break;
+            }
+        }
+        if (!dialog && Clock::now() - lastLook > std::chrono::milliseconds(50)) {
+            lastLook = Clock::now();
+            if (Window found = FindTop(d, title)) {
+                ms = std::chrono::duration<double, std::milli>(Clock::now() - *start).count();
+                dialog = found;
             }
         }
         if (!dialog)
             usleep(200);
     }
-    waitpid(click, nullptr, 0);
     XSelectInput(d, root, NoEventMask);
     if (dialog && windows)
         *windows = CountWindows(d, dialog);
@@ -164,29 +211,90 @@ double DoubleClickToMap(Display* d, Window w, int x, int y, const std::string& t
         WaitUntil(20000, [&] { return FindTop(d, title) == 0; });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dialog torn down
     }
+    XSync(d, True);
     return ms;
 }
 
 double Median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The field ids of the description's top level (table columns have none
-// of their own), in file order.
-std::vector<std::string> FieldIds(const std::string& dsc)
+// The fields of the description's top level (a table's columns, which
+// live in its row dialog, not counted), by type, and the ids of those
+// that hold a value, in file order.
+struct FieldCount {
+    std::vector<std::string> ids;
+    std::vector<std::string> tables;
+    std::map<std::string, int> types;
+    int total = 0;
+};
+
+FieldCount CountFields(const std::string& dsc)
 {
     static const std::regex field(
-        R"(^(ENTRYFIELD_\w+|SELECTION_\w+|ONOFF_SWITCH|NUMERIC_SLIDER) +(\d+\.\d+\.\d+)\s*$)");
-    std::vector<std::string> ids;
+        R"(^(ENTRYFIELD_\w+|READONLY_TEXT|SELECTION_\w+|ONOFF_SWITCH|NUMERIC_SLIDER|TABLE|STATIC_TEXT|SEPARATOR)\b *(\d+\.\d+\.\d+)?.*$)");
+    FieldCount count;
     std::istringstream lines(dsc);
     std::smatch m;
-    for (std::string line; std::getline(lines, line);)
-        if (std::regex_match(line, m, field))
-            ids.push_back(m[2]);
-    return ids;
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_match(line, m, field))
+            continue;
+        const std::string type = m[1];
+        const bool hasId = m[2].matched;
+        if (!hasId && type != "STATIC_TEXT" && type != "SEPARATOR")
+            continue;  // a column: its id is the column number alone
+        std::string name = type.rfind("ENTRYFIELD_", 0) == 0 ? "ENTRYFIELD" : type;
+        ++count.types[name];
+        ++count.total;
+        if (type == "TABLE")
+            count.tables.push_back(m[2]);
+        else if (hasId)
+            count.ids.push_back(m[2]);
+    }
+    return count;
 }
+
+// The program's phase marks since `from`, as seconds of the monotonic
+// clock (which steady_clock reads too).
+std::vector<std::pair<std::string, double>> ReadPhases(const fs::path& log, double from)
+{
+    std::vector<std::pair<std::string, double>> marks;
+    std::istringstream lines(ReadFile(log));
+    std::string name;
+    double seconds = 0;
+    while (lines >> name >> seconds)
+        if (seconds >= from)
+            marks.emplace_back(name, seconds);
+    return marks;
+}
+
+double SecondsOf(Clock::time_point t)
+{
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+// The phases between the marks, named for the report: each runs from the
+// mark before it to its own.
+struct Phase {
+    const char* mark;
+    const char* text;
+};
+constexpr Phase kPhases[] = {
+    {"configure", "double click to the configure request"},
+    {"read-start", "device check"},
+    {"read", "configuration read over TFTP"},
+    {"description", "description read and set up"},
+    {"widgets", "widgets built"},
+    {"aligned", "labels aligned"},
+    {"tree", "configuration parsed into the tree"},
+    {"fill", "fields filled"},
+    {"popup", "pop-up and layout"},
+    {"map", "to the map on the server"},
+};
 
 }  // namespace
 
@@ -200,7 +308,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string program = argv[1], bare = argv[2], devsim = argv[3], dscGen = argv[4], share = argv[5];
-    int fields = 2000, bytes = 131071, rounds = 5;
+    int fields = 2082, bytes = 131071, rounds = 5;
     double maxRatio = 0;
     for (int i = 6; i + 1 < argc; i += 2) {
         std::string a = argv[i];
@@ -230,19 +338,24 @@ int main(int argc, char** argv)
     fs::create_directories(work / "state");
 
     // A description with at least `fields` fields.
-    std::vector<std::string> ids;
-    for (int lines = fields * 6; ids.size() < static_cast<std::size_t>(fields); lines += fields / 2 + 50) {
+    FieldCount count;
+    for (int lines = fields * 6; count.total < fields; lines += fields / 2 + 50) {
         if (RunAndWait({dscGen, "big", (work / "lib" / "BENCH.DSC").string(), std::to_string(lines)}) != 0)
             return 1;
-        ids = FieldIds(ReadFile(work / "lib" / "BENCH.DSC"));
+        count = CountFields(ReadFile(work / "lib" / "BENCH.DSC"));
     }
-    const int made = static_cast<int>(ids.size());
 
-    // The configuration: a value for each field, then lines of ids the
-    // description does not know up to the size.
+    // The configuration: a value for each field, three rows for each
+    // table, then lines of ids the description does not know up to the
+    // size.
     std::string config = "[ORTEL R9000] v9.9 / 01.01.2024\r\n";
-    for (std::size_t i = 0; i < ids.size(); ++i)
-        config += "  " + ids[i] + " = " + std::to_string(i % 90 + 1) + "\r\n";
+    for (std::size_t i = 0; i < count.ids.size(); ++i)
+        config += "  " + count.ids[i] + " = " + std::to_string(i % 90 + 1) + "\r\n";
+    for (const std::string& table : count.tables)
+        for (int row = 1; row <= 3; ++row)
+            for (int column = 1; column <= 2; ++column)
+                config += "  " + table + "." + std::to_string(row) + "." + std::to_string(column) + " = " +
+                          std::to_string(row) + "\r\n";
     for (int n = 1; config.size() < static_cast<std::size_t>(bytes); ++n) {
         std::string line = "  99.9." + std::to_string(n) + " = padding value " + std::to_string(n) + "\r\n";
         config += line;
@@ -262,43 +375,75 @@ int main(int argc, char** argv)
                        (work / "config").string()});
     WaitUntil(5000, [&] { return fs::exists(work / "state" / "ready"); });
 
+    const fs::path phaseLog = work / "phases";
     std::vector<std::string> env = {"HOME=" + (work / "home").string(), "PATH=/usr/bin:/bin", "LANG=C",
                                     "XAPPLRESDIR=" + share + "/", "XFILESEARCHPATH=/nonexistent/%N",
                                     "XENVIRONMENT=/nonexistent", std::string("DISPLAY=") + DisplayString(d)};
-    pid_t ours = Spawn({program}, &env);
-    pid_t yardstick = Spawn({bare, std::to_string(made), (work / "config").string()}, &env);
+    std::vector<std::string> ourEnv = env;
+    ourEnv.push_back("ORTEL_PHASE_LOG=" + phaseLog.string());
+    pid_t ours = Spawn({program}, &ourEnv);
+    pid_t yardstick = Spawn({bare, (work / "lib" / "BENCH.DSC").string(), (work / "config").string()}, &env);
     Window main = 0, bareMain = 0;
     bool up = WaitUntil(20000, [&] { return (main = FindTop(d, "DRAV Ortelcraft")) && (bareMain = FindTop(d, "bare Motif")); }) &&
               WaitUntil(10000, [&] { return ReadFile(work / "state" / "log").find("sysinfo ok") != std::string::npos; });
     int status = 1;
     if (up) {
-        XMoveWindow(d, bareMain, 0, 300);
+        // The two main windows side by side, apart: a click meant for one
+        // never lands on the other.
+        XWindowAttributes a{};
+        XGetWindowAttributes(d, main, &a);
+        XMoveWindow(d, bareMain, 0, std::min(a.y + a.height + 20, DisplayHeight(d, DefaultScreen(d)) - 210));
         XSync(d, False);
+        const std::string ourMain = "DRAV Ortelcraft", bareTitle = "bare Motif";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::vector<double> ourMs, bareMs, ratios;
+        std::vector<double> ourMs, bareMs;
+        std::map<std::string, std::vector<double>> phaseMs;
+        Clock::time_point start;
         // One of each first, not counted: caches fill.
         int ourWindows = 0, bareWindows = 0;
-        DoubleClickToMap(d, main, 60, 98, "Configuration - bench", &ourWindows);
-        DoubleClickToMap(d, bareMain, 300, 100, "Configuration - bare", &bareWindows);
+        DoubleClickToMap(d, ourMain, 60, 98, "Configuration - bench", &start, &ourWindows);
+        DoubleClickToMap(d, bareTitle, 300, 100, "Configuration - bare", &start, &bareWindows);
         bool ok = true;
         for (int r = 0; r < rounds && ok; ++r) {
-            double b = DoubleClickToMap(d, bareMain, 300, 100, "Configuration - bare");
-            double o = DoubleClickToMap(d, main, 60, 98, "Configuration - bench");
+            double b = DoubleClickToMap(d, bareTitle, 300, 100, "Configuration - bare", &start);
+            double o = DoubleClickToMap(d, ourMain, 60, 98, "Configuration - bench", &start);
             ok = b > 0 && o > 0;
             bareMs.push_back(b);
             ourMs.push_back(o);
-            ratios.push_back(o / b);
+            // Each phase from the mark before it (the click first) to its own.
+            auto marks = ReadPhases(phaseLog, SecondsOf(start));
+            marks.emplace_back("map", SecondsOf(start) + o / 1000);
+            double before = SecondsOf(start);
+            for (const auto& [name, seconds] : marks) {
+                phaseMs[name].push_back((seconds - before) * 1000);
+                before = seconds;
+            }
         }
         if (ok) {
             double ratio = Median(ourMs) / Median(bareMs);
             std::printf("Double click to the mapped configuration dialog, %d rounds in turns\n", rounds);
-            std::printf("description: %d fields; configuration: %zu bytes\n", made, config.size());
-            std::printf("bare Motif program (%d label + text field rows): %.1f ms (median)\n", made, Median(bareMs));
-            std::printf("ortelcraft (read over TFTP, parse, dialog):     %.1f ms (median)\n", Median(ourMs));
+            std::printf("description: %d fields (", count.total);
+            const char* comma = "";
+            for (const auto& [type, n] : count.types) {
+                std::printf("%s%d %s", comma, n, type.c_str());
+                comma = ", ";
+            }
+            std::printf("); configuration: %zu bytes\n", config.size());
+            std::printf("bare Motif program (a label and an input per field): %.1f ms (median)\n", Median(bareMs));
+            std::printf("ortelcraft (read over TFTP, parse, dialog):           %.1f ms (median)\n", Median(ourMs));
+            for (const Phase& phase : kPhases)
+                if (auto it = phaseMs.find(phase.mark); it != phaseMs.end())
+                    std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
             std::printf("windows in the dialog: ortelcraft %d, bare %d\n", ourWindows, bareWindows);
             std::printf("ratio (medians): %.2f\n", ratio);
             status = maxRatio > 0 && ratio > maxRatio ? 1 : 0;
         } else {
+            int ended = 0;
+            if (waitpid(ours, &ended, WNOHANG) == ours) {
+                std::fprintf(stderr, "ortelcraft ended (%s %d)\n", WIFSIGNALED(ended) ? "signal" : "status",
+                             WIFSIGNALED(ended) ? WTERMSIG(ended) : WEXITSTATUS(ended));
+                ours = 0;
+            }
             std::fprintf(stderr, "a dialog did not come up\n");
         }
     } else {

@@ -180,11 +180,23 @@ bool Sensitive(Widget w)
 
 bool Managed(Widget w)
 {
-    return XtIsManaged(w);
+    return w && XtIsManaged(w);
+}
+
+Geometry GeometryOf(Widget w)
+{
+    Geometry g;
+    XtVaGetValues(w, XmNx, &g.x, XmNy, &g.y, XmNwidth, &g.width, XmNheight, &g.height, nullptr);
+    return g;
 }
 
 bool Viewable(Widget w)
 {
+    if (!w)
+        return false;
+    // A gadget shows in its parent's window when it is managed.
+    if (!XtIsWidget(w))
+        return XtIsManaged(w) && Viewable(XtParent(w));
     if (!XtIsRealized(w))
         return false;
     XWindowAttributes attributes;

@@ -46,8 +46,14 @@ void Sync();
 void Call(Widget w, const char* callbackName, XtPointer callData = nullptr);
 
 bool Sensitive(Widget w);
-bool Managed(Widget w);
-bool Viewable(Widget w);  // the widget's window is mapped on the screen
+bool Managed(Widget w);  // false for none
+// A widget's place in its parent and its size.
+struct Geometry {
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+};
+Geometry GeometryOf(Widget w);
+bool Viewable(Widget w);  // the widget's window (a gadget's parent's) is mapped on the screen (false for none)
 std::string LabelText(Widget w);    // "labelString", first line
 std::string MessageText(Widget box);  // "messageString" of a message box
 // Every line of the message, joined by '\n' (empty lines are left out).

@@ -111,6 +111,7 @@ TEST_F(PwdDialogTest, TypingAndReturnStoreThePasswordAndCallOkOnce)
     Answers answers;
     DevicePtr device = NewDevice("Office R1");
     device->SavePassword = 0;
+    device->FromSystemFile = true;  // a saved password makes it the user's to keep
     Widget form = OpenPrompt(device, answers);
     ASSERT_NE(form, nullptr);
 
@@ -138,6 +139,7 @@ TEST_F(PwdDialogTest, TypingAndReturnStoreThePasswordAndCallOkOnce)
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"ok:Office R1"}));
     EXPECT_EQ(device->Password, "s3cr et");
     EXPECT_EQ(device->SavePassword, 1);
+    EXPECT_TRUE(device->EditedByUser);
     EXPECT_TRUE(PromptHidden());
     EXPECT_EQ(FieldText(input), "");
     EXPECT_EQ(PendingPasswordRequests(), 0);
@@ -166,6 +168,7 @@ TEST_F(PwdDialogTest, EachOpeningStartsEmptyWithSaveOff)
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:", "ok:"}));
     EXPECT_EQ(device->Password, "");
     EXPECT_EQ(device->SavePassword, 0);
+    EXPECT_FALSE(device->EditedByUser);  // nothing to save
 }
 
 TEST_F(PwdDialogTest, WindowManagerCloseCancelsOnce)

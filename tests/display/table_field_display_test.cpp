@@ -1,14 +1,19 @@
 // The table field on the display: the list table's push button, the static
 // table's option menu whose row menu holds pictures and texts in two
-// columns, the hidden row dialog with the columns, and the dialog's
-// pop-down and destruction.
+// columns, the row dialog with the columns (made when a row is first
+// opened, quickly), and the dialog's pop-down and destruction.
 #include "tests/display/harness.h"
 #include "tests/display/config_fixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ToggleB.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,16 +41,8 @@ void Click(Widget w)
     harness::Pump(150);
 }
 
-struct Geometry {
-    Position x = 0, y = 0;
-    Dimension width = 0, height = 0;
-};
-Geometry GeometryOf(Widget w)
-{
-    Geometry g;
-    XtVaGetValues(w, XmNx, &g.x, XmNy, &g.y, XmNwidth, &g.width, XmNheight, &g.height, nullptr);
-    return g;
-}
+using harness::Geometry;
+using harness::GeometryOf;
 
 class TableFieldDisplayTest : public DisplayTest {
 protected:
@@ -77,25 +74,60 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     EXPECT_STREQ(XtName(button), "Button");
     EXPECT_TRUE(harness::Viewable(button));
     EXPECT_EQ(harness::LabelText(button), "Three columns, four entry fields follow");
-    // The row dialog holds the three columns left of its buttons, hidden.
+    // The row dialog and its columns are made when a row is first opened.
+    EXPECT_EQ(TableRowDialog(routes), nullptr);
+    for (const auto& column : routes.Columns)
+        EXPECT_EQ(FieldWidget(*column), nullptr);
+    // The control opens the list dialog, whose Add shows the row dialog;
+    // that goes down with its Cancel and with the configuration dialog.
+    Click(button);
+    EXPECT_TRUE(TabListShown(routes));
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(TableListDialog(routes)); }));
+    harness::Pump(100);
+    // The list's Add clicked with the real pointer: the first row dialog is
+    // on the screen within 50 ms of the click.
+    Widget add = harness::Find("ListForm.ListAddButton", TableListDialog(routes));
+    ASSERT_NE(add, nullptr);
+    Position x = 0, y = 0;
+    XtTranslateCoords(add, 5, 5, &x, &y);
+    harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
+    harness::Pump(100);
+    // The time of the click: when the button's release reaches the program.
+    static std::chrono::steady_clock::time_point clicked;
+    XtInsertEventHandler(
+        add, ButtonReleaseMask, False, [](Widget, XtPointer, XEvent*, Boolean*) { clicked = std::chrono::steady_clock::now(); },
+        nullptr, XtListHead);
+    // xdotool runs beside the program, which serves the display meanwhile
+    // and looks at the screen as soon as it has handled the click.
+    XSync(XtDisplay(add), False);
+    const pid_t xdotool = fork();
+    if (xdotool == 0) {
+        execlp("xdotool", "xdotool", "click", "1", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(xdotool, 0);
+    Widget ok = nullptr;
+    const bool shown = harness::PumpUntil([&] {
+        Widget form = TableRowDialog(routes);
+        ok = form ? XtNameToWidget(form, "SingleOKButton") : nullptr;
+        return ok && harness::Viewable(ok);
+    });
+    const double shownMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
+    waitpid(xdotool, nullptr, 0);
+    ASSERT_TRUE(shown);
+    std::printf("first row dialog on the screen %.1f ms after the click\n", shownMs);
+    EXPECT_LT(shownMs, 50);
+    // The row dialog holds the three columns left of its buttons.
     Widget form = TableRowDialog(routes);
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(XtName(form), "SingleDialog_Form");
-    EXPECT_FALSE(harness::Managed(form));
-    Widget ok = harness::Find("SingleOKButton", form);
+    EXPECT_EQ(harness::Find("SingleOKButton", form), ok);
     Widget cancel = harness::Find("SingleCancelButton", form);
-    ASSERT_TRUE(ok && cancel);
+    ASSERT_TRUE(cancel);
     EXPECT_EQ(harness::LabelText(ok), "OK");
     EXPECT_EQ(harness::LabelText(cancel), "Cancel");
     for (const auto& column : routes.Columns)
         EXPECT_EQ(XtParent(FieldWidget(*column)), form);
-    // The control opens the list dialog, whose Add shows the row dialog;
-    // that goes down with its Cancel and with the configuration dialog.
-    Click(button);
-    EXPECT_FALSE(harness::Managed(form));
-    EXPECT_TRUE(TabListShown(routes));
-    AddTabListList(routes);
-    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ok); }));
     EXPECT_GE(GeometryOf(ok).x, GeometryOf(FieldWidget(*routes.Columns[0])).x + GeometryOf(FieldWidget(*routes.Columns[0])).width);
     EXPECT_EQ(GeometryOf(ok).width, GeometryOf(cancel).width);
     harness::Screenshot(form, "table-row-dialog");
@@ -103,6 +135,7 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     EXPECT_FALSE(harness::Managed(form));
     AddTabListList(routes);
     EXPECT_TRUE(harness::Managed(form));
+    EXPECT_EQ(TableRowDialog(routes), form);  // made once
     Popdown_Config_Dialog(*dialog_);
     EXPECT_FALSE(harness::Managed(form));
     EXPECT_FALSE(TabListShown(routes));
@@ -162,7 +195,10 @@ TEST_F(TableFieldDisplayTest, CreateFillDestroyCycles)
         if (cycle % 10 == 0) {
             Popup_Config_Dialog(*dialog);
             harness::Pump(20);
-            XtManageChild(TableRowDialog(*FindConfigField(*dialog, MakeSNMPid("1.11.1"), 1)));
+            ConfigField& routes = *FindConfigField(*dialog, MakeSNMPid("1.11.1"), 1);
+            PopupListTable(routes);
+            AddTabListList(routes);
+            EXPECT_TRUE(harness::Managed(TableRowDialog(routes)));
         }
         Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device_.tree));
         Destroy_Config_Dialog(std::move(dialog));

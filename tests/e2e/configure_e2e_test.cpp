@@ -75,13 +75,7 @@ void Xdotool(const Strings& args)
     menukeys::Xdotool(args);
 }
 
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
+using e2e::Count;
 
 // `text` with every `from` replaced by `to`.
 std::string Replaced(std::string text, const std::string& from, const std::string& to)

@@ -21,14 +21,6 @@ namespace {
 
 using namespace e2e;
 
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 class PopupEndToEnd : public EndToEndTest {
 protected:
     PopupEndToEnd() : EndToEndTest("popupmenu_e2e", false) {}

@@ -145,6 +145,28 @@ inline void Key(Window w, const std::string& key)
     Xdotool({"key", key});
 }
 
+// Clicks into an entry of the window, takes what it holds away (up to 20
+// characters) and types text.
+inline void Retype(Window w, int x, int y, const std::string& text)
+{
+    Click(w, x, y);
+    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    Xdotool({"key", "--delay", "20", "End"});
+    std::vector<std::string> keys = {"key", "--delay", "20"};
+    keys.insert(keys.end(), 20, "BackSpace");
+    Xdotool(keys);
+    Xdotool({"type", "--delay", "40", text});
+}
+
+// How often part occurs in text.
+inline int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
@@ -162,8 +184,10 @@ class Program {
 public:
     // captureStdout: standard output goes to stdout.txt in home (Stdout).
     // path: the program's PATH (a test may put stand-in commands first).
+    // inChild: run in the child just before the program starts (another
+    // uid, a mount namespace); a false result ends the child with 125.
     Program(const fs::path& home, bool withResources, bool captureStdout = false,
-            const std::string& path = "/usr/bin:/bin")
+            const std::string& path = "/usr/bin:/bin", const std::function<bool()>& inChild = {})
     {
         errFile_ = home / "stderr.txt";
         if (captureStdout)
@@ -186,6 +210,8 @@ public:
             FILE* out = outFile_.empty() ? nullptr : std::freopen(outFile_.c_str(), "w", stdout);
             (void)err;
             (void)out;
+            if (inChild && !inChild())
+                _exit(125);
             if (chdir(home.c_str()) != 0)
                 _exit(126);
             std::vector<char*> envp;

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,14 +91,15 @@ protected:
         return kids.size() == 1 ? kids.front() : 0;
     }
 
-    // With the per-user file made a directory, quits through the question's
-    // OK and returns the error box that the failed write shows.
+    // With the per-user file made a directory once the program has read it,
+    // quits through the question's OK and returns the error box that the
+    // failed write shows.
     Window SaveErrorBox(Program& p)
     {
-        fs::create_directory(userFile_);  // the file cannot replace a directory
         Window main = WaitForMain(p);
         if (!main)
             return 0;
+        fs::create_directory(userFile_);  // the file cannot replace a directory
         screen_.SendDelete(main);
         Window box = WaitForBox(texts_.confirmtitle);
         if (!box)
@@ -349,6 +352,118 @@ TEST_F(Startup, UnwritableListFileQuitWithoutSaving)
     Key(error, "Escape");  // Quit without saving
     EXPECT_EQ(p.Wait(), 1);
     EXPECT_TRUE(fs::is_directory(userFile_));
+}
+
+// ---- List files that cannot be read, and the user's LIBPATH ------------------------
+
+namespace {
+
+// The top-level window as a PNG in $ORTEL_SCREENSHOTS (nothing when unset).
+void ScreenshotOf(Window w, const std::string& name)
+{
+    const char* dir = std::getenv("ORTEL_SCREENSHOTS");
+    if (!dir || !w)
+        return;
+    fs::create_directories(dir);
+    const std::string command =
+        "import -window " + std::to_string(w) + " '" + (fs::path(dir) / (name + ".png")).string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Runs the program with /etc under an overlay that holds the given system
+// file, in a mount namespace of the child's own; false when the namespace
+// cannot be made (no privilege).
+std::function<bool()> WithSystemFile(const fs::path& scratch, const std::string& text)
+{
+    return [scratch, text] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+        fs::create_directories(scratch);
+        if (mount("none", scratch.c_str(), "tmpfs", 0, nullptr) != 0)
+            return false;
+        fs::create_directories(scratch / "upper");
+        fs::create_directories(scratch / "work");
+        WriteFile(scratch / "upper" / "ortelcraft", text);
+        const std::string options = "lowerdir=/etc,upperdir=" + (scratch / "upper").string() +
+                                    ",workdir=" + (scratch / "work").string();
+        return mount("overlay", "/etc", "overlay", 0, options.c_str()) == 0;
+    };
+}
+
+}  // namespace
+
+// A per-user file the program cannot read (another owner's, as a run under
+// sudo with HOME kept leaves it): a box names it, and after the quit it is
+// byte for byte what it was.
+TEST_F(Startup, UnreadableUserFileIsNamedAndLeftAsItWas)
+{
+    const std::string before = "ACKQUIT 0\nGroup \"Site\" 1 1 1\nDevice \"r1\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n";
+    WriteFile(userFile_, before);
+    std::function<bool()> asAnother;
+    if (geteuid() == 0) {
+        // The home is the user's, the file root's own with mode 0600.
+        const uid_t nobody = 65534;
+        if (chown(home_.c_str(), nobody, nobody) != 0)
+            GTEST_SKIP() << "no other uid to run as (a user namespace)";
+        ASSERT_EQ(chmod(userFile_.c_str(), 0600), 0);
+        asAnother = [nobody] { return setgid(nobody) == 0 && setuid(nobody) == 0; };
+    } else {
+        ASSERT_EQ(chmod(userFile_.c_str(), 0), 0);
+    }
+    struct stat old {};
+    ASSERT_EQ(stat(userFile_.c_str(), &old), 0);
+
+    Program p(home_, true, false, "/usr/bin:/bin", asAnother);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    Window box = WaitForBox(texts_.errortitle);
+    ASSERT_TRUE(box);
+    ScreenshotOf(box, "listfile_unreadable");
+    Key(box, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+
+    screen_.SendDelete(main);
+    Window question = WaitForBox(texts_.confirmtitle);  // ACKQUIT 0 was not read
+    ASSERT_TRUE(question);
+    Key(question, "Return");
+    EXPECT_EQ(p.Wait(), 0);
+
+    ASSERT_EQ(chmod(userFile_.c_str(), 0600), 0);
+    EXPECT_EQ(ReadFile(userFile_), before);
+    struct stat now {};
+    ASSERT_EQ(stat(userFile_.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, old.st_ino);
+    EXPECT_EQ(now.st_uid, old.st_uid);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 2);  // + stderr.txt
+}
+
+// The user's LIBPATH line survives a quit; a system file's is never copied.
+TEST_F(Startup, UsersLibPathIsKeptAndTheSystemsNotCopied)
+{
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\nLIBPATH \"/opt/my ortel\"\n");
+    {
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main);
+        screen_.SendDelete(main);
+        EXPECT_EQ(p.Wait(), 0);
+    }
+    const std::string kept = ReadFile(userFile_);
+    EXPECT_NE(kept.find("\nLIBPATH              \"/opt/my ortel\"\n"), std::string::npos) << kept;
+    EXPECT_EQ(OptionIn(userFile_, "ACKQUIT"), "0");
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no mount namespace for a system file of the test's own";
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n");
+    Program p(home_, true, false, "/usr/bin:/bin",
+              WithSystemFile(home_ / "etc-overlay", "LIBPATH /opt/system-lib\nPRINTCMD \"lpr -Psystem\"\n"));
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0);
+    const std::string written = ReadFile(userFile_);
+    EXPECT_NE(written.find("lpr -Psystem"), std::string::npos) << "the system file was not read:\n" << written;
+    EXPECT_EQ(written.find("LIBPATH"), std::string::npos) << written;
 }
 
 // ---- The new-device and properties dialog ---------------------------------------------

@@ -12,14 +12,6 @@ using namespace e2e;
 
 const std::string Data = ORTEL_TEST_DATA;
 
-int Count(const std::string& text, const std::string& part)
-{
-    int n = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
-}
-
 // Where things are in the 480 x 340 wizard dialog: the entries of a page
 // (one below the other) and the buttons.
 constexpr int kEntryX = 340, kFirstEntryY = 22, kSecondEntryY = 56;
@@ -56,16 +48,7 @@ protected:
     std::string Log() const { return testnet::ReadAll(state_ / "log"); }
 
     // Clicks into an entry, takes what it holds away and types text.
-    void Enter(Window dialog, int y, const std::string& text)
-    {
-        Click(dialog, kEntryX, y);
-        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
-        Xdotool({"key", "--delay", "20", "End"});
-        std::vector<std::string> keys = {"key", "--delay", "20"};
-        keys.insert(keys.end(), 20, "BackSpace");
-        Xdotool(keys);
-        Xdotool({"type", "--delay", "40", text});
-    }
+    void Enter(Window dialog, int y, const std::string& text) { Retype(dialog, kEntryX, y, text); }
     // Forward, and the dialog's title afterwards.
     void Forward(Window dialog)
     {

@@ -351,7 +351,8 @@ TEST_F(WizardOnTheLan, NoWizardShowsTheBoxAndTheQueueGoesOnPastAnUnreachableDevi
     gone->Timeout = 1;
     AssistMarked();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(NoWizardBox()); }, 10000));
-    EXPECT_EQ(harness::MessageText(NoWizardBox()), "There is no setup wizard for a ORTEL R4300.");
+    EXPECT_EQ(harness::MessageLines(NoWizardBox()),
+              "There is no setup wizard for a ORTEL R4300.\nLibrary folder searched: " + LibPath);
     EXPECT_EQ(harness::DialogTitle(NoWizardBox()), AppRes.errortitle);
     EXPECT_FALSE(RunOf(other));
     // The unreachable one is left out after its check's box; the third

@@ -32,6 +32,12 @@
 // second address as well; otherwise the transfer socket takes the --bind
 // address (or whatever the route gives).
 //
+// --sample NAME plays one of the sample devices of the shipped library
+// (tests/data/samples: r3100 and a240, configured, and r3100-factory and
+// a240-factory, fresh from the factory): its type, system information and
+// configuration, whose password is the device's; --ip, --name and
+// --password put their values into that configuration.
+//
 // Its two firmware image slots show in "firmware-status" and "version": an
 // activateimage makes that slot the active one, and a firmware write goes
 // into the other slot, which becomes active, with the version and date of
@@ -51,6 +57,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -84,6 +91,7 @@ struct Settings {
     int failWrites = 0;
     std::string sysinfoAfterWrite;
     bool replyFromDestination = false;
+    std::string sample;  // --sample: the sample device it plays
 } S;
 
 // A configuration write has succeeded (for --sysinfo-after-write).
@@ -187,8 +195,12 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
+std::string SampleSysinfo();
+
 std::string Sysinfo()
 {
+    if (!S.sample.empty())
+        return SampleSysinfo();
     if (written && !S.sysinfoAfterWrite.empty())
         return ReadFile(S.sysinfoAfterWrite);
     if (!S.sysinfoFile.empty())
@@ -213,12 +225,10 @@ std::string Sysinfo()
     return t;
 }
 
-// A device takes its new password from the configuration written to it: the
-// line "<id> = <value>" whose id is --password-id.
-void TakePasswordFrom(const std::string& text)
+// The value of the line "<id> = <value>" of a configuration text, or
+// nothing when no line has that id.
+std::optional<std::string> ValueOf(const std::string& text, const std::string& id)
 {
-    if (S.passwordId.empty())
-        return;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
@@ -230,11 +240,118 @@ void TakePasswordFrom(const std::string& text)
             line.pop_back();
         std::size_t first = line.find_first_not_of(' ');
         std::size_t eq = line.find(" = ");
-        if (first == std::string::npos || eq == std::string::npos || line.substr(first, eq - first) != S.passwordId)
-            continue;
-        S.password = line.substr(eq + 3);
+        if (first != std::string::npos && eq != std::string::npos && line.substr(first, eq - first) == id)
+            return line.substr(eq + 3);
+    }
+    return std::nullopt;
+}
+
+// The text with the value of the line of that id replaced (the line is
+// added at the end when there is none).
+std::string WithValue(const std::string& text, const std::string& id, const std::string& value)
+{
+    const std::string head = "  " + id + " = ";
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.compare(at, head.size(), head) == 0) {
+            std::size_t stop = end > at && text[end - 1] == '\r' ? end - 1 : end;
+            return text.substr(0, at + head.size()) + value + text.substr(stop);
+        }
+        at = end + 1;
+    }
+    return text + head + value + "\r\n";
+}
+
+// A device takes its new password from the configuration written to it: the
+// line "<id> = <value>" whose id is --password-id.
+void TakePasswordFrom(const std::string& text)
+{
+    if (S.passwordId.empty())
+        return;
+    if (auto value = ValueOf(text, S.passwordId)) {
+        S.password = *value;
         WriteFile("password", S.password);
     }
+}
+
+// ---------------------------------------------------------------- samples
+
+// The sample devices of the shipped library (--sample NAME): NAME.cfg and
+// NAME.sysinfo in the sample directory are the configuration it starts with
+// and its system information, whose name and addresses follow the
+// configuration it holds.  A "-factory" sample is fresh from the factory:
+// no address, so the program offers it the initial setup wizard.
+struct SampleType {
+    const char* prefix;          // sample names starting with it
+    const char* nameId;          // the device name's id
+    const char* addressId;       // the LAN address
+    const char* intranetId;      // the intranet address ("" for none)
+    const char* passwordId;      // the configuration password
+};
+const SampleType kSampleTypes[] = {
+    {"r3100", "1.1.1", "1.2.1", "1.2.4", "1.1.4"},
+    {"a240", "1.1.1", "1.2.1", "", "1.1.3"},
+};
+const SampleType* sampleType = nullptr;
+std::string sampleSysinfo;
+
+std::string ToCrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n' && (out.empty() || out.back() != '\r'))
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Loads the sample; the configuration takes the --ip, --name and --password
+// given (a factory sample keeps its empty address).
+bool LoadSample(bool ipGiven, bool nameGiven, bool passwordGiven)
+{
+    for (const SampleType& t : kSampleTypes)
+        if (S.sample == t.prefix || S.sample == std::string(t.prefix) + "-factory")
+            sampleType = &t;
+    if (!sampleType)
+        return false;
+    const std::string base = std::string(ORTEL_SAMPLE_DIR) + "/" + S.sample;
+    sampleSysinfo = ToCrLf(ReadFile(base + ".sysinfo"));
+    config = ToCrLf(ReadFile(base + ".cfg"));
+    if (ipGiven && ValueOf(config, sampleType->addressId).value_or("0.0.0.0") != "0.0.0.0")
+        config = WithValue(config, sampleType->addressId, S.ip);
+    if (nameGiven)
+        config = WithValue(config, sampleType->nameId, S.name);
+    if (passwordGiven)
+        config = WithValue(config, sampleType->passwordId, S.password);
+    S.password = ValueOf(config, sampleType->passwordId).value_or("");
+    S.passwordId = sampleType->passwordId;
+    return true;
+}
+
+// The sample's system information with the name and addresses of the
+// configuration it holds, and its clock.
+std::string SampleSysinfo()
+{
+    auto value = [](const char* id) { return *id ? ValueOf(config, id).value_or("") : std::string("0.0.0.0"); };
+    const std::pair<std::string, std::string> lines[] = {
+        {"name: ", value(sampleType->nameId)},
+        {"ip-address: ", value(sampleType->addressId)},
+        {"intranet-address: ", value(sampleType->intranetId)},
+    };
+    std::string text = sampleSysinfo;
+    for (const auto& [key, v] : lines) {
+        std::size_t at = text.find(key);
+        if (at == std::string::npos)
+            continue;
+        std::size_t end = text.find('\r', at);
+        text.replace(at + key.size(), end - at - key.size(), v);
+    }
+    if (!S.noClock)
+        text += "time: " + ClockText() + "\r\n";
+    return text;
 }
 
 // ---------------------------------------------------------------- packets
@@ -674,7 +791,8 @@ int Usage()
            "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--ack-beyond K] [--stray-port K]\n"
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
            "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n"
-           "         [--fail-writes N] [--sysinfo-after-write FILE] [--reply-from-destination]\n";
+           "         [--fail-writes N] [--sysinfo-after-write FILE] [--reply-from-destination]\n"
+           "         [--sample r3100|a240|r3100-factory|a240-factory]\n";
     return 2;
 }
 
@@ -682,6 +800,12 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    auto given = [&](const char* option) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string(argv[i]) == option)
+                return true;
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -748,6 +872,8 @@ int main(int argc, char** argv)
             S.sysinfoAfterWrite = next();
         else if (a == "--reply-from-destination")
             S.replyFromDestination = true;
+        else if (a == "--sample")
+            S.sample = next();
         else
             return Usage();
     }
@@ -755,6 +881,10 @@ int main(int argc, char** argv)
         return Usage();
     config = S.configFile.empty() ? "[" + S.device + "] v3.42\r\n1.1.0=" + S.name + "\r\n"
                                   : ReadFile(S.configFile);
+    if (!S.sample.empty() && !LoadSample(given("--ip"), given("--name"), given("--password"))) {
+        std::cerr << "ortel-devsim: no sample " << S.sample << " (r3100, a240, r3100-factory, a240-factory)\n";
+        return 2;
+    }
 
     int fd = OpenUdp("", 69);
     if (fd < 0) {

@@ -159,7 +159,8 @@ TEST_F(ConfigureJob, TextWithoutFirstLineOrDescription)
     EXPECT_EQ(ConfigDevice2(d, "[ORTEL Z9] v7.0 / 1.1.2000\r\n  1.1.1 = x\r\n"), nullptr);
     EXPECT_EQ(boxes_.errors, (std::vector<std::string>{
                                  AppRes.cannotfindverinfmsg, AppRes.cannotfindverinfmsg,
-                                 "No description file for ORTEL Z9, firmware version 7.0.",
+                                 "No description file for ORTEL Z9, firmware version 7.0.\n"
+                                 "Library folder searched: " + LibPath,
                              }));
     EXPECT_TRUE(OpenConfigJobs().empty());
 }

@@ -254,7 +254,8 @@ TEST_F(ConfigFiles, EditorErrors)
     EXPECT_EQ(ui_.log, (std::vector<std::string>{
                            "edit-error Cannot open the file " + (dir_ / "missing.rdx") + ".",
                            "edit-error The device type and firmware version cannot be found.",
-                           "edit-error No description file for NO SUCH TYPE, firmware version 9.99.",
+                           "edit-error No description file for NO SUCH TYPE, firmware version 9.99.\n"
+                           "Library folder searched: " + LibPath,
                        }));
     EXPECT_TRUE(OpenConfigEdits().empty());
 }

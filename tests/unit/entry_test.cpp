@@ -3,15 +3,19 @@
 // write-back of values as the device sent them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "config/dialog.h"
 #include "config/entry.h"
 #include "config/fieldtypes.h"
+#include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
+#include "tests/unit/number_cases.h"
 #include "util/nls.h"
 
 namespace {
@@ -276,3 +280,44 @@ TEST_F(EntryTest, ADeviceValueTheCheckWouldRefuseIsShownAndKept)
 }
 
 }  // namespace
+
+// Typed numbers in a configuration dialog: a value that fits is stored
+// times its factor, one that leaves 32 bits is refused while typing (the
+// tree keeps the device's value), and a changed text beyond 32 bits fails
+// OK's check.
+TEST_F(EntryTest, NumbersBeyondThirtyTwoBitsNeverReachTheTreeOfADialog)
+{
+    std::string body;
+    for (std::size_t i = 0; i < std::size(numbercases::kFactors); ++i)
+        body += numbercases::FieldLines("ENTRYFIELD_NUMERIC 1.1." + std::to_string(i + 1), numbercases::kFactors[i]);
+    for (const numbercases::Case& c : numbercases::Cases()) {
+        SCOPED_TRACE("factor " + std::to_string(c.factor) + " typed " + c.typed);
+        dialogfixture::Built b = dialogfixture::Build(body);
+        ASSERT_EQ(b.fields.size(), std::size(numbercases::kFactors));
+        dialogfixture::Fill(b, "1.1.1 = 120\n1.1.2 = 120\n1.1.3 = 120\n1.1.4 = 120\n1.1.5 = 120\n");
+        const std::size_t at = static_cast<std::size_t>(
+            std::find(std::begin(numbercases::kFactors), std::end(numbercases::kFactors), c.factor) -
+            std::begin(numbercases::kFactors));
+        ConfigField& field = *b.fields[at];
+        EXPECT_EQ(field.UserEdit(c.typed), c.stored.has_value());
+        EXPECT_EQ(FindInvalidField(*b.dialog), nullptr);
+        ConfigDialogOK(*b.dialog);
+        const std::optional<std::string> value =
+            GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.1." + std::to_string(at + 1)));
+        EXPECT_EQ(value, c.stored.value_or("120"));
+    }
+
+    // A device's value beyond 32 bits goes back as it came; once changed
+    // (a view that set its widget itself) OK refuses it.
+    dialogfixture::Built b = dialogfixture::Build(body);
+    dialogfixture::Fill(b, "1.1.4 = 99999999999\n");
+    EXPECT_EQ(FindInvalidField(*b.dialog), nullptr);
+    ConfigDialogOK(*b.dialog);
+    EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.1.4")), "99999999999");
+    b.fields[3]->MarkChanged();
+    EXPECT_EQ(FindInvalidField(*b.dialog), b.fields[3]);
+
+    // Hexadecimal digits keep their rule: beyond 32 bits is the nearest limit.
+    auto hex = Entry("ENTRYFIELD_HEX", "");
+    EXPECT_TRUE(hex->EditRange(0, 0, "fffffffff"));
+}

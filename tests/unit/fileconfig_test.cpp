@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -197,6 +198,73 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     EXPECT_EQ(dialog_.questions, 2);
     ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }, 10000));
     EXPECT_EQ(console->Record().written.back(), "  1.1.1 = z");
+}
+
+// A file that cannot be read, or has no complete header, gets its error at
+// once in Restore, Edit and Print: no type question, no print destination.
+// Only a readable file of another type asks.
+TEST_F(FileConfig, UnreadableFilesGetTheirErrorBeforeAnyQuestion)
+{
+    struct RecordingPrint : PrintUi {
+        std::vector<std::string> errors;
+        int dialogs = 0;
+        void ShowDialog(const std::string&, bool, const std::string&) override { ++dialogs; }
+        void ShowError(const std::string& text) override { errors.push_back(text); }
+    } print;
+    SetPrintUi(&print);
+    auto console = Console("alpha");
+    DevicePtr d = Device(*console, "alpha");
+    const std::string directory = dir_ + "/folder.rdx";
+    fs::create_directory(directory);
+    const std::string headerless = dir_ + "/plain.rdx";
+    WriteFile(headerless, "(Configuration of 'x' from 01.02.2003)\r\n  1.1.1 = y\r\n");
+    const std::string other = dir_ + "/other.rdx";
+    WriteFile(other, DeviceSaveHeader("x", {1, 2, 2003}, "1.0", -1, 0) + "[ORTEL A220] v1.0 / x\r\n  1.1.1 = y\r\n");
+    const std::string missing = dir_ + "/missing.rdx";
+    struct Case {
+        std::string path;
+        std::string restoreReason;  // empty: the type question comes
+        std::string editError;
+    } cases[] = {
+        {missing, FormatText(AppRes.loaderrormsg, std::strerror(ENOENT)),
+         FormatText(AppRes.cannotopenmsg, missing.c_str())},
+        {directory, FormatText(AppRes.loaderrormsg, std::strerror(EISDIR)),
+         FormatText(AppRes.cannotopenmsg, directory.c_str())},
+        {headerless, AppRes.cannotfindverinfmsg, AppRes.cannotfindverinfmsg},
+        {other, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        transfer_.log.clear();
+        dialog_.questions = 0;
+        int steps = 0;
+        Start_FileConfig_Dialog(d, true, [&] { ++steps; });
+        FileconfGotName(c.path, dir_);
+        EXPECT_EQ(steps, 1);
+        if (c.restoreReason.empty()) {
+            EXPECT_EQ(dialog_.questions, 1);
+            EXPECT_EQ(transfer_.log, std::vector<std::string>{});
+            continue;
+        }
+        EXPECT_EQ(dialog_.questions, 0);
+        EXPECT_EQ(transfer_.log, (std::vector<std::string>{
+                                     "error " + FormatText(AppRes.nottransconftomsg, "alpha", c.restoreReason.c_str())}));
+
+        transfer_.log.clear();
+        StartEditConfigFile();
+        FileconfGotName(c.path, dir_);
+        EXPECT_EQ(transfer_.log, std::vector<std::string>{"edit-error " + c.editError});
+        EXPECT_TRUE(OpenConfigEdits().empty());
+
+        print.errors.clear();
+        print.dialogs = 0;
+        StartPrintConfigFile();
+        FileconfGotName(c.path, dir_);
+        EXPECT_EQ(print.errors, std::vector<std::string>{c.editError});
+        EXPECT_EQ(print.dialogs, 0);
+        EXPECT_FALSE(PrintJobOpen());
+    }
+    EXPECT_EQ(console->Record().logins, 0);
 }
 
 TEST_F(FileConfig, OkWithoutAFileKeepsTheDialogForTheSameDevice)

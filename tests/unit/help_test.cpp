@@ -208,6 +208,24 @@ TEST_F(Help, OpenHelpReadsFromTheLibraryDirectory)
     OpenHelp(dir, HelpFileName("Deutsch"));  // a directory of that name
     EXPECT_TRUE(Empty());
 
+    // With an English file, a language without a good file of its own gets
+    // the English help; a language that has one keeps it.
+    fs::copy_file(ORTEL_HELP_EN, dir_ / "ortelcraft.hlp.en");
+    OpenHelp(dir, HelpFileName("English"));
+    const std::size_t english = ContentLinks.size();
+    ASSERT_GT(english, 2u);
+    for (const char* language : {"Deutsch", "Francais", "Italiano"}) {
+        ClearHelp();
+        OpenHelp(dir, HelpFileName(language));
+        EXPECT_EQ(ContentLinks.size(), english) << language;
+    }
+    std::ofstream(dir_ / "ortelcraft.hlp.fr") << "damaged";
+    ClearHelp();
+    OpenHelp(dir, HelpFileName("Francais"));
+    EXPECT_EQ(ContentLinks.size(), english);
+    OpenHelp(dir, HelpFileName("Dutch"));
+    EXPECT_EQ(ContentLinks.size(), 2u);
+
     const std::pair<const char*, const char*> files[] = {
         {"Deutsch", "ortelcraft.hlp.de"}, {"FRANCAIS", "ortelcraft.hlp.fr"},
         {"italiano", "ortelcraft.hlp.it"}, {"Dutch", "ortelcraft.hlp.nl"},

@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "tests/unit/listfile_fixture.h"
+#include "ui/newdev.h"
 #include "util/items.h"
 #include "util/system.h"
 
@@ -281,13 +284,194 @@ TEST_F(ListFileTest, SingleLineEdgeCases)
     }
 }
 
-TEST_F(ListFileTest, LibPathIsReadButNeverWritten)
+TEST_F(ListFileTest, OnlyTheUsersOwnLibPathIsWrittenBack)
 {
-    WriteText(UserFile(), "LIBPATH \"/opt/ortel lib\"\n");
+    const std::string system = home + "/system-list";
+    struct Case {
+        const char* name;
+        const char* systemLine;
+        const char* userLine;
+        const char* used;
+        const char* written;  // nullptr: no LIBPATH line
+    } cases[] = {
+        {"user's line", "", "LIBPATH \"/opt/ortel lib\"\n", "/opt/ortel lib",
+         "LIBPATH              \"/opt/ortel lib\"\n"},
+        {"system's line", "LIBPATH /usr/share/ortel\n", "", "/usr/share/ortel", nullptr},
+        {"both: the user's wins", "LIBPATH /usr/share/ortel\n", "LIBPATH /home/me/lib\n", "/home/me/lib",
+         "LIBPATH              \"/home/me/lib\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(system, c.systemLine);
+        WriteText(UserFile(), std::string("ACKQUIT 0\n") + c.userLine);
+        // Read, written back twice: the line stays where the table puts it.
+        for (int run = 0; run < 2; ++run) {
+            initglobals();
+            ASSERT_EQ(ReadCFGFile(system.c_str()), 0);
+            ASSERT_EQ(ReadCFGFile(), 0);
+            EXPECT_EQ(LibPath, c.used);
+            ASSERT_EQ(WriteCFGFile(), 0);
+            const std::string text = ReadText(UserFile());
+            if (!c.written) {
+                EXPECT_EQ(text.find("LIBPATH"), std::string::npos) << text;
+                continue;
+            }
+            const std::size_t at = text.find(c.written);
+            ASSERT_NE(at, std::string::npos) << text;
+            EXPECT_LT(text.find("PRINTCMD"), at);
+            EXPECT_LT(at, text.find("MAINWIDTH"));
+            EXPECT_EQ(text.find("LIBPATH", at + 1), std::string::npos);
+        }
+    }
+}
+
+namespace {
+
+// A stream that gives the first bytes of a text, then fails with EIO.
+struct FailingText {
+    std::string text;
+    std::size_t at = 0;
+};
+
+std::FILE* OpenFailingAfter(const std::string& text, std::size_t good)
+{
+    auto* state = new FailingText{text.substr(0, good)};
+    cookie_io_functions_t io{};
+    io.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+        auto* f = static_cast<FailingText*>(cookie);
+        if (f->at == f->text.size()) {
+            errno = EIO;
+            return -1;
+        }
+        std::size_t n = std::min(size, f->text.size() - f->at);
+        std::memcpy(buffer, f->text.data() + f->at, n);
+        f->at += n;
+        return static_cast<ssize_t>(n);
+    };
+    io.close = [](void* cookie) {
+        delete static_cast<FailingText*>(cookie);
+        return 0;
+    };
+    return fopencookie(state, "r", io);
+}
+
+// Runs check in a child process under the uid (when not -1); true when
+// the child ended with status 0.
+bool InChild(uid_t uid, const std::function<int()>& check)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        if (uid != static_cast<uid_t>(-1) && (setgid(uid) != 0 || setuid(uid) != 0))
+            _exit(99);
+        _exit(check());
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST_F(ListFileTest, UnreadableFilesAreReportedAndTheUserFileKept)
+{
+    const std::string listText = "ACKQUIT 0\nGroup \"Site\" 1 0 1\nDevice \"r1\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n"
+                                 "Device \"r2\" \"\" \"\" 1 \"10.0.0.2\" 0 3\nPRINTCMD \"lpr -Psite\"\n";
+    const std::size_t midSecondDevice = listText.find("r2") + 1;
+    const uid_t nobody = 65534;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        int error;
+        std::size_t devicesRead;
+        uid_t uid = static_cast<uid_t>(-1);
+    } cases[] = {
+        {"another owner's file (open)",
+         [&] {
+             WriteText(UserFile(), listText);
+             if (geteuid() == 0) {
+                 ASSERT_EQ(chown(home.c_str(), nobody, nobody), 0);
+                 ASSERT_EQ(chmod(UserFile().c_str(), 0600), 0);
+             } else {
+                 ASSERT_EQ(chmod(UserFile().c_str(), 0), 0);
+             }
+         },
+         EACCES, 0, geteuid() == 0 ? nobody : static_cast<uid_t>(-1)},
+        {"a directory (read)", [&] { std::filesystem::create_directory(UserFile()); }, EISDIR, 0},
+        {"an error in mid-file (read)",
+         [&] {
+             WriteText(UserFile(), listText);
+             UseListFileOpener([&](const std::string&) { return OpenFailingAfter(listText, midSecondDevice); });
+         },
+         EIO, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        initglobals();
+        std::filesystem::remove_all(UserFile());
+        c.arrange();
+        const bool isDir = std::filesystem::is_directory(UserFile());
+        const std::string before = isDir ? "" : ReadText(UserFile());
+        EXPECT_TRUE(InChild(c.uid, [&] {
+            std::string problem;
+            if (ReadCFGFile(nullptr, &problem) != ListFileUnreadable)
+                return 1;
+            if (problem != UserFile() + ": " + std::strerror(c.error)) {
+                std::fprintf(stderr, "problem: %s\n", problem.c_str());
+                return 2;
+            }
+            std::size_t devices = 0;
+            for (const auto& g : RootGroup->SubGroups)
+                devices += g->Devices.size();
+            if (devices != c.devicesRead || !UserListFileKept())
+                return 3;
+            // Something to write: the file would change if it were written.
+            AddDevice(NewDevice("new", "10.0.0.9"), false);
+            PrintCmd = "lpr -Pchanged";
+            return WriteCFGFile() == 0 ? 0 : 4;
+        }));
+        UseListFileOpener(nullptr);
+        if (isDir)
+            EXPECT_TRUE(std::filesystem::is_directory(UserFile()));
+        else
+            EXPECT_EQ(ReadText(UserFile()), before);
+        EXPECT_EQ(FilesIn(home), std::vector<std::string>{".ortelcraft"});
+        chown(home.c_str(), getuid(), getgid());
+    }
+
+    // The system file: reported, and the user's file still written.
+    const std::string system = home + "/system-dir";
+    std::filesystem::create_directory(system);
+    std::filesystem::remove_all(UserFile());
+    WriteText(UserFile(), listText);
+    initglobals();
+    std::string problem;
+    EXPECT_EQ(ReadCFGFile(system.c_str(), &problem), ListFileUnreadable);
+    EXPECT_EQ(problem, system + ": " + std::strerror(EISDIR));
     ASSERT_EQ(ReadCFGFile(), 0);
-    EXPECT_EQ(LibPath, "/opt/ortel lib");
+    EXPECT_FALSE(UserListFileKept());
+    PrintCmd = "lpr -Pchanged";
     ASSERT_EQ(WriteCFGFile(), 0);
-    EXPECT_EQ(ReadText(UserFile()).find("LIBPATH"), std::string::npos);
+    EXPECT_NE(ReadText(UserFile()).find("lpr -Pchanged"), std::string::npos);
+
+    // Only a missing file is no file: silent, and written at the end.
+    std::filesystem::remove(UserFile());
+    initglobals();
+    problem.clear();
+    EXPECT_EQ(ReadCFGFile(nullptr, &problem), ListFileMissing);
+    EXPECT_EQ(problem, "");
+    EXPECT_FALSE(UserListFileKept());
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserFile()));
+}
+
+TEST_F(ListFileTest, AFileWithRejectedLinesIsRewritten)
+{
+    WriteText(UserFile(), "Device \"bad\" \"\" \"\" 1 \"10.0.0.1\" 2 3\nGroup \"X\" 0 0 5\nACKQUIT 0\n");
+    ASSERT_EQ(ReadCFGFile(), 0);
+    EXPECT_FALSE(UserListFileKept());
+    ASSERT_EQ(WriteCFGFile(), 0);
+    const std::string text = ReadText(UserFile());
+    EXPECT_EQ(text.find("bad"), std::string::npos);
+    EXPECT_NE(text.find("ACKQUIT              0"), std::string::npos);
 }
 
 TEST_F(ListFileTest, BuiltTreeWritesItsOwnExpansion)
@@ -454,6 +638,108 @@ TEST_F(ListFileTest, SystemFileEntriesAreNotCopiedIntoTheUserFile)
     EXPECT_FALSE(copy->FromSystemFile);
     ASSERT_EQ(WriteCFGFile(), 0);
     EXPECT_NE(ReadText(UserFile()).find("sys-dev"), std::string::npos);
+}
+
+TEST_F(ListFileTest, SystemDevicesTheUserChangedLastAndAreNeverListedTwice)
+{
+    const std::string system = home + "/system-list";
+    WriteText(system,
+              "Device \"sys-a\" \"TZQ\" \"desk\" 1 \"10.0.0.1\" 0 3\n"
+              "Group \"Shared\" 0 0 1\n"
+              "Device \"sys-b\" \"\" \"\" 1 \"10.0.1.1\" 0 3\n"
+              "Device \"sys-c\" \"\" \"\" 0 \"/dev/ttyS0\" 0 3\n"
+              "Device \"sys-d\" \"\" \"\" 1 \"10.0.1.4\" 0 3\n"
+              "Device \"sys-e\" \"\" \"\" 1 \"10.0.1.5\" 0 3\n"
+              "Device \"sys-f\" \"\" \"\" 1 \"10.0.1.6\" 0 3\n"
+              "Group \"Other\" 0 0 1\n");
+    auto readBoth = [&] {
+        initglobals();
+        ASSERT_EQ(ReadCFGFile(system.c_str()), 0);
+        ASSERT_NE(ReadCFGFile(), ListFileUnreadable);
+    };
+    auto find = [](const std::string& name) {
+        DevicePtr found;
+        std::function<void(DeviceGroup&)> walk = [&](DeviceGroup& g) {
+            for (auto& d : g.Devices)
+                if (d->NameText() == name)
+                    found = d;
+            for (auto& sub : g.SubGroups)
+                walk(*sub);
+        };
+        walk(*RootGroup);
+        return found;
+    };
+    auto properties = [](InfoStruct& d, const std::string& description, const std::string& address,
+                         const std::string& password, int timeout) {
+        NewDeviceEntries e;
+        e.description = description;
+        e.password = password;
+        e.lan = address[0] != '/';
+        (e.lan ? e.address : e.port) = address;
+        e.check = d.CheckOnAdd != 0;
+        ApplyNewDeviceEntries(d, e, timeout);
+    };
+    readBoth();
+    const std::string untouched = Dump();
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(ReadText(UserFile()).find("sys-"), std::string::npos) << "nothing changed yet";
+    readBoth();
+    EXPECT_EQ(Dump(), untouched);
+
+    // Edited, readdressed and renamed (a check names it anew), moved,
+    // erased, a new password; sys-f stays as the system file has it.
+    DevicePtr a = find("sys-a");
+    properties(*a, "rack 2", "10.0.0.1", a->Password, 7);
+    DevicePtr b = find("sys-b");
+    b->Name = "renamed";  // what a check reports: no change of the user's
+    EXPECT_FALSE(b->EditedByUser);
+    properties(*b, "", "10.0.1.99", "", 3);
+    DevicePtr c = find("sys-c");
+    CurrGroup = RootGroup->SubGroups[0].get();
+    MoveDeviceToGroup(*RootGroup->SubGroups[1], c);
+    EraseDevice(find("sys-d"));  // no question without its hook
+    DevicePtr e = find("sys-e");
+    e->SavePassword = 0;  // a prompt's password that was not to be saved
+    properties(*e, "", "10.0.1.5", "typed later", 3);
+    EXPECT_EQ(e->SavePassword, 1);
+    for (const DevicePtr& d : {a, b, c, e})
+        EXPECT_TRUE(d->EditedByUser) << d->NameText();
+    EXPECT_FALSE(find("sys-f")->EditedByUser);
+    CurrGroup = RootGroup.get();
+    const std::string edited = Dump();
+    ASSERT_EQ(WriteCFGFile(), 0);
+    const std::string written = ReadText(UserFile());
+    for (const std::string& line :
+         {"EditedDevice \"sys-a\" 1 \"10.0.0.1\" \"sys-a\" \"" + PasswordItem(a->Password) +
+              "\" \"rack 2\" 1 \"10.0.0.1\" 0 7\n",
+          std::string("EditedDevice \"sys-b\" 1 \"10.0.1.1\" \"renamed\" \"\" \"\" 1 \"10.0.1.99\" 0 3\n"),
+          std::string("Group \"Other\" 0 1 1\nEditedDevice \"sys-c\" 0 \"/dev/ttyS0\" \"sys-c\" \"\" \"\" 0 "
+                      "\"/dev/ttyS0\" 0 3\n"),
+          std::string("ErasedDevice \"sys-d\" 1 \"10.0.1.4\"\n")})
+        EXPECT_NE(written.find(line), std::string::npos) << line << "\nin\n" << written;
+    EXPECT_EQ(written.find("sys-f"), std::string::npos) << written;
+
+    // Two restarts: the same tree each time, nothing twice, erased stays out.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        readBoth();
+        EXPECT_EQ(Dump(), edited);
+        EXPECT_EQ(find("sys-e")->Password, "typed later");
+        EXPECT_EQ(find("sys-a")->Password, a->Password);
+        ASSERT_EQ(WriteCFGFile(), 0);
+        EXPECT_EQ(ReadText(UserFile()), written);
+    }
+    // A reader that knows neither line shows the system file's devices.
+    std::string old;
+    for (std::size_t at = 0, end; at < written.size(); at = end + 1) {
+        end = written.find('\n', at);
+        std::string line = written.substr(at, end - at + 1);
+        if (line.rfind("EditedDevice", 0) != 0 && line.rfind("ErasedDevice", 0) != 0)
+            old += line;
+    }
+    WriteText(UserFile(), old);
+    readBoth();
+    EXPECT_EQ(Dump(), untouched);
 }
 
 TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)

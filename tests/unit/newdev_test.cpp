@@ -241,6 +241,12 @@ TEST(ApplyEntries, LanAndSerialRecords)
         EXPECT_EQ(d->VorpodiPort, 1);
         EXPECT_EQ(d->HexIds, 1);
         EXPECT_EQ(d->ConfigStatus, 0x40);
+        // A password typed here is saved, whatever a prompt's answer was;
+        // one left as it was keeps the choice.
+        EXPECT_EQ(d->SavePassword, 1);
+        EXPECT_TRUE(d->EditedByUser);
+        d->SavePassword = 0;
+        ApplyNewDeviceEntries(*d, Entries(lan), 7);
         EXPECT_EQ(d->SavePassword, 0);
     }
 }

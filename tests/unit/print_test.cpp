@@ -277,7 +277,8 @@ TEST(PrintDocument, NoDescriptionWritesNothing)
     context.Out = std::fopen(path, "w");
     context.DeviceType = "NONE";
     context.FirmVersion = "1.0";
-    EXPECT_EQ(PrintConfiguration(context), "No description file for NONE, firmware version 1.0.");
+    EXPECT_EQ(PrintConfiguration(context),
+              "No description file for NONE, firmware version 1.0.\nLibrary folder searched: " + LibPath);
     std::fclose(context.Out);
     EXPECT_EQ(fs::file_size(path), 0u);
     std::remove(path);

@@ -68,7 +68,7 @@ const char* const kExpectedOrder =
 const std::map<std::string, std::string> kExpectedFormats = {
     {"tftprecverror", "s"}, {"tftpserverror", "s"}, {"tftpunknownerror", "d"},
     {"reqsysinfomsg", "s"}, {"notreachmsg", "ss"}, {"transconffrommsg", "s"},
-    {"transconftomsg", "s"}, {"confirmdeldevicemsg", "s"}, {"confirmdelgroupmsg", "sd"}, {"tablelisttitle", "s"}, {"tableaddtitle", "s"}, {"printdevtitle", "s"},
+    {"transconftomsg", "s"}, {"confirmdeldevicemsg", "s"}, {"confirmdelgroupmsg", "sd"}, {"tablelisttitle", "s"}, {"tableaddtitle", "s"}, {"listreaderrormsg", "s"}, {"printdevtitle", "s"},
     {"settimetitle", "s"}, {"wizardtitle", "s"}, {"nottransconffrommsg", "ss"},
     {"nottransconftomsg", "ss"}, {"ioerrormsg", "s"}, {"loaderrormsg", "s"},
     {"writeerrormsg", "s"}, {"tftperrormsg", "s"}, {"transferlinesmsg", "d"},
@@ -83,6 +83,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printcmdstartmsg", "s"},
     {"printcmdearlymsg", "s"},
     {"printcmdstalledmsg", "s"},
+    {"libfoldermsg", "s"},
     {"notreachnamemsg", "sss"},
 };
 

@@ -14,6 +14,7 @@
 #include "config/table.h"
 #include "config/tablelist.h"
 #include "tests/unit/dialog_fixture.h"
+#include "tests/unit/number_cases.h"
 #include "util/nls.h"
 #include "util/resources.h"
 
@@ -543,3 +544,38 @@ TEST(TableListWidth, AutoIndexWidthsAreCutToSixtyFourOnce)
 }
 
 }  // namespace
+
+// Typed numbers in a row dialog: what fits is stored times its factor,
+// what leaves 32 bits is refused and the row takes the value it had.
+TEST_F(TableListTest, NumbersBeyondThirtyTwoBitsNeverReachARow)
+{
+    const std::size_t columns = std::size(numbercases::kFactors);
+    std::string body = "TABLE 1.9\n   DESCRIPTION \"Numbers\"\n   NUM_COLUMNS " + std::to_string(columns) + "\n";
+    for (std::size_t i = 0; i < columns; ++i)
+        body += numbercases::FieldLines("ENTRYFIELD_NUMERIC " + std::to_string(i + 1), numbercases::kFactors[i]) +
+                "   DESCRIPTION \"n" + std::to_string(i + 1) + "\"\n";
+    for (const numbercases::Case& c : numbercases::Cases()) {
+        SCOPED_TRACE("factor " + std::to_string(c.factor) + " typed " + c.typed);
+        Built numbers = dialogfixture::Build(body);
+        ASSERT_EQ(numbers.fields.size(), 1u);
+        TabField& table = AsTabField(*numbers.fields[0]);
+        SetTabDialogsView(table, &view);
+        std::string row = "<1.9>\n";
+        for (std::size_t i = 1; i <= columns; ++i)
+            row += "(1.9.1." + std::to_string(i) + ") = 120\n";
+        Fill(numbers, row);
+        const int column = static_cast<int>(
+            std::find(std::begin(numbercases::kFactors), std::end(numbercases::kFactors), c.factor) -
+            std::begin(numbercases::kFactors) + 1);
+        PopupListTable(table);
+        EditTabListList(table, 1);
+        ASSERT_TRUE(TabRowShown(table));
+        EXPECT_EQ(Col(table, column).UserEdit(c.typed), c.stored.has_value());
+        EXPECT_EQ(ApplyTabRow(table), TabRowResult::Stored);
+        ApplyTabListList(table);
+        ConfigDialogOK(*numbers.dialog);
+        const std::optional<std::string> value =
+            GetSNMPValue(*numbers.dialog->SNMPTree, MakeSNMPid("1.9.1." + std::to_string(column)));
+        EXPECT_EQ(value, c.stored.value_or("120"));
+    }
+}

@@ -17,6 +17,7 @@
 #include "config/wizardrun.h"
 #include "device/options.h"
 #include "device/sysinfo.h"
+#include "tests/unit/number_cases.h"
 #include "util/nls.h"
 #include "util/resources.h"
 
@@ -369,3 +370,90 @@ TEST(HostAddress, Eth0ElseTheDevicesSubnetElseEmpty)
 }
 
 }  // namespace
+
+// Typed numbers on a wizard page: what fits reaches the final text times
+// its factor, what leaves 32 bits is refused and the value stays.
+TEST_F(WizardRunTest, NumbersBeyondThirtyTwoBitsNeverReachTheFinalText)
+{
+    fs::remove(dir_ + "/steps.WIZ");
+    std::string wizard = "WIZARD numbers \"Numbers\" * \"ORTEL R4100\"\nON_INIT\n";
+    const std::size_t count = std::size(numbercases::kFactors);
+    for (std::size_t i = 1; i <= count; ++i)
+        wizard += "SET WIZARD.f" + std::to_string(i) + " \"120\"\n";
+    wizard += "SECTION \"numbers\"\n";
+    for (std::size_t i = 0; i < count; ++i)
+        wizard += numbercases::FieldLines("ENTRYFIELD_NUMERIC f" + std::to_string(i + 1), numbercases::kFactors[i]);
+    wizard += "ON_APPLY\n";
+    for (std::size_t i = 1; i <= count; ++i)
+        wizard += "SET CONFIG.1.9." + std::to_string(i) + " WIZARD.f" + std::to_string(i) + "\n";
+    std::ofstream(dir_ + "/numbers.WIZ") << wizard;
+
+    for (const numbercases::Case& c : numbercases::Cases()) {
+        SCOPED_TRACE("factor " + std::to_string(c.factor) + " typed " + c.typed);
+        texts_.clear();
+        WizardRun* run = Open(Device());
+        ASSERT_TRUE(run);
+        run->Forward();
+        ASSERT_EQ(run->State, 0);
+        const std::size_t at = static_cast<std::size_t>(
+            std::find(std::begin(numbercases::kFactors), std::end(numbercases::kFactors), c.factor) -
+            std::begin(numbercases::kFactors));
+        EXPECT_EQ(Field(*run, static_cast<int>(at)).UserEdit(c.typed), c.stored.has_value());
+        run->Forward();
+        ASSERT_EQ(texts_.size(), 1u);
+        const std::string line = "  1.9." + std::to_string(at + 1) + " = " + c.stored.value_or("120") + "\r\n";
+        EXPECT_NE(texts_[0].find(line), std::string::npos) << texts_[0];
+        dones_.back()(true);
+    }
+}
+
+// A value that doubles until it would pass the configuration size limit:
+// each action that would pass it stops with one line naming its wizard
+// line, the run goes on, and nothing is written at its end.
+TEST_F(WizardRunTest, AValueDoubledToTheLimitStopsAndWritesNothing)
+{
+    fs::remove(dir_ + "/steps.WIZ");
+    struct Case {
+        const char* name;
+        std::string init;
+        int firstStopped;  // the wizard line of the first action stopped
+    } cases[] = {
+        {"CAT", "SET WIZARD.a \"0123456789abcdef\"\n" + [] {
+             std::string lines;
+             for (int i = 0; i < 40; ++i)
+                 lines += "CAT WIZARD.a WIZARD.a\n";
+             return lines;
+         }(),
+         3 + 13},  // 16 bytes doubled 13 times is 131072
+        {"CPY", "SET CONFIG.1.9.1 \"" + std::string(1000, 'x') + "\"\n" + [] {
+             std::string lines;
+             for (int i = 0; i < 40; ++i)  // the tree grows into new rows of itself
+                 lines += "CPY CONFIG.1.9." + std::to_string(2 + i % 2) + " CONFIG.1.9\n";
+             return lines;
+         }(),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_ + "/grow.WIZ") << "WIZARD grow \"Grow\" * \"ORTEL R4100\"\nON_INIT\n" << c.init
+                                          << "SECTION \"one\"\nENTRYFIELD_TEXT b\nON_APPLY\n"
+                                             "SET CONFIG.1.9.3 WIZARD.a\n";
+        texts_.clear();
+        WizardRun* run = Open(Device());
+        ASSERT_TRUE(run);
+        testing::internal::CaptureStderr();
+        run->Forward();  // the body is read, ON_INIT runs
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(run->OverLimit);
+        const std::string first = std::string("wizard line ");
+        ASSERT_NE(err.find(first), std::string::npos) << err;
+        if (c.firstStopped) {
+            EXPECT_EQ(err.rfind(first + std::to_string(c.firstStopped) + ": CAT stopped", 0), 0u) << err;
+        }
+        EXPECT_EQ(err.find("wizard line 1:"), std::string::npos);
+        ASSERT_EQ(run->State, 0);
+        run->Forward();
+        EXPECT_TRUE(texts_.empty()) << "a run that hit the limit wrote to the device";
+        EXPECT_FALSE(IsWizardOpen(run));
+    }
+}
