@@ -1,26 +1,91 @@
 #include "config/scrollpage_x.h"
 
+#include <X11/IntrinsicP.h>
+#include <Xm/DrawingA.h>
 #include <Xm/Form.h>
+#include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
+// The page scrolls by moving the field form inside a plain drawing area of
+// the visible size, with a scroll bar of our own.  A scrolled window that
+// scrolls by itself keeps its visible area as a clipping drop site above
+// every input field, and the drag and drop manager rebuilds that part of
+// its tree for each field made or destroyed: a large dialog took seconds.
+//
+// The toolkit lets the keyboard reach only fields that are at least partly
+// in view, so the field with the focus is kept in view with a margin that
+// shows its neighbours.
+
 namespace {
 
-// The form follows the width of the visible area, whatever makes either
-// change (the dialog's size, the scroll bar coming or going, new fields).
-void MatchWidth(Widget window)
+struct PageParts {
+    Widget view = nullptr, form = nullptr, bar = nullptr;
+};
+
+PageParts Parts(Widget window)
 {
-    Widget clip = nullptr, form = nullptr;
-    XtVaGetValues(window, XmNclipWindow, &clip, XmNworkWindow, &form, nullptr);
-    if (!clip || !form)
+    PageParts p;
+    XtVaGetValues(window, XmNworkWindow, &p.view, XmNverticalScrollBar, &p.bar, nullptr);
+    if (p.view) {
+        WidgetList kids = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(p.view, XmNchildren, &kids, XmNnumChildren, &count, nullptr);
+        if (count)
+            p.form = kids[0];
+    }
+    return p;
+}
+
+int Height(Widget w)
+{
+    Dimension h = 0;
+    XtVaGetValues(w, XmNheight, &h, nullptr);
+    return h;
+}
+
+// Moves the form so that its row `top` is the first one shown.
+void ScrollTo(const PageParts& p, int top)
+{
+    const int range = std::max(0, Height(p.form) - Height(p.view));
+    top = std::clamp(top, 0, range);
+    if (p.form->core.y != -top)
+        XtMoveWidget(p.form, 0, static_cast<Position>(-top));
+    int value = 0;
+    XtVaGetValues(p.bar, XmNvalue, &value, nullptr);
+    if (XtIsManaged(p.bar) && value != top)
+        XmScrollBarSetValues(p.bar, top, Height(p.view), 0, 0, False);
+}
+
+// The form follows the width of the visible area, and the scroll bar the
+// heights of both, whatever makes either change.
+void Fit(Widget window)
+{
+    PageParts p = Parts(window);
+    if (!p.view || !p.form || !p.bar)
         return;
-    Dimension clipWidth = 0, formWidth = 0;
-    XtVaGetValues(clip, XmNwidth, &clipWidth, nullptr);
-    XtVaGetValues(form, XmNwidth, &formWidth, nullptr);
-    if (clipWidth > 1 && clipWidth != formWidth)
-        XtVaSetValues(form, XmNwidth, clipWidth, nullptr);
+    Dimension viewWidth = 0, formWidth = 0;
+    XtVaGetValues(p.view, XmNwidth, &viewWidth, nullptr);
+    XtVaGetValues(p.form, XmNwidth, &formWidth, nullptr);
+    if (viewWidth > 1 && viewWidth != formWidth)
+        XtVaSetValues(p.form, XmNwidth, viewWidth, nullptr);
+    const int view = std::max(1, Height(p.view)), form = std::max(1, Height(p.form));
+    if (form > view) {
+        const int top = std::clamp(-static_cast<int>(p.form->core.y), 0, form - view);
+        XtVaSetValues(p.bar, XmNminimum, 0, XmNmaximum, form, XmNsliderSize, view, XmNvalue, top, XmNincrement,
+                      std::max(1, view / 10), XmNpageIncrement, std::max(1, view - view / 10), nullptr);
+        if (!XtIsManaged(p.bar))
+            XtManageChild(p.bar);
+        ScrollTo(p, top);
+    } else {
+        if (XtIsManaged(p.bar))
+            XtUnmanageChild(p.bar);
+        if (p.form->core.y != 0)
+            XtMoveWidget(p.form, 0, 0);
+    }
 }
 
 void SizeChanged(Widget, XtPointer client, XEvent* event, Boolean*)
@@ -28,7 +93,60 @@ void SizeChanged(Widget, XtPointer client, XEvent* event, Boolean*)
     // A window made at its final size reports no change, and one shown with
     // its parent no mapping: then its first exposure counts.
     if (event->type == ConfigureNotify || event->type == MapNotify || event->type == Expose)
-        MatchWidth(static_cast<Widget>(client));
+        Fit(static_cast<Widget>(client));
+}
+
+void BarMoved(Widget, XtPointer client, XtPointer call)
+{
+    auto* cb = static_cast<XmScrollBarCallbackStruct*>(call);
+    ScrollTo(Parts(static_cast<Widget>(client)), cb->value);
+}
+
+// The scrolled page that holds w, or nullptr.
+Widget PageOf(Widget w)
+{
+    for (Widget p = w ? XtParent(w) : nullptr; p; p = XtParent(p))
+        if (XmIsScrolledWindow(p) && std::string_view(XtName(p)) == "PageScroller")
+            return p;
+    return nullptr;
+}
+
+// Scrolls so that w is in view with `margin` pixels above and below it
+// where the page has them.
+void Reveal(Widget window, Widget w, int margin)
+{
+    PageParts p = Parts(window);
+    if (!p.view || !p.form || !p.bar)
+        return;
+    Position x = 0, y = 0;
+    XtTranslateCoords(w, 0, 0, &x, &y);
+    Position formX = 0, formY = 0;
+    XtTranslateCoords(p.form, 0, 0, &formX, &formY);
+    const int top = y - formY, bottom = top + Height(w), view = Height(p.view);
+    margin = std::min(margin, std::max(0, (view - (bottom - top)) / 2));
+    int shown = -static_cast<int>(p.form->core.y);
+    if (top - margin < shown)
+        shown = top - margin;
+    else if (bottom + margin > shown + view)
+        shown = bottom + margin - view;
+    ScrollTo(p, shown);
+}
+
+// Before a key moves the focus, the field with the focus comes into view with room
+// for the next and the one before, so that Tab and Shift+Tab find them.
+void KeyPressed(Widget w, XtPointer, String action, XEvent* event, String*, Cardinal*)
+{
+    if (!event || event->type != KeyPress || w->core.being_destroyed || !action)
+        return;
+    // Only the keys that move the focus: the field stays where the user
+    // types and points.
+    const std::string_view name(action);
+    if (name.find("TabGroup") == name.npos && name.find("tab-group") == name.npos &&
+        name.find("Traverse") == name.npos && name.find("traverse") == name.npos)
+        return;
+    Widget focus = XmGetFocusWidget(w);
+    if (Widget page = PageOf(focus))
+        Reveal(page, focus, Height(Parts(page).view) / 3);
 }
 
 }  // namespace
@@ -41,42 +159,38 @@ ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal cou
         XtSetArg(a, const_cast<char*>(name), value);
         args.push_back(a);
     };
-    add(XmNscrollingPolicy, XmAUTOMATIC);
-    add(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    add(XmNscrollingPolicy, XmAPPLICATION_DEFINED);
+    add(XmNscrollBarDisplayPolicy, XmSTATIC);
     add(XmNshadowThickness, 0);
     add(XmNspacing, 0);
     ScrolledPage page;
     page.window = XtCreateWidget("PageScroller", xmScrolledWindowWidgetClass, parent, args.data(),
                                  static_cast<Cardinal>(args.size()));
-    page.form = XtVaCreateManagedWidget("Container", xmFormWidgetClass, page.window, XmNresizePolicy, XmRESIZE_ANY,
+    Widget bar = XtVaCreateWidget("VertScrollBar", xmScrollBarWidgetClass, page.window, XmNorientation, XmVERTICAL,
+                                  nullptr);
+    Widget view = XtVaCreateManagedWidget("ClipWindow", xmDrawingAreaWidgetClass, page.window, XmNresizePolicy,
+                                          XmRESIZE_NONE, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNshadowThickness, 0, nullptr);
+    XmScrolledWindowSetAreas(page.window, nullptr, bar, view);
+    page.form = XtVaCreateManagedWidget("Container", xmFormWidgetClass, view, XmNresizePolicy, XmRESIZE_ANY,
                                         nullptr);
     if (width > 1)
         XtVaSetValues(page.form, XmNwidth, static_cast<Dimension>(width), nullptr);
-    // The fields never scroll sideways.
-    Widget clip = nullptr, across = nullptr;
-    XtVaGetValues(page.window, XmNclipWindow, &clip, XmNhorizontalScrollBar, &across, nullptr);
-    if (across)
-        XtUnmanageChild(across);
-    for (Widget w : {page.window, clip, page.form})
-        if (w)
-            XtAddEventHandler(w, StructureNotifyMask | ExposureMask, False, SizeChanged, page.window);
-    // A field reached by the keyboard scrolls into view.
-    XtAddCallback(
-        page.window, XmNtraverseObscuredCallback,
-        [](Widget window, XtPointer, XtPointer call) {
-            auto* obscured = static_cast<XmTraverseObscuredCallbackStruct*>(call);
-            XmScrollVisible(window, obscured->traversal_destination, 4, 4);
-        },
-        nullptr);
+    for (Widget w : {page.window, view, page.form})
+        XtAddEventHandler(w, StructureNotifyMask | ExposureMask, False, SizeChanged, page.window);
+    for (const char* reason : {XmNvalueChangedCallback, XmNdragCallback, XmNincrementCallback,
+                               XmNdecrementCallback, XmNpageIncrementCallback, XmNpageDecrementCallback,
+                               XmNtoTopCallback, XmNtoBottomCallback})
+        XtAddCallback(bar, reason, BarMoved, page.window);
+    static bool hooked = false;
+    if (!hooked) {
+        XtAppAddActionHook(XtWidgetToApplicationContext(parent), KeyPressed, nullptr);
+        hooked = true;
+    }
     return page;
 }
 
 void ShowOnPage(Widget w)
 {
-    for (Widget p = w ? XtParent(w) : nullptr; p; p = XtParent(p)) {
-        if (XmIsScrolledWindow(p) && std::string_view(XtName(p)) == "PageScroller") {
-            XmScrollVisible(p, w, 4, 4);
-            return;
-        }
-    }
+    if (Widget page = PageOf(w))
+        Reveal(page, w, 4);
 }

@@ -25,6 +25,8 @@
 #include "util/system.h"
 #include "util/widgets.h"
 
+#include "config/scrollpage_x.h"
+
 namespace harness {
 
 namespace {
@@ -474,6 +476,9 @@ void FocusWidget(Widget w)
     if (shell)
         XSetInputFocus(XtDisplayOfObject(w), XtWindow(shell), RevertToParent, CurrentTime);
     Sync();
+    // A field below a page's visible part is scrolled to first, as a user
+    // would: the toolkit gives the focus only to what is in view.
+    ShowOnPage(w);
     XmProcessTraversal(w, XmTRAVERSE_CURRENT);
     Pump(50);
 }

@@ -117,11 +117,18 @@ XRectangle RectIn(Widget w, Widget other)
     return {static_cast<short>(x), static_cast<short>(y), width, height};
 }
 
+// The visible part of a page: the scrolled window's work area.
+Widget VisibleArea(Widget scroller)
+{
+    Widget clip = nullptr;
+    XtVaGetValues(scroller, XmNworkWindow, &clip, nullptr);
+    return clip;
+}
+
 // Whether w lies wholly in the visible part of the scrolled window.
 bool InView(Widget w, Widget scroller)
 {
-    Widget clip = nullptr;
-    XtVaGetValues(scroller, XmNclipWindow, &clip, nullptr);
+    Widget clip = VisibleArea(scroller);
     Dimension clipWidth = 0, clipHeight = 0;
     XtVaGetValues(clip, XmNwidth, &clipWidth, XmNheight, &clipHeight, nullptr);
     XRectangle r = RectIn(w, clip);
@@ -389,8 +396,7 @@ TEST_F(Screens, TheTallestSectionOfEveryDescriptionShowsItsLastFieldAfterScrolli
         EXPECT_TRUE(InView(lastWidget, scroller)) << "the last field \"" << last->LabelText() << "\" is out of reach";
         EXPECT_TRUE(harness::Viewable(lastWidget));
         // The field area keeps the width of its view: nothing to scroll sideways.
-        Widget clip = nullptr;
-        XtVaGetValues(scroller, XmNclipWindow, &clip, nullptr);
+        Widget clip = VisibleArea(scroller);
         Dimension clipWidth = 0, pageWidth = 0;
         PumpUntil([&] {
             XtVaGetValues(clip, XmNwidth, &clipWidth, nullptr);
