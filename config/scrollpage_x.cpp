@@ -71,7 +71,7 @@ void Fit(Widget window)
     XtVaGetValues(p.view, XmNwidth, &viewWidth, nullptr);
     XtVaGetValues(p.form, XmNwidth, &formWidth, nullptr);
     if (viewWidth > 1 && viewWidth != formWidth)
-        XtVaSetValues(p.form, XmNwidth, viewWidth, nullptr);
+        XtResizeWidget(p.form, viewWidth, p.form->core.height, p.form->core.border_width);
     const int view = std::max(1, Height(p.view)), form = std::max(1, Height(p.form));
     if (form > view) {
         const int top = std::clamp(-static_cast<int>(p.form->core.y), 0, form - view);
@@ -177,6 +177,8 @@ ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal cou
         XtVaSetValues(page.form, XmNwidth, static_cast<Dimension>(width), nullptr);
     for (Widget w : {page.window, view, page.form})
         XtAddEventHandler(w, StructureNotifyMask | ExposureMask, False, SizeChanged, page.window);
+    XtAddCallback(view, XmNresizeCallback, [](Widget, XtPointer client, XtPointer) { Fit(static_cast<Widget>(client)); },
+                  page.window);
     for (const char* reason : {XmNvalueChangedCallback, XmNdragCallback, XmNincrementCallback,
                                XmNdecrementCallback, XmNpageIncrementCallback, XmNpageDecrementCallback,
                                XmNtoTopCallback, XmNtoBottomCallback})
