@@ -121,7 +121,8 @@ TEST_F(PopupOnTheLan, CheckAsksTheDevice)
     UpdateDevice(device_);
     ASSERT_TRUE(Choose(label_, {"PCheckButton"}));
     ASSERT_TRUE(harness::PumpUntil([&] { return device_->State == eDevState_Ok; }, 10000));
-    EXPECT_EQ(Log(), "sysinfo ok\n");
+    // The simulator logs a read once the last acknowledgement is in.
+    EXPECT_TRUE(harness::PumpUntil([&] { return Log() == "sysinfo ok\n"; }, 3000)) << Log();
     EXPECT_EQ(device_->FullDeviceName, "SIMROUTER 100");
     std::vector<Widget> states;
     CollectNamed(FindView(DetailViewName)->TopWidget, "StateLabel", states);

@@ -219,7 +219,8 @@ TEST_F(WizardOnTheLan, AssistOnTwoMarkedDevicesOpensTwoDialogsWhileTheQueueGoesO
     EXPECT_FALSE(MarkedQueueBusy());
     // Checked first (not ready), then read; unconfigured: DEFAULT chosen.
     EXPECT_EQ(a->State, eDevState_Unconfigured);
-    EXPECT_EQ(Log(0), "sysinfo ok\nreadconfig ok\n");
+    // The simulator logs a read once the last acknowledgement is in.
+    EXPECT_TRUE(harness::PumpUntil([&] { return Log(0) == "sysinfo ok\nreadconfig ok\n"; }, 3000)) << Log(0);
     EXPECT_EQ(harness::DialogTitle(WizardForm(*first)), "Setup wizard for new-router");
     Widget list = Part(*first, "*FirstList");
     EXPECT_EQ(harness::ListItems(list), (std::vector<std::string>{"First setup", "Rename the device"}));
@@ -303,7 +304,7 @@ TEST_F(WizardOnTheLan, ButtonsByPlaceThenFinishWritesAndTheRecordTakesAddressAnd
     run = WaitForRun(d);
     ASSERT_TRUE(run);
     EXPECT_EQ(Count(Log(0), "refused"), 0) << Log(0);
-    EXPECT_EQ(Count(Log(0), "readconfig ok"), 2) << Log(0);
+    EXPECT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "readconfig ok") == 2; }, 3000)) << Log(0);
     EXPECT_EQ(harness::ListItems(Part(*run, "*FirstList")), std::vector<std::string>{"Rename the device"});
     Press(*run, "CancelButton");
     EXPECT_EQ(Count(Log(0), "writeconfig"), 1);
@@ -441,8 +442,7 @@ TEST_F(WizardOnTheLan, FiftyStartsAndCancelsLeaveNothingBehind)
         harness::Call(Part(*run, "CancelButton"), XmNactivateCallback);
         ASSERT_FALSE(RunOf(d));
     }
-    harness::Pump(100);
-    EXPECT_EQ(Count(Log(0), "readconfig ok"), 50);
+    EXPECT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "readconfig ok") == 50; }, 3000)) << Log(0);
     EXPECT_EQ(Count(Log(0), "writeconfig"), 0);
     EXPECT_TRUE(OpenWizardRuns().empty());
 }

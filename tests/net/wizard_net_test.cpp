@@ -119,7 +119,7 @@ TEST_F(WizardDevice, TheQueueGoesOnOnceForEveryDeviceWhateverBecomesOfIt)
     EXPECT_FALSE(RunOf(silent) || RunOf(refused) || RunOf(none));
     ASSERT_TRUE(RunOf(good));
     EXPECT_EQ(RunOf(good)->Selected, 0);  // DEFAULT, unconfigured
-    EXPECT_EQ(Count(Log(1), "readconfig ok"), 1) << Log(1);
+    EXPECT_TRUE(WaitFor([&] { return Count(Log(1), "readconfig ok") == 1; })) << Log(1);
 }
 
 TEST_F(WizardDevice, ErasedWhileOpenIsWrittenButNeitherChangedNorChecked)
@@ -160,7 +160,9 @@ TEST_F(WizardDevice, FiftyStartsAndCancelsLeaveNothingBehind)
         ASSERT_FALSE(RunOf(d));
     }
     EXPECT_EQ(ends, 50);
-    EXPECT_EQ(Count(Log(0), "readconfig ok"), 50);
+    // The simulator logs a read once the last acknowledgement is in, which
+    // may come after our side has already finished.
+    EXPECT_TRUE(WaitFor([&] { return Count(Log(0), "readconfig ok") == 50; })) << Log(0);
     EXPECT_EQ(Count(Log(0), "writeconfig"), 0);
     EXPECT_EQ(Count(Log(0), "sysinfo ok"), 1);  // checked once, unconfigured and ready since
 }
