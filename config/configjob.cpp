@@ -7,9 +7,8 @@
 #include "device/conftransfer.h"
 #include "device/headers.h"
 #include "device/net.h"
-#include "device/serial.h"
 #include "device/sysinfo.h"
-#include "device/tftp.h"
+#include "device/transfer.h"
 #include "device/worktimer.h"
 #include "device/writeconfig.h"
 #include "util/format_check.h"
@@ -57,26 +56,20 @@ void WriteFailed(ConfigJob& job)
 // The transfer itself; error gets the text of the error box.
 bool TransferConfiguration(const InfoStruct& device, const std::string& text, std::string& error)
 {
-    bool ok;
-    TransferScope scope;
     TransferAborted = false;
-    if (!device.IsSerial()) {
-        // No wait box: the program takes no input until the write ends.
-        TftpWaitCallback = nullptr;
-        TftpProgressCallback = ShowWriteBytes;
-        std::string request = device.Password + "writeconfig";
-        ok = TftpPut(device.IPAddress, request, text, device.Timeout) == 1;
-        WipeBytes(request.data(), request.size());
-        if (!ok)
-            error = FormatText(AppRes.tftperrormsg, TftpErrorText.c_str());
-    } else {
-        SerialLineCallback = ShowWriteLines;
-        ok = SerialWriteLines(SerialTarget(device), "writeconfig", text) == 1;
-        SerialLineCallback = nullptr;
-        if (!ok)
-            error = SerialErrorText;
-    }
-    return ok;
+    TransferRequest request;
+    request.Kind = TransferKind::kWrite;
+    request.Name = "writeconfig";
+    request.Data = text;
+    request.TimeoutSeconds = device.Timeout;
+    // No wait hook: the program takes no input until the write ends.
+    TransferHooks hooks;
+    hooks.TftpProgressCallback = ShowWriteBytes;
+    hooks.SerialLineCallback = ShowWriteLines;
+    TransferResult result = DeviceTransfer(device, request, hooks);
+    if (!result.Ok())
+        error = device.IsSerial() ? result.ErrorText() : FormatText(AppRes.tftperrormsg, result.ErrorText().c_str());
+    return result.Ok();
 }
 
 void SendNow(ConfigWrite& write)

@@ -2,14 +2,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <span>
 #include <utility>
 
-#include "device/firmware.h"
 #include "device/headers.h"
-#include "device/serial.h"
 #include "device/sysinfo.h"
-#include "device/tftp.h"
+#include "device/transfer.h"
 #include "device/worktimer.h"
 #include "util/format_check.h"
 #include "util/replacefile.h"
@@ -53,21 +50,26 @@ void Finish(const std::shared_ptr<Request>& request)
         done();
 }
 
-bool TransportBusy(const InfoStruct& device)
+// The hooks of a configuration transfer: the wait box, bytes or lines moved.
+TransferHooks BoxHooks()
 {
-    return device.IsSerial() ? SerialErrorText == SerialMessageText(SerialText::Busy)
-                             : TftpErrorText == TftpTextFormat(TftpText::kBusy);
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = TransferProgress;
+    hooks.TftpProgressCallback = ShowTransferBytes;
+    hooks.SerialLineCallback = ShowTransferLines;
+    return hooks;
 }
 
-bool PasswordRefused(const InfoStruct& device, const std::string& error)
+// Another module's transfer holds the transport: the request runs again
+// after it.  False when the transfer was not refused as busy, or without a
+// main loop to come back from.
+bool RetryWhenBusy(const TransferResult& result, WorkProc retry)
 {
-    return device.IsSerial() ? error == SerialMessageText(SerialText::PasswordRefused) : IsPasswordRefusal(error);
-}
-
-// The TFTP request name: the password, then the command.
-std::string DeviceRequest(const InfoStruct& device, const char* command)
-{
-    return device.Password + command;
+    if (result.Outcome != TransferOutcome::kBusy || !AddWorkTimer)
+        return false;
+    ConfigTransferBoxes().HideBoxes();
+    AddWorkTimer(kIdleRetryMs, std::move(retry));
+    return true;
 }
 
 // ---- Reading ----
@@ -81,49 +83,31 @@ void ReadNow(const ConfigReadPtr& read, bool askPassword)
     }
     ConfigTransferUi& ui = ConfigTransferBoxes();
     ui.PrepareBoxes(FormatText(AppRes.transconffrommsg, device->NameText().c_str()));
-    std::string text;
-    std::string error;
-    int length;
-    {
-        TransferScope scope;
-        TransferAborted = false;
-        if (!device->IsSerial()) {
-            TftpWaitCallback = TransferProgress;
-            TftpProgressCallback = ShowTransferBytes;
-            text.resize(kConfigReadLimit);
-            std::string request = DeviceRequest(*device, "readconfig");
-            length = TftpGet(device->IPAddress, request, std::span<char>(text.data(), text.size()), device->Timeout);
-            WipeBytes(request.data(), request.size());
-            text.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-            error = TftpErrorText;
-        } else {
-            SerialLineCallback = ShowTransferLines;
-            length = SerialReadCommand(SerialTarget(*device), "readconfig", text, kConfigReadLimit + 1);
-            SerialLineCallback = nullptr;
-            error = SerialErrorText;
-        }
-        if (length < 0 && TransportBusy(*device) && AddWorkTimer) {
-            // Another module's transfer holds the transport: try again after it.
-            ui.HideBoxes();
-            AddWorkTimer(kIdleRetryMs, [read, askPassword] { DoGetConfig(read, askPassword); });
-            return;
-        }
-    }
+    TransferAborted = false;
+    TransferRequest request;
+    request.Name = "readconfig";
+    request.Limit = kConfigReadLimit;
+    request.TimeoutSeconds = device->Timeout;
+    TransferResult result = DeviceTransfer(*device, request, BoxHooks());
+    if (RetryWhenBusy(result, [read, askPassword] { DoGetConfig(read, askPassword); }))
+        return;
     ui.HideBoxes();
-    if (length >= 0) {
+    if (result.Ok()) {
         if (read->Continuation)
-            read->Continuation(device, std::move(text));
+            read->Continuation(device, std::move(result.Text));
         Finish(read);
         return;
     }
-    if (askPassword && PasswordRefused(*device, error)) {
+    std::string error = result.ErrorText();
+    const bool refused = result.Outcome == TransferOutcome::kRefused;
+    if (askPassword && refused) {
         ui.AskPassword(
             device, [read](const DevicePtr&) { RetryGetConfig(read); },
             [read](const DevicePtr&) { GetConfigPwdCancelled(read); });
         return;
     }
     // A second refusal: the password typed into the prompt was wrong too.
-    if (PasswordRefused(*device, error))
+    if (refused)
         error = AppRes.pwdwrongmsg;
     std::string message = device->IsSerial()
                               ? error
@@ -188,42 +172,29 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
     }
     ConfigTransferUi& ui = ConfigTransferBoxes();
     ui.PrepareBoxes(FormatText(AppRes.transconftomsg, device->NameText().c_str()));
-    std::string error;
-    bool ok;
-    {
-        TransferScope scope;
-        TransferAborted = false;
-        if (!device->IsSerial()) {
-            TftpWaitCallback = TransferProgress;
-            TftpProgressCallback = ShowTransferBytes;
-            std::string request = DeviceRequest(*device, "writeconfig");
-            ok = TftpPut(device->IPAddress, request, restore->Buffer, device->Timeout) == 1;
-            WipeBytes(request.data(), request.size());
-            error = TftpErrorText;
-        } else {
-            SerialLineCallback = ShowTransferLines;
-            ok = SerialWriteLines(SerialTarget(*device), "writeconfig", restore->Buffer) == 1;
-            SerialLineCallback = nullptr;
-            error = SerialErrorText;
-        }
-        if (!ok && TransportBusy(*device) && AddWorkTimer) {
-            ui.HideBoxes();
-            AddWorkTimer(kIdleRetryMs, [restore, askPassword] { WriteConfigBuffer(restore, askPassword); });
-            return;
-        }
-    }
+    TransferAborted = false;
+    TransferRequest request;
+    request.Kind = TransferKind::kWrite;
+    request.Name = "writeconfig";
+    request.Data = restore->Buffer;
+    request.TimeoutSeconds = device->Timeout;
+    TransferResult result = DeviceTransfer(*device, request, BoxHooks());
+    if (RetryWhenBusy(result, [restore, askPassword] { WriteConfigBuffer(restore, askPassword); }))
+        return;
     ui.HideBoxes();
-    if (ok) {
+    if (result.Ok()) {
         Finish(restore);
         return;
     }
-    if (askPassword && PasswordRefused(*device, error)) {
+    std::string error = result.ErrorText();
+    const bool refused = result.Outcome == TransferOutcome::kRefused;
+    if (askPassword && refused) {
         ui.AskPassword(
             device, [restore](const DevicePtr&) { RetryWriteConfig(restore); },
             [restore](const DevicePtr&) { CancelWriteConfig(restore); });
         return;
     }
-    if (PasswordRefused(*device, error))
+    if (refused)
         error = AppRes.pwdwrongmsg;
     RestoreError(restore, device->IsSerial() ? error : FormatText(AppRes.tftperrormsg, error.c_str()));
 }

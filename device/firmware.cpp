@@ -36,17 +36,6 @@ std::string WriteFlashRequest(std::string_view password, int testMinutes)
     return std::string(password) + "writeflash_1_" + std::to_string(seconds);
 }
 
-bool IsPasswordRefusal(std::string_view errorText)
-{
-    constexpr std::string_view tail = "illegal tftp operation";
-    if (errorText.size() <= tail.size())
-        return false;
-    std::string_view end = errorText.substr(errorText.size() - tail.size());
-    return std::equal(end.begin(), end.end(), tail.begin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == b;
-    });
-}
-
 std::string FirmwareFileDate(std::string_view raw)
 {
     std::string date(raw.substr(0, 8));
@@ -270,17 +259,18 @@ void DoActivateImage()
     }
     g_switch->stage = SwitchStage::kRequest;
     ShowState(device, eDevState_Switching);
-    std::string request = ActivateImageRequest(device->Password, g_switch->image);
-    std::string error;
-    int result = RunTftp(nullptr, [&] {
-        return TftpGet(device->IPAddress, request, {}, kActivateImageTimeout);
-    }, error);
-    if (result != -1) {
+    TransferRequest request;
+    request.Kind = TransferKind::kCommand;
+    request.Name = ActivateImageRequest("", g_switch->image);
+    request.TimeoutSeconds = kActivateImageTimeout;
+    TransferResult result = DeviceTransfer(*device, request);
+    if (result.Ok()) {
         g_switch->stage = SwitchStage::kRestart;
         WaitAndRecheck(kRestartWaitSeconds, device, [](int ok) { FinishSwitch(ok); });
         return;
     }
-    if (IsPasswordRefusal(error)) {
+    const std::string& error = result.ErrorText();
+    if (result.Outcome == TransferOutcome::kRefused) {
         g_switch->stage = SwitchStage::kPassword;
         FirmwareBoxes().AskPassword(device, RetryActivateImage, CancelActivateImage);
         return;
@@ -425,28 +415,6 @@ void CheckOlderFirmware()
     _StartUpload2();
 }
 
-// XMODEM over the device's console.  The serial client sets its error text
-// only when the login fails or no receiver answers; other failures get a
-// text of their own.
-bool SendOverConsole(const InfoStruct& device, const std::vector<char>& data, std::string& error)
-{
-    auto savedCallback = SerialXmodemCallback;
-    std::string savedError = SerialErrorText;
-    TransferScope scope;
-    SerialXmodemCallback = UploadProgress;
-    int result = SerialXmodemSend(SerialTarget(device), std::string_view(data.data(), data.size()));
-    error = SerialErrorText;
-    if (result != 1 && error == SerialMessageText(SerialText::Busy)) {
-        SerialXmodemCallback = std::move(savedCallback);
-        SerialErrorText = std::move(savedError);
-        return false;
-    }
-    SerialXmodemCallback = nullptr;
-    if (result != 1 && error.empty())
-        error = Text(AppRes.xmodemerror, "The image could not be sent over the console");
-    return result == 1;
-}
-
 void UploadFirmware()
 {
     DevicePtr device = g_upload->device;
@@ -462,21 +430,24 @@ void UploadFirmware()
     ui.PrepareUploadBox();
 
     const std::vector<char>& data = g_upload->data;
-    std::string error;
-    bool sent = false;
-    bool refused = false;
-    if (device->IsSerial()) {
-        sent = SendOverConsole(*device, data, error);
-    } else {
-        std::string request = WriteFlashRequest(device->Password, g_upload->testMinutes);
-        int result = RunTftp(UploadProgress, [&] {
-            return TftpPut(device->IPAddress, request, {data.data(), data.size()}, device->Timeout);
-        }, error);
-        sent = result == 1;
-        refused = !sent && IsPasswordRefusal(error);
-    }
+    TransferRequest request;
+    request.Kind = TransferKind::kUpload;
+    request.Name = WriteFlashRequest("", g_upload->testMinutes);
+    request.Data = {data.data(), data.size()};
+    request.TimeoutSeconds = device->Timeout;
+    TransferHooks hooks;
+    hooks.TftpProgressCallback = UploadProgress;
+    hooks.SerialXmodemCallback = UploadProgress;
+    TransferResult result = DeviceTransfer(*device, request, hooks);
+    const bool sent = result.Ok();
+    std::string error = result.ErrorText();
+    // The console client tells only why a login or the start failed.
+    if (device->IsSerial() && !sent && error.empty())
+        error = Text(AppRes.xmodemerror, "The image could not be sent over the console");
     ui.HideUploadBox();
-    if (refused) {
+    // A console that refuses the login gets the error box, as every other
+    // failure of a console upload.
+    if (result.Outcome == TransferOutcome::kRefused && !device->IsSerial()) {
         // The image is kept for the next try.
         g_upload->stage = UploadStage::kPassword;
         ui.AskPassword(device, RetryUpload, CancelUploadPwd);

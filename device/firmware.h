@@ -47,10 +47,6 @@ inline constexpr std::uint32_t kNoUploadStatus = 0x100;  // ConfigStatus: the de
 std::string ActivateImageRequest(std::string_view password, int image);
 // "<password>writeflash_0", or with a trial time "<password>writeflash_1_<seconds>".
 std::string WriteFlashRequest(std::string_view password, int testMinutes);
-// True when a transport's error text is a device's refusal of the password:
-// it ends in "illegal tftp operation", compared without regard to case, with
-// at least one character before it.
-bool IsPasswordRefusal(std::string_view errorText);
 
 // The image file's date from the header's date field "DDMMYYYY" as "YYYYMMDD".
 std::string FirmwareFileDate(std::string_view rawDate);

@@ -15,11 +15,6 @@
 #include "util/format_check.h"
 #include "util/resources.h"
 
-std::function<void(int lines)> SerialLineCallback;
-std::function<void(int bytes, int block)> SerialXmodemCallback;
-std::function<int(const std::string& device, int found, int update)> SerialSearchCallback;
-std::string SerialErrorText;
-
 // The texts come from the application resources; before they are loaded
 // (tools and tests without a display) the same English wording stands in.
 // Busy and TooLong have no resource of their own yet.
@@ -142,23 +137,39 @@ void AppendLog(std::string* log, bool& full, const std::string& line)
     *log += '\n';
 }
 
-// Sets SerialErrorText for a failed login.
-void ReportLoginFailure(int result)
+TransferResult Result(TransferOutcome outcome, std::string text)
 {
-    if (result == -2)
-        SerialErrorText = SerialMessageText(SerialText::PasswordRefused);
-    else if (result == -3)
-        SerialErrorText = SerialMessageText(SerialText::Timeout);
+    TransferResult result;
+    result.Outcome = outcome;
+    result.SerialErrorText = std::move(text);
+    return result;
+}
+
+TransferResult TimedOut()
+{
+    return Result(TransferOutcome::kTimedOut, SerialMessageText(SerialText::Timeout));
+}
+
+// A failed login: -1 the port (error tells why), -2 the password, -3 no
+// prompt.
+TransferResult LoginFailure(int login, std::string error)
+{
+    if (login == -2)
+        return Result(TransferOutcome::kRefused, SerialMessageText(SerialText::PasswordRefused));
+    if (login == -3)
+        return TimedOut();
+    return Result(TransferOutcome::kFailed, std::move(error));
 }
 
 }  // namespace
 
 // ---- SerialPort ------------------------------------------------------------------------------
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path)
+std::unique_ptr<SerialPort> SerialPort::Open(const std::string& path, std::string* error)
 {
-    auto failed = [&path](int error) {
-        SerialErrorText = SerialOpenErrorText(path, error);
+    auto failed = [&path, error](int reason) {
+        if (error)
+            *error = SerialOpenErrorText(path, reason);
         return nullptr;
     };
     termios saved{};
@@ -365,7 +376,7 @@ int SerialConsoleLogin(SerialLink& link, const std::string& password, std::strin
 }
 
 SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command, const std::string& name,
-                                    std::string& out, std::size_t size)
+                                    std::string& out, std::size_t size, const std::function<void(int lines)>& lineHook)
 {
     out.clear();
     const std::size_t room = size > 0 ? size - 1 : 0;
@@ -389,8 +400,8 @@ SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command
         }
         out += piece;
         ++lines;
-        if (SerialLineCallback && link.NowMs() - lastHook >= kSerialLineHookMs) {
-            SerialLineCallback(lines);
+        if (lineHook && link.NowMs() - lastHook >= kSerialLineHookMs) {
+            lineHook(lines);
             lastHook = link.NowMs();
         }
     };
@@ -425,7 +436,8 @@ SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command
     return overflow ? SerialOutputEnd::Overflow : SerialOutputEnd::Prompt;
 }
 
-bool SerialSendLines(SerialLink& link, const std::string& command, std::string_view text)
+bool SerialSendLines(SerialLink& link, const std::string& command, std::string_view text,
+                     const std::function<void(int lines)>& lineHook)
 {
     if (!link.Write(command + "\r\r"))
         return false;
@@ -441,8 +453,8 @@ bool SerialSendLines(SerialLink& link, const std::string& command, std::string_v
         if (!link.Write(out))
             return false;
         ++lines;
-        if (SerialLineCallback && link.NowMs() - lastHook > kSerialLineHookMs) {
-            SerialLineCallback(lines);
+        if (lineHook && link.NowMs() - lastHook > kSerialLineHookMs) {
+            lineHook(lines);
             lastHook = link.NowMs();
         }
         link.Pause(kSerialWriteLinePauseMs);
@@ -597,10 +609,11 @@ std::vector<std::string> ExpandPortPattern(const std::string& pattern)
 
 // ---- operations --------------------------------------------------------------------------------
 
-int SerialLogin(const SerialTarget& device, std::unique_ptr<SerialPort>& port, std::string* log)
+int SerialLogin(const SerialTarget& device, std::unique_ptr<SerialPort>& port, std::string* log, std::string* error)
 {
-    SerialErrorText.clear();
-    port = SerialPort::Open(device.Port);
+    if (error)
+        error->clear();
+    port = SerialPort::Open(device.Port, error);
     if (!port)
         return -1;
     int result = SerialConsoleLogin(*port, device.Password, log);
@@ -618,22 +631,25 @@ void SerialClose(SerialPort& port)
 
 namespace {
 
-bool RefuseWhenBusy(const BusyGuard& guard)
+TransferResult Busy()
 {
-    if (guard.Acquired())
-        return false;
-    SerialErrorText = SerialMessageText(SerialText::Busy);
-    return true;
+    return Result(TransferOutcome::kBusy, SerialMessageText(SerialText::Busy));
 }
 
 // The start of every console operation: refused while another one runs,
-// else a login with a fresh error text.  nullptr on failure, with the text
-// set.
-std::unique_ptr<SerialPort> StartOperation(const BusyGuard& guard, const SerialTarget& device)
+// else a login.  nullptr on failure, with failure telling why.
+std::unique_ptr<SerialPort> StartOperation(const BusyGuard& guard, const SerialTarget& device,
+                                           TransferResult& failure)
 {
+    if (!guard.Acquired()) {
+        failure = Busy();
+        return nullptr;
+    }
     std::unique_ptr<SerialPort> port;
-    if (!RefuseWhenBusy(guard))
-        ReportLoginFailure(SerialLogin(device, port, nullptr));
+    std::string error;
+    int login = SerialLogin(device, port, nullptr, &error);
+    if (login != 0)
+        failure = LoginFailure(login, std::move(error));
     return port;
 }
 
@@ -643,10 +659,10 @@ bool MustComeWhole(const std::string& command)
     return command == "readconfig";
 }
 
-int ProbeUnguarded(const std::string& path)
+int ProbeUnguarded(const std::string& path, const TransferHooks& hooks)
 {
-    if (SerialSearchCallback)
-        SerialSearchCallback(path, 0, 1);
+    if (hooks.SerialSearchCallback)
+        hooks.SerialSearchCallback(path, 0, 1);
     std::unique_ptr<SerialPort> port;
     std::string log;
     if (SerialLogin(SerialTarget{path, "", ""}, port, &log) != 0)
@@ -659,59 +675,68 @@ int ProbeUnguarded(const std::string& path)
 
 }  // namespace
 
-int SerialReadCommand(const SerialTarget& device, const std::string& command, std::string& out,
-                      std::size_t size)
+TransferResult SerialReadCommand(const SerialTarget& device, const std::string& command, std::string& out,
+                                 std::size_t size, const TransferHooks& hooks)
 {
     out.clear();
     BusyGuard guard;
-    std::unique_ptr<SerialPort> port = StartOperation(guard, device);
+    TransferResult result;
+    std::unique_ptr<SerialPort> port = StartOperation(guard, device, result);
     if (!port)
-        return -1;
+        return result;
 
-    SerialOutputEnd end = SerialCollectOutput(*port, command, device.Name, out, size);
+    SerialOutputEnd end = SerialCollectOutput(*port, command, device.Name, out, size, hooks.SerialLineCallback);
     bool failed = end == SerialOutputEnd::NoEcho || end == SerialOutputEnd::WriteFailed;
     if (MustComeWhole(command) && (end == SerialOutputEnd::Silence || end == SerialOutputEnd::Overflow))
         failed = true;
     if (failed) {
-        SerialErrorText =
-            SerialMessageText(end == SerialOutputEnd::Overflow ? SerialText::TooLong : SerialText::Timeout);
         out.clear();
         port->Close();
-        return -1;
+        if (end == SerialOutputEnd::Overflow)
+            return Result(TransferOutcome::kFailed, SerialMessageText(SerialText::TooLong));
+        return TimedOut();
     }
     port->Write("x\r");
     port->Close();
-    return static_cast<int>(out.size());
+    result.Bytes = out.size();
+    return result;
 }
 
-int SerialWriteLines(const SerialTarget& device, const std::string& command, std::string_view text)
+TransferResult SerialWriteLines(const SerialTarget& device, const std::string& command, std::string_view text,
+                                const TransferHooks& hooks)
 {
     BusyGuard guard;
-    std::unique_ptr<SerialPort> port = StartOperation(guard, device);
+    TransferResult result;
+    std::unique_ptr<SerialPort> port = StartOperation(guard, device, result);
     if (!port)
-        return 0;
-    bool sent = SerialSendLines(*port, command, text);
+        return result;
+    bool sent = SerialSendLines(*port, command, text, hooks.SerialLineCallback);
     port->Close();
-    if (!sent) {
-        SerialErrorText = SerialMessageText(SerialText::Timeout);
-        return 0;
-    }
-    return 1;
+    if (!sent)
+        return TimedOut();
+    result.Bytes = text.size();
+    return result;
 }
 
-int SerialXmodemSend(const SerialTarget& device, std::string_view data)
+TransferResult SerialXmodemSend(const SerialTarget& device, std::string_view data, const TransferHooks& hooks)
 {
     BusyGuard guard;
-    std::unique_ptr<SerialPort> port = StartOperation(guard, device);
+    TransferResult result;
+    std::unique_ptr<SerialPort> port = StartOperation(guard, device, result);
     if (!port)
-        return 0;
-    XmodemResult result = XmodemResult::WriteFailed;
+        return result;
+    XmodemResult sent = XmodemResult::WriteFailed;
     if (port->Write("do /f/f\r"))
-        result = XmodemSend(*port, data, SerialXmodemCallback);
+        sent = XmodemSend(*port, data, hooks.SerialXmodemCallback);
     port->Close();
-    if (result == XmodemResult::NoNak || result == XmodemResult::WriteFailed)
-        SerialErrorText = SerialMessageText(SerialText::Timeout);
-    return result == XmodemResult::Done ? 1 : 0;
+    switch (sent) {
+    case XmodemResult::Done: result.Bytes = data.size(); return result;
+    case XmodemResult::NoNak:
+    case XmodemResult::WriteFailed: return TimedOut();
+    case XmodemResult::Cancelled:
+    case XmodemResult::TooManyErrors: break;
+    }
+    return Result(TransferOutcome::kFailed, "");
 }
 
 void AddSer(std::vector<std::string>& addrs, const std::string& path)
@@ -719,21 +744,22 @@ void AddSer(std::vector<std::string>& addrs, const std::string& path)
     addrs.push_back(path);
 }
 
-void SearchSer(std::vector<std::string>& addrs, const std::string& pattern)
+TransferResult SearchSer(std::vector<std::string>& addrs, const std::string& pattern, const TransferHooks& hooks)
 {
     addrs.clear();
     BusyGuard guard;
-    if (RefuseWhenBusy(guard))
-        return;
+    if (!guard.Acquired())
+        return Busy();
     for (const std::string& path : ExpandPortPattern(pattern))
-        if (ProbeUnguarded(path))
+        if (ProbeUnguarded(path, hooks))
             AddSer(addrs, path);
+    return {};
 }
 
 int ProbeSerialDevice(const std::string& path)
 {
     BusyGuard guard;
-    if (RefuseWhenBusy(guard))
+    if (!guard.Acquired())
         return 0;
-    return ProbeUnguarded(path);
+    return ProbeUnguarded(path, {});
 }

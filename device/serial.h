@@ -4,9 +4,9 @@
 //
 // Every operation opens the port, logs in, works and closes the port again.
 // The operations are synchronous and serve one at a time: one that is started
-// while another runs (from a hook, say) is refused as busy.  The hooks are
-// never cleared by the client; every caller sets or clears each hook that it
-// needs before each operation.
+// while another runs (from a hook, say) is refused as busy.  Each takes the
+// hooks of its operation (the Serial... members of TransferHooks) and returns
+// how it ended, with the failure's text in SerialErrorText.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/transfer.h"
 
 // What the console needs to know of a device record: where it is, how to log
 // in and how its command prompt begins.  Copied in, so a record that goes away
@@ -39,22 +40,11 @@ struct SerialTarget {
     std::string Name;
 };
 
-// ---- hooks and the error text ----------------------------------------------
+// ---- the error texts ---------------------------------------------------------
 
-// Told about the number of lines collected or sent, at most every 500 ms.
-extern std::function<void(int lines)> SerialLineCallback;
-// Told after every block that the device acknowledged: the data bytes sent so
-// far and the number of the next block.
-extern std::function<void(int bytes, int block)> SerialXmodemCallback;
-// Told before each port is probed; its result is not used.
-extern std::function<int(const std::string& device, int found, int update)> SerialSearchCallback;
-// Text of the last failure; emptied at the start of every login, read, write
-// and upload.
-extern std::string SerialErrorText;
-
-// The texts that the client reports in SerialErrorText.  A caller that must
-// tell a refused password from other failures compares SerialErrorText with
-// SerialMessageText(SerialText::PasswordRefused).
+// The texts that the client reports in SerialErrorText: a time-out (the
+// outcome kTimedOut), a refused password (kRefused), a busy client (kBusy)
+// and output too long for a configuration read.
 enum class SerialText { Timeout, PasswordRefused, Busy, TooLong };
 const char* SerialMessageText(SerialText which);
 // The text for a port that cannot be opened or is no terminal: the port and
@@ -118,8 +108,9 @@ public:
 class SerialPort final : public SerialLink {
 public:
     // Opens path the way a login does (open, set, close, wait 300 ms, open and
-    // set again).  nullptr when the path cannot be opened or is no terminal.
-    static std::unique_ptr<SerialPort> Open(const std::string& path);
+    // set again).  nullptr when the path cannot be opened or is no terminal;
+    // error (when given) then gets SerialOpenErrorText.
+    static std::unique_ptr<SerialPort> Open(const std::string& path, std::string* error = nullptr);
     ~SerialPort() override;
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -166,13 +157,15 @@ enum class SerialOutputEnd {
 
 // Sends command and collects its output up to the prompt (a line beginning
 // with name, or ":/" when name is empty): the lines joined with "\r\n", at
-// most size - 1 bytes.  Calls SerialLineCallback on the way.
+// most size - 1 bytes.  Tells lineHook (a SerialLineCallback) on the way.
 SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command, const std::string& name,
-                                    std::string& out, std::size_t size);
+                                    std::string& out, std::size_t size,
+                                    const std::function<void(int lines)>& lineHook = {});
 
 // Sends command, "\r\r" and every line of text followed by "\r", dropping the
-// echo.  false when a write failed.
-bool SerialSendLines(SerialLink& link, const std::string& command, std::string_view text);
+// echo, telling lineHook on the way.  false when a write failed.
+bool SerialSendLines(SerialLink& link, const std::string& command, std::string_view text,
+                     const std::function<void(int lines)>& lineHook = {});
 
 enum class XmodemResult {
     Done,           // every block acknowledged
@@ -204,27 +197,32 @@ std::vector<std::string> ExpandPortPattern(const std::string& pattern);
 // ---- operations ---------------------------------------------------------------------
 
 // Opens the port and logs in: 0 with the open port, -1 when the port cannot be
-// opened, -2 when the device refused the password, -3 when no prompt came.
-// Closes the port itself on failure.
-int SerialLogin(const SerialTarget& device, std::unique_ptr<SerialPort>& port, std::string* log);
+// opened (error, when given, tells why), -2 when the device refused the
+// password, -3 when no prompt came.  Closes the port itself on failure.
+int SerialLogin(const SerialTarget& device, std::unique_ptr<SerialPort>& port, std::string* log,
+                std::string* error = nullptr);
 // Same as port->Close().
 void SerialClose(SerialPort& port);
 
-// Runs a console command: the number of bytes stored in out (lines joined
-// with "\r\n", at most size - 1), or -1 on failure.  A "readconfig" must come
-// whole: one that ends without its prompt or does not fit fails.
-int SerialReadCommand(const SerialTarget& device, const std::string& command, std::string& out,
-                      std::size_t size);
+// Runs a console command: out gets the output (lines joined with "\r\n", at
+// most size - 1 bytes), Bytes its length; emptied on failure.  A "readconfig"
+// must come whole: one that ends without its prompt or does not fit fails.
+TransferResult SerialReadCommand(const SerialTarget& device, const std::string& command, std::string& out,
+                                 std::size_t size, const TransferHooks& hooks = {});
 
-// Sends text to the console command line by line: 1, or 0 on failure.
-int SerialWriteLines(const SerialTarget& device, const std::string& command, std::string_view text);
+// Sends text to the console command line by line.
+TransferResult SerialWriteLines(const SerialTarget& device, const std::string& command, std::string_view text,
+                                const TransferHooks& hooks = {});
 
-// Uploads a firmware image: 1 when every block was acknowledged, else 0.
-int SerialXmodemSend(const SerialTarget& device, std::string_view data);
+// Uploads a firmware image: ok when every block was acknowledged.  A receiver
+// that cancels or refuses a block too often fails without a text.
+TransferResult SerialXmodemSend(const SerialTarget& device, std::string_view data, const TransferHooks& hooks = {});
 
 // The ports of pattern on which a device of the supported families answers,
-// in pattern order.  Tests pass their own pattern.
-void SearchSer(std::vector<std::string>& addrs, const std::string& pattern = kSerialPortPattern);
+// in pattern order; busy (and none) while another operation runs.  Tests pass
+// their own pattern.
+TransferResult SearchSer(std::vector<std::string>& addrs, const std::string& pattern = kSerialPortPattern,
+                         const TransferHooks& hooks = {});
 void AddSer(std::vector<std::string>& addrs, const std::string& path);
 // 1 when a device answers on path.
 int ProbeSerialDevice(const std::string& path);

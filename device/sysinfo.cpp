@@ -8,22 +8,14 @@
 #include <vector>
 
 #include "device/queue.h"
-#include "device/serial.h"
-#include "device/tftp.h"
 #include "device/worktimer.h"
 
-bool TransferAborted = false;
 SysinfoRequestProc SysinfoRequester;
 
 namespace {
 
-// The largest answer taken from the TFTP server; only its first 2047 bytes
-// are used.
-constexpr std::size_t kTftpAnswerLimit = 65536;
 // How often a check that waits for a running transfer tries again.
 constexpr unsigned long kDeferredRetryMs = 100;
-
-int g_transfers = 0;
 
 bool SameNoCase(std::string_view a, std::string_view b)
 {
@@ -373,78 +365,34 @@ eDevState StateFromSysinfo(const InfoStruct& device)
 
 // ---- The request ---------------------------------------------------------------
 
-void AbortTransfer()
-{
-    TransferAborted = true;
-}
-
-TransferScope::TransferScope()
-{
-    ++g_transfers;
-}
-
-TransferScope::~TransferScope()
-{
-    --g_transfers;
-}
-
-bool TransferScope::Active()
-{
-    return g_transfers > 0;
-}
-
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait)
 {
-    TransferScope scope;
     TransferAborted = false;
     text.clear();
     error.clear();
-    int length;
-    if (!device.IsSerial()) {
-        // Refused while another transfer runs: that transfer keeps its hooks
-        // and its error text.
-        auto savedWait = TftpWaitCallback;
-        auto savedProgress = TftpProgressCallback;
-        std::string savedError = TftpErrorText;
-        TftpWaitCallback = wait;
-        TftpProgressCallback = nullptr;
-        std::vector<char> buffer(kTftpAnswerLimit);
-        length = TftpGet(device.IPAddress, "sysinfo", buffer, timeoutSeconds);
-        if (length < 0 && TftpErrorText == TftpTextFormat(TftpText::kBusy)) {
-            error = TftpErrorText;
-            TftpWaitCallback = std::move(savedWait);
-            TftpProgressCallback = std::move(savedProgress);
-            TftpErrorText = std::move(savedError);
-            return SysinfoResult::kBusy;
-        }
-        if (length < 0) {
-            error = TftpErrorText;
-            return TransferAborted ? SysinfoResult::kCancelled : SysinfoResult::kFailed;
-        }
-        text.assign(buffer.data(), std::min<std::size_t>(static_cast<std::size_t>(length), kSysinfoBufferSize - 1));
-    } else {
-        auto savedLine = SerialLineCallback;
-        std::string savedError = SerialErrorText;
-        SerialLineCallback = nullptr;
-        SerialTarget target(device);
-        length = SerialReadCommand(target, "sysinfo", text, kSysinfoBufferSize);
-        if (length < 0 && SerialErrorText == SerialMessageText(SerialText::Busy)) {
-            error = SerialErrorText;
-            SerialLineCallback = std::move(savedLine);
-            SerialErrorText = std::move(savedError);
-            return SysinfoResult::kBusy;
-        }
-        if (length < 0) {
-            error = SerialErrorText;
-            text.clear();
-            return SysinfoResult::kFailed;
-        }
+    TransferRequest request;
+    request.Name = "sysinfo";
+    request.WithPassword = false;
+    request.Limit = kSysinfoBufferSize - 1;
+    request.Cut = true;
+    request.TimeoutSeconds = timeoutSeconds;
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = wait;
+    TransferResult result = DeviceTransfer(device, request, hooks);
+    if (result.Outcome == TransferOutcome::kBusy) {
+        error = result.ErrorText();
+        return SysinfoResult::kBusy;
     }
+    if (!result.Ok()) {
+        error = result.ErrorText();
+        return TransferAborted ? SysinfoResult::kCancelled : SysinfoResult::kFailed;
+    }
+    text = std::move(result.Text);
     // The answer is a text: it ends at its first NUL.
     if (std::size_t nul = text.find('\0'); nul != std::string::npos)
         text.resize(nul);
-    return length > 0 ? SysinfoResult::kAnswered : SysinfoResult::kEmpty;
+    return result.Bytes > 0 ? SysinfoResult::kAnswered : SysinfoResult::kEmpty;
 }
 
 // ---- The check -----------------------------------------------------------------
@@ -596,22 +544,4 @@ void DropDeferredChecks()
 {
     g_deferred.clear();
     g_retryScheduled = false;
-}
-
-int RunTftp(const std::function<void(int, int)>& progress, const std::function<int()>& transfer, std::string& error)
-{
-    auto savedWait = TftpWaitCallback;
-    auto savedProgress = TftpProgressCallback;
-    std::string savedError = TftpErrorText;
-    TransferScope scope;
-    TftpWaitCallback = nullptr;
-    TftpProgressCallback = progress;
-    int result = transfer();
-    error = TftpErrorText;
-    if (result == -1 && error == TftpTextFormat(TftpText::kBusy)) {
-        TftpWaitCallback = std::move(savedWait);
-        TftpProgressCallback = std::move(savedProgress);
-        TftpErrorText = std::move(savedError);
-    }
-    return result;
 }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "device/device.h"
+#include "device/transfer.h"
 
 inline constexpr std::size_t kSysinfoBufferSize = 2048;  // the answer is kept to 2047 bytes
 
@@ -68,35 +69,10 @@ enum class SysinfoResult {
     kBusy,       // the transport is busy with another transfer; nothing was sent
 };
 
-// Set by AbortTransfer, cleared at the start of every request.
-extern bool TransferAborted;
-// The Cancel of the wait boxes of the system-information request and of the
-// configuration transfers.
-void AbortTransfer();
-
-// Held for as long as a transfer runs whose hooks can dispatch events; a
-// check asked for meanwhile waits for the transfer.  Every module that runs
-// a transfer from the event loop holds one.
-class TransferScope {
-public:
-    TransferScope();
-    ~TransferScope();
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-    static bool Active();
-};
-
-// Runs one TFTP transfer with the progress hook given and no wait hook,
-// inside a TransferScope; error gets TftpErrorText.  A client that is busy
-// with another transfer refuses it: that transfer keeps its hooks and its
-// error text, and error gets the refusal.
-int RunTftp(const std::function<void(int, int)>& progress, const std::function<int()>& transfer, std::string& error);
-
-// Asks the device once.  For a LAN device wait is the TFTP wait hook (none:
-// no hook); the serial console has no wait hook.  text gets the answer
-// (at most 2047 bytes, up to its first NUL), error the transport's error
-// text for kFailed and kBusy.  A busy transport is left as it was: its
-// hooks and its error text are those of the running transfer.
+// Asks the device once (clearing the abort flag first).  For a LAN device
+// wait is the TFTP wait hook (none: no hook); the serial console has no wait
+// hook.  text gets the answer (at most 2047 bytes, up to its first NUL),
+// error the transport's error text for kFailed and kBusy.
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait);
 

@@ -15,18 +15,7 @@
 #include "util/format_check.h"
 #include "util/resources.h"
 
-std::function<int(int)> TftpWaitCallback;
-std::function<void(int, int)> TftpProgressCallback;
-std::function<int(const std::string&, int, int)> TftpSearchCallback;
-std::string TftpErrorText;
 int TftpBlockSize = 1024;
-
-void ResetTftpCallbacks()
-{
-    TftpWaitCallback = nullptr;
-    TftpProgressCallback = nullptr;
-    TftpSearchCallback = nullptr;
-}
 
 // The texts come from the application resources; before they are loaded
 // (tools and tests without a display) the same English wording stands in.
@@ -91,13 +80,6 @@ struct BusyGuard {
     }
 };
 
-struct HookReset {
-    ~HookReset()
-    {
-        ResetTftpCallbacks();
-    }
-};
-
 class Socket {
 public:
     explicit Socket(int fd)
@@ -120,12 +102,13 @@ private:
     int fd_;
 };
 
-// Sends through the socket and calls the caller's hooks.  Each hook is
-// copied before the call, so a hook that clears the hooks stays alive.
+// Sends through the socket and calls the transfer's hooks, copied in at
+// the start so that nothing a hook does to the caller's set changes them.
 class SocketIo : public tftp::TftpIo {
 public:
-    SocketIo(int fd, std::string interfaceName = {})
+    SocketIo(int fd, const TransferHooks& hooks, std::string interfaceName = {})
         : fd_(fd)
+        , hooks_(hooks)
         , interface_(std::move(interfaceName))
     {
     }
@@ -149,19 +132,16 @@ public:
     }
     int Wait(int ticks) override
     {
-        auto hook = TftpWaitCallback;
-        return hook ? hook(ticks) : 1;
+        return hooks_.TftpWaitCallback ? hooks_.TftpWaitCallback(ticks) : 1;
     }
     void Progress(int bytes, int block) override
     {
-        auto hook = TftpProgressCallback;
-        if (hook)
-            hook(bytes, block);
+        if (hooks_.TftpProgressCallback)
+            hooks_.TftpProgressCallback(bytes, block);
     }
     int Search(int found, int update) override
     {
-        auto hook = TftpSearchCallback;
-        return hook ? hook(interface_, found, update) : 1;
+        return hooks_.TftpSearchCallback ? hooks_.TftpSearchCallback(interface_, found, update) : 1;
     }
     std::string SendError() override
     {
@@ -170,6 +150,7 @@ public:
 
 private:
     int fd_;
+    const TransferHooks hooks_;
     std::string interface_;
     int error_ = 0;
 };
@@ -264,37 +245,43 @@ int OpenSocket()
     return socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
 }
 
-// Common part of a read and a write.  Returns false with TftpErrorText set
-// when the request could not go out.
-bool StartTransfer(tftp::Transfer& t, SocketIo& io)
+TransferResult Result(TransferOutcome outcome, std::string text)
 {
-    if (t.Start(io))
-        return true;
-    TftpErrorText = FailureText(t);
-    return false;
+    TransferResult result;
+    result.Outcome = outcome;
+    result.TftpErrorText = std::move(text);
+    return result;
 }
 
-int SearchOne(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
-    std::uint32_t broadcastAddress, const std::string& interfaceName)
+// A failed transfer: a time-out, the device's refusal of the password, or
+// another failure.
+TransferResult FailedTransfer(const tftp::Transfer& t)
 {
-    if (auto hook = TftpSearchCallback)
-        hook(interfaceName, static_cast<int>(addrs.size()), 1);
+    std::string text = FailureText(t);
+    TransferOutcome outcome = TransferOutcome::kFailed;
+    if (t.failure() == tftp::Failure::kTimeout)
+        outcome = TransferOutcome::kTimedOut;
+    else if (IsPasswordRefusal(text))
+        outcome = TransferOutcome::kRefused;
+    return Result(outcome, std::move(text));
+}
+
+// One interface of a search; a receive failure ends it with the text set.
+TransferResult SearchOne(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
+    std::uint32_t broadcastAddress, const std::string& interfaceName, const TransferHooks& hooks)
+{
+    if (hooks.TftpSearchCallback)
+        hooks.TftpSearchCallback(interfaceName, static_cast<int>(addrs.size()), 1);
     Socket sock(OpenSocket());
-    SocketIo io(sock.fd(), interfaceName);
+    SocketIo io(sock.fd(), hooks, interfaceName);
     int on = 1;
-    if (sock.fd() < 0 || setsockopt(sock.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-        TftpErrorText = std::strerror(errno);
-        return -1;
-    }
+    if (sock.fd() < 0 || setsockopt(sock.fd(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0)
+        return Result(TransferOutcome::kFailed, std::strerror(errno));
     auto request = tftp::Search::Request(fileName);
-    if (request.empty()) {
-        TftpErrorText = std::strerror(ENAMETOOLONG);
-        return -1;
-    }
-    if (!io.Send(request, broadcastAddress, 69)) {
-        TftpErrorText = io.SendError();
-        return -1;
-    }
+    if (request.empty())
+        return Result(TransferOutcome::kFailed, std::strerror(ENAMETOOLONG));
+    if (!io.Send(request, broadcastAddress, 69))
+        return Result(TransferOutcome::kFailed, io.SendError());
     tftp::Search search(addrs, timeoutSeconds);
     Receiver receiver(sock.fd());
     while (!search.done()) {
@@ -303,120 +290,98 @@ int SearchOne(std::string_view fileName, std::vector<std::string>& addrs, int ti
         if (r.kind == Received::kTimeout) {
             search.OnTick();
         } else if (r.kind == Received::kError) {
-            TftpErrorText = FormatText(TftpTextFormat(TftpText::kRecv), std::strerror(r.error));
-            return 0;
+            return Result(TransferOutcome::kOk,
+                FormatText(TftpTextFormat(TftpText::kRecv), std::strerror(r.error)));
         } else {
             search.OnPacket(receiver.packet(r), r.addr, r.port, io);
         }
     }
-    return 0;
+    return {};
 }
 
-bool RefuseWhenBusy()
+TransferResult Busy()
 {
-    if (!g_busy)
-        return false;
-    TftpErrorText = TftpTextFormat(TftpText::kBusy);
-    return true;
+    return Result(TransferOutcome::kBusy, TftpTextFormat(TftpText::kBusy));
 }
-
-} // namespace
-
-namespace {
-
-enum class Outcome { kNotStarted, kFailed, kDone };
 
 // Resolves host, opens a socket and runs the transfer that make builds for
-// the device's address; the error text tells why it did not end well.
+// the device's address.
 template <class Make>
-Outcome RunTransferTo(std::string_view host, Make make, std::size_t* stored = nullptr)
+TransferResult RunTransferTo(std::string_view host, const TransferHooks& hooks, Make make)
 {
     std::uint32_t addr = 0;
-    if (!ResolveHost(host, addr)) {
-        TftpErrorText = TftpTextFormat(TftpText::kResolve);
-        return Outcome::kNotStarted;
-    }
+    if (!ResolveHost(host, addr))
+        return Result(TransferOutcome::kFailed, TftpTextFormat(TftpText::kResolve));
     Socket sock(OpenSocket());
-    if (sock.fd() < 0) {
-        TftpErrorText = std::strerror(errno);
-        return Outcome::kNotStarted;
-    }
-    SocketIo io(sock.fd());
+    if (sock.fd() < 0)
+        return Result(TransferOutcome::kFailed, std::strerror(errno));
+    SocketIo io(sock.fd(), hooks);
     tftp::Transfer t = make(addr);
-    if (!StartTransfer(t, io))
-        return Outcome::kNotStarted;
+    if (!t.Start(io))
+        return Result(TransferOutcome::kFailed, FailureText(t));
     Run(t, io, sock.fd());
-    if (t.state() != tftp::Transfer::State::kDone) {
-        TftpErrorText = FailureText(t);
-        return Outcome::kFailed;
-    }
-    if (stored)
-        *stored = t.stored();
-    return Outcome::kDone;
+    if (t.state() != tftp::Transfer::State::kDone)
+        return FailedTransfer(t);
+    TransferResult result;
+    result.Bytes = t.stored();
+    return result;
 }
 
 } // namespace
 
-int TftpGet(std::string_view host, std::string_view fileName, std::span<char> buffer, int timeoutSeconds)
+TransferResult TftpGet(std::string_view host, std::string_view fileName, std::span<char> buffer,
+    int timeoutSeconds, const TransferHooks& hooks)
 {
-    // A refused request leaves the running transfer's hooks alone.
-    if (RefuseWhenBusy())
-        return -1;
+    if (g_busy)
+        return Busy();
     BusyGuard busy;
-    HookReset reset;
-    TftpErrorText.clear();
-    std::size_t stored = 0;
-    Outcome outcome = RunTransferTo(
-        host,
-        [&](std::uint32_t addr) {
-            return tftp::Transfer::Read(fileName, TftpBlockSize, timeoutSeconds, addr,
-                {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
-        },
-        &stored);
-    return outcome == Outcome::kDone ? static_cast<int>(stored) : -1;
+    return RunTransferTo(host, hooks, [&](std::uint32_t addr) {
+        return tftp::Transfer::Read(fileName, TftpBlockSize, timeoutSeconds, addr,
+            {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
+    });
 }
 
-int TftpPut(std::string_view host, std::string_view fileName, std::span<const char> data, int timeoutSeconds)
+TransferResult TftpPut(std::string_view host, std::string_view fileName, std::span<const char> data,
+    int timeoutSeconds, const TransferHooks& hooks)
 {
-    if (RefuseWhenBusy())
-        return -1;
+    if (g_busy)
+        return Busy();
     BusyGuard busy;
-    HookReset reset;
-    TftpErrorText.clear();
-    Outcome outcome = RunTransferTo(host, [&](std::uint32_t addr) {
+    TransferResult result = RunTransferTo(host, hooks, [&](std::uint32_t addr) {
         return tftp::Transfer::Write(fileName, TftpBlockSize, timeoutSeconds, addr,
             {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
     });
-    switch (outcome) {
-    case Outcome::kNotStarted: return -1;
-    case Outcome::kFailed: return 0;
-    case Outcome::kDone: break;
-    }
-    return 1;
+    if (result.Ok())
+        result.Bytes = data.size();
+    return result;
 }
 
-int _SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
-    std::uint32_t broadcastAddress, const std::string& interfaceName)
+TransferResult _SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
+    std::uint32_t broadcastAddress, const std::string& interfaceName, const TransferHooks& hooks)
 {
-    if (RefuseWhenBusy())
-        return -1;
+    if (g_busy)
+        return Busy();
     BusyGuard busy;
-    return SearchOne(fileName, addrs, timeoutSeconds, broadcastAddress, interfaceName);
+    return SearchOne(fileName, addrs, timeoutSeconds, broadcastAddress, interfaceName, hooks);
 }
 
-int SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
-    const std::vector<std::string>* interfaceNames)
+TransferResult SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
+    const std::vector<std::string>* interfaceNames, const TransferHooks& hooks)
 {
     addrs.clear();
-    if (RefuseWhenBusy())
-        return -1;
+    if (g_busy)
+        return Busy();
     BusyGuard busy;
+    TransferResult result;
     for (const auto& i : ListBroadcastInterfaces()) {
         if (interfaceNames &&
             std::find(interfaceNames->begin(), interfaceNames->end(), i.name) == interfaceNames->end())
             continue;
-        if (SearchOne(fileName, addrs, timeoutSeconds, i.broadcast, i.name) < 0)
-            return -1;
+        TransferResult one = SearchOne(fileName, addrs, timeoutSeconds, i.broadcast, i.name, hooks);
+        if (!one.Ok())
+            return one;
+        if (!one.TftpErrorText.empty())
+            result = std::move(one);
     }
-    return 0;
+    return result;
 }

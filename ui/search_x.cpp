@@ -137,41 +137,30 @@ void ShowResult(int picture, const char* text)
 int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<std::string>& addrs,
                   std::string& error)
 {
-    // The hooks are put back afterwards: a transfer that this search was
-    // refused beside keeps its own.
-    auto savedWait = TftpWaitCallback;
-    auto savedSearch = TftpSearchCallback;
     TransferScope scope;
-    TftpSearchCallback = SearchProgress;
-    TftpWaitCallback = nullptr;
+    TransferHooks hooks;
+    hooks.TftpSearchCallback = SearchProgress;
     Progress.cancelled = false;
-    int result = SearchTFTP("sysinfo", addrs, LanSearchTimeout, interfaceNames);
-    if (result < 0)
-        error = TftpErrorText;
-    TftpWaitCallback = std::move(savedWait);
-    TftpSearchCallback = std::move(savedSearch);
-    return result;
+    TransferResult result = SearchTFTP("sysinfo", addrs, LanSearchTimeout, interfaceNames, hooks);
+    if (result.Ok())
+        return 0;
+    error = result.TftpErrorText;
+    return -1;
 }
 
 // The serial part: false when the console client was busy, with its text in
 // error.
 bool SearchSerialPart(std::vector<std::string>& paths, std::string& error)
 {
-    auto savedSearch = SerialSearchCallback;
-    const std::string busy = SerialMessageText(SerialText::Busy);
-    std::string savedError = SerialErrorText;
-    SerialErrorText.clear();
     TransferScope scope;
-    SerialSearchCallback = SearchProgress;
+    TransferHooks hooks;
+    hooks.SerialSearchCallback = SearchProgress;
     Progress.cancelled = false;
-    SearchSer(paths, SerialSearchPattern);
-    SerialSearchCallback = std::move(savedSearch);
-    if (SerialErrorText == busy) {
-        error = busy;
-        SerialErrorText = std::move(savedError);
-        return false;
-    }
-    return true;
+    TransferResult result = SearchSer(paths, SerialSearchPattern, hooks);
+    if (result.Ok())
+        return true;
+    error = result.SerialErrorText;
+    return false;
 }
 
 class RunningFlag {

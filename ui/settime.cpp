@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "device/firmware.h"
 #include "device/sysinfo.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
@@ -62,11 +61,15 @@ std::string SetTimeRequestName(std::string_view password, std::string_view timeP
 
 SetTimeResult SendSetTimeRequest(const InfoStruct& device, std::string_view timePart, std::string& error)
 {
+    // Always a TFTP request, also for a device on a console (which has no
+    // address to send it to).
     const std::string name = SetTimeRequestName(device.Password, timePart);
-    int result = RunTftp(nullptr, [&] { return TftpGet(device.IPAddress, name, {}, kSetTimeTimeout); }, error);
-    if (result != -1)
+    TransferScope scope;
+    TransferResult result = TftpGet(device.IPAddress, name, {}, kSetTimeTimeout);
+    error = result.TftpErrorText;
+    if (result.Ok())
         return SetTimeResult::kSent;
-    return IsPasswordRefusal(error) ? SetTimeResult::kRefused : SetTimeResult::kFailed;
+    return result.Outcome == TransferOutcome::kRefused ? SetTimeResult::kRefused : SetTimeResult::kFailed;
 }
 
 std::string TextAfterChange(std::string_view text, std::size_t start, std::size_t end, std::string_view inserted)

@@ -300,19 +300,20 @@ TEST_F(LanSearch, NoSecondTransferWhileTheSearchWaits)
 
     // From a timer inside the search: a read is refused as busy, and a check
     // waits for the end of the search.
-    int get = 0;
+    TransferOutcome get = TransferOutcome::kOk;
     std::string getError;
     bool checkRanDuring = false;
     After(500, [&] {
         std::vector<char> buffer(2048);
-        get = TftpGet(DeviceAddr(0), "sysinfo", buffer, 1);
-        getError = TftpErrorText;
+        TransferResult r = TftpGet(DeviceAddr(0), "sysinfo", buffer, 1);
+        get = r.Outcome;
+        getError = r.TftpErrorText;
         CheckDevice(known);
         checkRanDuring = known->NameText() != "old";
     });
     LanSearchTimeout = 2;
     SearchDevices(0, nullptr);
-    EXPECT_EQ(get, -1);
+    EXPECT_EQ(get, TransferOutcome::kBusy);
     EXPECT_EQ(getError, "Another transfer is still running");
     EXPECT_FALSE(checkRanDuring);
     EXPECT_EQ(CurrGroup->Devices.size(), 3u) << "the known device and the two others";
@@ -328,7 +329,8 @@ TEST_F(LanSearch, SearchBesideAWaitingTransferIsRefused)
     // the read keeps its hooks.
     int waits = 0;
     bool searched = false;
-    TftpWaitCallback = [&](int) {
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = [&](int) {
         ++waits;
         if (!searched) {
             searched = true;
@@ -337,8 +339,8 @@ TEST_F(LanSearch, SearchBesideAWaitingTransferIsRefused)
         return 1;
     };
     std::vector<char> buffer(64);
-    int got = TftpGet("192.0.2.250", "sysinfo", buffer, 2);
-    EXPECT_EQ(got, -1);
+    TransferResult got = TftpGet("192.0.2.250", "sysinfo", buffer, 2, hooks);
+    EXPECT_FALSE(got.Ok());
     EXPECT_TRUE(searched);
     EXPECT_GT(waits, 1) << "the read's wait hook stayed";
     EXPECT_TRUE(CurrGroup->Devices.empty());

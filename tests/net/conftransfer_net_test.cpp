@@ -66,12 +66,10 @@ protected:
         InitDeviceGroups();
         SetConfigTransferUi(&ui_);
         ConfigSaveClock = Feb2003;
-        ResetTftpCallbacks();
     }
     void TearDown() override
     {
         SetConfigTransferUi(nullptr);
-        ResetTftpCallbacks();
     }
 
     // The simulator on device host k with this configuration.

@@ -62,7 +62,6 @@ protected:
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
         ConfigSaveClock = conftest::Feb2003;
-        ResetTftpCallbacks();
         const auto& host = testnet::TheLan()->devices[0];
         // The device sends LF line ends; the saved file has CR LF.
         std::string config = ReadAll(Data + "/cfg/router-full.cfg");

@@ -42,7 +42,6 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         firmwaretest::StartFresh(views_, ui_);
-        ResetTftpCallbacks();
         image_ = testimage::Make({.size = 2 * 1024 * 1024, .seed = 3});
         testimage::Write(files_ / "image.bin", image_);
     }
@@ -52,7 +51,6 @@ protected:
         ViewList.clear();
         SetFirmwareUi(nullptr);
         AckFirmSwitch = 1;
-        ResetTftpCallbacks();
     }
 
     void StartSim(const std::vector<std::string>& options = {}) { sim_ = firmwaresim::StartSim(state_.path(), options); }

@@ -57,7 +57,6 @@ protected:
         InstallSysinfo();
         InstallSysinfoBoxes();
         InitDeviceGroups();
-        ResetTftpCallbacks();
     }
     void TearDown() override { InitDeviceGroups(); }
 

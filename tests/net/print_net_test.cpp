@@ -64,7 +64,6 @@ protected:
         PrintClock = Feb2003;
         ConfigSaveClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
-        ResetTftpCallbacks();
     }
     void TearDown() override
     {

@@ -87,7 +87,6 @@ protected:
         }
         InitDeviceGroups();
         InstallSetTimeDialog();
-        ResetTftpCallbacks();
         Timers.clear();
         AddWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
         Now = kT;
@@ -273,8 +272,11 @@ TEST_F(SetTimeDialogTest, RefusedPasswordAsksOnce)
             // A second refusal says that the password was wrong.
             EXPECT_TRUE(BoxShows(FormatText(AppRes.tftperrormsg, AppRes.pwdwrongmsg)))
                 << (SetTimeMessageBox() ? harness::MessageLines(SetTimeMessageBox()) : "no box");
-            EXPECT_NE(TftpErrorText.find("access denied - Illegal TFTP operation"), std::string::npos) << TftpErrorText;
             EXPECT_NE(sim.Log().find("time_p refused\ntime_p refused\n"), std::string::npos) << sim.Log();
+            // The text of the refusal that the request gets is the device's.
+            std::string error;
+            EXPECT_EQ(SendSetTimeRequest(*device, "time_p12304501022024", error), SetTimeResult::kRefused);
+            EXPECT_NE(error.find("access denied - Illegal TFTP operation"), std::string::npos) << error;
             Pixmap symbol = None;
             XtVaGetValues(SetTimeMessageBox(), XmNsymbolPixmap, &symbol, nullptr);
             EXPECT_EQ(symbol, GetPixmap(ePixmap_Error));
@@ -332,8 +334,9 @@ TEST_F(SetTimeDialogTest, SilentDeviceGivesTheErrorBoxAfterASecond)
     double took = testnet::Seconds(start);
     EXPECT_GE(took, 0.9);
     EXPECT_LT(took, 2.5);
-    EXPECT_TRUE(BoxShows(FormatText(AppRes.tftperrormsg, TftpErrorText.c_str())));
-    EXPECT_FALSE(TftpErrorText.empty());
+    const std::string timedOut = TftpTextFormat(TftpText::kTimeout);
+    EXPECT_TRUE(BoxShows(FormatText(AppRes.tftperrormsg, timedOut.c_str())));
+    EXPECT_FALSE(timedOut.empty());
 }
 
 TEST_F(SetTimeDialogTest, DeviceWithoutClockAndSerialDevice)
@@ -394,8 +397,10 @@ TEST_F(SetTimeDialogTest, SimulatorLogsMalformedTimes)
 {
     Sim sim;
     for (const char* part : {"time_p1230450102202", "time_p12304531022024", "time_p25304501022024", "time_pabc"})
-        EXPECT_EQ(TftpGet(sim.Addr(), part, {}, 1), -1) << part;
-    EXPECT_EQ(TftpGet(sim.Addr(), "time_p12304501022024", {}, 1), 0) << TftpErrorText;
+        EXPECT_FALSE(TftpGet(sim.Addr(), part, {}, 1).Ok()) << part;
+    TransferResult r = TftpGet(sim.Addr(), "time_p12304501022024", {}, 1);
+    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_EQ(r.Bytes, 0u);
     EXPECT_TRUE(harness::PumpUntil([&] { return sim.Log().find("time_p ok\n") != std::string::npos; }));
     const std::string log = sim.Log();
     EXPECT_NE(log.find("time_p malformed 1230450102202\n"), std::string::npos) << log;

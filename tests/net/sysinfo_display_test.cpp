@@ -55,7 +55,6 @@ protected:
         harness::OpenAppWithMainForm();
         InstallSysinfoBoxes();
         InitDeviceGroups();
-        ResetTftpCallbacks();
     }
     void TearDown() override
     {

@@ -27,7 +27,6 @@ protected:
     void SetUp() override
     {
         ORTEL_REQUIRE_LAN();
-        ResetTftpCallbacks();
         InitDeviceGroups();
         SysinfoRequester = nullptr;
     }
@@ -35,7 +34,6 @@ protected:
     {
         SysinfoRequester = nullptr;
         DropDeferredChecks();
-        ResetTftpCallbacks();
         InitDeviceGroups();
     }
 
@@ -163,7 +161,8 @@ TEST_F(SysinfoNet, AnotherModulesTransferKeepsItsHooks)
     bool nestedRan = true;
     eDevState during = eDevState_Checking;
     // A transfer that holds no TransferScope: the transport itself refuses.
-    TftpWaitCallback = [&](int) {
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = [&](int) {
         if (waits++ == 0) {
             nestedRan = CheckDeviceStatus(other);
             during = other->State;
@@ -171,8 +170,9 @@ TEST_F(SysinfoNet, AnotherModulesTransferKeepsItsHooks)
         return 1;
     };
     std::vector<char> buffer(4096);
-    int n = TftpGet(slowAddr, "sysinfo", buffer, 5);
-    EXPECT_EQ(n, static_cast<int>(kConfigured.size())) << TftpErrorText;
+    TransferResult r = TftpGet(slowAddr, "sysinfo", buffer, 5, hooks);
+    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_EQ(r.Bytes, kConfigured.size());
     EXPECT_GT(waits, 1);  // its own hook stayed in place
     EXPECT_FALSE(nestedRan);
     EXPECT_EQ(during, eDevState_Ok);  // left as it was

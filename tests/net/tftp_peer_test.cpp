@@ -74,10 +74,11 @@ TEST_P(PeerTest, ReadsByteExact)
         WriteAll(dir_ / "file", data);
         chmod((dir_ / "file").c_str(), 0666);
         std::vector<char> buffer(200000);
-        int n = TftpGet(Host(), "file", buffer, 3);
-        ASSERT_EQ(n, static_cast<int>(size)) << TftpErrorText;
-        EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), n), data));
-        EXPECT_EQ(TftpErrorText, "");
+        TransferResult r = TftpGet(Host(), "file", buffer, 3);
+        ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+        ASSERT_EQ(r.Bytes, size);
+        EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), data));
+        EXPECT_EQ(r.TftpErrorText, "");
     }
 }
 
@@ -88,11 +89,14 @@ TEST_P(PeerTest, WritesByteExact)
     for (std::size_t size : {std::size_t{70001}, static_cast<std::size_t>(inForce) * 4, std::size_t{0}}) {
         std::string data = RandomBytes(size, static_cast<unsigned>(size) + 1);
         std::string name = "up" + std::to_string(size);
-        TftpProgressCallback = [&](int bytes, int block) {
+        TransferHooks hooks;
+        hooks.TftpProgressCallback = [&](int bytes, int block) {
             progressBytes = bytes;
             lastBlock = block;
         };
-        ASSERT_EQ(TftpPut(Host(), name, data, 3), 1) << TftpErrorText;
+        TransferResult r = TftpPut(Host(), name, data, 3, hooks);
+        ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+        EXPECT_EQ(r.Bytes, size);
         // atftpd closes the file only after its last ACK has gone out.
         std::string stored;
         for (int i = 0; i < 100 && (stored = ReadAll(dir_ / name)).size() < size; ++i)
@@ -100,18 +104,18 @@ TEST_P(PeerTest, WritesByteExact)
         EXPECT_TRUE(testnet::SameBytes(stored, data));
         EXPECT_EQ(progressBytes, static_cast<int>(size));
         EXPECT_EQ(lastBlock, static_cast<int>(size / inForce + 1));
-        EXPECT_FALSE(TftpProgressCallback); // every return clears the hooks
     }
 }
 
 TEST_P(PeerTest, MissingFileCarriesTheServersText)
 {
     std::vector<char> buffer(100);
-    EXPECT_EQ(TftpGet(Host(), "no-such-file", buffer, 3), -1);
+    TransferResult r = TftpGet(Host(), "no-such-file", buffer, 3);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
     std::string format = TftpTextFormat(TftpText::kServer);
     std::string prefix = format.substr(0, format.find("%s"));
-    EXPECT_EQ(TftpErrorText.substr(0, prefix.size()), prefix) << TftpErrorText;
-    EXPECT_GT(TftpErrorText.size(), prefix.size());
+    EXPECT_EQ(r.TftpErrorText.substr(0, prefix.size()), prefix) << r.TftpErrorText;
+    EXPECT_GT(r.TftpErrorText.size(), prefix.size());
 }
 
 std::string Name(const testing::TestParamInfo<PeerTest::ParamType>& info)

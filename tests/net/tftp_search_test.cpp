@@ -47,7 +47,6 @@ protected:
         ORTEL_REQUIRE_LAN();
         ASSERT_TRUE(testnet::TheLan()->lanB) << "run with --second-lan";
         ASSERT_EQ(testnet::TheLan()->devices.size(), 3u);
-        ResetTftpCallbacks();
     }
 
     static Names Sorted(Names v)
@@ -81,16 +80,18 @@ TEST_F(SearchTest, FindsEachDeviceOnce)
 {
     Names found{"stale"};
     std::vector<std::tuple<std::string, int, int>> calls;
-    TftpSearchCallback = [&](const std::string& name, int count, int update) {
+    TransferHooks hooks;
+    hooks.TftpSearchCallback = [&](const std::string& name, int count, int update) {
         calls.emplace_back(name, count, update);
         return 1;
     };
     auto start = Clock::now();
-    ASSERT_EQ(SearchTFTP("sysinfo", found, 1), 0) << TftpErrorText;
+    TransferResult r = SearchTFTP("sysinfo", found, 1, nullptr, hooks);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
     EXPECT_LT(Seconds(start), 4);
     // Device 1 answers on both interfaces and twice on each: listed once.
     EXPECT_EQ(Sorted(found), AllDevices());
-    EXPECT_EQ(TftpErrorText, "");
+    EXPECT_EQ(r.TftpErrorText, "");
     // One update before each interface's request, interfaces in order.
     std::vector<std::pair<std::string, int>> firsts;
     for (auto& [name, count, update] : calls)
@@ -99,7 +100,6 @@ TEST_F(SearchTest, FindsEachDeviceOnce)
     ASSERT_EQ(firsts.size(), 2u);
     EXPECT_EQ(firsts[0], std::make_pair(std::string("eth0"), 0));
     EXPECT_EQ(firsts[1].first, "eth1");
-    EXPECT_TRUE(TftpSearchCallback); // a search leaves the hooks
 
     // Every answer was ended by the client.
     for (auto& s : states_) {
@@ -113,29 +113,31 @@ TEST_F(SearchTest, InterfaceFilter)
 {
     Names found;
     Names lanB{"eth1"};
-    ASSERT_EQ(SearchTFTP("sysinfo", found, 1, &lanB), 0);
+    ASSERT_TRUE(SearchTFTP("sysinfo", found, 1, &lanB).Ok());
     EXPECT_EQ(found, Names{testnet::TheLan()->devices[0].addr});
 
     Names none;
     int calls = 0;
-    TftpSearchCallback = [&](const std::string&, int, int) { return ++calls; };
+    TransferHooks hooks;
+    hooks.TftpSearchCallback = [&](const std::string&, int, int) { return ++calls; };
     auto start = Clock::now();
-    ASSERT_EQ(SearchTFTP("sysinfo", found, 1, &none), 0);
+    ASSERT_TRUE(SearchTFTP("sysinfo", found, 1, &none, hooks).Ok());
     EXPECT_TRUE(found.empty());
     EXPECT_EQ(calls, 0);
     EXPECT_LT(Seconds(start), 0.1);
 
     Names caseDiffers{"ETH0"};
-    ASSERT_EQ(SearchTFTP("sysinfo", found, 1, &caseDiffers), 0);
+    ASSERT_TRUE(SearchTFTP("sysinfo", found, 1, &caseDiffers, hooks).Ok());
     EXPECT_TRUE(found.empty());
 }
 
 TEST_F(SearchTest, CancelEndsEachInterfaceAfterOneWait)
 {
     Names found;
-    TftpSearchCallback = [](const std::string&, int, int update) { return update ? 1 : 0; };
+    TransferHooks hooks;
+    hooks.TftpSearchCallback = [](const std::string&, int, int update) { return update ? 1 : 0; };
     auto start = Clock::now();
-    ASSERT_EQ(SearchTFTP("sysinfo", found, 30), 0);
+    ASSERT_TRUE(SearchTFTP("sysinfo", found, 30, nullptr, hooks).Ok());
     EXPECT_LT(Seconds(start), 1.0);
     EXPECT_LE(found.size(), 3u);
 }

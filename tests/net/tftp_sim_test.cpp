@@ -50,14 +50,12 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         TftpBlockSize = 1024;
-        ResetTftpCallbacks();
         config_ = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(10000, 7);
         WriteAll(files_ / "config", config_);
     }
     void TearDown() override
     {
         TftpBlockSize = 1024;
-        ResetTftpCallbacks();
     }
 
     void StartSim(const std::vector<std::string>& faults)
@@ -94,54 +92,67 @@ TEST_F(SimTest, DeviceRequests)
     StartSim({});
     std::vector<char> buffer(131072);
 
-    int n = TftpGet(Host(), "sysinfo", {buffer.data(), 2048}, 3);
-    ASSERT_GT(n, 0) << TftpErrorText;
-    EXPECT_NE(std::string(buffer.data(), n).find("name: SIM1\r\n"), std::string::npos);
+    TransferResult r = TftpGet(Host(), "sysinfo", {buffer.data(), 2048}, 3);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_GT(r.Bytes, 0u);
+    EXPECT_NE(std::string(buffer.data(), r.Bytes).find("name: SIM1\r\n"), std::string::npos);
 
-    n = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
-    ASSERT_EQ(n, static_cast<int>(config_.size())) << TftpErrorText;
-    EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), n), config_));
+    r = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_EQ(r.Bytes, config_.size());
+    EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), config_));
 
     std::string edited = "[SIMROUTER 100] v3.42 / 17.05.2023\r\n" + RandomBytes(5000, 9);
-    ASSERT_EQ(TftpPut(Host(), Req("writeconfig"), edited, 3), 1) << TftpErrorText;
+    r = TftpPut(Host(), Req("writeconfig"), edited, 3);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), edited));
-    n = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
-    EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), std::max(n, 0)), edited));
+    r = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
+    EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), edited));
 
-    EXPECT_EQ(TftpGet(Host(), Req("activateimage_1"), {}, 1), 0) << TftpErrorText;
+    r = TftpGet(Host(), Req("activateimage_1"), {}, 1);
+    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_EQ(r.Bytes, 0u);
     EXPECT_EQ(ReadAll(state_ / "image"), "1");
 
     std::string image = RandomBytes(300000, 11);
-    ASSERT_EQ(TftpPut(Host(), Req("writeflash_0"), image, 3), 1) << TftpErrorText;
+    r = TftpPut(Host(), Req("writeflash_0"), image, 3);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "flash_0"), image));
-    ASSERT_EQ(TftpPut(Host(), Req("writeflash_1_600"), image.substr(1000), 3), 1) << TftpErrorText;
+    r = TftpPut(Host(), Req("writeflash_1_600"), image.substr(1000), 3);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "flash_1"), image.substr(1000)));
     EXPECT_EQ(ReadAll(state_ / "trial"), "600");
 
-    EXPECT_EQ(TftpGet(Host(), Req("time_p12304501022024"), {}, 1), 0) << TftpErrorText;
+    r = TftpGet(Host(), Req("time_p12304501022024"), {}, 1);
+    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_EQ(r.Bytes, 0u);
     EXPECT_EQ(ReadAll(state_ / "time"), "12304501022024");
 
     // A write of exactly two blocks ends with an empty third one.
     TftpBlockSize = 512;
     std::string two = RandomBytes(1024, 3);
-    ASSERT_EQ(TftpPut(Host(), Req("writeconfig"), two, 3), 1) << TftpErrorText;
+    r = TftpPut(Host(), Req("writeconfig"), two, 3);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), two));
 
-    EXPECT_EQ(TftpGet(Host(), Req("nothing"), {}, 1), -1);
-    EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "file not found")) << TftpErrorText;
+    r = TftpGet(Host(), Req("nothing"), {}, 1);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+    EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "file not found")) << r.TftpErrorText;
 }
 
 TEST_F(SimTest, WrongPasswordIsRefusedWithTheDevicesText)
 {
     StartSim({});
     std::vector<char> buffer(131072);
-    EXPECT_EQ(TftpGet(Host(), "guessreadconfig", buffer, 3), -1);
-    EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "illegal tftp operation")) << TftpErrorText;
-    EXPECT_EQ(TftpErrorText.find("guess"), std::string::npos); // the request name carries the password
+    TransferResult r = TftpGet(Host(), "guessreadconfig", buffer, 3);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
+    EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "illegal tftp operation")) << r.TftpErrorText;
+    EXPECT_EQ(r.TftpErrorText.find("guess"), std::string::npos); // the request name carries the password
 
-    EXPECT_EQ(TftpPut(Host(), "guesswriteconfig", std::string("x"), 3), 0);
-    EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "illegal tftp operation")) << TftpErrorText;
-    EXPECT_EQ(TftpGet(Host(), "guessactivateimage_0", {}, 1), -1);
+    r = TftpPut(Host(), "guesswriteconfig", std::string("x"), 3);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
+    EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "illegal tftp operation")) << r.TftpErrorText;
+    EXPECT_EQ(TftpGet(Host(), "guessactivateimage_0", {}, 1).Outcome, TransferOutcome::kRefused);
     EXPECT_EQ(Count(Log(), "refused"), 3);
     EXPECT_EQ(ReadAll(state_ / "config"), ""); // nothing written
 }
@@ -151,7 +162,7 @@ struct Fault {
     std::vector<std::string> flags;
     bool write;
     int timeout;
-    int result;                   // TftpGet: -1 or the size; TftpPut: 1 or 0
+    TransferOutcome result;       // a read that ends ok gives the whole configuration
     std::optional<TftpText> text; // expected error text, none for success
     double maxSeconds;
 };
@@ -170,59 +181,63 @@ TEST_P(FaultTest, EndsWithTheRightResult)
     auto start = Clock::now();
     std::vector<char> buffer(131072);
     std::string data = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(9000, 5);
-    int r = f.write ? TftpPut(Host(), Req("writeconfig"), data, f.timeout)
-                    : TftpGet(Host(), Req("readconfig"), buffer, f.timeout);
+    TransferResult r = f.write ? TftpPut(Host(), Req("writeconfig"), data, f.timeout)
+                               : TftpGet(Host(), Req("readconfig"), buffer, f.timeout);
     double took = Seconds(start);
-    int expect = f.result == -2 ? static_cast<int>(config_.size()) : f.result;
-    EXPECT_EQ(r, expect) << TftpErrorText;
+    EXPECT_EQ(r.Outcome, f.result) << r.TftpErrorText;
+    if (r.Ok())
+        EXPECT_EQ(r.Bytes, f.write ? data.size() : config_.size());
     EXPECT_LT(took, f.maxSeconds);
     if (!f.text) {
-        EXPECT_EQ(TftpErrorText, "");
+        EXPECT_EQ(r.TftpErrorText, "");
         if (f.write)
             EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), data));
         else
-            EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), std::max(r, 0)), config_));
+            EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), config_));
     } else if (*f.text == TftpText::kServer) {
-        EXPECT_TRUE(EndsWithNoCase(TftpErrorText, "flash write failed")) << TftpErrorText;
+        EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "flash write failed")) << r.TftpErrorText;
     } else {
-        EXPECT_EQ(TftpErrorText, TftpTextFormat(*f.text));
+        EXPECT_EQ(r.TftpErrorText, TftpTextFormat(*f.text));
     }
 }
 
-constexpr int kData = -2; // a read that returns the whole configuration
+constexpr TransferOutcome kData = TransferOutcome::kOk; // a read that returns the whole configuration
+constexpr TransferOutcome kDone = TransferOutcome::kOk;
+constexpr TransferOutcome kTimedOut = TransferOutcome::kTimedOut;
+constexpr TransferOutcome kFailed = TransferOutcome::kFailed;
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
     testing::Values(Fault{"DropFirstRequest", {"--drop-requests", "1"}, false, 3, kData, {}, 2.5},
-        Fault{"DropFirstRequestTimeoutOne", {"--drop-requests", "1"}, false, 1, -1, TftpText::kTimeout, 1.5},
-        Fault{"DropFirstWrite", {"--drop-requests", "1"}, true, 3, 1, {}, 2.5},
+        Fault{"DropFirstRequestTimeoutOne", {"--drop-requests", "1"}, false, 1, kTimedOut, TftpText::kTimeout, 1.5},
+        Fault{"DropFirstWrite", {"--drop-requests", "1"}, true, 3, kDone, {}, 2.5},
         Fault{"Delay", {"--delay-ms", "150"}, false, 3, kData, {}, 4},
         Fault{"DuplicateData", {"--dup-data", "2"}, false, 3, kData, {}, 2},
         Fault{"DuplicateLastData", {"--dup-last-data"}, false, 3, kData, {}, 2},
-        Fault{"SkippedData", {"--skip-data", "2"}, false, 3, -1, TftpText::kBlockSeq, 2},
-        Fault{"DuplicateAck", {"--dup-ack", "2"}, true, 3, 1, {}, 2},
-        Fault{"AckBeyondLastBlock", {"--ack-beyond", "2"}, true, 3, 0, TftpText::kBlockSeq, 2},
+        Fault{"SkippedData", {"--skip-data", "2"}, false, 3, kFailed, TftpText::kBlockSeq, 2},
+        Fault{"DuplicateAck", {"--dup-ack", "2"}, true, 3, kDone, {}, 2},
+        Fault{"AckBeyondLastBlock", {"--ack-beyond", "2"}, true, 3, kFailed, TftpText::kBlockSeq, 2},
         Fault{"StrayPortRead", {"--stray-port", "2"}, false, 3, kData, {}, 2},
-        Fault{"StrayPortWrite", {"--stray-port", "2"}, true, 3, 1, {}, 2},
+        Fault{"StrayPortWrite", {"--stray-port", "2"}, true, 3, kDone, {}, 2},
         Fault{"StrayAddressRead", {"--stray-address", "3"}, false, 3, kData, {}, 2},
-        Fault{"StrayAddressWrite", {"--stray-address", "3"}, true, 3, 1, {}, 2},
+        Fault{"StrayAddressWrite", {"--stray-address", "3"}, true, 3, kDone, {}, 2},
         Fault{"OackLetterRead", {"--bad-oack", "letter"}, false, 3, kData, {}, 2},
-        Fault{"OackLetterWrite", {"--bad-oack", "letter"}, true, 3, 1, {}, 2},
+        Fault{"OackLetterWrite", {"--bad-oack", "letter"}, true, 3, kDone, {}, 2},
         Fault{"OackMissing", {"--bad-oack", "missing"}, false, 3, kData, {}, 2},
         Fault{"OackUnterminated", {"--bad-oack", "unterminated"}, false, 3, kData, {}, 2},
-        Fault{"OackTooSmallRead", {"--bad-oack", "small"}, false, 3, -1, TftpText::kOption, 2},
-        Fault{"OackTooSmallWrite", {"--bad-oack", "small"}, true, 3, 0, TftpText::kOption, 2},
-        Fault{"OackTooBig", {"--bad-oack", "big"}, false, 3, -1, TftpText::kOption, 2},
-        Fault{"NoOack", {"--no-oack"}, true, 3, 1, {}, 2},
-        Fault{"ErrorInTheMiddleOfAWrite", {"--error-at", "3"}, true, 3, 0, TftpText::kServer, 2},
-        Fault{"SilentRead", {"--silent"}, false, 1, -1, TftpText::kTimeout, 1.5},
-        Fault{"SilentWrite", {"--silent"}, true, 2, 0, TftpText::kTimeout, 2.5}),
+        Fault{"OackTooSmallRead", {"--bad-oack", "small"}, false, 3, kFailed, TftpText::kOption, 2},
+        Fault{"OackTooSmallWrite", {"--bad-oack", "small"}, true, 3, kFailed, TftpText::kOption, 2},
+        Fault{"OackTooBig", {"--bad-oack", "big"}, false, 3, kFailed, TftpText::kOption, 2},
+        Fault{"NoOack", {"--no-oack"}, true, 3, kDone, {}, 2},
+        Fault{"ErrorInTheMiddleOfAWrite", {"--error-at", "3"}, true, 3, kFailed, TftpText::kServer, 2},
+        Fault{"SilentRead", {"--silent"}, false, 1, kTimedOut, TftpText::kTimeout, 1.5},
+        Fault{"SilentWrite", {"--silent"}, true, 2, kTimedOut, TftpText::kTimeout, 2.5}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 TEST_F(SimTest, ClientTellsTheDeviceWhenItGivesUp)
 {
     StartSim({"--skip-data", "2"});
     std::vector<char> buffer(131072);
-    EXPECT_EQ(TftpGet(Host(), Req("readconfig"), buffer, 3), -1);
+    EXPECT_EQ(TftpGet(Host(), Req("readconfig"), buffer, 3).Outcome, TransferOutcome::kFailed);
     // The simulator logs after the transfer; give it a moment.
     for (int i = 0; i < 100 && Log().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -233,21 +248,22 @@ TEST_F(SimTest, SilentDeviceTickScheduleAndNoCpu)
 {
     StartSim({"--silent"});
     std::vector<int> calls;
-    TftpWaitCallback = [&](int ticks) {
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = [&](int ticks) {
         calls.push_back(ticks);
         return 1;
     };
     double cpu = CpuSeconds();
     auto start = Clock::now();
-    EXPECT_EQ(TftpGet(Host(), "sysinfo", {}, 3), -1);
+    TransferResult r = TftpGet(Host(), "sysinfo", {}, 3, hooks);
     double took = Seconds(start);
     cpu = CpuSeconds() - cpu;
-    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
+    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
     EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_GT(took, 2.9);
     EXPECT_LT(took, 4.0);
     EXPECT_LT(cpu, 0.05) << "waiting must not spin";
-    EXPECT_FALSE(TftpWaitCallback);
     for (int i = 0; i < 50 && Count(Log(), "request ignored") < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Count(Log(), "request ignored"), 3); // sent at 0, 1 and 2 s
@@ -256,62 +272,75 @@ TEST_F(SimTest, SilentDeviceTickScheduleAndNoCpu)
 TEST_F(SimTest, CancelEndsAfterOneSecondAsATimeout)
 {
     StartSim({"--silent"});
-    TftpWaitCallback = [](int) { return 0; };
-    TftpProgressCallback = [](int, int) {};
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = [](int) { return 0; };
+    hooks.TftpProgressCallback = [](int, int) {};
     auto start = Clock::now();
-    EXPECT_EQ(TftpPut(Host(), Req("writeconfig"), std::string("x"), 30), 0);
+    TransferResult r = TftpPut(Host(), Req("writeconfig"), std::string("x"), 30, hooks);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
     EXPECT_NEAR(Seconds(start), 1.0, 0.3);
-    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
-    EXPECT_FALSE(TftpWaitCallback);
-    EXPECT_FALSE(TftpProgressCallback);
+    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
 }
 
 TEST_F(SimTest, TransferFromTheWaitHookIsRefusedAsBusy)
 {
     StartSim({"--silent"});
-    std::vector<int> nested;
+    std::vector<TransferResult> nested;
     int calls = 0;
-    TftpSearchCallback = [](const std::string&, int, int) { return 1; };
-    TftpWaitCallback = [&](int ticks) {
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = [&](int ticks) {
         ++calls;
         if (ticks == 0) {
             std::vector<char> b(10);
             std::vector<std::string> found;
-            nested.push_back(TftpGet(Host(), "sysinfo", b, 1));
-            nested.push_back(TftpPut(Host(), Req("writeconfig"), std::string("x"), 1));
-            nested.push_back(SearchTFTP("sysinfo", found, 1));
-            nested.push_back(TftpErrorText == TftpTextFormat(TftpText::kBusy));
+            TransferHooks inner;
+            inner.TftpWaitCallback = [](int) { return 0; };
+            inner.TftpSearchCallback = [](const std::string&, int, int) { return 1; };
+            nested.push_back(TftpGet(Host(), "sysinfo", b, 1, inner));
+            nested.push_back(TftpPut(Host(), Req("writeconfig"), std::string("x"), 1, inner));
+            nested.push_back(SearchTFTP("sysinfo", found, 1, nullptr, inner));
         }
         return 1;
     };
-    EXPECT_EQ(TftpGet(Host(), "sysinfo", {}, 2), -1);
-    EXPECT_EQ(nested, (std::vector<int>{-1, -1, -1, 1}));
+    TransferResult r = TftpGet(Host(), "sysinfo", {}, 2, hooks);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
+    ASSERT_EQ(nested.size(), 3u);
+    for (const TransferResult& n : nested) {
+        EXPECT_EQ(n.Outcome, TransferOutcome::kBusy);
+        EXPECT_EQ(n.TftpErrorText, TftpTextFormat(TftpText::kBusy));
+    }
     EXPECT_EQ(calls, 5); // the refusals left the running transfer's hook alone
-    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
-    EXPECT_FALSE(TftpSearchCallback);
+    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
 }
 
 TEST_F(SimTest, ReadLargerThanTheBufferFails)
 {
     StartSim({});
     std::vector<char> buffer(50);
-    EXPECT_EQ(TftpGet(Host(), "sysinfo", buffer, 3), -1);
-    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kSize));
+    TransferResult r = TftpGet(Host(), "sysinfo", buffer, 3);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kSize));
     // A command request drops the answer instead.
-    EXPECT_EQ(TftpGet(Host(), Req("readconfig"), {}, 3), 0);
+    r = TftpGet(Host(), Req("readconfig"), {}, 3);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Bytes, 0u);
 }
 
 TEST_F(SimTest, DeviceSilentAfterFirmwareUpload)
 {
     StartSim({"--silent-after-firmware", "2"});
     std::string image = RandomBytes(20000, 1);
-    ASSERT_EQ(TftpPut(Host(), Req("writeflash_0"), image, 3), 1) << TftpErrorText;
+    TransferResult r = TftpPut(Host(), Req("writeflash_0"), image, 3);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
     auto uploaded = Clock::now();
     std::vector<char> buffer(2048);
-    EXPECT_EQ(TftpGet(Host(), "sysinfo", buffer, 1), -1);
-    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    r = TftpGet(Host(), "sysinfo", buffer, 1);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
+    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
     std::this_thread::sleep_until(uploaded + std::chrono::milliseconds(2300));
-    EXPECT_GT(TftpGet(Host(), "sysinfo", buffer, 3), 0) << TftpErrorText;
+    r = TftpGet(Host(), "sysinfo", buffer, 3);
+    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_GT(r.Bytes, 0u);
 }
 
 // The switches of the wizard's tests: failed configuration writes, another
@@ -324,8 +353,8 @@ TEST_F(SimTest, FailedWritesNewSysinfoAndAnswersFromTheSecondAddress)
     const std::string alt = testnet::TheLan()->devices[0].alt;
     std::vector<char> buffer(2048);
     auto sysinfo = [&](const std::string& host) {
-        int n = TftpGet(host, "sysinfo", buffer, 2);
-        return n > 0 ? std::string(buffer.data(), n) : TftpErrorText;
+        TransferResult r = TftpGet(host, "sysinfo", buffer, 2);
+        return r.Ok() && r.Bytes > 0 ? std::string(buffer.data(), r.Bytes) : r.TftpErrorText;
     };
     EXPECT_NE(sysinfo(Host()).find("ip-address: " + Host() + "\r\n"), std::string::npos);
     // Reached at its second address too, answering from it.
@@ -333,13 +362,15 @@ TEST_F(SimTest, FailedWritesNewSysinfoAndAnswersFromTheSecondAddress)
 
     const std::string text = "[SIMROUTER 100] v3.42 / 17.05.2023\r\n" + RandomBytes(3000, 5);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(TftpPut(Host(), Req("writeconfig"), text, 2), 0);
-        EXPECT_NE(TftpErrorText.find("configuration not stored"), std::string::npos) << TftpErrorText;
+        TransferResult r = TftpPut(Host(), Req("writeconfig"), text, 2);
+        EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+        EXPECT_NE(r.TftpErrorText.find("configuration not stored"), std::string::npos) << r.TftpErrorText;
     }
     EXPECT_EQ(Count(Log(), "writeconfig failed\n"), 2) << Log();
     EXPECT_EQ(ReadAll(state_ / "config"), "");
     EXPECT_EQ(sysinfo(Host()).find("ip-address: " + alt), std::string::npos);
-    ASSERT_EQ(TftpPut(alt, Req("writeconfig"), text, 2), 1) << TftpErrorText;
+    TransferResult r = TftpPut(alt, Req("writeconfig"), text, 2);
+    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), text));
     EXPECT_EQ(sysinfo(alt), "name: SIM1\r\nip-address: " + alt + "\r\n");
 }
@@ -348,19 +379,24 @@ TEST_F(SimTest, WithoutTheSwitchTheSecondAddressAnswersFromTheFirst)
 {
     StartSim({"--bind", testnet::TheLan()->devices[0].addr});
     std::vector<char> buffer(2048);
-    EXPECT_GT(TftpGet(Host(), "sysinfo", buffer, 2), 0) << TftpErrorText;
-    EXPECT_LE(TftpGet(testnet::TheLan()->devices[0].alt, "sysinfo", buffer, 1), 0);
+    TransferResult r = TftpGet(Host(), "sysinfo", buffer, 2);
+    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_GT(r.Bytes, 0u);
+    r = TftpGet(testnet::TheLan()->devices[0].alt, "sysinfo", buffer, 1);
+    EXPECT_TRUE(!r.Ok() || r.Bytes == 0);
 }
 
 TEST_F(SimTest, UnresolvableHost)
 {
-    TftpWaitCallback = [](int) { return 1; };
+    TransferHooks hooks;
+    hooks.TftpWaitCallback = [](int) { return 1; };
     std::vector<char> buffer(10);
-    EXPECT_EQ(TftpGet("", "sysinfo", buffer, 1), -1);
-    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kResolve));
-    EXPECT_FALSE(TftpWaitCallback);
-    EXPECT_EQ(TftpPut("", Req("writeconfig"), std::string("x"), 1), -1);
-    EXPECT_EQ(TftpErrorText, TftpTextFormat(TftpText::kResolve));
+    TransferResult r = TftpGet("", "sysinfo", buffer, 1, hooks);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kResolve));
+    r = TftpPut("", Req("writeconfig"), std::string("x"), 1, hooks);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kResolve));
 }
 
 } // namespace

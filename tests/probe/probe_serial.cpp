@@ -54,9 +54,9 @@ int SerialRead(int argc, char** argv)
         return Usage("serial-read [--name NAME] PORT PASSWORD COMMAND");
     SerialTarget device{args[0], Password(args[1]), name};
     std::string out;
-    int n = SerialReadCommand(device, args[2], out, 131072);
-    if (n < 0)
-        return Fail(SerialErrorText.empty() ? "cannot open " + args[0] : SerialErrorText);
+    TransferResult r = SerialReadCommand(device, args[2], out, 131072);
+    if (!r.Ok())
+        return Fail(r.SerialErrorText.empty() ? "cannot open " + args[0] : r.SerialErrorText);
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -75,11 +75,11 @@ int SerialWrite(int argc, char** argv)
     SerialTarget device{args[0], Password(args[1]), name};
     std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     int lines = 0;
-    SerialLineCallback = [&](int n) { lines = n; };
-    int ok = SerialWriteLines(device, args[2], text);
-    SerialLineCallback = nullptr;
-    if (!ok)
-        return Fail(SerialErrorText.empty() ? "cannot open " + args[0] : SerialErrorText);
+    TransferHooks hooks;
+    hooks.SerialLineCallback = [&](int n) { lines = n; };
+    TransferResult r = SerialWriteLines(device, args[2], text, hooks);
+    if (!r.Ok())
+        return Fail(r.SerialErrorText.empty() ? "cannot open " + args[0] : r.SerialErrorText);
     return 0;
 }
 
@@ -93,14 +93,14 @@ int XmodemSendFile(int argc, char** argv)
     std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     SerialTarget device{argv[0], argc == 3 ? Password(argv[2]) : std::string(), ""};
     int bytes = 0, blocks = 0;
-    SerialXmodemCallback = [&](int b, int next) {
+    TransferHooks hooks;
+    hooks.SerialXmodemCallback = [&](int b, int next) {
         bytes = b;
         blocks = next - 1;
     };
-    int ok = SerialXmodemSend(device, data);
-    SerialXmodemCallback = nullptr;
-    if (!ok)
-        return Fail(SerialErrorText.empty() ? "upload failed" : SerialErrorText);
+    TransferResult r = SerialXmodemSend(device, data, hooks);
+    if (!r.Ok())
+        return Fail(r.SerialErrorText.empty() ? "upload failed" : r.SerialErrorText);
     std::printf("%d bytes in %d blocks\n", bytes, blocks);
     return 0;
 }
@@ -110,7 +110,6 @@ int SerialSearch(int argc, char** argv)
     if (argc != 1)
         return Usage("serial-search PATTERN");
     std::vector<std::string> found;
-    SerialSearchCallback = nullptr;
     SearchSer(found, argv[0]);
     for (const std::string& port : found)
         std::printf("%s\n", port.c_str());

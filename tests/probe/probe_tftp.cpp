@@ -77,12 +77,12 @@ int Get(const Options& o)
         return Usage();
     // Left uninitialised: only the pages that the transfer fills are touched.
     std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(o.size)]);
-    int n = TftpGet(o.plain[0], o.plain[1], {buffer.get(), static_cast<std::size_t>(o.size)}, o.timeout);
-    if (n < 0) {
-        std::cerr << TftpErrorText << '\n';
+    TransferResult r = TftpGet(o.plain[0], o.plain[1], {buffer.get(), static_cast<std::size_t>(o.size)}, o.timeout);
+    if (!r.Ok()) {
+        std::cerr << r.TftpErrorText << '\n';
         return 1;
     }
-    if (!WriteFileAtomically(o.plain[2], buffer.get(), static_cast<std::size_t>(n))) {
+    if (!WriteFileAtomically(o.plain[2], buffer.get(), r.Bytes)) {
         std::perror(o.plain[2].c_str());
         return 1;
     }
@@ -105,8 +105,8 @@ int Put(const Options& o)
         std::perror(o.plain[2].c_str());
         return 1;
     }
-    if (TftpPut(o.plain[0], o.plain[1], data, o.timeout) != 1) {
-        std::cerr << TftpErrorText << '\n';
+    if (TransferResult r = TftpPut(o.plain[0], o.plain[1], data, o.timeout); !r.Ok()) {
+        std::cerr << r.TftpErrorText << '\n';
         return 1;
     }
     return 0;
@@ -115,11 +115,11 @@ int Put(const Options& o)
 int Search(const Options& o)
 {
     std::vector<std::string> addrs;
-    int r = SearchTFTP("sysinfo", addrs, o.timeout, o.plain.empty() ? nullptr : &o.plain);
+    TransferResult r = SearchTFTP("sysinfo", addrs, o.timeout, o.plain.empty() ? nullptr : &o.plain);
     for (const auto& a : addrs)
         std::cout << a << '\n';
-    if (r < 0 || !TftpErrorText.empty()) {
-        std::cerr << TftpErrorText << '\n';
+    if (!r.Ok() || !r.TftpErrorText.empty()) {
+        std::cerr << r.TftpErrorText << '\n';
         return 1;
     }
     return 0;

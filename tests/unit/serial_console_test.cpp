@@ -135,11 +135,13 @@ TEST(SerialLogin, LoginErrorRefusesThePassword)
     // The caller tells the refusal by the resource text.
     ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", AppRes));
     std::string out;
-    EXPECT_EQ(SerialReadCommand({console.Path(), "wrong", "lab"}, "readconfig", out, 131072), -1);
-    EXPECT_EQ(SerialErrorText, AppRes.serialpwderror);
-    EXPECT_NE(SerialErrorText, "");
-    EXPECT_EQ(SerialWriteLines({console.Path(), "wrong", "lab"}, "writeconfig", "a\n"), 0);
-    EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::PasswordRefused));
+    TransferResult r = SerialReadCommand({console.Path(), "wrong", "lab"}, "readconfig", out, 131072);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
+    EXPECT_EQ(r.SerialErrorText, AppRes.serialpwderror);
+    EXPECT_NE(r.SerialErrorText, "");
+    r = SerialWriteLines({console.Path(), "wrong", "lab"}, "writeconfig", "a\n");
+    EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
+    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::PasswordRefused));
     EXPECT_EQ(console.Record().logins, 0);
 }
 
@@ -155,8 +157,9 @@ TEST(SerialLogin, SilenceIsNoPrompt)
     EXPECT_GE(took, 0.3 + 50 * 0.040);
     EXPECT_LT(took, 4.0);
 
-    EXPECT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, "image"), 0);
-    EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::Timeout));
+    TransferResult r = SerialXmodemSend({console.Path(), "secret", "lab"}, "image");
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
+    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
 }
 
 TEST(SerialLogin, ConsoleWithoutPasswordAndSlowOutput)
@@ -166,8 +169,9 @@ TEST(SerialLogin, ConsoleWithoutPasswordAndSlowOutput)
     o.byteDelayMs = 3;
     ConsoleSim console(o);
     std::string out;
-    EXPECT_EQ(SerialReadCommand({console.Path(), "", "lab"}, "sysinfo", out, 2048),
-              int(Stored(kSysinfo).size()));
+    TransferResult r = SerialReadCommand({console.Path(), "", "lab"}, "sysinfo", out, 2048);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Bytes, Stored(kSysinfo).size());
     EXPECT_EQ(out, Stored(kSysinfo));
 }
 
@@ -181,18 +185,20 @@ TEST(SerialLogin, WhatIsNoTerminalIsNotTouched)
     std::unique_ptr<SerialPort> port;
     EXPECT_EQ(SerialLogin({file, "", ""}, port, nullptr), -1);
     std::string out = "x";
-    EXPECT_EQ(SerialReadCommand({file, "", ""}, "sysinfo", out, 2048), -1);
-    EXPECT_EQ(SerialErrorText, SerialOpenErrorText(file, ENOTTY));  // the port and why
+    TransferResult r = SerialReadCommand({file, "", ""}, "sysinfo", out, 2048);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(r.SerialErrorText, SerialOpenErrorText(file, ENOTTY));  // the port and why
     EXPECT_EQ(out, "");
-    EXPECT_EQ(SerialWriteLines({file, "", ""}, "writeconfig", "a\n"), 0);
-    EXPECT_EQ(SerialXmodemSend({file, "", ""}, "image"), 0);
+    EXPECT_EQ(SerialWriteLines({file, "", ""}, "writeconfig", "a\n").Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(SerialXmodemSend({file, "", ""}, "image").Outcome, TransferOutcome::kFailed);
     std::ifstream in(file);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "keep me\n");
     EXPECT_EQ(std::filesystem::last_write_time(file), before);
 
-    EXPECT_EQ(SerialLogin({"/nonexistent/ttyS0", "", ""}, port, nullptr), -1);
-    EXPECT_EQ(SerialErrorText, SerialOpenErrorText("/nonexistent/ttyS0", ENOENT));
+    std::string error;
+    EXPECT_EQ(SerialLogin({"/nonexistent/ttyS0", "", ""}, port, nullptr, &error), -1);
+    EXPECT_EQ(error, SerialOpenErrorText("/nonexistent/ttyS0", ENOENT));
 }
 
 // ---- commands ----
@@ -217,12 +223,11 @@ TEST(SerialReadCommand, OutputOfBothPromptForms)
         o.echoJoinsOutput = c.echoJoins;
         ConsoleSim console(o);
         std::string out;
-        SerialErrorText = "stale";
-        EXPECT_EQ(SerialReadCommand({console.Path(), "secret", c.deviceName}, c.command, out, 131072),
-                  int(c.expected.size()))
-            << c.name;
+        TransferResult r = SerialReadCommand({console.Path(), "secret", c.deviceName}, c.command, out, 131072);
+        EXPECT_TRUE(r.Ok()) << c.name;
+        EXPECT_EQ(r.Bytes, c.expected.size()) << c.name;
         EXPECT_EQ(out, c.expected) << c.name;
-        EXPECT_EQ(SerialErrorText, "") << c.name;
+        EXPECT_EQ(r.SerialErrorText, "") << c.name;
         EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }, 2000))
             << c.name;
         EXPECT_EQ(console.Record().commands, (std::vector<std::string>{c.command, "x"})) << c.name;
@@ -237,13 +242,16 @@ TEST(SerialReadCommand, APauseLongerThan250MsEndsTheOutput)
     ConsoleSim console(o);
     // System information is taken as far as it came.
     std::string out;
-    EXPECT_EQ(SerialReadCommand({console.Path(), "secret", "lab"}, "sysinfo", out, 2048), 31);
+    TransferResult r = SerialReadCommand({console.Path(), "secret", "lab"}, "sysinfo", out, 2048);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Bytes, 31u);
     EXPECT_EQ(out, "name: lab\r\ndevice: ORTEL 4100\r\n");
     console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }, 2000);
 
     // A configuration that stops before its prompt is a failure.
-    EXPECT_EQ(SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072), -1);
-    EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::Timeout));
+    r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
+    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_EQ(out, "");
 }
 
@@ -254,8 +262,9 @@ TEST(SerialReadCommand, APauseShorterThan250MsDoesNot)
     o.pauseMs = 150;
     ConsoleSim console(o);
     std::string out;
-    EXPECT_EQ(SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072),
-              int(Stored(kConfig).size()));
+    TransferResult r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Bytes, Stored(kConfig).size());
 }
 
 TEST(SerialReadCommand, OutputBeyondTheBuffer)
@@ -268,13 +277,16 @@ TEST(SerialReadCommand, OutputBeyondTheBuffer)
     o.config = "[ORTEL 4100] v5.10\n" + big;
     ConsoleSim console(o);
     std::string out;
-    EXPECT_EQ(SerialReadCommand({console.Path(), "secret", "lab"}, "sysinfo", out, 2048), 2047);
+    TransferResult r = SerialReadCommand({console.Path(), "secret", "lab"}, "sysinfo", out, 2048);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Bytes, 2047u);
     EXPECT_EQ(out, Stored(big).substr(0, 2047));
     EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }, 2000));
     EXPECT_EQ(console.Record().commands.back(), "x");  // read on to the prompt, then logged out
 
-    EXPECT_EQ(SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 4096), -1);
-    EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::TooLong));
+    r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 4096);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::TooLong));
 }
 
 // ---- configuration lines ----
@@ -309,13 +321,14 @@ TEST(SerialWriteLines, AThrottledConsoleLosesNoLine)
     std::string text = LongLines(36, 1000);
     auto start = std::chrono::steady_clock::now();
     int lastLines = 0, hooks = 0;
-    SerialLineCallback = [&](int lines) {
+    TransferHooks lineHooks;
+    lineHooks.SerialLineCallback = [&](int lines) {
         lastLines = lines;
         ++hooks;
     };
-    EXPECT_EQ(SerialWriteLines({console.Path(), "secret", "lab"}, "writeconfig", text), 1);
-    SerialLineCallback = nullptr;
-    EXPECT_EQ(SerialErrorText, "");
+    TransferResult r = SerialWriteLines({console.Path(), "secret", "lab"}, "writeconfig", text, lineHooks);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.SerialErrorText, "");
     EXPECT_GE(Seconds(start), 2.0);  // held back by the console
     EXPECT_GE(hooks, 3);
     EXPECT_LE(lastLines, 36);
@@ -331,8 +344,9 @@ TEST(SerialWriteLines, AConsoleThatTakesNothingFailsTheWrite)
     o.holdInputMs = -1;
     ConsoleSim console(o);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SerialWriteLines({console.Path(), "secret", "lab"}, "writeconfig", LongLines(40, 1000)), 0);
-    EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::Timeout));
+    TransferResult r = SerialWriteLines({console.Path(), "secret", "lab"}, "writeconfig", LongLines(40, 1000));
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
+    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_GE(Seconds(start), kSerialWriteTimeoutMs / 1000.0);
     EXPECT_LT(Seconds(start), kSerialWriteTimeoutMs / 1000.0 + 3);
 }
@@ -361,15 +375,15 @@ TEST(SearchSer, FindsTheConsolesOfSupportedDevices)
     std::ofstream(dir + "/notatty") << "x";
 
     std::vector<std::string> probed;
-    SerialSearchCallback = [&](const std::string& path, int foundSoFar, int update) {
+    TransferHooks hooks;
+    hooks.SerialSearchCallback = [&](const std::string& path, int foundSoFar, int update) {
         EXPECT_EQ(foundSoFar, 0);
         EXPECT_EQ(update, 1);
         probed.push_back(path);
         return 0;
     };
     std::vector<std::string> ports{"stale"};
-    SearchSer(ports, dir + "/notatty;" + dir + "/tty[0-4]");
-    SerialSearchCallback = nullptr;
+    EXPECT_TRUE(SearchSer(ports, dir + "/notatty;" + dir + "/tty[0-4]", hooks).Ok());
     EXPECT_EQ(ports, (std::vector<std::string>{dir + "/tty0", dir + "/tty4"}));
     EXPECT_EQ(probed, (std::vector<std::string>{dir + "/notatty", dir + "/tty0", dir + "/tty1", dir + "/tty2",
                                                 dir + "/tty3", dir + "/tty4"}));
@@ -403,9 +417,11 @@ void UploadThroughRx(std::size_t size, int corruptTo = 0, int corruptFrom = 0)
     ConsoleSim console(o);
     std::string data = Image(size, unsigned(size));
     std::vector<std::pair<int, int>> progress;
-    SerialXmodemCallback = [&](int bytes, int block) { progress.emplace_back(bytes, block); };
-    EXPECT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, data), 1);
-    SerialXmodemCallback = nullptr;
+    TransferHooks hooks;
+    hooks.SerialXmodemCallback = [&](int bytes, int block) { progress.emplace_back(bytes, block); };
+    TransferResult sent = SerialXmodemSend({console.Path(), "secret", "lab"}, data, hooks);
+    EXPECT_TRUE(sent.Ok());
+    EXPECT_EQ(sent.Bytes, size);
     ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
     ConsoleRecord r = console.Record();
     EXPECT_EQ(r.rxStatus, 0);
@@ -437,7 +453,7 @@ TEST(SerialXmodemSend, Padding300BytesTo384)
     o.rxFile = TempPath("image.bin");
     ConsoleSim console(o);
     std::string data(300, '\x5a');
-    ASSERT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, data), 1);
+    ASSERT_TRUE(SerialXmodemSend({console.Path(), "secret", "lab"}, data).Ok());
     ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
     std::string received = console.Record().received;
     ASSERT_EQ(received.size(), 384u);
@@ -449,8 +465,9 @@ TEST(SerialXmodemSend, TenRefusedTriesThenOneCan)
     ConsoleOptions o = Options();
     o.xmodem = XmodemPeer::NakEveryBlock;
     ConsoleSim console(o);
-    EXPECT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 1)), 0);
-    EXPECT_EQ(SerialErrorText, "");
+    TransferResult sent = SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 1));
+    EXPECT_EQ(sent.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(sent.SerialErrorText, "");
     ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
     ConsoleRecord r = console.Record();
     EXPECT_EQ(r.blocks, 10);
@@ -465,9 +482,10 @@ TEST(SerialXmodemSend, CanFromTheReceiver)
     o.cancelAfterBlocks = 3;
     ConsoleSim console(o);
     int acked = 0;
-    SerialXmodemCallback = [&](int, int) { ++acked; };
-    EXPECT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 2)), 0);
-    SerialXmodemCallback = nullptr;
+    TransferHooks hooks;
+    hooks.SerialXmodemCallback = [&](int, int) { ++acked; };
+    EXPECT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 2), hooks).Outcome,
+              TransferOutcome::kFailed);
     EXPECT_EQ(acked, 3);
     ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
     EXPECT_EQ(console.Record().blocks, 4);
@@ -480,8 +498,9 @@ TEST(SerialXmodemSend, NoNakIsATimeOut)
     o.xmodem = XmodemPeer::Silent;
     ConsoleSim console(o);
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 3)), 0);
-    EXPECT_EQ(SerialErrorText, SerialMessageText(SerialText::Timeout));
+    TransferResult r = SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 3));
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
+    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_GE(Seconds(start), kXmodemNakSilenceMs / 1000.0);
     EXPECT_LT(Seconds(start), kXmodemNakSilenceMs / 1000.0 + 4);
 }
@@ -497,18 +516,20 @@ TEST(SerialReadCommand, ARequestFromAHookIsRefusedAsBusy)
         big += "line " + std::to_string(i) + "\n";
     o.config = big;
     ConsoleSim console(o);
-    int inner = 0;
+    TransferOutcome inner = TransferOutcome::kOk;
     std::string innerError;
-    SerialLineCallback = [&](int) {
+    TransferHooks hooks;
+    hooks.SerialLineCallback = [&](int) {
         std::string out;
-        inner = SerialReadCommand({console.Path(), "secret", "lab"}, "sysinfo", out, 2048);
-        innerError = SerialErrorText;
+        TransferResult r = SerialReadCommand({console.Path(), "secret", "lab"}, "sysinfo", out, 2048);
+        inner = r.Outcome;
+        innerError = r.SerialErrorText;
     };
     std::string out;
-    EXPECT_EQ(SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072),
-              int(Stored(big).size()));
-    SerialLineCallback = nullptr;
-    EXPECT_EQ(inner, -1);
+    TransferResult r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072, hooks);
+    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Bytes, Stored(big).size());
+    EXPECT_EQ(inner, TransferOutcome::kBusy);
     EXPECT_EQ(innerError, SerialMessageText(SerialText::Busy));
 }
 

@@ -229,10 +229,9 @@ TEST(SerialCollectOutput, LineHookAtMostEvery500Ms)
         link.Feed("line\r\n", 100);  // one line every 100 ms
     link.Feed("lab:/> ", 100);
     std::vector<std::pair<std::int64_t, int>> calls;
-    SerialLineCallback = [&](int lines) { calls.emplace_back(link.now, lines); };
+    auto lineHook = [&](int lines) { calls.emplace_back(link.now, lines); };
     std::string out;
-    EXPECT_EQ(SerialCollectOutput(link, "readconfig", "lab", out, 10000), SerialOutputEnd::Prompt);
-    SerialLineCallback = nullptr;
+    EXPECT_EQ(SerialCollectOutput(link, "readconfig", "lab", out, 10000, lineHook), SerialOutputEnd::Prompt);
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], std::make_pair(std::int64_t{500}, 5));
     for (std::size_t i = 1; i < calls.size(); ++i)
@@ -268,9 +267,8 @@ TEST(SerialSendLines, DropsAllEchoAndPacesTheLines)
     for (int i = 0; i < 120; ++i)
         text += "line " + std::to_string(i) + "\r\n";
     std::vector<int> hooks;
-    SerialLineCallback = [&](int lines) { hooks.push_back(lines); };
-    EXPECT_TRUE(SerialSendLines(link, "writeconfig", text));
-    SerialLineCallback = nullptr;
+    auto lineHook = [&](int lines) { hooks.push_back(lines); };
+    EXPECT_TRUE(SerialSendLines(link, "writeconfig", text, lineHook));
     EXPECT_FALSE(link.InputLeft());
     EXPECT_EQ(link.now, 120 * 10);
     EXPECT_EQ(hooks, (std::vector<int>{52, 103}));

@@ -1,0 +1,110 @@
+#include "device/transfer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "device/serial.h"
+#include "device/tftp.h"
+#include "util/secret.h"
+
+bool TransferAborted = false;
+
+namespace {
+
+int g_transfers = 0;
+
+// The TFTP request name, wiped when it goes.
+class LanRequestName {
+public:
+    LanRequestName(const InfoStruct& device, const TransferRequest& request)
+        : name_(request.WithPassword ? device.Password + request.Name : request.Name)
+    {
+    }
+    ~LanRequestName() { WipeBytes(name_.data(), name_.size()); }
+    LanRequestName(const LanRequestName&) = delete;
+    LanRequestName& operator=(const LanRequestName&) = delete;
+    const std::string& str() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+TransferResult LanTransfer(const InfoStruct& device, const TransferRequest& request, const TransferHooks& hooks)
+{
+    LanRequestName name(device, request);
+    switch (request.Kind) {
+    case TransferKind::kRead: {
+        std::string text(request.Cut ? std::max(request.Limit, kTftpCutReadLimit) : request.Limit, '\0');
+        TransferResult result = TftpGet(device.IPAddress, name.str(), text, request.TimeoutSeconds, hooks);
+        text.resize(std::min(result.Bytes, request.Limit));
+        result.Bytes = text.size();
+        result.Text = std::move(text);
+        return result;
+    }
+    case TransferKind::kCommand: return TftpGet(device.IPAddress, name.str(), {}, request.TimeoutSeconds, hooks);
+    case TransferKind::kWrite:
+    case TransferKind::kUpload: break;
+    }
+    return TftpPut(device.IPAddress, name.str(), request.Data, request.TimeoutSeconds, hooks);
+}
+
+TransferResult ConsoleTransfer(const InfoStruct& device, const TransferRequest& request, const TransferHooks& hooks)
+{
+    SerialTarget target(device);
+    switch (request.Kind) {
+    case TransferKind::kRead: {
+        std::string text;
+        TransferResult result = SerialReadCommand(target, request.Name, text, request.Limit + 1, hooks);
+        result.Text = std::move(text);
+        return result;
+    }
+    case TransferKind::kCommand: {
+        std::string dropped;
+        TransferResult result = SerialReadCommand(target, request.Name, dropped, kTftpCutReadLimit, hooks);
+        result.Bytes = 0;
+        return result;
+    }
+    case TransferKind::kWrite: return SerialWriteLines(target, request.Name, request.Data, hooks);
+    case TransferKind::kUpload: break;
+    }
+    return SerialXmodemSend(target, request.Data, hooks);
+}
+
+}  // namespace
+
+TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request, const TransferHooks& hooks)
+{
+    TransferScope scope;
+    return device.IsSerial() ? ConsoleTransfer(device, request, hooks) : LanTransfer(device, request, hooks);
+}
+
+bool IsPasswordRefusal(std::string_view errorText)
+{
+    constexpr std::string_view tail = "illegal tftp operation";
+    if (errorText.size() <= tail.size())
+        return false;
+    std::string_view end = errorText.substr(errorText.size() - tail.size());
+    return std::equal(end.begin(), end.end(), tail.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
+void AbortTransfer()
+{
+    TransferAborted = true;
+}
+
+TransferScope::TransferScope()
+{
+    ++g_transfers;
+}
+
+TransferScope::~TransferScope()
+{
+    --g_transfers;
+}
+
+bool TransferScope::Active()
+{
+    return g_transfers > 0;
+}
