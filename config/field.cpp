@@ -193,16 +193,25 @@ bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_
     return false;
 }
 
-void ReadFieldBlock(DescReader& reader, ConfigField& field, const char* tag, const FieldAttributeReader& attribute)
+void ReadFieldBlock(DescReader& reader, ConfigField& field, const FieldBlockRules& rules,
+                    const FieldAttributeReader& attribute)
 {
     std::string line, keyword;
     for (;;) {
         ReadDescLine(reader, line);
         std::string_view cursor = line;
-        if (!SepSymItem(keyword, cursor, nullptr))
+        if (!SepSymItem(keyword, cursor, nullptr)) {
+            if (rules.blankLineEnds)
+                return;
             continue;
+        }
         int number = 0;
         if (EqualNoCase(keyword, "DESCRIPTION")) {
+            if (rules.ownLabel) {
+                SepSymItem(*rules.ownLabel, cursor, &reader.StrTab);
+                TraceItem(*rules.ownLabel);
+                continue;
+            }
             SepSymItem(field.Description, cursor, &reader.StrTab);
             SepSeparator(cursor);
             SepSymItem(field.PrintName, cursor, &reader.StrTab);
@@ -214,7 +223,7 @@ void ReadFieldBlock(DescReader& reader, ConfigField& field, const char* tag, con
         } else if (IsBlockKeyword(reader, keyword)) {
             return;
         } else {
-            DescMessage("%s ?%s? %s\n", keyword.c_str(), tag, line.c_str());
+            DescMessage("%s ?%s? %s\n", keyword.c_str(), rules.tag, line.c_str());
         }
     }
 }

@@ -179,7 +179,7 @@ std::unique_ptr<ConfigField> ReadConfigChkField(FieldHost* parent, std::string_v
         while (static_cast<int>(f.Values.size()) < n)
             f.Values.push_back(static_cast<std::int32_t>(f.Values.size()));
     };
-    ReadFieldBlock(reader, f, "Chk", [&](const std::string& keyword, std::string_view& at) {
+    ReadFieldBlock(reader, f, {.tag = "Chk"}, [&](const std::string& keyword, std::string_view& at) {
         auto is = [&](const char* word) { return EqualNoCase(keyword, word); };
         if (is("VALUE_LIST")) {
             // An item that is not wholly a number gives its place to the next.

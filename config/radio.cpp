@@ -134,7 +134,7 @@ std::unique_ptr<ConfigField> ReadConfigRadioField(FieldHost* parent, std::string
     ReadFieldId(rest, f.SNMPId, reader.HexIds != 0);
     std::vector<std::optional<std::string>> texts, values, shorts;
     const SymTab* table = &reader.StrTab;
-    ReadFieldBlock(reader, f, "Radio", [&](const std::string& keyword, std::string_view& at) {
+    ReadFieldBlock(reader, f, {.tag = "Radio"}, [&](const std::string& keyword, std::string_view& at) {
         if (EqualNoCase(keyword, "DEFAULT_SELECTION"))
             SepInt(f.DefaultSelection, at);
         else if (EqualNoCase(keyword, "BUTTON_TEXT"))

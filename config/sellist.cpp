@@ -310,7 +310,7 @@ std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::stri
     }
     std::vector<std::optional<std::string>> texts, values;
     const SymTab* table = &reader.StrTab;
-    ReadFieldBlock(reader, f, "Sel", [&](const std::string& keyword, std::string_view& at) {
+    ReadFieldBlock(reader, f, {.tag = "Sel"}, [&](const std::string& keyword, std::string_view& at) {
         int flag = 0;
         auto is = [&](const char* word) { return EqualNoCase(keyword, word); };
         if (is("DEFAULT_SELECTION")) {

@@ -348,7 +348,7 @@ std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_v
     t.HelpId = -1;
     t.Parent = parent;
     ReadFieldId(rest, t.SNMPId, reader.HexIds != 0);
-    ReadFieldBlock(reader, t, "Tab", [&](const std::string& keyword, std::string_view& cursor) {
+    ReadFieldBlock(reader, t, {.tag = "Tab"}, [&](const std::string& keyword, std::string_view& cursor) {
         int n = 0;
         if (EqualNoCase(keyword, "NUM_COLUMNS")) {
             if (SepInt(n, cursor))
