@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config/descmessages.h"
+#include "config/fieldlist.h"
 #include "config/fields/keywords.h"
-#include "config/fieldtypes.h"
-#include "config/tablelist.h"
+#include "config/fields/fieldtypes.h"
+#include "config/fields/tablelist.h"
 #include "util/items.h"
 #include "util/nls.h"
 #include "util/phases.h"

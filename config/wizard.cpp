@@ -1,7 +1,9 @@
 // Reading and evaluating the body of a wizard file (wizard.h).
 #include "config/wizard.h"
 
-#include "config/table.h"
+#include "config/fieldblock.h"
+#include "config/fieldlist.h"
+#include "config/fields/table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +17,7 @@
 #include "config/descreader.h"
 #include "config/dialog.h"
 #include "config/fields/keywords.h"
-#include "config/fieldtypes.h"
+#include "config/fields/fieldtypes.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "config/fields/keywords.h"
 
-#include "config/fieldtypes.h"
+#include "config/fields/fieldtypes.h"
 #include "util/items.h"
 
 namespace {

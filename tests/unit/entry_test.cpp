@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "config/dialog.h"
-#include "config/entry.h"
+#include "config/fields/entry.h"
+#include "config/fieldlist.h"
 #include "config/fields/keywords.h"
-#include "config/fieldtypes.h"
+#include "config/fields/fieldtypes.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "tests/unit/number_cases.h"

@@ -1,11 +1,12 @@
-#include "config/entry.h"
+#include "config/fields/entry.h"
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
 #include "util/items.h"
 #include "util/nls.h"

@@ -1,12 +1,13 @@
-#include "config/onoff.h"
+#include "config/fields/onoff.h"
 
 #include <optional>
 
 #include "config/dialog.h"
-#include "config/fieldnumbers.h"
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldnumbers.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
-#include "config/sellist.h"
+#include "config/fields/sellist.h"
 #include "util/items.h"
 #include "util/resources.h"
 

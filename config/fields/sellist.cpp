@@ -1,11 +1,13 @@
-#include "config/sellist.h"
+#include "config/fields/sellist.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "config/fieldnumbers.h"
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldnumbers.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
+#include "config/wordwrap.h"
 #include "util/items.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "config/slider.h"
+#include "config/fields/slider.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
 #include "util/items.h"
 

@@ -1,13 +1,16 @@
-#include "config/table.h"
+#include "config/fields/table.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fieldlist.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
-#include "config/tablelist.h"
+#include "config/fields/tablelist.h"
 #include "util/items.h"
 
 TabField& AsTabField(ConfigField& field)

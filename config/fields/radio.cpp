@@ -1,10 +1,11 @@
-#include "config/radio.h"
+#include "config/fields/radio.h"
 
 #include <algorithm>
 
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
-#include "config/sellist.h"
+#include "config/fields/sellist.h"
 #include "util/items.h"
 
 namespace {
