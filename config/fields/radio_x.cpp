@@ -15,8 +15,8 @@
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/wordwrap.h"
-#include "util/normalfont.h"
-#include "util/widgets.h"
+#include "util/normalfont_x.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "config/fields/fieldtypes_x.h"
 #include "config/fields/simplefields.h"
 #include "config/fieldview_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/pixmaps_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

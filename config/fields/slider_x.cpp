@@ -9,8 +9,8 @@
 #include "config/fields/fieldtypes_x.h"
 #include "config/fields/slider.h"
 #include "config/fieldview_x.h"
-#include "util/normalfont.h"
-#include "util/widgets.h"
+#include "util/normalfont_x.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "config/fields/table_x.h"
 #include "config/fields/tablelist_x.h"
 #include "util/pixmaps_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "tests/probe/engine_setup.h"
 #include "util/nls.h"
 #include "util/table_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/test_files.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/nls.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace cfgfixture {
 

@@ -13,10 +13,10 @@
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/search.h"
 #include "ui/search_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace searchtest {
 

@@ -31,9 +31,9 @@
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 
