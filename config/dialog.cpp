@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/fieldtypes.h"
-#include "config/tablelist.h"
+#include "config/descmessages.h"
+#include "config/fieldlist.h"
+#include "config/fields/keywords.h"
+#include "config/fields/fieldtypes.h"
+#include "config/fields/tablelist.h"
 #include "util/items.h"
 #include "util/nls.h"
 #include "util/phases.h"
@@ -324,29 +327,6 @@ void ForEachFieldList(ConfigDialog& dialog, const std::function<void(FieldList&)
 
 namespace {
 
-struct EntryKeyword {
-    const char* keyword;
-    int mode;
-    bool fixed;
-};
-constexpr EntryKeyword kEntryKeywords[] = {
-    {"ENTRYFIELD_TEXT", EntryModeText, false},      {"ENTRYFIELD_DATE", EntryModeDate, false},
-    {"ENTRYFIELD_TIME", EntryModeTime, false},      {"READONLY_TEXT", EntryModeText, true},
-    {"ENTRYFIELD_NUMERIC", EntryModeNumeric, false}, {"ENTRYFIELD_NUMBERS", EntryModeNumbers, false},
-    {"ENTRYFIELD_IPADDRESS", EntryModeIPAddress, false}, {"ENTRYFIELD_HEX", EntryModeHex, false},
-};
-
-using Reader = std::unique_ptr<ConfigField> (*)(FieldHost*, std::string_view, DescReader&);
-struct FieldKeyword {
-    const char* keyword;
-    Reader read;
-};
-const FieldKeyword kFieldKeywords[] = {
-    {"SELECTION_LIST", ReadConfigSelListField}, {"SELECTION_LIST_FROM_TABLE", ReadConfigSelListField},
-    {"SELECTION_BUTTONS", ReadConfigRadioField}, {"STATIC_TEXT", ReadConfigLabField},
-    {"ONOFF_SWITCH", ReadConfigChkField},        {"NUMERIC_SLIDER", ReadConfigScaleField},
-};
-
 class Parser {
 public:
     Parser(ConfigDialog& dialog, DescReader& reader) : dialog_(dialog), reader_(reader) {}
@@ -387,11 +367,11 @@ public:
 private:
     FieldHost* Parent() { return GetFieldParent(dialog_, ctx_); }
 
-    void Add(std::unique_ptr<ConfigField> field, const char* keyword)
+    ConfigField* Add(std::unique_ptr<ConfigField> field, const char* keyword)
     {
         if (field)
             field->Keyword = keyword;
-        AddFieldToDialog(ctx_, std::move(field));
+        return AddFieldToDialog(ctx_, std::move(field));
     }
 
     void Act(const std::string& keyword, std::string_view rest)
@@ -456,19 +436,13 @@ private:
                     n = -1;
                 ctx_.Group = &AddConfigGroup(*ctx_.Section, nullptr, n == 2 ? kLogoPicture : -1);
             }
-        } else if (EqualNoCase(keyword, "TABLE")) {
-            auto field = ReadConfigTabField(Parent(), rest, reader_);
-            if (field)
-                field->Keyword = "TABLE";
-            ConfigField* table = AddFieldToDialog(ctx_, std::move(field));
-            ctx_.OpenTable = table;
-            reader_.LastTable = table;
-        } else if (const EntryKeyword* entry = FindEntry(keyword)) {
-            Add(ReadConfigEntryField(Parent(), entry->mode, entry->fixed, rest, reader_), entry->keyword);
-        } else if (EqualNoCase(keyword, "SEPARATOR")) {
-            Add(ReadConfigSepField(Parent(), reader_), "SEPARATOR");
-        } else if (const FieldKeyword* kind = FindField(keyword)) {
-            Add(kind->read(Parent(), rest, reader_), kind->keyword);
+        } else if (const FieldKeyword* kind = FindFieldKeyword(keyword, FieldGrammar::Description)) {
+            ConfigField* field = Add(kind->Read(Parent(), rest, reader_), kind->keyword);
+            // The columns that follow a table belong to it.
+            if (kind->type == CfgTabField) {
+                ctx_.OpenTable = field;
+                reader_.LastTable = field;
+            }
         } else if (EqualNoCase(keyword, "INIT_DATA")) {
             ReadSNMPLines(reader_.Source(), dialog_.InitTree, reader_.HexIds != 0);
             reader_.MarkEnd();
@@ -477,22 +451,6 @@ private:
                 rest.remove_prefix(1);
             DescMessage("%s ** %.*s\n", keyword.c_str(), static_cast<int>(rest.size()), rest.data());
         }
-    }
-
-    static const EntryKeyword* FindEntry(const std::string& keyword)
-    {
-        for (const EntryKeyword& e : kEntryKeywords)
-            if (EqualNoCase(keyword, e.keyword))
-                return &e;
-        return nullptr;
-    }
-
-    static const FieldKeyword* FindField(const std::string& keyword)
-    {
-        for (const FieldKeyword& f : kFieldKeywords)
-            if (EqualNoCase(keyword, f.keyword))
-                return &f;
-        return nullptr;
     }
 
     ConfigDialog& dialog_;

@@ -16,6 +16,8 @@
 #include <map>
 #include <vector>
 
+#include "config/fieldlist.h"
+#include "config/fields/fieldtypes_x.h"
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"

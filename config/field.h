@@ -6,7 +6,7 @@
 // it was filled with, the value it shows (in the shown form: the locale's
 // date, a number divided by its factor, an item's text), the conversions
 // between the two, validation, printout and the user's edit path.  The
-// widgets are an optional view (FieldView), made only for dialogs that are
+// widgets are an optional view (FieldView, fieldview.h), made only for dialogs that are
 // shown; dialogs built as a model only (printing, a wizard's hidden dialog,
 // ortel-probe) never make any.  Views read the model and hand every edit of
 // the user to the model, so a test or the probe edits a field exactly as a
@@ -17,17 +17,21 @@
 // Reset).  Unchanged, it writes back exactly the value it was filled with;
 // a value that did not come from the device is written as shown.
 //
-// Placement is computed as data (FieldPlacement) when a field joins a list
-// of a shown dialog and applied to the widgets when they are made.
+// Placement is computed as data (FieldPlacement, placement.h) when a field
+// joins a list of a shown dialog (fieldlist.h) and applied to the widgets
+// when they are made.
+//
+// The field types, their readers and their views are in config/fields/;
+// what every reader shares (a block's common attributes) is fieldblock.h.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "config/descreader.h"
+#include "config/fieldview.h"
+#include "config/placement.h"
 #include "device/snmp.h"
 
 class ConfigField;
@@ -68,73 +72,6 @@ struct FieldHost {
     // The widget the fields' widgets are made in (shown dialogs only).
     void* HostWidget = nullptr;
 };
-
-// ---- Placement as data -------------------------------------------------------------
-
-// One side of a widget in its form (Motif form attachments).
-struct Attachment {
-    enum Kind {
-        Unattached,
-        ToForm,      // to the form's side, with an offset
-        AtPosition,  // at a position of the form's base (fractionBase)
-        ToField,     // to the other side of a field's widget, with an offset
-        ToTitle,     // to the other side of the group's title label
-        ToLogo,      // to the other side of the group's logo label
-    };
-    Kind kind = Unattached;
-    int position = 0;
-    int offset = 0;
-    const ConfigField* field = nullptr;  // for ToField
-
-    bool operator==(const Attachment&) const = default;
-};
-
-struct FieldPlacement {
-    bool planned = false;  // the field was laid out (only in shown dialogs)
-    Attachment left, right, top, bottom;
-    bool managed = false;
-    int width = 0;  // pixels handed to ReconfigProc
-
-    bool operator==(const FieldPlacement&) const = default;
-};
-
-// ---- The view --------------------------------------------------------------------
-
-// The widgets of one field.  Made by RealizeProc through the factory that
-// the user interface registers; the model calls Update after every change
-// of the shown value.
-class FieldView {
-public:
-    virtual ~FieldView() = default;
-    // Show the model's current shown value.
-    virtual void Update() {}
-    // Adapt the widgets to a width in pixels.
-    virtual void Reconfig(int width) {}
-    // Apply the common label widths of AlignFields.
-    virtual void SetAlign(int first, int second) {}
-    // The widths the fixed parts need (for AlignFields).
-    virtual void GetAlign(int& first, int& second) {}
-    // Takes down windows of the field's own (a table's row dialog) when the
-    // configuration dialog goes down.
-    virtual void Close() {}
-};
-
-// The user interface registers one factory; without one (the display-free
-// library, model dialogs) fields have no widgets.
-using FieldViewFactory = std::function<std::unique_ptr<FieldView>(ConfigField& field)>;
-void SetFieldViewFactory(FieldViewFactory factory);
-
-// ---- Messages of the readers ---------------------------------------------------------
-
-// The description parser and the field readers report unknown lines here:
-// to standard output unless a sink is set (the probe collects them).
-using DescMessageSink = std::function<void(const std::string& text)>;
-void SetDescMessageSink(DescMessageSink sink);
-// Formats like printf and hands the text (with its newline) to the sink.
-void DescMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The same for faults met while a dialog is in use: to standard error
-// unless a sink is set.
-void DescError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- CHANGE_ITEM references ------------------------------------------------------
 
@@ -261,55 +198,9 @@ private:
     bool changed_ = false;
 };
 
-// Appends a field to a list and links it to its neighbour.
-ConfigField& AppendField(FieldList& list, std::unique_ptr<ConfigField> field);
-
 // A record with the defaults: type CfgFrameField, every member 0 or empty.
 std::unique_ptr<ConfigField> CreateConfigField();
 
-// The attributes every field type accepts: ALIAS and MULTICFG.  True when
-// the keyword was one of them.
-bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_view rest);
-
-// The field's id from the keyword line: an empty line gives an empty id,
-// as does an id the value tree cannot hold.
-void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds);
-
-// The attribute lines of a field block, up to the next block keyword (which
-// is pushed back): DESCRIPTION (label and print name, through the string
-// table) and HELP_ID are taken here, then the type's own attribute (true
-// when it took the keyword), then ALIAS and MULTICFG; any other keyword is
-// reported as "KEYWORD ?tag? LINE".
-using FieldAttributeReader = std::function<bool(const std::string& keyword, std::string_view& cursor)>;
-void ReadFieldBlock(DescReader& reader, ConfigField& field, const char* tag, const FieldAttributeReader& attribute);
-
-// Reads and drops lines up to the next block keyword (which is pushed back).
-void SkipFieldBlock(DescReader& reader);
-
-// Appends the field to the list and, when layout is set, plans its place in
-// the list's form (see the rules in field.cpp).  Returns the number of
-// fields in the list.
-int AttachField(FieldList& list, std::unique_ptr<ConfigField> field, int& halfState, bool layout, int base,
-                int pixelWidth, bool attachBottom);
-// Aligns the labels of one list of fields.
-void AlignFields(FieldList& list);
-
-// The help key: true when the key symbol is one of the help keys (Help, F1,
-// KP_F1), which are never passed on.  For those, a field with a help topic
-// shows the topic IDH_CFGHELP_n of the help file through the hook.
-bool KeyHelpHandler(const ConfigField& field, unsigned long keysym);
-using ShowHelpTextHook = std::function<void(const std::string& title, const std::string& text)>;
-void SetShowHelpTextHook(ShowHelpTextHook hook);
-
-// One CHANGE_ITEM triple: trigger, id#instance, new value.  True when all
-// three were read.
-bool ReadItemRef(std::string_view& cursor, ItemRef& reference, bool hexIds);
-
-// Greedy word wrap in place to a width that measure gives for a text;
-// returns the number of lines.
-int WrapTextByWidth(std::string& text, int width, const std::function<int(std::string_view)>& measure);
-// A blank met after at least n characters becomes a newline.
-void WrapTextByChars(std::string& text, int n);
 // The name a field has in printouts: PrintName when set, else Description.
 const std::string& GetPrintLabel(const ConfigField& field);
 

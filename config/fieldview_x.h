@@ -31,12 +31,3 @@ void Track(Widget& w);
 // DestroyTracked also destroys the widget (unless the toolkit is at it).
 void Untrack(Widget& w);
 void DestroyTracked(Widget& w);
-
-// The views of the selection list, the selection buttons and the on/off
-// switch (nullptr for other fields).
-std::unique_ptr<FieldView> MakeSelectionView(ConfigField& field);
-
-// The view of a field of one of the types that have widgets (nullptr for
-// the others); RegisterFieldViews makes it the field view factory.
-std::unique_ptr<FieldView> MakeFieldView(ConfigField& field);
-void RegisterFieldViews();

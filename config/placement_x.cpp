@@ -1,5 +1,7 @@
 #include "config/placement_x.h"
 
+#include "config/helpkey.h"
+
 #include <Xm/Form.h>
 #include <Xm/Xm.h>
 #include <X11/Xutil.h>

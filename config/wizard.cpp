@@ -1,7 +1,9 @@
 // Reading and evaluating the body of a wizard file (wizard.h).
 #include "config/wizard.h"
 
-#include "config/table.h"
+#include "config/fieldblock.h"
+#include "config/fieldlist.h"
+#include "config/fields/table.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +16,8 @@
 
 #include "config/descreader.h"
 #include "config/dialog.h"
-#include "config/fieldtypes.h"
+#include "config/fields/keywords.h"
+#include "config/fields/fieldtypes.h"
 
 namespace {
 
@@ -632,29 +635,6 @@ void AddWizardField(WizardContext& context, std::unique_ptr<ConfigField> field)
 
 namespace {
 
-struct EntryKind {
-    const char* keyword;
-    int mode;
-    bool fixed;
-};
-constexpr EntryKind kEntryKinds[] = {
-    {"ENTRYFIELD_TEXT", EntryModeText, false},         {"ENTRYFIELD_DATE", EntryModeDate, false},
-    {"ENTRYFIELD_TIME", EntryModeTime, false},         {"ENTRYFIELD_NUMBERS", EntryModeNumbers, false},
-    {"ENTRYFIELD_NUMERIC", EntryModeNumeric, false},   {"ENTRYFIELD_IPADDRESS", EntryModeIPAddress, false},
-    {"ENTRYFIELD_HEX", EntryModeHex, false},           {"READONLY_TEXT", EntryModeText, true},
-};
-
-using VarReader = std::unique_ptr<ConfigField> (*)(FieldHost*, std::string_view, DescReader&);
-struct VarKind {
-    const char* keyword;
-    VarReader read;
-};
-const VarKind kVarKinds[] = {
-    {"SELECTION_LIST", ReadConfigSelListField}, {"SELECTION_LIST_FROM_TABLE", ReadConfigSelListField},
-    {"SELECTION_BUTTONS", ReadConfigRadioField}, {"ONOFF_SWITCH", ReadConfigChkField},
-    {"NUMERIC_SLIDER", ReadConfigScaleField},    {"TABLE", ReadConfigTabField},
-};
-
 class BodyParser {
 public:
     // linesBefore: the lines of the file before the body.
@@ -754,60 +734,27 @@ private:
     // A field keyword: its reader reads the block.  False for any other word.
     bool FieldLine(const std::string& keyword, const std::string& rest)
     {
-        const char* canonical = nullptr;
-        std::unique_ptr<ConfigField> field;
-        FieldHost* parent = GetWizardFieldParent(ctx_);
-        const bool column = ctx_.Table != nullptr;
-        // The id text: a column's as written, a page field's made from its
-        // variable.
-        auto idText = [&] {
-            std::string id;
-            if (column)
-                return rest;
-            MakeWizardFieldId(id, rest, ctx_);
-            return id;
-        };
-        bool known = true;
-        if (EqualNoCase(keyword, "STATIC_TEXT")) {
-            canonical = "STATIC_TEXT";
-            if (parent)
-                field = ReadConfigLabField(parent, rest, reader_);
-        } else if (EqualNoCase(keyword, "STATIC_ICON")) {
-            canonical = "STATIC_ICON";
-            if (parent)
-                field = ReadConfigIconField(parent, rest, reader_);
-        } else if (EqualNoCase(keyword, "SEPARATOR")) {
-            canonical = "SEPARATOR";
-            if (parent)
-                field = ReadConfigSepField(parent, reader_);
-        } else {
-            known = false;
-            for (const auto& e : kEntryKinds)
-                if (EqualNoCase(keyword, e.keyword)) {
-                    known = true;
-                    canonical = e.keyword;
-                    if (parent)
-                        field = ReadConfigEntryField(parent, e.mode, e.fixed, idText(), reader_);
-                }
-            for (const auto& v : kVarKinds)
-                if (!known && EqualNoCase(keyword, v.keyword)) {
-                    known = true;
-                    canonical = v.keyword;
-                    if (parent)
-                        field = v.read(parent, idText(), reader_);
-                }
-        }
-        if (!known)
+        const FieldKeyword* kind = FindFieldKeyword(keyword, FieldGrammar::Wizard);
+        if (!kind)
             return false;
+        FieldHost* parent = GetWizardFieldParent(ctx_);
         if (!parent) {
             // No page yet: the line is reported and its block skipped.
             Unknown(keyword, rest);
             SkipFieldBlock(reader_);
             return true;
         }
+        const bool column = ctx_.Table != nullptr;
+        // The id text: a column's as written, a page field's made from its
+        // variable.
+        std::string id;
+        const bool fromVariable = kind->namesVariable && !column;
+        if (fromVariable)
+            MakeWizardFieldId(id, rest, ctx_);
+        std::unique_ptr<ConfigField> field = kind->Read(parent, fromVariable ? id : rest, reader_);
         if (!field)
             return true;
-        field->Keyword = canonical;
+        field->Keyword = kind->keyword;
         const bool table = field->Type == CfgTabField && !column;
         ConfigField* raw = field.get();
         const bool toPage = !ctx_.Table;

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "config/dialog.h"
+#include "config/fieldlist.h"
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"

@@ -17,6 +17,7 @@
 #include "config/configjob_x.h"
 #include "config/dialog_x.h"
 #include "config/field.h"
+#include "config/helpkey.h"
 #include "config/wizard_x.h"
 #include "config/wizardjob.h"
 

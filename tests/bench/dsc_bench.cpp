@@ -19,6 +19,7 @@
 #include <string>
 
 #include "config/catalog.h"
+#include "config/descmessages.h"
 #include "config/descreader.h"
 #include "config/dialog.h"
 #include "device/options.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "config/mergerows.h"
+#include "config/fields/mergerows.h"
 #include "device/snmp.h"
 
 namespace {

@@ -23,9 +23,9 @@
 
 #include "config/dialog.h"
 #include "config/dialog_x.h"
-#include "config/table.h"
-#include "config/tablelist.h"
-#include "config/tablelist_x.h"
+#include "config/fields/table.h"
+#include "config/fields/tablelist.h"
+#include "config/fields/tablelist_x.h"
 #include "device/options.h"
 #include "tests/probe/engine_setup.h"
 #include "util/nls.h"

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "config/descmessages.h"
 #include "config/field.h"
 #include "config/wizard.h"
 

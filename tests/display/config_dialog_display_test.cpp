@@ -2,6 +2,7 @@
 // the simple-level warning, an invalid field, the progress box; and the
 // dialog of ortel-cfgview driven from outside.
 #include "tests/display/harness.h"
+#include "config/helpkey.h"
 #include "tests/display/cfgview_driver.h"
 #include "tests/display/config_fixture.h"
 
@@ -29,7 +30,7 @@
 #include "config/dialog_x.h"
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
-#include "config/slider.h"
+#include "config/fields/slider.h"
 #include "device/conftransfer.h"
 #include "device/options.h"
 #include "device/writeconfig.h"

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "config/field.h"
+#include "config/fieldlist.h"
+#include "config/helpkey.h"
 #include "config/placement_x.h"
 #include "util/help.h"
 

@@ -3,6 +3,7 @@
 // modes, and a new configuration from the list of descriptions to its file,
 // typed with xdotool.  Screenshots of each.
 #include "tests/unit/test_files.h"
+#include "config/descmessages.h"
 #include "tests/display/harness.h"
 
 #include <Xm/Label.h>

@@ -7,6 +7,7 @@
 // late error box that names its device and leaves the focus alone, and the
 // group tree pane's width.
 #include "tests/display/harness.h"
+#include "config/descmessages.h"
 #include "tests/display/config_fixture.h"
 
 #include <Xm/MessageB.h>
@@ -26,8 +27,8 @@
 #include "config/dialog.h"
 #include "config/dialog_x.h"
 #include "config/fieldview_x.h"
-#include "config/onoff.h"
-#include "config/slider.h"
+#include "config/fields/onoff.h"
+#include "config/fields/slider.h"
 #include "device/devlist_x.h"
 #include "device/options.h"
 #include "device/pwddialog_x.h"

@@ -2,6 +2,7 @@
 // real input: the option menu, the arrow's popup into the text field, free
 // typing, a button of the radio box, and what OK then stores.
 #include "tests/display/harness.h"
+#include "config/helpkey.h"
 #include "tests/display/cfgview_driver.h"
 #include "tests/display/config_fixture.h"
 
@@ -25,10 +26,10 @@
 #include "config/dialog.h"
 #include "config/dialog_x.h"
 #include "config/fieldview_x.h"
-#include "config/onoff.h"
-#include "config/entry.h"
-#include "config/radio.h"
-#include "config/sellist.h"
+#include "config/fields/onoff.h"
+#include "config/fields/entry.h"
+#include "config/fields/radio.h"
+#include "config/fields/sellist.h"
 #include "device/options.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"

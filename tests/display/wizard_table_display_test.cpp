@@ -12,8 +12,8 @@
 #include <string>
 
 #include "config/fieldview_x.h"
-#include "config/table_x.h"
-#include "config/tablelist.h"
+#include "config/fields/table_x.h"
+#include "config/fields/tablelist.h"
 #include "config/wizard_x.h"
 #include "config/wizardrun.h"
 #include "device/options.h"

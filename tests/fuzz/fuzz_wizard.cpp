@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
 #include "config/field.h"
 #include "config/wizard.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/descreader.h"
 #include "config/field.h"
 #include "device/conftransfer.h"

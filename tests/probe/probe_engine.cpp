@@ -1,6 +1,7 @@
 // The configuration engine's subcommands of ortel-probe (probe_engine.h).
 #include "tests/probe/probe_engine.h"
 
+#include "config/descmessages.h"
 #include "tests/probe/engine_setup.h"
 #include "tests/probe/probe_wizard.h"
 
@@ -20,8 +21,8 @@
 #include "config/catalog.h"
 #include "config/descreader.h"
 #include "config/dialog.h"
-#include "config/table.h"
-#include "config/fieldtypes.h"
+#include "config/fields/table.h"
+#include "config/fields/fieldtypes.h"
 #include "config/newconf.h"
 #include "config/print.h"
 #include "device/device.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/catalog.h"
+#include "config/descmessages.h"
 #include "config/dialog.h"
 #include "config/field.h"
 #include "config/wizard.h"

@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
 #include "config/field.h"
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fieldlist.h"
+#include "config/fields/fieldtypes.h"
+#include "config/helpkey.h"
+#include "config/wordwrap.h"
 #include "util/help.h"
 #include "util/nls.h"
 
@@ -551,8 +556,8 @@ OneField Only(const std::string& body)
 
 }  // namespace
 
-#include "config/simplefields.h"
-#include "config/slider.h"
+#include "config/fields/simplefields.h"
+#include "config/fields/slider.h"
 
 TEST_F(DescriptionTest, ReversedSliderKeepsRangeMinAtTheLeft)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/configjob.h"
+#include "config/descmessages.h"
 #include "config/field.h"
 #include "device/conftransfer.h"
 #include "device/options.h"

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "config/confedit.h"
-#include "config/fieldtypes.h"
+#include "config/descmessages.h"
+#include "config/fields/fieldtypes.h"
 #include "device/conftransfer.h"
 #include "device/headers.h"
 #include "device/options.h"

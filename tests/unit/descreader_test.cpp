@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/descreader.h"
+#include "config/fields/keywords.h"
 #include "device/options.h"
 #include "util/linesource.h"
 
@@ -205,6 +206,25 @@ TEST(DescReader, BlockKeywords)
             EXPECT_EQ(r.Next(), want ? "one" : "two") << c.keyword;
         }
     }
+}
+
+// Every field keyword ends the block before it, in the grammars that know
+// it, and only those know it.
+TEST(DescReader, FieldKeywordsStartBlocks)
+{
+    for (const FieldKeyword& kind : FieldKeywords()) {
+        for (bool wizard : {false, true}) {
+            const bool known = !kind.wizardOnly || wizard;
+            const FieldGrammar grammar = wizard ? FieldGrammar::Wizard : FieldGrammar::Description;
+            EXPECT_EQ(FindFieldKeyword(kind.keyword, grammar), known ? &kind : nullptr) << kind.keyword;
+            Reader r("one\ntwo\n");
+            r.reader.WizardKeywords = wizard;
+            EXPECT_EQ(r.Next(), "one");
+            EXPECT_EQ(IsBlockKeyword(r.reader, kind.keyword), known) << kind.keyword << (wizard ? " in a wizard" : "");
+        }
+    }
+    EXPECT_EQ(FindFieldKeyword("selection_buttons", FieldGrammar::Description)->type, CfgRadioField);
+    EXPECT_EQ(FindFieldKeyword("SELECTION", FieldGrammar::Wizard), nullptr);
 }
 
 TEST(DescReader, UserLevelIsTakenWhenTheReaderIsPrepared)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
 
 namespace dialogfixture {

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "config/dialog.h"
-#include "config/entry.h"
-#include "config/fieldtypes.h"
+#include "config/fields/entry.h"
+#include "config/fieldlist.h"
+#include "config/fields/keywords.h"
+#include "config/fields/fieldtypes.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "tests/unit/number_cases.h"
@@ -24,21 +26,11 @@ namespace {
 std::unique_ptr<EntryField> Entry(const std::string& keyword, const std::string& block,
                                   std::vector<std::string>* messages = nullptr)
 {
-    struct {
-        const char* keyword;
-        int mode;
-        bool fixed;
-    } const modes[] = {{"ENTRYFIELD_TEXT", EntryModeText, false},   {"ENTRYFIELD_NUMERIC", EntryModeNumeric, false},
-                       {"ENTRYFIELD_NUMBERS", EntryModeNumbers, false}, {"ENTRYFIELD_IPADDRESS", EntryModeIPAddress, false},
-                       {"ENTRYFIELD_HEX", EntryModeHex, false},     {"ENTRYFIELD_TIME", EntryModeTime, false},
-                       {"ENTRYFIELD_DATE", EntryModeDate, false},   {"READONLY_TEXT", EntryModeText, true}};
-    for (const auto& m : modes)
-        if (keyword == m.keyword)
-            return fieldfixture::ReadBlock<EntryField>(
-                [&](FieldHost* host, std::string_view rest, DescReader& reader) {
-                    return ReadConfigEntryField(host, m.mode, m.fixed, rest, reader);
-                },
-                "1.1", block, messages);
+    const FieldKeyword* kind = FindFieldKeyword(keyword, FieldGrammar::Description);
+    if (kind && kind->type == CfgEntryField)
+        return fieldfixture::ReadBlock<EntryField>(
+            [&](FieldHost* host, std::string_view rest, DescReader& reader) { return kind->Read(host, rest, reader); },
+            "1.1", block, messages);
     return nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/field.h"
 #include "config/print.h"
 

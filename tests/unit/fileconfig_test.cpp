@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "config/confedit.h"
+#include "config/descmessages.h"
 #include "config/newconf.h"
 #include "device/conftransfer.h"
 #include "device/headers.h"

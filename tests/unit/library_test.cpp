@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "config/fields/keywords.h"
 #include "tests/unit/run_command.h"
 
 namespace fs = std::filesystem;
@@ -104,12 +105,11 @@ TEST(SampleLibrary, DialogsOfBothTypesFilledFromTheSamples)
     // The parser says nothing about the shipped files.
     EXPECT_EQ(router.err, "");
     EXPECT_EQ(access.err, "");
-    for (const char* type : {"ENTRYFIELD_TEXT", "ENTRYFIELD_DATE", "ENTRYFIELD_TIME", "ENTRYFIELD_NUMERIC",
-                             "ENTRYFIELD_NUMBERS", "ENTRYFIELD_IPADDRESS", "ENTRYFIELD_HEX", "READONLY_TEXT",
-                             "SEPARATOR", "SELECTION_LIST", "SELECTION_LIST_FROM_TABLE", "SELECTION_BUTTONS",
-                             "STATIC_TEXT", "ONOFF_SWITCH", "NUMERIC_SLIDER", "TABLE"}) {
-        // The router has a field of every type.
-        EXPECT_NE(router.out.find(std::string("\nfield\t") + type + "\t"), std::string::npos) << type;
+    for (const FieldKeyword& kind : FieldKeywords()) {
+        // The router has a field of every type a description knows.
+        if (kind.wizardOnly)
+            continue;
+        EXPECT_NE(router.out.find(std::string("\nfield\t") + kind.keyword + "\t"), std::string::npos) << kind.keyword;
     }
     // Two classes, several sections, a list table and a static one.
     EXPECT_EQ(router.out.rfind("class\tBasic settings\n", 0), 0u);

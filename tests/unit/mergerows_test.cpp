@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
-#include "config/fieldtypes.h"
-#include "config/mergerows.h"
-#include "config/sellist.h"
-#include "config/table.h"
+#include "config/fields/fieldtypes.h"
+#include "config/fields/mergerows.h"
+#include "config/fields/sellist.h"
+#include "config/fields/table.h"
 #include "device/snmp.h"
 #include "tests/unit/run_command.h"
 #include "util/nls.h"

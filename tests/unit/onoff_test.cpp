@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "config/dialog.h"
-#include "config/entry.h"
-#include "config/fieldtypes.h"
-#include "config/onoff.h"
+#include "config/fields/entry.h"
+#include "config/fields/fieldtypes.h"
+#include "config/fields/onoff.h"
 #include "config/print.h"
 #include "tests/unit/field_fixture.h"
 #include "util/resources.h"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/field.h"
 #include "device/conftransfer.h"
 #include "device/extcmd.h"

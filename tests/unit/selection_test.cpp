@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "config/fieldtypes.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
-#include "config/radio.h"
-#include "config/sellist.h"
+#include "config/fields/radio.h"
+#include "config/fields/sellist.h"
 #include "tests/unit/field_fixture.h"
 
 namespace {

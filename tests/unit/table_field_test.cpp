@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
-#include "config/fieldtypes.h"
-#include "config/table.h"
+#include "config/fields/fieldtypes.h"
+#include "config/fields/table.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "util/nls.h"

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
-#include "config/fieldtypes.h"
-#include "config/table.h"
-#include "config/tablelist.h"
+#include "config/fields/fieldtypes.h"
+#include "config/fields/table.h"
+#include "config/fields/tablelist.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/number_cases.h"
 #include "util/nls.h"

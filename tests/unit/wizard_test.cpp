@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
 #include "config/wizard.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/descmessages.h"
 #include "config/field.h"
 #include "config/wizardrun.h"
 #include "device/options.h"

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/descreader.h"
 #include "config/field.h"
 
 class RadioField : public ConfigField {

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/descreader.h"
 #include "config/field.h"
 
 class SelListField : public ConfigField {

@@ -1,11 +1,12 @@
-#include "config/entry.h"
+#include "config/fields/entry.h"
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
 #include "util/items.h"
 #include "util/nls.h"
@@ -458,27 +459,15 @@ std::unique_ptr<ConfigField> ReadConfigEntryField(FieldHost* parent, int mode, b
     f.Parent = parent;
     ReadFieldId(rest, f.SNMPId, reader.HexIds != 0);
     const SymTab* table = &reader.StrTab;
-    std::string line, keyword, text;
-    for (;;) {
-        ReadDescLine(reader, line);
-        std::string_view cursor = line;
-        if (!SepSymItem(keyword, cursor, nullptr))
-            continue;
-        int number = 0, flag = 0;
+    std::string text;
+    ReadFieldBlock(reader, f, {.tag = "Entry"}, [&](const std::string& keyword, std::string_view& cursor) {
+        int flag = 0;
         auto is = [&](const char* word) { return EqualNoCase(keyword, word); };
-        if (is("DESCRIPTION")) {
-            SepSymItem(f.Description, cursor, table);
-            SepSeparator(cursor);
-            SepSymItem(f.PrintName, cursor, table);
-            TraceItem(f.Description);
-        } else if (is("UNIT")) {
+        if (is("UNIT")) {
             if (SepSymItem(text, cursor, table))
                 f.Unit = text;
         } else if (is("ADD_TO_CHARSET")) {
             SepSymItem(f.Charset, cursor, table);
-        } else if (is("HELP_ID")) {
-            if (SepInt(number, cursor))
-                f.HelpId = number;
         } else if (is("DEFAULT_VALUE")) {
             if (SepSymItem(text, cursor, table))
                 f.DefaultValue = text;
@@ -523,13 +512,11 @@ std::unique_ptr<ConfigField> ReadConfigEntryField(FieldHost* parent, int mode, b
             ReadItems(f, cursor, table, true);
         } else if (fixed && is("ITEM_VALUE")) {
             ReadItems(f, cursor, nullptr, false);
-        } else if (ParseConfigField(f, keyword, cursor)) {
-        } else if (IsBlockKeyword(reader, keyword)) {
-            break;
         } else {
-            DescMessage("%s ?Entry? %s\n", keyword.c_str(), line.c_str());
+            return false;
         }
-    }
+        return true;
+    });
     // FACTOR 0 and STEP 0 would divide by zero: they count as 1.
     if (f.Factor == 0)
         f.Factor = 1;

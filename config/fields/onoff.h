@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/descreader.h"
 #include "config/field.h"
 
 class ChkField : public ConfigField {

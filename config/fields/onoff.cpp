@@ -1,12 +1,13 @@
-#include "config/onoff.h"
+#include "config/fields/onoff.h"
 
 #include <optional>
 
 #include "config/dialog.h"
-#include "config/fieldnumbers.h"
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldnumbers.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
-#include "config/sellist.h"
+#include "config/fields/sellist.h"
 #include "util/items.h"
 #include "util/resources.h"
 
@@ -179,7 +180,7 @@ std::unique_ptr<ConfigField> ReadConfigChkField(FieldHost* parent, std::string_v
         while (static_cast<int>(f.Values.size()) < n)
             f.Values.push_back(static_cast<std::int32_t>(f.Values.size()));
     };
-    ReadFieldBlock(reader, f, "Chk", [&](const std::string& keyword, std::string_view& at) {
+    ReadFieldBlock(reader, f, {.tag = "Chk"}, [&](const std::string& keyword, std::string_view& at) {
         auto is = [&](const char* word) { return EqualNoCase(keyword, word); };
         if (is("VALUE_LIST")) {
             // An item that is not wholly a number gives its place to the next.

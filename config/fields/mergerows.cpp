@@ -1,4 +1,4 @@
-#include "config/mergerows.h"
+#include "config/fields/mergerows.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "config/dialog.h"
-#include "config/fieldtypes.h"
-#include "config/table.h"
+#include "config/fields/fieldtypes.h"
+#include "config/fields/table.h"
 
 namespace {
 

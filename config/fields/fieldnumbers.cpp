@@ -1,9 +1,10 @@
-#include "config/fieldnumbers.h"
+#include "config/fields/fieldnumbers.h"
 
 #include <cctype>
 #include <optional>
 
 #include "config/field.h"
+#include "config/fieldblock.h"
 #include "util/items.h"
 
 namespace {

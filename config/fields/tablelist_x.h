@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "config/tablelist.h"
+#include "config/fields/tablelist.h"
 
 struct Table;
 

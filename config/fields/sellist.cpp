@@ -1,11 +1,13 @@
-#include "config/sellist.h"
+#include "config/fields/sellist.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "config/fieldnumbers.h"
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldnumbers.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
+#include "config/wordwrap.h"
 #include "util/items.h"
 
 namespace {
@@ -310,7 +312,7 @@ std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::stri
     }
     std::vector<std::optional<std::string>> texts, values;
     const SymTab* table = &reader.StrTab;
-    ReadFieldBlock(reader, f, "Sel", [&](const std::string& keyword, std::string_view& at) {
+    ReadFieldBlock(reader, f, {.tag = "Sel"}, [&](const std::string& keyword, std::string_view& at) {
         int flag = 0;
         auto is = [&](const char* word) { return EqualNoCase(keyword, word); };
         if (is("DEFAULT_SELECTION")) {

@@ -1,4 +1,4 @@
-#include "config/slider.h"
+#include "config/fields/slider.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
 #include "util/items.h"
 
@@ -139,37 +140,29 @@ std::unique_ptr<ConfigField> ReadConfigScaleField(FieldHost* parent, std::string
     field->HelpId = -1;
     field->Parent = parent;
     ReadFieldId(rest, field->SNMPId, reader.HexIds != 0);
-    std::string line, keyword;
-    for (;;) {
-        ReadDescLine(reader, line);
-        std::string_view cursor = line;
-        // The attributes follow without a gap: a line without an item ends
-        // the block, and what follows belongs to the parser.
-        if (!SepSymItem(keyword, cursor, nullptr))
-            break;
-        if (EqualNoCase(keyword, "DESCRIPTION")) {
-            SepSymItem(field->Label, cursor, &reader.StrTab);
-            TraceItem(field->Label);
-        } else if (EqualNoCase(keyword, "HELP_ID")) {
-            SepInt(field->HelpId, cursor);
-        } else if (EqualNoCase(keyword, "DEFAULT_VALUE")) {
-            SepInt(field->Default, cursor);
-        } else if (EqualNoCase(keyword, "RANGE_MIN")) {
-            SepInt(field->Min, cursor);
-        } else if (EqualNoCase(keyword, "RANGE_MAX")) {
-            SepInt(field->Max, cursor);
-        } else if (EqualNoCase(keyword, "STEP")) {
-            SepInt(field->Step, cursor);
-        } else if (EqualNoCase(keyword, "ITEM_TEXT")) {
-            field->ItemTexts.clear();
-            SepSymItemList(field->ItemTexts, cursor, &reader.StrTab);
-        } else if (ParseConfigField(*field, keyword, cursor)) {
-        } else if (IsBlockKeyword(reader, keyword)) {
-            break;
+    // The attributes follow without a gap: a line without an item ends the
+    // block, and what follows belongs to the parser.  Unknown attributes
+    // are reported as an entry field's.
+    ScaleField& f = *field;
+    FieldBlockRules rules{.tag = "Entry", .blankLineEnds = true, .ownLabel = &f.Label};
+    ReadFieldBlock(reader, f, rules, [&](const std::string& keyword, std::string_view& cursor) {
+        auto is = [&](const char* word) { return EqualNoCase(keyword, word); };
+        if (is("DEFAULT_VALUE")) {
+            SepInt(f.Default, cursor);
+        } else if (is("RANGE_MIN")) {
+            SepInt(f.Min, cursor);
+        } else if (is("RANGE_MAX")) {
+            SepInt(f.Max, cursor);
+        } else if (is("STEP")) {
+            SepInt(f.Step, cursor);
+        } else if (is("ITEM_TEXT")) {
+            f.ItemTexts.clear();
+            SepSymItemList(f.ItemTexts, cursor, &reader.StrTab);
         } else {
-            DescMessage("%s ?Entry? %s\n", keyword.c_str(), line.c_str());
+            return false;
         }
-    }
+        return true;
+    });
     field->Reversed = field->Max < field->Min;
     if (field->Reversed)
         std::swap(field->Min, field->Max);

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "config/fieldtypes.h"
+#include "config/fieldlist.h"
+#include "config/fields/fieldtypes.h"
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
-#include "config/table.h"
-#include "config/tablelist.h"
-#include "config/table_x.h"
-#include "config/tablelist_x.h"
+#include "config/fields/table.h"
+#include "config/fields/tablelist.h"
+#include "config/fields/table_x.h"
+#include "config/fields/tablelist_x.h"
 #include "util/pixmaps_x.h"
 #include "util/widgets_x.h"
 

@@ -1,23 +1,20 @@
-// Views of the selection list, the selection buttons and the on/off switch.
+// The view of the selection list.
 #include <Xm/ArrowB.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
-#include <Xm/ToggleB.h>
-#include <Xm/ToggleBG.h>
 #include <Xm/Xm.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "config/fields/fieldtypes_x.h"
+#include "config/fields/sellist.h"
 #include "config/fieldview_x.h"
-#include "config/onoff.h"
 #include "config/placement_x.h"
-#include "config/radio.h"
-#include "config/sellist.h"
 #include "util/normalfont_x.h"
 #include "util/widgets_x.h"
 
@@ -240,207 +237,9 @@ private:
     bool updating_ = false;
 };
 
-// The selection buttons: "Label" (with a description) above the radio box
-// "Box" of toggle button gadgets "Buttons" (the box takes their keys, the
-// help key first).
-class RadioView : public XFieldView {
-public:
-    explicit RadioView(RadioField& field) : XFieldView(field), radio_(field)
-    {
-        top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
-        Track(top_);
-        if (!field.Description.empty()) {
-            label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
-                                             XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition,
-                                             0, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
-                                             XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-            SetLabelText(label_, field.Description.c_str());
-        }
-        Arg args[12];
-        int n = 0;
-        XtSetArg(args[n], XmNorientation, XmVERTICAL), ++n;
-        XtSetArg(args[n], XmNradioAlwaysOne, True), ++n;
-        XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNleftPosition, 0), ++n;
-        XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNrightPosition, 100), ++n;
-        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNbottomPosition, 100), ++n;
-        if (label_) {
-            XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET), ++n;
-            XtSetArg(args[n], XmNtopWidget, label_), ++n;
-            XtSetArg(args[n], XmNtopOffset, 3), ++n;
-        } else {
-            XtSetArg(args[n], XmNtopAttachment, XmATTACH_POSITION), ++n;
-            XtSetArg(args[n], XmNtopPosition, 0), ++n;
-        }
-        box_ = XmCreateRadioBox(top_, const_cast<char*>("Box"), args, n);
-        XtManageChild(box_);
-        for (int i = 0; i < field.ItemCount(); ++i) {
-            Widget b = XtVaCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box_, nullptr);
-            SetLabelText(b, field.Texts[i].c_str());
-            XmToggleButtonSetState(b, field.IsOn(i), False);
-            XtAddCallback(b, XmNvalueChangedCallback, Toggled, this);
-            buttons_.push_back(b);
-            shown_.push_back(field.Texts[i]);
-        }
-        for (Widget w : {top_, label_, box_})
-            if (w)
-                InstallKeyHelp(w, field);
-    }
-
-    Widget FocusWidget() const override { return buttons_.empty() ? box_ : buttons_.front(); }
-
-    void Update() override
-    {
-        for (std::size_t i = 0; i < buttons_.size(); ++i)
-            XmToggleButtonSetState(buttons_[i], radio_.IsOn(static_cast<int>(i)), False);
-    }
-
-    // Wraps the label and the buttons' texts, once per width.
-    void Reconfig(int width) override
-    {
-        if (width == radio_.LastWidth)
-            return;
-        if (label_) {
-            std::string text = radio_.Description;
-            const int lines = WrapTextByWidth(text, width - 10, NormalTextWidth);
-            SetLabelText(label_, text.c_str());
-            XtVaSetValues(label_, XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10), nullptr);
-        }
-        for (std::size_t i = 0; i < buttons_.size(); ++i) {
-            std::string text = radio_.Texts[i];
-            const int lines = WrapTextByWidth(text, width - 30, NormalTextWidth);
-            if (text != shown_[i])
-                SetLabelText(buttons_[i], text.c_str());
-            shown_[i] = text;
-            XtVaSetValues(buttons_[i], XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10),
-                          nullptr);
-        }
-        radio_.LastWidth = width;
-    }
-
-private:
-    static void Toggled(Widget w, XtPointer client, XtPointer call)
-    {
-        auto* self = static_cast<RadioView*>(client);
-        auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call);
-        if (!cb || !cb->set)
-            return;
-        auto it = std::find(self->buttons_.begin(), self->buttons_.end(), w);
-        if (it != self->buttons_.end())
-            self->radio_.Pick(static_cast<int>(it - self->buttons_.begin()));
-    }
-
-    RadioField& radio_;
-    Widget label_ = nullptr, box_ = nullptr;
-    std::vector<Widget> buttons_;
-    std::vector<std::string> shown_;  // the buttons' texts as set
-};
-
-// The on/off switch: a toggle button "Button" labelled with the
-// description, or an option menu "Button" with its pulldown "Menu" whose
-// entries (push button gadgets) are named by their texts.  Every change of the user goes to the
-// model, which runs the switch's CHANGE_ITEM references.
-class ChkView : public XFieldView {
-public:
-    explicit ChkView(ChkField& field) : XFieldView(field), chk_(field)
-    {
-        Widget parent = ParentWidget();
-        if (field.IsToggle) {
-            top_ = XtVaCreateWidget("Button", xmToggleButtonWidgetClass, parent, XmNalignment, XmALIGNMENT_BEGINNING,
-                                    nullptr);
-            Track(top_);
-            SetLabelText(top_, field.Description.c_str());
-            XmToggleButtonSetState(top_, field.GetChkIndex() == 1, False);
-            XtAddCallback(top_, XmNvalueChangedCallback, Switched, this);
-            Dimension ml = 0, mr = 0, mw = 0, mt = 0, mb = 0, mh = 0;
-            XtVaGetValues(top_, XmNmarginLeft, &ml, XmNmarginRight, &mr, XmNmarginWidth, &mw, XmNmarginTop, &mt,
-                          XmNmarginBottom, &mb, XmNmarginHeight, &mh, nullptr);
-            marginW_ = ml + mr + mw + 20;
-            marginH_ = mt + mb + mh;
-        } else {
-            menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
-            XmString label = XmStringCreateLocalized(const_cast<char*>(field.Description.c_str()));
-            Arg args[2];
-            int n = 0;
-            XtSetArg(args[n], XmNsubMenuId, menu_), ++n;
-            XtSetArg(args[n], XmNlabelString, label), ++n;
-            top_ = XmCreateOptionMenu(parent, const_cast<char*>("Button"), args, n);
-            XmStringFree(label);
-            Track(top_);
-            for (int i = 0; i < field.ItemCount(); ++i) {
-                Widget b = XtVaCreateManagedWidget(field.Texts[i].c_str(), xmPushButtonGadgetClass, menu_, nullptr);
-                XtAddCallback(b, XmNactivateCallback, Chosen, this);
-                entries_.push_back(b);
-            }
-        }
-        InstallKeyHelp(top_, field);
-        Update();
-    }
-
-    void Update() override
-    {
-        if (!top_)
-            return;
-        if (chk_.IsToggle)
-            XmToggleButtonSetState(top_, chk_.GetChkIndex() == 1, False);
-        else if (chk_.GetChkIndex() >= 0 && chk_.GetChkIndex() < static_cast<int>(entries_.size()))
-            XtVaSetValues(top_, XmNmenuHistory, entries_[chk_.GetChkIndex()], nullptr);
-    }
-
-    // The label wrapped to the width: a toggle's beside its indicator, an
-    // option menu's in half of it.
-    void Reconfig(int width) override
-    {
-        std::string label = chk_.Description;
-        if (chk_.IsToggle) {
-            const int lines = WrapTextByWidth(label, width - marginW_, NormalTextWidth);
-            SetLabelText(top_, label.c_str());
-            XtVaSetValues(top_, XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + marginH_), nullptr);
-        } else {
-            WrapTextByWidth(label, width / 2, NormalTextWidth);
-            XmString text = XmStringCreateLtoR(const_cast<char*>(label.c_str()), XmFONTLIST_DEFAULT_TAG);
-            XtVaSetValues(top_, XmNlabelString, text, nullptr);
-            XmStringFree(text);
-        }
-    }
-
-private:
-    static void Switched(Widget, XtPointer client, XtPointer call)
-    {
-        auto* self = static_cast<ChkView*>(client);
-        auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call);
-        self->chk_.Pick(cb && cb->set ? 1 : 0);
-        // A switch with one value has no "on": the toggle shows what the
-        // model took.
-        self->Update();
-    }
-
-    static void Chosen(Widget w, XtPointer client, XtPointer)
-    {
-        auto* self = static_cast<ChkView*>(client);
-        auto it = std::find(self->entries_.begin(), self->entries_.end(), w);
-        // An entry that is none of the choices counts as the first.
-        self->chk_.Pick(it == self->entries_.end() ? 0 : static_cast<int>(it - self->entries_.begin()));
-    }
-
-    ChkField& chk_;
-    Widget menu_ = nullptr;
-    std::vector<Widget> entries_;
-    int marginW_ = 0;
-    int marginH_ = 0;
-};
-
 }  // namespace
 
-std::unique_ptr<FieldView> MakeSelectionView(ConfigField& field)
+std::unique_ptr<FieldView> MakeSelListView(SelListField& field)
 {
-    if (auto* sel = dynamic_cast<SelListField*>(&field))
-        return std::make_unique<SelListView>(*sel);
-    if (auto* radio = dynamic_cast<RadioField*>(&field))
-        return std::make_unique<RadioView>(*radio);
-    if (auto* chk = dynamic_cast<ChkField*>(&field))
-        return std::make_unique<ChkView>(*chk);
-    return nullptr;
+    return std::make_unique<SelListView>(field);
 }

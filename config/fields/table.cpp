@@ -1,13 +1,16 @@
-#include "config/table.h"
+#include "config/fields/table.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/descmessages.h"
 #include "config/dialog.h"
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fieldlist.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
-#include "config/tablelist.h"
+#include "config/fields/tablelist.h"
 #include "util/items.h"
 
 TabField& AsTabField(ConfigField& field)
@@ -348,7 +351,7 @@ std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_v
     t.HelpId = -1;
     t.Parent = parent;
     ReadFieldId(rest, t.SNMPId, reader.HexIds != 0);
-    ReadFieldBlock(reader, t, "Tab", [&](const std::string& keyword, std::string_view& cursor) {
+    ReadFieldBlock(reader, t, {.tag = "Tab"}, [&](const std::string& keyword, std::string_view& cursor) {
         int n = 0;
         if (EqualNoCase(keyword, "NUM_COLUMNS")) {
             if (SepInt(n, cursor))

@@ -1,10 +1,11 @@
-#include "config/radio.h"
+#include "config/fields/radio.h"
 
 #include <algorithm>
 
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldtypes.h"
 #include "config/print.h"
-#include "config/sellist.h"
+#include "config/fields/sellist.h"
 #include "util/items.h"
 
 namespace {
@@ -134,7 +135,7 @@ std::unique_ptr<ConfigField> ReadConfigRadioField(FieldHost* parent, std::string
     ReadFieldId(rest, f.SNMPId, reader.HexIds != 0);
     std::vector<std::optional<std::string>> texts, values, shorts;
     const SymTab* table = &reader.StrTab;
-    ReadFieldBlock(reader, f, "Radio", [&](const std::string& keyword, std::string_view& at) {
+    ReadFieldBlock(reader, f, {.tag = "Radio"}, [&](const std::string& keyword, std::string_view& at) {
         if (EqualNoCase(keyword, "DEFAULT_SELECTION"))
             SepInt(f.DefaultSelection, at);
         else if (EqualNoCase(keyword, "BUTTON_TEXT"))

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "config/table.h"
+#include "config/fields/table.h"
 
 // One line of the list: the real row number and one cell per listed column
 // (the columns with a print label, in column order).

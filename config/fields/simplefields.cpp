@@ -1,6 +1,8 @@
-#include "config/simplefields.h"
+#include "config/fields/simplefields.h"
 
-#include "config/fieldtypes.h"
+#include "config/fieldblock.h"
+#include "config/fields/fieldtypes.h"
+#include "config/wordwrap.h"
 #include "util/items.h"
 
 bool LabField::GetItemValsProc(const std::vector<std::string>*& values, const std::vector<std::string>*& texts) const

@@ -4,7 +4,7 @@
 // right ("ListOKButton", "ListCancelButton", then "ListAddButton",
 // "ListEditButton", "ListCopyButton", "ListDeleteButton").  A double click
 // on a line edits its row, a press on a headline sorts by that column.
-#include "config/tablelist_x.h"
+#include "config/fields/tablelist_x.h"
 
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "config/table.h"
+#include "config/fields/table.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/table_x.h"

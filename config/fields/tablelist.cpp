@@ -1,10 +1,10 @@
-#include "config/tablelist.h"
+#include "config/fields/tablelist.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "config/fieldtypes.h"
+#include "config/fields/fieldtypes.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 

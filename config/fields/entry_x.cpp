@@ -1,0 +1,155 @@
+// The view of the entry field.
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <string>
+
+#include "config/fields/entry.h"
+#include "config/fields/fieldtypes_x.h"
+#include "config/fieldview_x.h"
+#include "config/placement_x.h"
+#include "config/wordwrap.h"
+#include "util/normalfont_x.h"
+#include "util/widgets_x.h"
+
+namespace {
+
+// The entry field: its label, the text field "Input" and a unit.  Every
+// edit goes to the model first, which may refuse it; a masked field shows
+// one star a character.
+class EntryView : public XFieldView {
+public:
+    explicit EntryView(EntryField& field) : XFieldView(field), entry_(field)
+    {
+        top_ = XtVaCreateWidget("Form", xmFormWidgetClass, ParentWidget(), nullptr);
+        Track(top_);
+        // The label is made with its text: no second pass over its size.
+        labelShown_ = field.Description.empty() ? "???" : field.Description;
+        XmString text = MakeXmString(labelShown_.c_str());
+        label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
+                                         XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
+                                         XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, XmNalignment,
+                                         XmALIGNMENT_BEGINNING, XmNlabelString, text, nullptr);
+        XmStringFree(text);
+        if (field.Unit) {
+            unit_ = XtVaCreateManagedWidget("UnitLabel", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_FORM,
+                                            XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
+                                            XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
+                                            XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+            unitShown_ = *field.Unit;
+            SetLabelText(unit_, unitShown_.c_str());
+        }
+        input_ = XtVaCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, XmNtopAttachment, XmATTACH_POSITION,
+                                         XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition,
+                                         100, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_, XmNleftOffset,
+                                         3, XmNeditable, field.Fixed ? False : True, nullptr);
+        if (unit_)
+            XtVaSetValues(input_, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, unit_, XmNrightOffset, 3,
+                          nullptr);
+        else
+            XtVaSetValues(input_, XmNrightAttachment, XmATTACH_FORM, nullptr);
+        XtAddCallback(input_, XmNmodifyVerifyCallback, Verify, this);
+        for (Widget w : {label_, unit_, input_})
+            if (w)
+                InstallKeyHelp(w, field);
+    }
+
+    Widget FocusWidget() const override { return input_; }
+
+    void Update() override
+    {
+        if (!input_)
+            return;
+        updating_ = true;
+        XmTextFieldSetString(input_, const_cast<char*>(entry_.Text().c_str()));
+        updating_ = false;
+    }
+
+    // The labels wrapped to the width (set again only when that changes
+    // them: most fit).
+    void Reconfig(int width) override
+    {
+        std::string label = entry_.Description.empty() ? "???" : entry_.Description;
+        WrapTextByWidth(label, width * 45 / 100, NormalTextWidth);
+        Show(label_, labelShown_, label);
+        if (unit_) {
+            std::string unit = *entry_.Unit;
+            WrapTextByWidth(unit, width * 15 / 100, NormalTextWidth);
+            Show(unit_, unitShown_, unit);
+        }
+    }
+
+    void GetAlign(int& left, int& right) override
+    {
+        int leftOffset = 0, rightOffset = 0;
+        unsigned char leftKind = 0, rightKind = 0;
+        XtVaGetValues(input_, XmNleftOffset, &leftOffset, XmNrightOffset, &rightOffset, XmNleftAttachment, &leftKind,
+                      XmNrightAttachment, &rightKind, nullptr);
+        int leftNeed = leftOffset, rightNeed = rightOffset;
+        if (leftKind == XmATTACH_WIDGET)
+            leftNeed += Width(label_);
+        if (rightKind == XmATTACH_WIDGET && unit_)
+            rightNeed += Width(unit_);
+        left = std::max(left, leftNeed);
+        right = std::max(right, rightNeed);
+    }
+
+    void SetAlign(int left, int right) override
+    {
+        XtVaSetValues(input_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, left, XmNrightAttachment,
+                      XmATTACH_FORM, XmNrightOffset, right, nullptr);
+        if (unit_)
+            XtVaSetValues(unit_, XmNrightAttachment, XmATTACH_NONE, XmNleftAttachment, XmATTACH_WIDGET,
+                          XmNleftWidget, input_, XmNleftOffset, 3, nullptr);
+    }
+
+private:
+    static void Show(Widget label, std::string& shown, const std::string& text)
+    {
+        if (text == shown)
+            return;
+        shown = text;
+        SetLabelText(label, shown.c_str());
+    }
+
+    static int Width(Widget w)
+    {
+        Dimension width = 0;
+        XtVaGetValues(w, XmNwidth, &width, nullptr);
+        return width;
+    }
+
+    static void Verify(Widget, XtPointer client, XtPointer call)
+    {
+        auto* self = static_cast<EntryView*>(client);
+        auto* cb = static_cast<XmTextVerifyCallbackStruct*>(call);
+        if (self->updating_ || !cb || cb->startPos < 0 || cb->endPos < cb->startPos)
+            return;
+        std::string_view inserted;
+        if (cb->text && cb->text->ptr && cb->text->length > 0)
+            inserted = std::string_view(cb->text->ptr, static_cast<std::size_t>(cb->text->length));
+        if (!self->entry_.EditRange(static_cast<std::size_t>(cb->startPos), static_cast<std::size_t>(cb->endPos),
+                                    inserted)) {
+            cb->doit = False;
+            return;
+        }
+        if (self->entry_.IsMaskedEditable())
+            for (int i = 0; i < cb->text->length; ++i)
+                cb->text->ptr[i] = '*';
+    }
+
+    EntryField& entry_;
+    Widget label_ = nullptr, unit_ = nullptr, input_ = nullptr;
+    std::string labelShown_, unitShown_;
+    bool updating_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<FieldView> MakeEntryView(EntryField& field)
+{
+    return std::make_unique<EntryView>(field);
+}

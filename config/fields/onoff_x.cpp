@@ -1,0 +1,121 @@
+// The view of the on/off switch.
+#include <Xm/PushBG.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ToggleB.h>
+#include <Xm/ToggleBG.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "config/fields/fieldtypes_x.h"
+#include "config/fields/onoff.h"
+#include "config/fieldview_x.h"
+#include "config/placement_x.h"
+#include "config/wordwrap.h"
+#include "util/normalfont_x.h"
+#include "util/widgets_x.h"
+
+namespace {
+
+// The on/off switch: a toggle button "Button" labelled with the
+// description, or an option menu "Button" with its pulldown "Menu" whose
+// entries (push button gadgets) are named by their texts.  Every change of the user goes to the
+// model, which runs the switch's CHANGE_ITEM references.
+class ChkView : public XFieldView {
+public:
+    explicit ChkView(ChkField& field) : XFieldView(field), chk_(field)
+    {
+        Widget parent = ParentWidget();
+        if (field.IsToggle) {
+            top_ = XtVaCreateWidget("Button", xmToggleButtonWidgetClass, parent, XmNalignment, XmALIGNMENT_BEGINNING,
+                                    nullptr);
+            Track(top_);
+            SetLabelText(top_, field.Description.c_str());
+            XmToggleButtonSetState(top_, field.GetChkIndex() == 1, False);
+            XtAddCallback(top_, XmNvalueChangedCallback, Switched, this);
+            Dimension ml = 0, mr = 0, mw = 0, mt = 0, mb = 0, mh = 0;
+            XtVaGetValues(top_, XmNmarginLeft, &ml, XmNmarginRight, &mr, XmNmarginWidth, &mw, XmNmarginTop, &mt,
+                          XmNmarginBottom, &mb, XmNmarginHeight, &mh, nullptr);
+            marginW_ = ml + mr + mw + 20;
+            marginH_ = mt + mb + mh;
+        } else {
+            menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
+            XmString label = XmStringCreateLocalized(const_cast<char*>(field.Description.c_str()));
+            Arg args[2];
+            int n = 0;
+            XtSetArg(args[n], XmNsubMenuId, menu_), ++n;
+            XtSetArg(args[n], XmNlabelString, label), ++n;
+            top_ = XmCreateOptionMenu(parent, const_cast<char*>("Button"), args, n);
+            XmStringFree(label);
+            Track(top_);
+            for (int i = 0; i < field.ItemCount(); ++i) {
+                Widget b = XtVaCreateManagedWidget(field.Texts[i].c_str(), xmPushButtonGadgetClass, menu_, nullptr);
+                XtAddCallback(b, XmNactivateCallback, Chosen, this);
+                entries_.push_back(b);
+            }
+        }
+        InstallKeyHelp(top_, field);
+        Update();
+    }
+
+    void Update() override
+    {
+        if (!top_)
+            return;
+        if (chk_.IsToggle)
+            XmToggleButtonSetState(top_, chk_.GetChkIndex() == 1, False);
+        else if (chk_.GetChkIndex() >= 0 && chk_.GetChkIndex() < static_cast<int>(entries_.size()))
+            XtVaSetValues(top_, XmNmenuHistory, entries_[chk_.GetChkIndex()], nullptr);
+    }
+
+    // The label wrapped to the width: a toggle's beside its indicator, an
+    // option menu's in half of it.
+    void Reconfig(int width) override
+    {
+        std::string label = chk_.Description;
+        if (chk_.IsToggle) {
+            const int lines = WrapTextByWidth(label, width - marginW_, NormalTextWidth);
+            SetLabelText(top_, label.c_str());
+            XtVaSetValues(top_, XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + marginH_), nullptr);
+        } else {
+            WrapTextByWidth(label, width / 2, NormalTextWidth);
+            XmString text = XmStringCreateLtoR(const_cast<char*>(label.c_str()), XmFONTLIST_DEFAULT_TAG);
+            XtVaSetValues(top_, XmNlabelString, text, nullptr);
+            XmStringFree(text);
+        }
+    }
+
+private:
+    static void Switched(Widget, XtPointer client, XtPointer call)
+    {
+        auto* self = static_cast<ChkView*>(client);
+        auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call);
+        self->chk_.Pick(cb && cb->set ? 1 : 0);
+        // A switch with one value has no "on": the toggle shows what the
+        // model took.
+        self->Update();
+    }
+
+    static void Chosen(Widget w, XtPointer client, XtPointer)
+    {
+        auto* self = static_cast<ChkView*>(client);
+        auto it = std::find(self->entries_.begin(), self->entries_.end(), w);
+        // An entry that is none of the choices counts as the first.
+        self->chk_.Pick(it == self->entries_.end() ? 0 : static_cast<int>(it - self->entries_.begin()));
+    }
+
+    ChkField& chk_;
+    Widget menu_ = nullptr;
+    std::vector<Widget> entries_;
+    int marginW_ = 0;
+    int marginH_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<FieldView> MakeChkView(ChkField& field)
+{
+    return std::make_unique<ChkView>(field);
+}

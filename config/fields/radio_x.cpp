@@ -1,0 +1,126 @@
+// The view of the selection buttons.
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ToggleB.h>
+#include <Xm/ToggleBG.h>
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "config/fields/fieldtypes_x.h"
+#include "config/fields/radio.h"
+#include "config/fieldview_x.h"
+#include "config/placement_x.h"
+#include "config/wordwrap.h"
+#include "util/normalfont_x.h"
+#include "util/widgets_x.h"
+
+namespace {
+
+// The selection buttons: "Label" (with a description) above the radio box
+// "Box" of toggle button gadgets "Buttons" (the box takes their keys, the
+// help key first).
+class RadioView : public XFieldView {
+public:
+    explicit RadioView(RadioField& field) : XFieldView(field), radio_(field)
+    {
+        top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
+        Track(top_);
+        if (!field.Description.empty()) {
+            label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
+                                             XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition,
+                                             0, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
+                                             XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+            SetLabelText(label_, field.Description.c_str());
+        }
+        Arg args[12];
+        int n = 0;
+        XtSetArg(args[n], XmNorientation, XmVERTICAL), ++n;
+        XtSetArg(args[n], XmNradioAlwaysOne, True), ++n;
+        XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNleftPosition, 0), ++n;
+        XtSetArg(args[n], XmNrightAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNrightPosition, 100), ++n;
+        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNbottomPosition, 100), ++n;
+        if (label_) {
+            XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET), ++n;
+            XtSetArg(args[n], XmNtopWidget, label_), ++n;
+            XtSetArg(args[n], XmNtopOffset, 3), ++n;
+        } else {
+            XtSetArg(args[n], XmNtopAttachment, XmATTACH_POSITION), ++n;
+            XtSetArg(args[n], XmNtopPosition, 0), ++n;
+        }
+        box_ = XmCreateRadioBox(top_, const_cast<char*>("Box"), args, n);
+        XtManageChild(box_);
+        for (int i = 0; i < field.ItemCount(); ++i) {
+            Widget b = XtVaCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box_, nullptr);
+            SetLabelText(b, field.Texts[i].c_str());
+            XmToggleButtonSetState(b, field.IsOn(i), False);
+            XtAddCallback(b, XmNvalueChangedCallback, Toggled, this);
+            buttons_.push_back(b);
+            shown_.push_back(field.Texts[i]);
+        }
+        for (Widget w : {top_, label_, box_})
+            if (w)
+                InstallKeyHelp(w, field);
+    }
+
+    Widget FocusWidget() const override { return buttons_.empty() ? box_ : buttons_.front(); }
+
+    void Update() override
+    {
+        for (std::size_t i = 0; i < buttons_.size(); ++i)
+            XmToggleButtonSetState(buttons_[i], radio_.IsOn(static_cast<int>(i)), False);
+    }
+
+    // Wraps the label and the buttons' texts, once per width.
+    void Reconfig(int width) override
+    {
+        if (width == radio_.LastWidth)
+            return;
+        if (label_) {
+            std::string text = radio_.Description;
+            const int lines = WrapTextByWidth(text, width - 10, NormalTextWidth);
+            SetLabelText(label_, text.c_str());
+            XtVaSetValues(label_, XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10), nullptr);
+        }
+        for (std::size_t i = 0; i < buttons_.size(); ++i) {
+            std::string text = radio_.Texts[i];
+            const int lines = WrapTextByWidth(text, width - 30, NormalTextWidth);
+            if (text != shown_[i])
+                SetLabelText(buttons_[i], text.c_str());
+            shown_[i] = text;
+            XtVaSetValues(buttons_[i], XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10),
+                          nullptr);
+        }
+        radio_.LastWidth = width;
+    }
+
+private:
+    static void Toggled(Widget w, XtPointer client, XtPointer call)
+    {
+        auto* self = static_cast<RadioView*>(client);
+        auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call);
+        if (!cb || !cb->set)
+            return;
+        auto it = std::find(self->buttons_.begin(), self->buttons_.end(), w);
+        if (it != self->buttons_.end())
+            self->radio_.Pick(static_cast<int>(it - self->buttons_.begin()));
+    }
+
+    RadioField& radio_;
+    Widget label_ = nullptr, box_ = nullptr;
+    std::vector<Widget> buttons_;
+    std::vector<std::string> shown_;  // the buttons' texts as set
+};
+
+}  // namespace
+
+std::unique_ptr<FieldView> MakeRadioView(RadioField& field)
+{
+    return std::make_unique<RadioView>(field);
+}

@@ -1,0 +1,69 @@
+// The view of the numeric slider.
+#include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/Xm.h>
+
+#include <string>
+
+#include "config/fields/fieldtypes_x.h"
+#include "config/fields/slider.h"
+#include "config/fieldview_x.h"
+#include "util/normalfont_x.h"
+#include "util/widgets_x.h"
+
+namespace {
+
+// The slider: its label and a horizontal scroll bar whose range covers Min
+// to Max exactly.
+class ScaleView : public XFieldView {
+public:
+    explicit ScaleView(ScaleField& field) : XFieldView(field), scale_(field)
+    {
+        top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
+        Track(top_);
+        label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_FORM,
+                                         XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        SetLabelText(label_, field.Label.c_str());
+        const ScaleField::Bar bar = field.BarNow();
+        bar_ = XtVaCreateManagedWidget(
+            "Scale", xmScrollBarWidgetClass, top_, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_,
+            XmNleftOffset, 5, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 1, XmNrightAttachment,
+            XmATTACH_POSITION, XmNrightPosition, 99, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 99,
+            XmNorientation, XmHORIZONTAL, XmNminimum, bar.minimum, XmNmaximum, bar.maximum, XmNvalue, bar.value,
+            XmNsliderSize, bar.sliderSize, XmNincrement, bar.increment, XmNpageIncrement, bar.sliderSize,
+            XmNtraversalOn, True, nullptr);
+        XtAddCallback(bar_, XmNvalueChangedCallback, Moved, this);
+        XtAddCallback(bar_, XmNdragCallback, Moved, this);
+        // Ctrl+Home and Ctrl+End: the ends of the range.
+        XtAddCallback(bar_, XmNtoTopCallback, Moved, this);
+        XtAddCallback(bar_, XmNtoBottomCallback, Moved, this);
+    }
+
+    Widget FocusWidget() const override { return bar_; }
+
+    void Update() override
+    {
+        if (bar_)
+            XtVaSetValues(bar_, XmNvalue, scale_.BarNow().value, nullptr);
+    }
+
+private:
+    static void Moved(Widget, XtPointer client, XtPointer call)
+    {
+        auto* self = static_cast<ScaleView*>(client);
+        auto* cb = static_cast<XmScrollBarCallbackStruct*>(call);
+        self->scale_.UserEdit(std::to_string(self->scale_.ValueOf(self->scale_.PositionAtBar(cb->value))));
+    }
+
+    ScaleField& scale_;
+    Widget label_ = nullptr;
+    Widget bar_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<FieldView> MakeScaleView(ScaleField& field)
+{
+    return std::make_unique<ScaleView>(field);
+}

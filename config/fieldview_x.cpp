@@ -1,0 +1,56 @@
+// The common part of the field views: the top widget and the watches on
+// widgets the toolkit may destroy first.
+#include <Xm/Xm.h>
+#include <X11/IntrinsicP.h>
+
+#include "config/fieldview_x.h"
+
+namespace {
+
+void ForgetTop(Widget, XtPointer client, XtPointer)
+{
+    *static_cast<Widget*>(client) = nullptr;
+}
+
+}  // namespace
+
+XFieldView::~XFieldView()
+{
+    // The widgets usually go with their dialog's shell, perhaps only when
+    // the toolkit's dispatch has ended; a view that dies first takes its
+    // own and leaves nothing that points back to it.
+    DestroyTracked(top_);
+}
+
+Widget XFieldView::ParentWidget() const
+{
+    return field_.Parent ? static_cast<Widget>(field_.Parent->HostWidget) : nullptr;
+}
+
+Widget FieldWidget(const ConfigField& field)
+{
+    auto* view = dynamic_cast<XFieldView*>(field.View.get());
+    return view ? view->Top() : nullptr;
+}
+
+void Track(Widget& w)
+{
+    XtAddCallback(w, XmNdestroyCallback, ForgetTop, &w);
+}
+
+void Untrack(Widget& w)
+{
+    if (w)
+        XtRemoveCallback(w, XmNdestroyCallback, ForgetTop, &w);
+}
+
+void DestroyTracked(Widget& w)
+{
+    if (!w)
+        return;
+    Widget gone = w;
+    Untrack(w);
+    w = nullptr;
+    if (!gone->core.being_destroyed)
+        XtDestroyWidget(gone);
+}
