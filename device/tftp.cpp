@@ -14,12 +14,12 @@
 #include "device/tftp_engine.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 std::function<int(int)> TftpWaitCallback;
 std::function<void(int, int)> TftpProgressCallback;
 std::function<int(const std::string&, int, int)> TftpSearchCallback;
 std::string TftpErrorText;
-int TftpBlockSize = 1024;
 
 void ResetTftpCallbacks()
 {
@@ -369,7 +369,7 @@ int TftpGet(std::string_view host, std::string_view fileName, std::span<char> bu
     Outcome outcome = RunTransferTo(
         host,
         [&](std::uint32_t addr) {
-            return tftp::Transfer::Read(fileName, TftpBlockSize, timeoutSeconds, addr,
+            return tftp::Transfer::Read(fileName, ProgramSettings().TftpBlockSize, timeoutSeconds, addr,
                 {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
         },
         &stored);
@@ -384,7 +384,7 @@ int TftpPut(std::string_view host, std::string_view fileName, std::span<const ch
     HookReset reset;
     TftpErrorText.clear();
     Outcome outcome = RunTransferTo(host, [&](std::uint32_t addr) {
-        return tftp::Transfer::Write(fileName, TftpBlockSize, timeoutSeconds, addr,
+        return tftp::Transfer::Write(fileName, ProgramSettings().TftpBlockSize, timeoutSeconds, addr,
             {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
     });
     switch (outcome) {

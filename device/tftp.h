@@ -24,8 +24,6 @@ extern std::function<void(int bytes, int block)> TftpProgressCallback;
 extern std::function<int(const std::string& interfaceName, int found, int update)> TftpSearchCallback;
 // The text of the last failure; "" at the start of every read and write.
 extern std::string TftpErrorText;
-// The block size asked for (used clamped to 512..1436).
-extern int TftpBlockSize;
 
 // Reads fileName from host into buffer.  Returns the bytes stored, or -1 with
 // TftpErrorText set; data that does not fit the buffer is a failure.  An

@@ -15,7 +15,6 @@
 #include "config/configjob.h"
 #include "config/configjob_x.h"
 #include "device/devlist_x.h"
-#include "device/options.h"
 #include "tests/unit/test_devices.h"
 #include "ui/startup.h"
 #include "util/help.h"
@@ -23,6 +22,7 @@
 #include "util/nls.h"
 #include "util/normalfont.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -52,13 +52,13 @@ protected:
         // Help texts are measured in the status line's font, as in the program.
         if (!NormalFont && !NormalXftFont)
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-        savedPath_ = LibPath;
-        savedLanguage_ = LanguageName;
+        savedPath_ = ProgramSettings().LibPath;
+        savedLanguage_ = ProgramSettings().LanguageName;
     }
     void TearDown() override
     {
-        LibPath = savedPath_;
-        LanguageName = savedLanguage_;
+        ProgramSettings().LibPath = savedPath_;
+        ProgramSettings().LanguageName = savedLanguage_;
         DisplayTest::TearDown();
     }
     std::string savedPath_, savedLanguage_;
@@ -72,7 +72,7 @@ TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
         installed = true;
     }
     TempFolder lib;
-    LibPath = lib.path().string();
+    ProgramSettings().LibPath = lib.path().string();
     DevicePtr device = TestDevice("gw-lab", "192.0.2.44");
     EXPECT_EQ(ConfigDevice2(device, "[ORTEL R9900] v1.02 / 01.01.2002\r\n  1.1.1 = gw-lab\r\n"), nullptr);
     Widget box = DevlistErrorBox();
@@ -84,7 +84,7 @@ TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
     harness::Call(box, XmNokCallback);
 
     // A relative folder is shown as the absolute path it stands for.
-    LibPath = ".";
+    ProgramSettings().LibPath = ".";
     EXPECT_EQ(ConfigDevice2(device, "[ORTEL R9900] v1.02 / 01.01.2002\r\n"), nullptr);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
     EXPECT_NE(harness::MessageLines(box).find("Library folder searched: " + fs::current_path().string()),
@@ -117,13 +117,13 @@ TEST_F(FirstDay, GermanUserGetsTheEnglishHelp)
     unsetenv("LC_MESSAGES");
     setenv("LANG", "de_DE.UTF-8", 1);
     initnls();
-    ASSERT_EQ(LanguageName, "Deutsch");
+    ASSERT_EQ(ProgramSettings().LanguageName, "Deutsch");
 
-    LibPath = programDir.string();
-    const int savedSearch = AutoSearch;
-    AutoSearch = 0;
+    ProgramSettings().LibPath = programDir.string();
+    const int savedSearch = ProgramSettings().AutoSearch;
+    ProgramSettings().AutoSearch = 0;
     StartupWork(nullptr, nullptr);
-    AutoSearch = savedSearch;
+    ProgramSettings().AutoSearch = savedSearch;
     setenv("LANG", "C", 1);
 
     Start_Help_Dialog();

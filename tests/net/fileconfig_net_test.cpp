@@ -19,6 +19,7 @@
 #include "tests/unit/conftransfer_script.h"
 #include "ui/fileconfig.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         InitDeviceGroups();
-        RdxPath = ".";
+        ProgramSettings().RdxPath = ".";
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
         ConfigSaveClock = conftest::Feb2003;

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "device/firmware.h"
-#include "device/options.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ protected:
         firmwaretest::ExpectSettled(views_);
         ViewList.clear();
         SetFirmwareUi(nullptr);
-        AckFirmSwitch = 1;
+        ProgramSettings().AckFirmSwitch = 1;
         ResetTftpCallbacks();
     }
 
@@ -73,7 +73,7 @@ TEST_F(FirmwareSim, SwitchSendsActivateImageAfterTheConfirmation)
 {
     StartSim();
     DevicePtr d = Device();
-    AckFirmSwitch = 1;
+    ProgramSettings().AckFirmSwitch = 1;
     ui_.onSwitch = [] { SwitchFirmAckOK(); };
     auto start = Clock::now();
     StartSwitchFirm(d, 1, done_.Proc());

@@ -21,8 +21,8 @@
 #include "tests/net/net_fixture.h"
 #include "tests/unit/run_command.h"
 #include "ui/printjob.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -57,9 +57,9 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         InitDeviceGroups();
-        LibPath = Data + "/newlib";
-        LanguageName = "English";
-        UserLevel = 0;
+        ProgramSettings().LibPath = Data + "/newlib";
+        ProgramSettings().LanguageName = "English";
+        ProgramSettings().UserLevel = 0;
         SetPrintUi(&dialog_);
         PrintClock = Feb2003;
         ConfigSaveClock = Feb2003;
@@ -97,9 +97,9 @@ protected:
     }
     std::string ProbeDocument() const
     {
-        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + LibPath + " --sysinfo " + Data +
-                                  "/sysinfo/r4100-dial.txt --config " + Data + "/cfg/router-full.cfg --clock '" +
-                                  kClock + "'");
+        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + ProgramSettings().LibPath +
+                                  " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " + Data +
+                                  "/cfg/router-full.cfg --clock '" + kClock + "'");
         EXPECT_EQ(run.status, 0);
         return run.out;
     }

@@ -7,6 +7,7 @@
 
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -41,14 +42,14 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         auto [peer, blksize, options] = GetParam();
-        TftpBlockSize = blksize;
+        ProgramSettings().TftpBlockSize = blksize;
         server_ = std::make_unique<Server>(
             testnet::TheLan()->devices[0].ns, PeerCommand(peer, options, dir_.path()));
         ASSERT_TRUE(server_->WaitListening());
     }
     void TearDown() override
     {
-        TftpBlockSize = 1024;
+        ProgramSettings().TftpBlockSize = 1024;
     }
 
     const std::string& Host()

@@ -8,6 +8,7 @@
 
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -49,14 +50,14 @@ protected:
     void SetUp() override
     {
         ORTEL_REQUIRE_LAN();
-        TftpBlockSize = 1024;
+        ProgramSettings().TftpBlockSize = 1024;
         ResetTftpCallbacks();
         config_ = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(10000, 7);
         WriteAll(files_ / "config", config_);
     }
     void TearDown() override
     {
-        TftpBlockSize = 1024;
+        ProgramSettings().TftpBlockSize = 1024;
         ResetTftpCallbacks();
     }
 
@@ -122,7 +123,7 @@ TEST_F(SimTest, DeviceRequests)
     EXPECT_EQ(ReadAll(state_ / "time"), "12304501022024");
 
     // A write of exactly two blocks ends with an empty third one.
-    TftpBlockSize = 512;
+    ProgramSettings().TftpBlockSize = 512;
     std::string two = RandomBytes(1024, 3);
     ASSERT_EQ(TftpPut(Host(), Req("writeconfig"), two, 3), 1) << TftpErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), two));

@@ -14,12 +14,12 @@
 
 #include "config/wizardjob.h"
 #include "device/conftransfer.h"
-#include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/worktimer.h"
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ protected:
         InitDeviceGroups();
         InstallSysinfo();
         InstallMarkedQueue();
-        LibPath = wizardsim::Data + "/wizdev/lib";
+        ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
         AddWorkTimer = nullptr;
     }
     void TearDown() override

@@ -19,8 +19,8 @@
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -83,9 +83,9 @@ protected:
         dir_ = mkdtemp(tmpl);
         fs::create_directory(dir_ + "/lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ + "/lib/router-full.DSC");
-        LibPath = dir_ + "/lib";
-        LanguageName = "English";
-        UserLevel = 1;
+        ProgramSettings().LibPath = dir_ + "/lib";
+        ProgramSettings().LanguageName = "English";
+        ProgramSettings().UserLevel = 1;
         InitDeviceGroups();
         g_views = &views_;
         SetDialogRealizer([](ConfigDialog& d) { d.View = std::make_unique<CountingView>(); });
@@ -160,7 +160,7 @@ TEST_F(ConfigureJob, TextWithoutFirstLineOrDescription)
     EXPECT_EQ(boxes_.errors, (std::vector<std::string>{
                                  AppRes.cannotfindverinfmsg, AppRes.cannotfindverinfmsg,
                                  "No description file for ORTEL Z9, firmware version 7.0.\n"
-                                 "Library folder searched: " + LibPath,
+                                 "Library folder searched: " + ProgramSettings().LibPath,
                              }));
     EXPECT_TRUE(OpenConfigJobs().empty());
 }

@@ -24,8 +24,8 @@
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_devices.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -144,9 +144,9 @@ protected:
         // A library with the one description the fixture needs.
         fs::create_directory(dir_ / "lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ / "lib/router-full.DSC");
-        LibPath = dir_ / "lib";
-        LanguageName = "English";
-        UserLevel = 0;
+        ProgramSettings().LibPath = dir_ / "lib";
+        ProgramSettings().LanguageName = "English";
+        ProgramSettings().UserLevel = 0;
         SetConfigTransferUi(&ui_);
         ConfigSaveClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
@@ -255,7 +255,7 @@ TEST_F(ConfigFiles, EditorErrors)
                            "edit-error Cannot open the file " + (dir_ / "missing.rdx") + ".",
                            "edit-error The device type and firmware version cannot be found.",
                            "edit-error No description file for NO SUCH TYPE, firmware version 9.99.\n"
-                           "Library folder searched: " + LibPath,
+                           "Library folder searched: " + ProgramSettings().LibPath,
                        }));
     EXPECT_TRUE(OpenConfigEdits().empty());
 }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/descreader.h"
-#include "device/options.h"
 #include "util/linesource.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -209,13 +209,13 @@ TEST(DescReader, BlockKeywords)
 
 TEST(DescReader, UserLevelIsTakenWhenTheReaderIsPrepared)
 {
-    int saved = UserLevel;
-    UserLevel = 1;
+    int saved = ProgramSettings().UserLevel;
+    ProgramSettings().UserLevel = 1;
     Reader r("config_mode 2\nexpert\nconfig_mode 1\nsimple\n");
-    UserLevel = 0;
+    ProgramSettings().UserLevel = 0;
     EXPECT_EQ(r.Next(), "expert");
     EXPECT_EQ(r.Next(), "END");  // the empty last line is a simple-level line too
-    UserLevel = saved;
+    ProgramSettings().UserLevel = saved;
 }
 
 TEST(DescReader, InitClearsWhatAnEarlierPassLeft)

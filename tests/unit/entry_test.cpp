@@ -16,7 +16,7 @@
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "tests/unit/number_cases.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dateformat = "%d.%m.%Y";
-        timeformat = "%H:%M";
-        sectimeformat = "%H:%M:%S";
+        ProgramSettings().dateformat = "%d.%m.%Y";
+        ProgramSettings().timeformat = "%H:%M";
+        ProgramSettings().sectimeformat = "%H:%M:%S";
     }
 };
 

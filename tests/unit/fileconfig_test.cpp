@@ -32,8 +32,8 @@
 #include "ui/fileconfig.h"
 #include "ui/printjob.h"
 #include "util/format_check.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -73,10 +73,10 @@ protected:
     {
         char tmpl[] = "/tmp/ortel-fileconf-XXXXXX";
         dir_ = mkdtemp(tmpl);
-        LibPath = Data + "/newlib";
-        LanguageName = "English";
-        UserLevel = 0;
-        RdxPath = ".";
+        ProgramSettings().LibPath = Data + "/newlib";
+        ProgramSettings().LanguageName = "English";
+        ProgramSettings().UserLevel = 0;
+        ProgramSettings().RdxPath = ".";
         InitDeviceGroups();
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
@@ -299,7 +299,7 @@ TEST_F(FileConfig, FileLabelText)
 TEST_F(FileConfig, EditAndPrintModesOpenTheirOperations)
 {
     const std::string saved = dir_ + "/new.rdx";
-    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + ProgramSettings().LibPath +
                        " --name 'ORTEL R4200 1.3' --out " + saved)
                   .status,
               0);
@@ -322,7 +322,7 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
     std::vector<std::string> shown;
     NewConfUi.ShowList = [&](const DSCCatalog& catalog) { shown = catalog.EnumNames; };
     Start_NewConf_Dialog();
-    CommandRun list = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + LibPath);
+    CommandRun list = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + ProgramSettings().LibPath);
     std::vector<std::string> listed;
     std::istringstream lines(list.out);
     for (std::string line; std::getline(lines, line);)
@@ -358,7 +358,7 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
     FileconfGotName(path, dir_);
     EXPECT_TRUE(OpenNewConfigs().empty());
     const std::string probe = dir_ + "/probe.rdx";
-    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + ProgramSettings().LibPath +
                        " --name 'ORTEL R4200 1.3' --set Location=Cellar --out " + probe +
                        " --clock '2003-02-01 12:00:00'")
                   .status,

@@ -8,11 +8,11 @@
 
 #include <map>
 
-#include "device/options.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
 #include "util/dragids.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ protected:
         AppRes.devicestring = "device";
         AppRes.devicesstring = "devices";
         AppRes.confirmdelgroupmsg = "Delete the group %s and the %d devices in it?";
-        AutoAlign = 0;
+        ProgramSettings().AutoAlign = 0;
     }
     void TearDown() override
     {

@@ -90,11 +90,11 @@ protected:
         for (const OptionEntry* row = OptionTable; row->Keyword; ++row) {
             out << row->Keyword << "=";
             if (row->Type == OptString)
-                out << "[" << *row->Text << "]";
+                out << "[" << ProgramSettings().*row->Text << "]";
             else if (row->Type == OptShort)
-                out << *row->Short;
+                out << ProgramSettings().*row->Short;
             else
-                out << *row->Int;
+                out << ProgramSettings().*row->Int;
             out << "\n";
         }
         return out.str();

@@ -21,7 +21,7 @@
 #include "config/table.h"
 #include "device/snmp.h"
 #include "tests/unit/run_command.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -299,7 +299,7 @@ class MergedDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LanguageName = "English";
+        ProgramSettings().LanguageName = "English";
         d_ = Open(Data + "/dsc/merge-rows.DSC");
         ASSERT_EQ(d_.tables.size(), 4u);
         input_ = Slurp(Data + "/cfg/merge-rows.cfg");
@@ -376,7 +376,7 @@ TEST_F(MergedDialog, ChangedThenChangedBackCountsAsUnchanged)
 
 TEST(MergedRowsFill, RowMenuAndFedListsSeeTheJoinedRows)
 {
-    LanguageName = "English";
+    ProgramSettings().LanguageName = "English";
     char pattern[] = "/tmp/ortel-mergeXXXXXX.DSC";
     const int fd = mkstemps(pattern, 4);
     ::close(fd);

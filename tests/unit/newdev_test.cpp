@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "device/options.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -304,7 +304,7 @@ protected:
         DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->IPAddress + d->Port); };
         MarkedOperations = {};
-        AutoAlign = 0;
+        ProgramSettings().AutoAlign = 0;
         ViewList = {&view};
     }
     void TearDown() override

@@ -30,8 +30,8 @@
 #include "tests/unit/test_devices.h"
 #include "ui/printjob.h"
 #include "util/format_check.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -102,15 +102,15 @@ protected:
         dir_ = mkdtemp(tmpl);
         fs::create_directory(dir_ + "/lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ + "/lib/router-full.DSC");
-        LibPath = dir_ + "/lib";
-        LanguageName = "English";
-        UserLevel = 0;
+        ProgramSettings().LibPath = dir_ + "/lib";
+        ProgramSettings().LanguageName = "English";
+        ProgramSettings().UserLevel = 0;
         InitDeviceGroups();
         SetPrintUi(&dialog_);
         PrintClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
-        PrintToCmd = 1;
-        PrintCmd = "lpr";
+        ProgramSettings().PrintToCmd = 1;
+        ProgramSettings().PrintCmd = "lpr";
     }
     void TearDown() override
     {
@@ -124,9 +124,9 @@ protected:
     // What ortel-probe prints for the fixture configuration.
     std::string ProbeDocument() const
     {
-        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + LibPath + " --sysinfo " + Data +
-                                  "/sysinfo/r4100-dial.txt --config " + Data + "/cfg/router-full.cfg --clock '" +
-                                  kClock + "'");
+        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + ProgramSettings().LibPath +
+                                  " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " + Data +
+                                  "/cfg/router-full.cfg --clock '" + kClock + "'");
         EXPECT_EQ(run.status, 0);
         return run.out;
     }
@@ -175,7 +175,7 @@ TEST_F(Printing, DeviceJobToACommandAndToAFileEqualsTheProbesPrintout)
     const std::string viaCommand = dir_ + "/cmd.ps";
     PrintOK(true, "cat > '" + viaCommand + "'", std::nullopt);
     EXPECT_EQ(steps, 1);
-    EXPECT_EQ(PrintCmd, "cat > '" + viaCommand + "'");  // kept for the next time
+    EXPECT_EQ(ProgramSettings().PrintCmd, "cat > '" + viaCommand + "'");  // kept for the next time
     EXPECT_TRUE(dialog_.errors.empty()) << dialog_.errors.front();
     EXPECT_EQ(ReadFile(viaCommand), want);
     EXPECT_EQ(PsCheck(viaCommand), "");
@@ -184,7 +184,7 @@ TEST_F(Printing, DeviceJobToACommandAndToAFileEqualsTheProbesPrintout)
     const std::string file = dir_ + "/file.ps";
     PrintGotName(file);
     EXPECT_EQ(steps, 2);
-    EXPECT_EQ(PrintToCmd, 0);
+    EXPECT_EQ(ProgramSettings().PrintToCmd, 0);
     EXPECT_EQ(ReadFile(file), want);
 
     // A file job of the same configuration saved from the device.

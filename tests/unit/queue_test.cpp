@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "device/options.h"
 #include "tests/unit/fake_timer.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ protected:
         DeviceHooks = {};
         InstallMarkedQueue();
         MarkedOperations = {};
-        AckErase = 0;
+        ProgramSettings().AckErase = 0;
     }
     void TearDown() override
     {
         StartMarkedQueue(nullptr);
         MarkedOperations = {};
         DeviceHooks = {};
-        AckErase = 1;
+        ProgramSettings().AckErase = 1;
         InitDeviceGroups();
     }
 
@@ -180,7 +180,7 @@ TEST_F(Queue, BatchEntriesAndErase)
     EXPECT_EQ(configured, (std::vector<std::string>{"A", "C"}));
 
     // Erase, confirmed each time: the queue goes on from the confirmation.
-    AckErase = 1;
+    ProgramSettings().AckErase = 1;
     int asked = 0;
     DeviceHooks.ConfirmErase = [&](const InfoStruct&) { ++asked; };
     EraseMarked();

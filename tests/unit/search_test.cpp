@@ -7,11 +7,11 @@
 
 #include <map>
 
-#include "device/options.h"
 #include "device/sysinfo.h"
 #include "tests/unit/test_devices.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ protected:
         InitDeviceGroups();
         DeviceHooks = {};
         InstallSysinfo();
-        AutoStartAssist = 1;
-        DoReverse = 0;
+        ProgramSettings().AutoStartAssist = 1;
+        ProgramSettings().DoReverse = 0;
         SysinfoRequester = [this](const DevicePtr& d, std::string& text, int) {
             std::string at = d->IsSerial() ? d->Port : d->IPAddress;
             requests.push_back(at);
@@ -112,8 +112,8 @@ protected:
         SysinfoRequester = nullptr;
         SearchHooks = {};
         DeviceHooks = {};
-        AutoStartAssist = 1;
-        DoReverse = 0;
+        ProgramSettings().AutoStartAssist = 1;
+        ProgramSettings().DoReverse = 0;
         InitDeviceGroups();
     }
 
@@ -177,7 +177,7 @@ TEST_F(Found, ADeviceThatDoesNotAnswerIsStillAdded)
 
 TEST_F(Found, ReverseNamesAndTheirCase)
 {
-    DoReverse = 1;
+    ProgramSettings().DoReverse = 1;
     Existing("GW1.lab", false);
     auto lookup = [](std::string_view a) -> std::optional<std::string> {
         if (a == "192.0.2.11")
@@ -225,7 +225,7 @@ TEST_F(Found, AnUnconfiguredDeviceIsOfferedTheSetup)
     EXPECT_EQ(wizards, std::vector<DevicePtr>{d});
 
     // With AUTOSTARTASSIST off: neither the line nor the wizard.
-    AutoStartAssist = 0;
+    ProgramSettings().AutoStartAssist = 0;
     wizards.clear();
     answers["192.0.2.14"] = kUnconfigured;
     testing::internal::CaptureStdout();
@@ -235,7 +235,7 @@ TEST_F(Found, AnUnconfiguredDeviceIsOfferedTheSetup)
     EXPECT_TRUE(wizards.empty());
 
     // Without a wizard the line still comes.
-    AutoStartAssist = 1;
+    ProgramSettings().AutoStartAssist = 1;
     SearchHooks.StartWizard = nullptr;
     answers["192.0.2.15"] = kUnconfigured;
     testing::internal::CaptureStdout();

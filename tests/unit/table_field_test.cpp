@@ -17,7 +17,7 @@
 #include "config/table.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ std::vector<int> Map(const TabField& t)
 
 class TableFieldTest : public ::testing::Test {
 protected:
-    void SetUp() override { LanguageName = "English"; }
+    void SetUp() override { ProgramSettings().LanguageName = "English"; }
     void TearDown() override { SetDescMessageSink(nullptr); }
 };
 

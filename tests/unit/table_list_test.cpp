@@ -15,8 +15,8 @@
 #include "config/tablelist.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/number_cases.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 // Lines in failure messages: "row: cell | cell".
 void PrintTo(const TabLine& line, std::ostream* out)
@@ -114,7 +114,7 @@ class TableListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LanguageName = "English";
+        ProgramSettings().LanguageName = "English";
         static bool loaded = LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
         ASSERT_TRUE(loaded);
         b = dialogfixture::Build(kBody);

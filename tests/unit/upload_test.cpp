@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "device/firmware.h"
-#include "device/options.h"
 #include "device/queue.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/firmware_image.h"
@@ -20,6 +19,7 @@
 #include "ui/upload.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -198,8 +198,8 @@ protected:
         UploadFiles::SetUp();
         firmwaretest::StartFresh(views_, firmware_);
         SetUploadUi(&dialog_);
-        AckUpload = 0;
-        UpxPath = ".";
+        ProgramSettings().AckUpload = 0;
+        ProgramSettings().UpxPath = ".";
         // The image fits no device below: each upload stops at the type
         // question, which the test answers when it likes.
         testimage::Write(At("image.bin"), testimage::Make({.patterns = {"OTHER_1"}}));
@@ -212,7 +212,7 @@ protected:
         ViewList.clear();
         SetFirmwareUi(nullptr);
         SetUploadUi(nullptr);
-        AckUpload = 0;
+        ProgramSettings().AckUpload = 0;
         UploadFiles::TearDown();
     }
 
@@ -250,7 +250,7 @@ TEST_F(UploadBatches, MarkedDevicesOneAfterTheOtherEachOnce)
     EXPECT_EQ(dialog_.directory, ".");
     UploadOK(Choice("image.bin", true, "0x0A"));
     EXPECT_EQ(dialog_.log, (Log{"show", "hide"}));
-    EXPECT_EQ(UpxPath, dir_.string());
+    EXPECT_EQ(ProgramSettings().UpxPath, dir_.string());
     EXPECT_TRUE(UploadsUnderWay());
     EXPECT_TRUE(firmware_.log.empty()) << "the first step runs from the timer";
 
@@ -337,7 +337,7 @@ TEST_F(UploadBatches, ABadChoiceStartsNothing)
 TEST_F(UploadBatches, TheConfirmationComesFirst)
 {
     Marked("A");
-    AckUpload = 1;
+    ProgramSettings().AckUpload = 1;
     StartUploadDialog(nullptr);
     UploadOK(Choice("image.bin"));
     EXPECT_EQ(dialog_.log, (Log{"show", "hide", "ask"}));
@@ -345,7 +345,7 @@ TEST_F(UploadBatches, TheConfirmationComesFirst)
     UploadAckCancel();
     EXPECT_TRUE(timer_.due.empty());
     EXPECT_FALSE(UploadsUnderWay());
-    EXPECT_EQ(UpxPath, dir_.string());
+    EXPECT_EQ(ProgramSettings().UpxPath, dir_.string());
     UploadAckOK();  // no question open: nothing
     EXPECT_TRUE(timer_.due.empty());
 

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <climits>
 
-#include "device/options.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     {
         InitDeviceGroups();
         ViewList.clear();
-        AutoAlign = 0;
+        ProgramSettings().AutoAlign = 0;
     }
     void TearDown() override { InitDeviceGroups(); }
 
@@ -192,8 +192,8 @@ TEST_F(ViewModel, FindsEntriesByDeviceAlsoWhenPositionsDiffer)
 
 TEST_F(ViewModel, InsertsInSortedPlaceBetweenEntries)
 {
-    AutoAlign = 1;
-    LastSort = SortByName;
+    ProgramSettings().AutoAlign = 1;
+    ProgramSettings().LastSort = SortByName;
     for (const char* name : {"beta", "delta"})
         AddDevice(Device(name), false);
     ViewEntries view(1);

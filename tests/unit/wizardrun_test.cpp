@@ -18,8 +18,8 @@
 #include "device/options.h"
 #include "device/sysinfo.h"
 #include "tests/unit/number_cases.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -108,8 +108,8 @@ protected:
         fs::create_symlink(Data + "/wizrun/lib/router.DSC", dir_ + "/router.DSC");
         std::ofstream(dir_ + "/steps.WIZ") << kStepsWizard;
         std::ofstream(dir_ + "/steps.WIZ", std::ios::app) << kNoPagesWizard;
-        LibPath = dir_;
-        LanguageName = "English";
+        ProgramSettings().LibPath = dir_;
+        ProgramSettings().LanguageName = "English";
         SetDescMessageSink([](const std::string&) {});
     }
     void TearDown() override
