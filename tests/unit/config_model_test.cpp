@@ -16,6 +16,7 @@
 #include "config/dialog.h"
 #include "config/field.h"
 #include "config/fieldtypes.h"
+#include "tests/support/program_state.h"
 #include "util/help.h"
 #include "util/settings.h"
 
@@ -169,10 +170,8 @@ std::vector<ConfigField*> TopFields(ConfigDialog& dialog)
     return fields;
 }
 
-class DescriptionTest : public ::testing::Test {
+class DescriptionTest : public ProgramStateTest {
 protected:
-    void SetUp() override { ProgramSettings().LanguageName = "English"; }
-    void TearDown() override { ProgramSettings().LanguageName = "English"; }
 };
 
 TEST_F(DescriptionTest, InstancesCountTopLevelFieldsWithOneId)

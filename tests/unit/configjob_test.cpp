@@ -15,6 +15,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
@@ -70,23 +71,21 @@ public:
     }
 };
 
-class ConfigureJob : public testing::Test {
+class ConfigureJob : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         char tmpl[] = "/tmp/ortel-job-XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_directory(dir_ + "/lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ + "/lib/router-full.DSC");
         ProgramSettings().LibPath = dir_ + "/lib";
-        ProgramSettings().LanguageName = "English";
         ProgramSettings().UserLevel = 1;
-        InitDeviceGroups();
         g_views = &views_;
         SetDialogRealizer([](ConfigDialog& d) { d.View = std::make_unique<CountingView>(); });
         SetConfigJobUi(&boxes_);
@@ -108,6 +107,7 @@ protected:
         StartPrintDeviceDialog = nullptr;
         MarkedOperations = {};
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     sim::ConsoleOptions Console() const

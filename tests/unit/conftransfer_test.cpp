@@ -20,6 +20,7 @@
 #include "device/headers.h"
 #include "device/options.h"
 #include "device/serial.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
@@ -132,21 +133,19 @@ TEST(Restore, BodyWithTheFilesOrTheDevicesTypeLine)
 
 using conftest::ScriptUi;
 
-class ConfigFiles : public testing::Test {
+class ConfigFiles : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         // A library with the one description the fixture needs.
         fs::create_directory(dir_ / "lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ / "lib/router-full.DSC");
         ProgramSettings().LibPath = dir_ / "lib";
-        ProgramSettings().LanguageName = "English";
-        ProgramSettings().UserLevel = 0;
         SetConfigTransferUi(&ui_);
         ConfigSaveClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
@@ -157,6 +156,7 @@ protected:
             CloseEditedConfig(*e->Dialog, *e);
         SetConfigTransferUi(nullptr);
         SetDescMessageSink(nullptr);
+        ProgramStateTest::TearDown();
     }
 
     // The fixture: a save edited offline, in the writer's own form.

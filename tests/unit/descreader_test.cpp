@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/descreader.h"
+#include "tests/support/program_state.h"
 #include "util/linesource.h"
 #include "util/settings.h"
 
@@ -207,15 +208,15 @@ TEST(DescReader, BlockKeywords)
     }
 }
 
-TEST(DescReader, UserLevelIsTakenWhenTheReaderIsPrepared)
+using DescReaderLevel = ProgramStateTest;
+
+TEST_F(DescReaderLevel, UserLevelIsTakenWhenTheReaderIsPrepared)
 {
-    int saved = ProgramSettings().UserLevel;
     ProgramSettings().UserLevel = 1;
     Reader r("config_mode 2\nexpert\nconfig_mode 1\nsimple\n");
     ProgramSettings().UserLevel = 0;
     EXPECT_EQ(r.Next(), "expert");
     EXPECT_EQ(r.Next(), "END");  // the empty last line is a simple-level line too
-    ProgramSettings().UserLevel = saved;
 }
 
 TEST(DescReader, InitClearsWhatAnEarlierPassLeft)

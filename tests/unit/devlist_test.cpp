@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -38,19 +39,16 @@ public:
     } toggles[2];
 };
 
-class DeviceList : public ::testing::Test {
+class DeviceList : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
+        ProgramStateTest::SetUp();
         ViewList = {&view};
         StatusLine = &status;
         DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
         DeviceHooks.NextMarkedDevice = [this] { ++nextMarked; };
-        ProgramSettings().AutoAlign = 0;
-        ProgramSettings().LastSort = 0;
-        ProgramSettings().AckErase = 1;
         AppRes.devicestring = "device";
         AppRes.devicesstring = "devices";
         AppRes.seldevicesstring = "selected";
@@ -62,10 +60,8 @@ protected:
     }
     void TearDown() override
     {
-        ViewList.clear();
-        StatusLine = nullptr;
         DeviceHooks = {};
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     static DevicePtr Device(const std::string& name, const std::string& ip = "", const std::string& port = "")

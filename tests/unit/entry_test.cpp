@@ -13,6 +13,7 @@
 #include "config/dialog.h"
 #include "config/entry.h"
 #include "config/fieldtypes.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "tests/unit/number_cases.h"
@@ -59,10 +60,11 @@ std::string Type(EntryField& f, const std::string& text)
     return f.Text();
 }
 
-class EntryTest : public ::testing::Test {
+class EntryTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ProgramSettings().dateformat = "%d.%m.%Y";
         ProgramSettings().timeformat = "%H:%M";
         ProgramSettings().sectimeformat = "%H:%M:%S";

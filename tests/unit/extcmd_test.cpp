@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/program_state.h"
 #include "util/settings.h"
 
 namespace {
@@ -155,10 +156,11 @@ struct StubRun {
     Words args;
 };
 
-class Commands : public ::testing::Test {
+class Commands : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         root_ = fs::temp_directory_path() / ("ortel-cmd-" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "bin");
@@ -169,20 +171,13 @@ protected:
         oldPath_ = path ? path : "";
         setenv("PATH", ((root_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
         setenv("STUB_LOG", (root_ / "log").c_str(), 1);
-        oldTelnet_ = ProgramSettings().TelnetCommand;
-        oldMonitor_ = ProgramSettings().MonitorCommand;
-        oldBrowser_ = ProgramSettings().BrowserCommand;
-        InitDeviceGroups();
     }
     void TearDown() override
     {
         setenv("PATH", oldPath_.c_str(), 1);
         unsetenv("STUB_LOG");
-        ProgramSettings().TelnetCommand = oldTelnet_;
-        ProgramSettings().MonitorCommand = oldMonitor_;
-        ProgramSettings().BrowserCommand = oldBrowser_;
-        InitDeviceGroups();
         fs::remove_all(root_);
+        ProgramStateTest::TearDown();
     }
 
     void ExitStatus(const std::string& program, int status)
@@ -239,7 +234,7 @@ protected:
     }
 
     fs::path root_;
-    std::string oldPath_, oldTelnet_, oldMonitor_, oldBrowser_;
+    std::string oldPath_;
 };
 
 TEST_F(Commands, TelnetAndMonitorWithHostileValues)

@@ -23,6 +23,7 @@
 #include "device/headers.h"
 #include "device/options.h"
 #include "device/queue.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
@@ -62,22 +63,18 @@ public:
     }
 };
 
-class FileConfig : public testing::Test {
+class FileConfig : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         char tmpl[] = "/tmp/ortel-fileconf-XXXXXX";
         dir_ = mkdtemp(tmpl);
         ProgramSettings().LibPath = Data + "/newlib";
-        ProgramSettings().LanguageName = "English";
-        ProgramSettings().UserLevel = 0;
-        ProgramSettings().RdxPath = ".";
-        InitDeviceGroups();
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
         SetPrintUi(&print_);
@@ -100,6 +97,7 @@ protected:
         SetPrintUi(nullptr);
         SetDescMessageSink(nullptr);
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     std::unique_ptr<sim::ConsoleSim> Console(const std::string& name)

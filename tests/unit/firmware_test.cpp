@@ -18,6 +18,7 @@
 #include "device/tftp.h"
 #include "device/tftp_engine.h"
 #include "tests/sim/console_sim.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
@@ -172,10 +173,11 @@ std::string TempPath(const std::string& leaf)
 
 const char kAnswer[] = "name: gw\r\ndevice: SIMROUTER 100\r\nip-address: 10.0.0.1\r\nintranet-address: 0.0.0.0\r\n";
 
-class FirmwareFlow : public testing::Test {
+class FirmwareFlow : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         firmwaretest::StartFresh(views_, ui_);
         SysinfoRequester = [this](const DevicePtr&, std::string& text, int) {
             ++checks_;
@@ -188,12 +190,10 @@ protected:
     void TearDown() override
     {
         firmwaretest::ExpectSettled(views_);
-        ViewList.clear();
         SetFirmwareUi(nullptr);
         SysinfoRequester = nullptr;
-        ProgramSettings().AckFirmSwitch = 1;
-        ProgramSettings().WarnOldUpload = 1;
         std::remove(image_.c_str());
+        ProgramStateTest::TearDown();
     }
 
     // A ready LAN device of the type that the test image fits.

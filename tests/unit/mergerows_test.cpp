@@ -20,6 +20,7 @@
 #include "config/sellist.h"
 #include "config/table.h"
 #include "device/snmp.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/run_command.h"
 #include "util/settings.h"
 
@@ -295,11 +296,11 @@ std::string Text(const SNMPNode& tree)
     return text;
 }
 
-class MergedDialog : public ::testing::Test {
+class MergedDialog : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        ProgramSettings().LanguageName = "English";
+        ProgramStateTest::SetUp();
         d_ = Open(Data + "/dsc/merge-rows.DSC");
         ASSERT_EQ(d_.tables.size(), 4u);
         input_ = Slurp(Data + "/cfg/merge-rows.cfg");

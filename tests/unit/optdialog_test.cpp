@@ -5,16 +5,15 @@
 #include <string>
 
 #include "device/options.h"
+#include "tests/support/program_state.h"
 #include "ui/optdialog.h"
 #include "util/items.h"
 #include "util/settings.h"
 
 namespace {
 
-class OptionsFormTest : public ::testing::Test {
+class OptionsFormTest : public ProgramStateTest {
 protected:
-    void SetUp() override { SetOptionDefaults(); }
-    void TearDown() override { SetOptionDefaults(); }
 };
 
 TEST_F(OptionsFormTest, SearchTimeoutTextsOnOk)

@@ -22,6 +22,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
@@ -88,29 +89,24 @@ public:
     void Bell() override { ++bells; }
 };
 
-class Printing : public testing::Test {
+class Printing : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
         std::signal(SIGPIPE, SIG_IGN);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         char tmpl[] = "/tmp/ortel-print-XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_directory(dir_ + "/lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ + "/lib/router-full.DSC");
         ProgramSettings().LibPath = dir_ + "/lib";
-        ProgramSettings().LanguageName = "English";
-        ProgramSettings().UserLevel = 0;
-        InitDeviceGroups();
         SetPrintUi(&dialog_);
         PrintClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
-        ProgramSettings().PrintToCmd = 1;
-        ProgramSettings().PrintCmd = "lpr";
     }
     void TearDown() override
     {
@@ -119,6 +115,7 @@ protected:
         SetDescMessageSink(nullptr);
         MarkedOperations = {};
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     // What ortel-probe prints for the fixture configuration.

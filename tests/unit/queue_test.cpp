@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "util/settings.h"
 
 namespace {
 
-class Queue : public ::testing::Test {
+class Queue : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
-        ViewList.clear();
+        ProgramStateTest::SetUp();
         DeviceHooks = {};
         InstallMarkedQueue();
         MarkedOperations = {};
@@ -27,8 +27,7 @@ protected:
         StartMarkedQueue(nullptr);
         MarkedOperations = {};
         DeviceHooks = {};
-        ProgramSettings().AckErase = 1;
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr Add(const std::string& name, bool marked)

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "device/sysinfo.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
@@ -82,7 +83,7 @@ TEST(SearchNames, KnownDevices)
 const char* kOk = "name: gw\r\nip-address: 192.0.2.11\r\nintranet-address: 10.0.0.1\r\n";
 const char* kUnconfigured = "name: new\r\nip-address: 0.0.0.0\r\nintranet-address: 0.0.0.0\r\n";
 
-class Found : public ::testing::Test {
+class Found : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -90,11 +91,9 @@ protected:
     }
     void SetUp() override
     {
-        InitDeviceGroups();
+        ProgramStateTest::SetUp();
         DeviceHooks = {};
         InstallSysinfo();
-        ProgramSettings().AutoStartAssist = 1;
-        ProgramSettings().DoReverse = 0;
         SysinfoRequester = [this](const DevicePtr& d, std::string& text, int) {
             std::string at = d->IsSerial() ? d->Port : d->IPAddress;
             requests.push_back(at);
@@ -112,9 +111,7 @@ protected:
         SysinfoRequester = nullptr;
         SearchHooks = {};
         DeviceHooks = {};
-        ProgramSettings().AutoStartAssist = 1;
-        ProgramSettings().DoReverse = 0;
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr Existing(const std::string& ip, bool marked)

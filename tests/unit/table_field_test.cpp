@@ -15,6 +15,7 @@
 #include "config/dialog.h"
 #include "config/fieldtypes.h"
 #include "config/table.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "util/settings.h"
@@ -41,10 +42,9 @@ std::vector<int> Map(const TabField& t)
     return std::vector<int>(t.IconMap, t.IconMap + t.IconMapCount);
 }
 
-class TableFieldTest : public ::testing::Test {
+class TableFieldTest : public ProgramStateTest {
 protected:
-    void SetUp() override { ProgramSettings().LanguageName = "English"; }
-    void TearDown() override { SetDescMessageSink(nullptr); }
+    void TearDown() override { SetDescMessageSink(nullptr); ProgramStateTest::TearDown(); }
 };
 
 TEST_F(TableFieldTest, StaticTableMenuNumbersAndPairs)

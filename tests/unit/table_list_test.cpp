@@ -13,6 +13,7 @@
 #include "config/fieldtypes.h"
 #include "config/table.h"
 #include "config/tablelist.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/number_cases.h"
 #include "util/resources.h"
@@ -110,11 +111,11 @@ struct RecordingView : TabDialogsView {
     bool Saw(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 };
 
-class TableListTest : public ::testing::Test {
+class TableListTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        ProgramSettings().LanguageName = "English";
+        ProgramStateTest::SetUp();
         static bool loaded = LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
         ASSERT_TRUE(loaded);
         b = dialogfixture::Build(kBody);
@@ -122,7 +123,7 @@ protected:
         for (ConfigField* f : {b.fields[0], b.fields[1], b.fields[3]})
             SetTabDialogsView(*f, &view);
     }
-    void TearDown() override { SetDescMessageSink(nullptr); }
+    void TearDown() override { SetDescMessageSink(nullptr); ProgramStateTest::TearDown(); }
 
     TabField& Routes() { return AsTabField(*b.fields[0]); }
     TabField& Ports() { return AsTabField(*b.fields[1]); }

@@ -13,6 +13,7 @@
 
 #include "device/firmware.h"
 #include "device/queue.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
 
-class UploadTexts : public testing::Test {
+class UploadTexts : public ProgramStateTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes)); }
 };
@@ -92,11 +93,16 @@ class UploadFiles : public UploadTexts {
 protected:
     void SetUp() override
     {
+        UploadTexts::SetUp();
         dir_ = fs::path(testing::TempDir()) / ("upload_test." + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "sub");
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        fs::remove_all(dir_);
+        UploadTexts::TearDown();
+    }
     std::string At(const std::string& name) const { return (dir_ / name).string(); }
     fs::path dir_;
 };
@@ -198,8 +204,6 @@ protected:
         UploadFiles::SetUp();
         firmwaretest::StartFresh(views_, firmware_);
         SetUploadUi(&dialog_);
-        ProgramSettings().AckUpload = 0;
-        ProgramSettings().UpxPath = ".";
         // The image fits no device below: each upload stops at the type
         // question, which the test answers when it likes.
         testimage::Write(At("image.bin"), testimage::Make({.patterns = {"OTHER_1"}}));
@@ -209,10 +213,8 @@ protected:
         firmwaretest::ExpectSettled(views_);
         EXPECT_FALSE(UploadsUnderWay());
         EXPECT_FALSE(MarkedQueueBusy());
-        ViewList.clear();
         SetFirmwareUi(nullptr);
         SetUploadUi(nullptr);
-        ProgramSettings().AckUpload = 0;
         UploadFiles::TearDown();
     }
 

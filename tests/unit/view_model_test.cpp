@@ -5,6 +5,7 @@
 #include <cctype>
 #include <climits>
 
+#include "tests/support/program_state.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -24,15 +25,8 @@ struct TestEntry : ViewEntry {
     int shown = 0;
 };
 
-class ViewModel : public ::testing::Test {
+class ViewModel : public ProgramStateTest {
 protected:
-    void SetUp() override
-    {
-        InitDeviceGroups();
-        ViewList.clear();
-        ProgramSettings().AutoAlign = 0;
-    }
-    void TearDown() override { InitDeviceGroups(); }
 
     // Adds devices d0 .. d(n-1) to the current group.
     void AddDevices(int n)
