@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "ui/grouptree.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "device/device.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 
 // The firmware upload dialog for one device; set by the module of that
 // dialog.

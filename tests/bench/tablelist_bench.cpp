@@ -29,7 +29,7 @@
 #include "tests/probe/engine_setup.h"
 #include "util/settings.h"
 #include "util/table_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

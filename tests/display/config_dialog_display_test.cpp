@@ -38,9 +38,9 @@
 #include "tests/unit/run_command.h"
 #include "util/help.h"
 #include "util/helpview_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/settings.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/test_files.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/settings.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace cfgfixture {
 

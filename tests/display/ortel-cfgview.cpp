@@ -22,13 +22,13 @@
 #include "config/dialog_x.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/resources_x.h"
 #include "util/settings.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

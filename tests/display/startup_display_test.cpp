@@ -11,9 +11,9 @@
 
 #include <filesystem>
 
-#include "ui/startup.h"
+#include "ui/startup_x.h"
 #include "util/help.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
 

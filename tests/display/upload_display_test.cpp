@@ -14,11 +14,11 @@
 
 #include "device/firmware.h"
 #include "tests/unit/firmware_image.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/display/harness.h"
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/settime.h"
 #include "ui/settime_x.h"
 #include "util/format_check.h"
@@ -27,7 +27,7 @@
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -30,10 +30,10 @@
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

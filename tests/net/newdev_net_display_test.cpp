@@ -18,7 +18,7 @@
 #include "ui/newdev_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/startup.h"
+#include "ui/startup_x.h"
 
 #include <Xm/MessageB.h>
 #include <Xm/ToggleB.h>
@@ -10,13 +10,13 @@
 #include <string>
 
 #include "device/listfile.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/help.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 StartupHookTable StartupHooks;
 
