@@ -10,6 +10,7 @@
 #include "device/worktimer.h"
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "util/settings.h"
@@ -36,10 +37,11 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-class FirmwareSim : public testing::Test {
+class FirmwareSim : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         firmwaretest::StartFresh(views_, ui_);
         ResetTftpCallbacks();
@@ -49,10 +51,9 @@ protected:
     void TearDown() override
     {
         firmwaretest::ExpectSettled(views_);
-        ViewList.clear();
         SetFirmwareUi(nullptr);
-        ProgramSettings().AckFirmSwitch = 1;
         ResetTftpCallbacks();
+        ProgramStateTest::TearDown();
     }
 
     void StartSim(const std::vector<std::string>& options = {}) { sim_ = firmwaresim::StartSim(state_.path(), options); }

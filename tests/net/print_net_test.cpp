@@ -17,6 +17,7 @@
 #include "device/options.h"
 #include "device/sysinfo.h"
 #include "device/tftp.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/net/net_fixture.h"
 #include "tests/unit/run_command.h"
@@ -45,21 +46,18 @@ public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
 };
 
-class PrintOnTheLan : public testing::Test {
+class PrintOnTheLan : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
         std::signal(SIGPIPE, SIG_IGN);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
         ProgramSettings().LibPath = Data + "/newlib";
-        ProgramSettings().LanguageName = "English";
-        ProgramSettings().UserLevel = 0;
         SetPrintUi(&dialog_);
         PrintClock = Feb2003;
         ConfigSaveClock = Feb2003;
@@ -71,6 +69,7 @@ protected:
         PrintCancel();
         SetPrintUi(nullptr);
         SetDescMessageSink(nullptr);
+        ProgramStateTest::TearDown();
     }
 
     void StartSim(const std::vector<std::string>& options = {})

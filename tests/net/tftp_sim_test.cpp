@@ -8,6 +8,7 @@
 
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "util/settings.h"
 
 namespace {
@@ -45,20 +46,20 @@ double CpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-class SimTest : public testing::Test {
+class SimTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        ProgramSettings().TftpBlockSize = 1024;
         ResetTftpCallbacks();
         config_ = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(10000, 7);
         WriteAll(files_ / "config", config_);
     }
     void TearDown() override
     {
-        ProgramSettings().TftpBlockSize = 1024;
         ResetTftpCallbacks();
+        ProgramStateTest::TearDown();
     }
 
     void StartSim(const std::vector<std::string>& faults)

@@ -19,6 +19,7 @@
 #include "device/worktimer.h"
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
+#include "tests/support/program_state.h"
 #include "util/settings.h"
 
 namespace {
@@ -35,12 +36,12 @@ bool WaitFor(const std::function<bool()>& done)
     return done();
 }
 
-class WizardDevice : public testing::Test {
+class WizardDevice : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
         InstallSysinfo();
         InstallMarkedQueue();
         ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
@@ -52,6 +53,7 @@ protected:
             DestroyWizard(*run);
         MarkedOperations.StartWizard = nullptr;
         AddWorkTimer = nullptr;
+        ProgramStateTest::TearDown();
     }
 
     std::string Log(int k) const { return ReadAll(states_[k].path() + "/log"); }
