@@ -15,6 +15,7 @@
 #include "config/configjob.h"
 #include "config/configjob_x.h"
 #include "device/devlist_x.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "ui/startup_x.h"
 #include "util/help.h"
@@ -52,16 +53,13 @@ protected:
         // Help texts are measured in the status line's font, as in the program.
         if (!NormalFont && !NormalXftFont)
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-        savedPath_ = ProgramSettings().LibPath;
-        savedLanguage_ = ProgramSettings().LanguageName;
+        ResetSettings();
     }
     void TearDown() override
     {
-        ProgramSettings().LibPath = savedPath_;
-        ProgramSettings().LanguageName = savedLanguage_;
+        ResetSettings();
         DisplayTest::TearDown();
     }
-    std::string savedPath_, savedLanguage_;
 };
 
 TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
@@ -120,10 +118,8 @@ TEST_F(FirstDay, GermanUserGetsTheEnglishHelp)
     ASSERT_EQ(ProgramSettings().LanguageName, "Deutsch");
 
     ProgramSettings().LibPath = programDir.string();
-    const int savedSearch = ProgramSettings().AutoSearch;
     ProgramSettings().AutoSearch = 0;
     StartupWork(nullptr, nullptr);
-    ProgramSettings().AutoSearch = savedSearch;
     setenv("LANG", "C", 1);
 
     Start_Help_Dialog();

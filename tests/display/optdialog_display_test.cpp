@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "device/options.h"
+#include "tests/support/program_state.h"
 #include "ui/optdialog.h"
 #include "ui/optdialog_x.h"
 #include "util/pixmaps.h"
@@ -65,14 +66,14 @@ protected:
     {
         DisplayTest::SetUp();
         harness::OpenAppWithMainForm();
-        SetOptionDefaults();
+        ResetSettings();
     }
     void TearDown() override
     {
         if (OptionsDialogForm())
             OptionsCancel(nullptr, nullptr, nullptr);
         harness::Pump(50);
-        SetOptionDefaults();
+        ResetSettings();
     }
 
     static Widget Open()

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 
+#include "tests/support/program_state.h"
 #include "ui/startup_x.h"
 #include "util/help.h"
 #include "util/normalfont_x.h"
@@ -27,7 +28,9 @@ protected:
     {
         DisplayTest::SetUp();
         harness::OpenAppWithMainForm();
+        ResetSettings();
     }
+    void TearDown() override { ResetSettings(); }
 };
 
 TEST_F(StartupParts, QuitQuestionAndItsToggle)
@@ -104,8 +107,6 @@ TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)
     fs::path dir = fs::temp_directory_path() / ("startup_display." + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::copy_file(ORTEL_HELP_EN, dir / "ortelcraft.hlp.nl");
-    std::string savedPath = ProgramSettings().LibPath, savedLanguage = ProgramSettings().LanguageName;
-    int savedSearch = ProgramSettings().AutoSearch;
     ProgramSettings().LibPath = dir.string();
     ProgramSettings().AutoSearch = 1;
     int searches = 0;
@@ -123,9 +124,6 @@ TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)
     EXPECT_EQ(searches, 1);
 
     StartupHooks.Search = nullptr;
-    ProgramSettings().LibPath = savedPath;
-    ProgramSettings().LanguageName = savedLanguage;
-    ProgramSettings().AutoSearch = savedSearch;
     fs::remove_all(dir);
 }
 

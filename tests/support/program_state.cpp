@@ -10,6 +10,12 @@ void ResetProgramState()
     // the fresh root group.
     ViewList.clear();
     StatusLine = nullptr;
-    ProgramSettings() = Settings{};
+    ResetSettings();
     initglobals();
+}
+
+void ResetSettings()
+{
+    ProgramSettings() = Settings{};
+    SetOptionDefaults();
 }

@@ -9,6 +9,10 @@
 // status line.
 void ResetProgramState();
 
+// The settings alone back to their defaults, for tests whose main window
+// stays open from one test to the next with its views and groups.
+void ResetSettings();
+
 // A test that starts from that state and leaves it behind.  A fixture that
 // derives from it sets up its own selection after ProgramStateTest::SetUp.
 class ProgramStateTest : public testing::Test {
