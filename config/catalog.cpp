@@ -12,11 +12,10 @@
 #include "config/descreader.h"
 #include "device/headers.h"
 #include "device/listfile.h"
-#include "device/options.h"
 #include "util/linesource.h"
 #include "util/format_check.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -33,14 +32,14 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 template <typename Each>
 void ForEachLibraryFile(std::string_view suffix, Each each)
 {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(LibPath.c_str()));
+    std::unique_ptr<DIR, DirCloser> dir(opendir(ProgramSettings().LibPath.c_str()));
     if (!dir)
         return;
     while (const dirent* entry = readdir(dir.get())) {
         std::string_view name = entry->d_name;
         if (name.size() <= suffix.size() || !EqualNoCase(name.substr(name.size() - suffix.size()), suffix))
             continue;
-        std::string path = LibPath + "/";
+        std::string path = ProgramSettings().LibPath + "/";
         path.append(name);
         if (!each(std::move(path)))
             return;
@@ -174,7 +173,7 @@ void ScanWizardFile(const std::string& path, std::string_view type, std::string_
         SepSymItem(entry.WizName, cursor, &reader.StrTab);
         SepSeparator(cursor);
         SepSymItem(language, cursor, &reader.StrTab);
-        if (language != "*" && !EqualNoCase(language, LanguageName))
+        if (language != "*" && !EqualNoCase(language, ProgramSettings().LanguageName))
             continue;
         bool applies = false;
         std::string item;
@@ -302,8 +301,9 @@ std::vector<WizardEntry> EnumWIZFiles(std::string_view type, std::string_view ve
 
 std::string NamingLibraryFolder(const std::string& message)
 {
+    const std::string& libPath = ProgramSettings().LibPath;
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::absolute(LibPath.empty() ? "." : LibPath, error);
-    const std::string shown = error ? LibPath : folder.lexically_normal().string();
+    std::filesystem::path folder = std::filesystem::absolute(libPath.empty() ? "." : libPath, error);
+    const std::string shown = error ? libPath : folder.lexically_normal().string();
     return message + "\n" + FormatText(AppRes.libfoldermsg, shown.c_str());
 }

@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "device/options.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -104,7 +103,7 @@ void ApplyDirective(DescReader& r, Directive directive, std::string_view line)
         }
         break;
     case Directive::StringTable:
-        if (EqualNoCase(value, LanguageName))
+        if (EqualNoCase(value, ProgramSettings().LanguageName))
             r.StrTabState = 1;
         else if (r.StrTabState > 0)
             --r.StrTabState;
@@ -176,7 +175,7 @@ void InitDescReader(DescReader& reader, int hexIds, int featureWord, int hwMask)
     reader.HexIds = hexIds;
     reader.FeatureWord = featureWord;
     reader.HwMask = hwMask;
-    reader.UserLevel = UserLevel;
+    reader.UserLevel = ProgramSettings().UserLevel;
     reader.StrTabState = 3;
     reader.FeatureMask = reader.FeatureNeg = 0;
     reader.HardwareMask = reader.HardwareNeg = 0;

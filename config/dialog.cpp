@@ -13,10 +13,10 @@
 #include "config/fields/fieldtypes.h"
 #include "config/fields/tablelist.h"
 #include "util/items.h"
-#include "util/nls.h"
 #include "util/phases.h"
 #include "util/picture_data.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -384,7 +384,7 @@ private:
             SepSymItem(language, rest, nullptr);
             if (reader_.StrTabState != 3 && LooksLikeMask(language))
                 language.clear();
-            ctx_.Active = language.empty() || language == LanguageName;
+            ctx_.Active = language.empty() || language == ProgramSettings().LanguageName;
             if (ctx_.Active) {
                 matched_ = true;
             } else {
@@ -471,8 +471,8 @@ void ReadDescription(ConfigDialog& dialog, const std::string& path, DescReader& 
     const unsigned long long size = fstat(fileno(file.get()), &st) == 0 ? static_cast<unsigned long long>(st.st_size) : 0;
     reader.File = file.get();
     Parser parser(dialog, reader);
-    while (!parser.Pass(size) && LanguageName != "English")
-        LanguageName = "English";
+    while (!parser.Pass(size) && ProgramSettings().LanguageName != "English")
+        ProgramSettings().LanguageName = "English";
     ForEachFieldList(dialog, [](FieldList& list) {
         AlignFields(list);
         for (const auto& f : list)

@@ -21,10 +21,10 @@
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"
-#include "device/options.h"
 #include "util/phases.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
 
@@ -75,7 +75,7 @@ public:
 
     void Popup() override
     {
-        if (UserLevel != 0 || WarnSimple == 0) {
+        if (ProgramSettings().UserLevel != 0 || ProgramSettings().WarnSimple == 0) {
             XtManageChild(form_);
             return;
         }
@@ -86,7 +86,7 @@ public:
             w.toggle = XtVaCreateManagedWidget("WarnSimpleButton", xmToggleButtonWidgetClass, w.box, XmNalignment,
                                                XmALIGNMENT_BEGINNING, nullptr);
         }
-        XmToggleButtonSetState(w.toggle, WarnSimple == 0, False);
+        XmToggleButtonSetState(w.toggle, ProgramSettings().WarnSimple == 0, False);
         if (std::find(w.waiting.begin(), w.waiting.end(), this) == w.waiting.end())
             w.waiting.push_back(this);
         XtManageChild(w.box);
@@ -334,7 +334,7 @@ private:
     static void WarnSimpleOK(Widget, XtPointer, XtPointer)
     {
         WarnSimpleState& w = Warning();
-        WarnSimple = XmToggleButtonGetState(w.toggle) ? 0 : 1;
+        ProgramSettings().WarnSimple = XmToggleButtonGetState(w.toggle) ? 0 : 1;
         XtUnmanageChild(w.box);
         std::vector<XDialogView*> waiting;
         waiting.swap(w.waiting);

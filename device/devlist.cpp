@@ -5,9 +5,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "device/options.h"
 #include "util/dragids.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 std::unique_ptr<DeviceGroup> RootGroup;
 DeviceGroup* CurrGroup = nullptr;
@@ -256,7 +256,7 @@ void InsertIntoCurrent(const DevicePtr& device)
     auto& list = CurrentList();
     device->Removed = false;
     std::size_t at = list.size();
-    Comparison compare = AutoAlign ? ComparisonFor(LastSort) : nullptr;
+    Comparison compare = ProgramSettings().AutoAlign ? ComparisonFor(ProgramSettings().LastSort) : nullptr;
     if (compare) {
         // Before the first device that compares greater: after its equals.
         at = static_cast<std::size_t>(
@@ -340,7 +340,7 @@ void RemoveDevice(DevicePtr device)
 
 void EraseDevice(DevicePtr device)
 {
-    if (AckErase && DeviceHooks.ConfirmErase) {
+    if (ProgramSettings().AckErase && DeviceHooks.ConfirmErase) {
         PendingErase = device;
         DeviceHooks.ConfirmErase(*device);
         return;
@@ -432,7 +432,7 @@ void SortDevices(int key)
     Renumber(list, 0);
     for (DeviceView* view : ViewList)
         view->ResortDevices();
-    LastSort = key;
+    ProgramSettings().LastSort = key;
 }
 
 // ---- Status line ---------------------------------------------------------------

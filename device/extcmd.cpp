@@ -14,7 +14,7 @@
 #include <chrono>
 #include <thread>
 
-#include "device/options.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -394,7 +394,7 @@ void StartTelnet(const DevicePtr& device)
 {
     if (device->IsSerial())
         return;
-    CommandLine command = ExpandCommand(TelnetCommand, *device);
+    CommandLine command = ExpandCommand(ProgramSettings().TelnetCommand, *device);
     command.background = true;
     RunCommand(command);
 }
@@ -402,7 +402,7 @@ void StartTelnet(const DevicePtr& device)
 void StartMonitor(const DevicePtr& device, QueueToken token)
 {
     if (!device->IsSerial()) {
-        CommandLine command = ExpandCommand(MonitorCommand, *device);
+        CommandLine command = ExpandCommand(ProgramSettings().MonitorCommand, *device);
         command.background = true;
         RunCommand(command);
     }
@@ -414,7 +414,7 @@ void StartBrowser(const DevicePtr& device)
     if (device->IsSerial())
         return;
     std::vector<CommandLine> parts;
-    for (std::string_view part : SplitCommandParts(BrowserCommand))
+    for (std::string_view part : SplitCommandParts(ProgramSettings().BrowserCommand))
         parts.push_back(ExpandCommand(part, *device));
     RunUntilOneSucceeds(parts);
 }

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "device/options.h"
 #include "device/serial.h"
 #include "device/tftp.h"
 #include "device/tftp_engine.h"
 #include "device/worktimer.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 // ---- Requests and checks without a device --------------------------------------
 
@@ -371,7 +371,7 @@ void _StartUpload2()
         return;
     }
     auto size = static_cast<std::uint64_t>(st.st_size);
-    if (!device->IsSerial() && ImageTooLargeForTftp(size, TftpBlockSize)) {
+    if (!device->IsSerial() && ImageTooLargeForTftp(size, ProgramSettings().TftpBlockSize)) {
         FailUploadFile(TftpTextFormat(TftpText::kSize));
         return;
     }
@@ -398,7 +398,7 @@ void _StartUpload2()
 void CheckOlderFirmware()
 {
     g_upload->stage = UploadStage::kCheck;
-    if (!WarnOldUpload) {
+    if (!ProgramSettings().WarnOldUpload) {
         _StartUpload2();
         return;
     }
@@ -505,7 +505,7 @@ void StartSwitchFirm(const DevicePtr& device, int image, DeviceDoneProc done)
         return;
     }
     g_switch = SwitchState{device, image, std::move(done), SwitchStage::kConfirm};
-    if (AckFirmSwitch) {
+    if (ProgramSettings().AckFirmSwitch) {
         FirmwareBoxes().AskSwitchFirm(*device);
         return;
     }
@@ -576,7 +576,7 @@ void WarnOlderOK(bool warnAgainSet)
 {
     if (!UploadAt(UploadStage::kAskOlder))
         return;
-    WarnOldUpload = warnAgainSet ? 0 : 1;
+    ProgramSettings().WarnOldUpload = warnAgainSet ? 0 : 1;
     _StartUpload2();
 }
 

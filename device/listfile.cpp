@@ -19,6 +19,7 @@
 #include "util/items.h"
 #include "util/replacefile.h"
 #include "util/secret.h"
+#include "util/settings.h"
 
 std::vector<DeviceAlias> AliasList;
 
@@ -225,7 +226,7 @@ public:
             Alias(line);
         } else if (const OptionEntry* row = FindOption(keyword)) {
             std::string value;
-            if (NextItem(value, line) && SetOptionValue(*row, value) && row->Text == &LibPath && !system_)
+            if (NextItem(value, line) && SetOptionValue(*row, value) && row->Text == &Settings::LibPath && !system_)
                 State().userLibPath = value;
         }
     }
@@ -500,21 +501,22 @@ public:
     void Options()
     {
         const std::optional<std::string>& userLibPath = State().userLibPath;
+        const Settings& settings = ProgramSettings();
         for (const OptionEntry* row = OptionTable; row->Keyword; ++row) {
-            if (row->Text == &LibPath && userLibPath) {
+            if (row->Text == &Settings::LibPath && userLibPath) {
                 Option(row->Keyword);
                 AppendQuoted(text_, *userLibPath);
                 text_ += '\n';
                 continue;
             }
-            if (!row->Saved || (row->Type == OptIntNonZero && *row->Int == 0))
+            if (!row->Saved || (row->Type == OptIntNonZero && settings.*row->Int == 0))
                 continue;
             Option(row->Keyword);
             switch (row->Type) {
             case OptInt:
-            case OptIntNonZero: AppendNumber(text_, *row->Int); break;
-            case OptShort: AppendNumber(text_, *row->Short); break;
-            case OptString: AppendQuoted(text_, *row->Text); break;
+            case OptIntNonZero: AppendNumber(text_, settings.*row->Int); break;
+            case OptShort: AppendNumber(text_, settings.*row->Short); break;
+            case OptString: AppendQuoted(text_, settings.*row->Text); break;
             }
             text_ += '\n';
         }

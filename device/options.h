@@ -1,43 +1,11 @@
 #pragma once
-// Program-wide options.  Their defaults are set by initglobals; the system
-// and per-user list files override them and the options dialog edits them.
+// The option table of the list files over the options of the settings
+// object (util/settings.h).  initglobals sets the defaults; the system and
+// per-user list files override them and the options dialog edits them.
 #include <string>
 #include <string_view>
 
-extern int AckErase;          // ACKERASE: confirm before a device is erased
-extern int AckUpload;         // ACKUPLOAD
-extern int AckFirmSwitch;     // ACKFIRMSWITCH
-extern int AckWriteConf;      // ACKWRITECONF
-extern int AckQuit;           // ACKQUIT
-extern int AutoSearch;        // AUTOSEARCH
-extern int AutoStartAssist;   // AUTOSTARTASSIST
-extern std::string TelnetCommand;   // TELNETCOMMAND
-extern std::string MonitorCommand;  // MONITORCOMMAND
-extern std::string UpxPath;   // UPXPATH
-extern std::string RdxPath;   // RDXPATH
-extern int AutoAlign;         // AUTOALIGN: insert new devices in sorted place
-extern int TreeView;          // TREEVIEW
-extern int TreeWidth;         // TREEWIDTH
-extern int LastSort;          // LASTSORT: the last sort key
-extern int LanSearchTimeout;  // LANSEARCHTIMEOUT
-extern int PrintToCmd;        // PRINTTOCMD
-extern std::string PrintCmd;  // PRINTCMD
-extern std::string LibPath;   // LIBPATH (read, never written)
-extern unsigned short MainWidth;   // MAINWIDTH
-extern unsigned short MainHeight;  // MAINHEIGHT
-extern int UserLevel;         // USERLEVEL
-extern int WarnSimple;        // WARNSIMPLE
-extern int WarnOldUpload;     // WARNOLDUPLOAD
-extern int DoReverse;         // DOREVERSE
-extern int SearchLan;         // SEARCHLAN
-extern int SearchSerial;      // SEARCHSERIAL
-// TFTPSIZE: the block size the TFTP client asks for.
-extern int TftpBlockSize;
-
-// The browser command: "first;fallback", %A standing for the device address.
-// Edited in the options dialog only; no list file carries it.
-extern std::string BrowserCommand;
-extern const char* const DefaultBrowserCommand;
+#include "util/settings.h"
 
 // ---- The option table of the list files ----------------------------------------
 
@@ -48,18 +16,16 @@ enum OptionType {
     OptShort = 4,       // an unsigned 16-bit number
 };
 
-// One row of the option table.  Exactly one of the three variables is set,
-// the one that the type names.  A value read from a file outside [Min, Max]
-// keeps the old value.
+// One row of the option table.  Exactly one of the three members is set,
+// the one that the type names; it names the option in Settings.  A value
+// read from a file outside [Min, Max] keeps the old value.
 struct OptionEntry {
     const char* Keyword;  // nullptr in the row that ends the table
     OptionType Type;
     bool Saved;           // written to the per-user file
-    int* Int;
-    unsigned short* Short;
-    std::string* Text;
-    long Default;
-    const char* DefaultText;
+    int Settings::*Int;
+    unsigned short Settings::*Short;
+    std::string Settings::*Text;
     long Min;
     long Max;
 };
@@ -71,14 +37,15 @@ extern const OptionEntry OptionTable[OptionCount + 1];
 // The row of a keyword, compared without regard to case, or nullptr.
 const OptionEntry* FindOption(std::string_view keyword);
 
-// Gives an option the value of a list file item.  Numbers are integer
+// Gives an option of the program's settings the value of a list file item.  Numbers are integer
 // literals (decimal, hexadecimal after "0x", octal after a leading "0") that
 // must fill the whole item and lie in the row's range; otherwise the old
 // value stays and the result is false.
 bool SetOptionValue(const OptionEntry& row, const std::string& item);
 
 // Every option of the table back to its default (LIBPATH to the program's
-// directory) and the browser command to its default.
+// directory) and the browser command to its default; the language and the
+// formats stay.
 void SetOptionDefaults();
 
 // Sets every program-wide default: the options, the browser command, an

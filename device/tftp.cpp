@@ -14,8 +14,7 @@
 #include "device/tftp_engine.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-
-int TftpBlockSize = 1024;
+#include "util/settings.h"
 
 // The texts come from the application resources; before they are loaded
 // (tools and tests without a display) the same English wording stands in.
@@ -336,7 +335,7 @@ TransferResult TftpGet(std::string_view host, std::string_view fileName, std::sp
         return Busy();
     BusyGuard busy;
     return RunTransferTo(host, hooks, [&](std::uint32_t addr) {
-        return tftp::Transfer::Read(fileName, TftpBlockSize, timeoutSeconds, addr,
+        return tftp::Transfer::Read(fileName, ProgramSettings().TftpBlockSize, timeoutSeconds, addr,
             {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
     });
 }
@@ -348,7 +347,7 @@ TransferResult TftpPut(std::string_view host, std::string_view fileName, std::sp
         return Busy();
     BusyGuard busy;
     TransferResult result = RunTransferTo(host, hooks, [&](std::uint32_t addr) {
-        return tftp::Transfer::Write(fileName, TftpBlockSize, timeoutSeconds, addr,
+        return tftp::Transfer::Write(fileName, ProgramSettings().TftpBlockSize, timeoutSeconds, addr,
             {reinterpret_cast<const std::uint8_t*>(data.data()), data.size()});
     });
     if (result.Ok())

@@ -12,9 +12,6 @@
 #include "device/net.h"
 #include "device/transfer.h"
 
-// The block size asked for (used clamped to 512..1436).
-extern int TftpBlockSize;
-
 // Each call takes the hooks of its transfer (the Tftp... members of hooks)
 // and returns how it ended with the failure's text in TftpErrorText; a
 // request made while another transfer or search runs is refused as busy.

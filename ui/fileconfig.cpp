@@ -7,12 +7,12 @@
 #include "config/confedit.h"
 #include "device/conftransfer.h"
 #include "device/headers.h"
-#include "device/options.h"
 #include "device/sysinfo.h"
 #include "ui/printjob.h"
 #include "util/format_check.h"
 #include "util/items.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void Request(FileConfigUse use, std::string title)
         return;
     }
     g_use = std::move(use);
-    FileConfigBoxes().ShowDialog(title, RdxPath);
+    FileConfigBoxes().ShowDialog(title, ProgramSettings().RdxPath);
 }
 
 // The dialog is free again: the next waiting use takes it.  A new
@@ -117,7 +117,7 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
 
 void Choose(const std::string& file, const std::string& directory)
 {
-    RdxPath = directory;
+    ProgramSettings().RdxPath = directory;
     FileConfigUse use = std::move(*g_use);
     g_use.reset();
     FileConfigBoxes().HideDialog();

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "device/options.h"
 #include "ui/grouptree.h"
 #include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -129,7 +129,7 @@ void GrpPopupRename(Widget, XtPointer, XtPointer)
 
 void TreePopupToggleTree(Widget, XtPointer, XtPointer)
 {
-    TreeView = !TreeView;
+    ProgramSettings().TreeView = !ProgramSettings().TreeView;
     ApplyTreeView();
 }
 
@@ -203,7 +203,7 @@ void MakeTreeCallbacksAndMenus()
     T.treePopup = MakePopup(container, "TreePopup");
     AddPushButton(T.treePopup, "AddButton", TreePopupAdd, nullptr);
     T.popupTreeButton = AddCheckToggle(T.treePopup, "PopupTreeButton", TreePopupToggleTree);
-    XmToggleButtonSetState(T.popupTreeButton, TreeView != 0, False);
+    XmToggleButtonSetState(T.popupTreeButton, ProgramSettings().TreeView != 0, False);
 
     XtAddCallback(container, XmNpopupHandlerCallback, TreeButtonPress, nullptr);
     XtAddEventHandler(XtParent(container), ButtonReleaseMask, False, ClipButtonRelease, nullptr);

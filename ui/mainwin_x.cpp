@@ -15,12 +15,12 @@
 #include <initializer_list>
 #include <vector>
 
-#include "device/options.h"
 #include "ui/bubblehelp_x.h"
 #include "ui/sensitivity.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 std::string CurrViewName;
@@ -238,13 +238,13 @@ void DoToggleStatusBar(Widget, XtPointer, XtPointer call)
 
 void DoToggleTreeView(Widget, XtPointer, XtPointer)
 {
-    TreeView = !TreeView;
+    ProgramSettings().TreeView = !ProgramSettings().TreeView;
     ApplyTreeView();
 }
 
 void SetAutoAlign(bool on)
 {
-    AutoAlign = on;
+    ProgramSettings().AutoAlign = on;
     XmToggleButtonSetState(W.autoAlignToggle, on, False);
 }
 
@@ -357,7 +357,7 @@ void BuildViewMenu(Widget menubar)
     Widget menu = W.viewMenu = AddPulldown(menubar, "View", cascade);
     AddSetCheckToggle(menu, "SymbolBarButton", DoToggleSymbolBar, true);
     AddSetCheckToggle(menu, "StatusBarButton", DoToggleStatusBar, true);
-    W.treeViewToggle = AddSetCheckToggle(menu, "TreeViewButton", DoToggleTreeView, TreeView);
+    W.treeViewToggle = AddSetCheckToggle(menu, "TreeViewButton", DoToggleTreeView, ProgramSettings().TreeView);
     AddSeparator(menu);
     // The views' toggles go here (RegisterView).
     AddSeparator(menu);
@@ -371,7 +371,7 @@ void BuildViewMenu(Widget menubar)
                        {"StatusAlignButton", DoSortByStatus},
                        {}});
     // Shows the option as read from the list files.
-    W.autoAlignToggle = AddSetCheckToggle(align, "AutoAlignButton", DoAutoAlign, AutoAlign);
+    W.autoAlignToggle = AddSetCheckToggle(align, "AutoAlignButton", DoAutoAlign, ProgramSettings().AutoAlign);
 
     // The raster entry does nothing.
     AddEntries(menu, {{"RasterButton", nullptr}, {}, {"OptionButton", DoOptions}});
@@ -548,8 +548,8 @@ Widget CreateMainWindow(Widget appShell)
 {
     XmString title = MakeXmString(RootGroupName);
     Args args;
-    args.Add(XmNwidth, MainWidth);
-    args.Add(XmNheight, MainHeight);
+    args.Add(XmNwidth, ProgramSettings().MainWidth);
+    args.Add(XmNheight, ProgramSettings().MainHeight);
     args.Add(XmNdialogTitle, reinterpret_cast<XtArgVal>(title));
     W.form = XmCreateForm(appShell, const_cast<char*>("Mainwindow"), args.List(), args.Count());
     XmStringFree(title);
@@ -662,7 +662,8 @@ void ShowTreePane()
 {
     const int content = TreeContentWidth();
     const int maximum = std::max(kTreePaneMaximum, std::min(content, kTreePaneWidest));
-    const int width = std::clamp(TreeWidth != kTreeWidthDefault ? TreeWidth : content, kTreePaneMinimum, maximum);
+    const int stored = ProgramSettings().TreeWidth;
+    const int width = std::clamp(stored != kTreeWidthDefault ? stored : content, kTreePaneMinimum, maximum);
     if (XtIsManaged(W.scrTreeWindow)) {
         XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, nullptr);
         return;
@@ -681,14 +682,14 @@ void StoreTreeWidth()
     Dimension width = 0;
     XtVaGetValues(W.scrTreeWindow, XmNwidth, &width, nullptr);
     if (width > 1)
-        TreeWidth = width;
+        ProgramSettings().TreeWidth = width;
 }
 
 void ApplyTreeView()
 {
     if (!W.scrTreeWindow)
         return;
-    if (TreeView) {
+    if (ProgramSettings().TreeView) {
         if (RootGroup && DeviceHooks.BuildGroupTree)
             DeviceHooks.BuildGroupTree(*RootGroup);
         if (CurrGroup && DeviceHooks.SelectGroup)
@@ -698,9 +699,9 @@ void ApplyTreeView()
         StoreTreeWidth();
         XtUnmanageChild(W.scrTreeWindow);
     }
-    XmToggleButtonSetState(W.treeViewToggle, TreeView != 0, False);
+    XmToggleButtonSetState(W.treeViewToggle, ProgramSettings().TreeView != 0, False);
     if (Widget popupToggle = XtNameToWidget(W.treeWindow, "*PopupTreeButton"))
-        XmToggleButtonSetState(popupToggle, TreeView != 0, False);
+        XmToggleButtonSetState(popupToggle, ProgramSettings().TreeView != 0, False);
 }
 
 void SwitchFirmDone(const DevicePtr& device, int ok)

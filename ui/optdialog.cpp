@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "device/options.h"
 #include "util/items.h"
+#include "util/settings.h"
 
 #ifndef ORTEL_PLATFORM
 #define ORTEL_PLATFORM "unknown"
@@ -14,14 +14,14 @@
 #endif
 
 const std::array<OptionToggle, kOptionToggleCount> OptionToggles = {{
-    {"AckEraseButton", &AckErase},
-    {"AckUploadButton", &AckUpload},
-    {"AckFirmswitchButton", &AckFirmSwitch},
-    {"AckWriteConfButton", &AckWriteConf},
-    {"AckQuitButton", &AckQuit},
-    {"RevLookupButton", &DoReverse},
-    {"NewDevAssistButton", &AutoStartAssist},
-    {"AutoSearchButton", &AutoSearch},
+    {"AckEraseButton", &Settings::AckErase},
+    {"AckUploadButton", &Settings::AckUpload},
+    {"AckFirmswitchButton", &Settings::AckFirmSwitch},
+    {"AckWriteConfButton", &Settings::AckWriteConf},
+    {"AckQuitButton", &Settings::AckQuit},
+    {"RevLookupButton", &Settings::DoReverse},
+    {"NewDevAssistButton", &Settings::AutoStartAssist},
+    {"AutoSearchButton", &Settings::AutoSearch},
 }};
 
 namespace {
@@ -38,15 +38,16 @@ int TftpSliderValue(int tftpSize)
 
 OptionsForm OptionsToForm()
 {
+    const Settings& settings = ProgramSettings();
     OptionsForm form;
-    form.Expert = UserLevel != 0;
+    form.Expert = settings.UserLevel != 0;
     for (std::size_t i = 0; i < OptionToggles.size(); ++i)
-        form.Toggles[i] = *OptionToggles[i].Option != 0;
-    form.SearchTimeout = std::to_string(LanSearchTimeout);
-    form.Telnet = TelnetCommand;
-    form.Monitor = MonitorCommand;
-    form.Browser = BrowserCommand;
-    form.TftpSize = TftpSliderValue(TftpBlockSize);
+        form.Toggles[i] = settings.*OptionToggles[i].Option != 0;
+    form.SearchTimeout = std::to_string(settings.LanSearchTimeout);
+    form.Telnet = settings.TelnetCommand;
+    form.Monitor = settings.MonitorCommand;
+    form.Browser = settings.BrowserCommand;
+    form.TftpSize = TftpSliderValue(settings.TftpBlockSize);
     return form;
 }
 
@@ -61,14 +62,15 @@ bool ReadSearchTimeout(std::string_view text, int& value)
 
 void ApplyOptionsForm(const OptionsForm& form)
 {
-    UserLevel = form.Expert ? 1 : 0;
+    Settings& settings = ProgramSettings();
+    settings.UserLevel = form.Expert ? 1 : 0;
     for (std::size_t i = 0; i < OptionToggles.size(); ++i)
-        *OptionToggles[i].Option = form.Toggles[i] ? 1 : 0;
-    ReadSearchTimeout(form.SearchTimeout, LanSearchTimeout);
-    TelnetCommand = form.Telnet;
-    MonitorCommand = form.Monitor;
-    BrowserCommand = form.Browser;
-    TftpBlockSize = TftpSliderValue(form.TftpSize);
+        settings.*OptionToggles[i].Option = form.Toggles[i] ? 1 : 0;
+    ReadSearchTimeout(form.SearchTimeout, settings.LanSearchTimeout);
+    settings.TelnetCommand = form.Telnet;
+    settings.MonitorCommand = form.Monitor;
+    settings.BrowserCommand = form.Browser;
+    settings.TftpBlockSize = TftpSliderValue(form.TftpSize);
 }
 
 std::string IsoBuildDate(std::string_view compilerDate)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/settings.h"
+
 // The range of the block size slider.  The TFTP client clamps to it too.
 inline constexpr int kTftpSliderMin = 512;
 inline constexpr int kTftpSliderMax = 1436;
@@ -13,7 +15,7 @@ inline constexpr int kTftpSliderMax = 1436;
 // The check toggles of the dialog, each with the option it shows.
 struct OptionToggle {
     const char* Widget;
-    int* Option;
+    int Settings::*Option;
 };
 inline constexpr int kOptionToggleCount = 8;
 extern const std::array<OptionToggle, kOptionToggleCount> OptionToggles;

@@ -9,12 +9,12 @@
 #include "device/conftransfer.h"
 #include "device/extcmd.h"
 #include "device/headers.h"
-#include "device/options.h"
 #include "device/sysinfo.h"
 #include "util/format_check.h"
 #include "util/linesource.h"
 #include "util/replacefile.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 std::function<std::time_t()> PrintClock = [] { return std::time(nullptr); };
 
@@ -75,7 +75,7 @@ FilePtr OpenConfigFile(const std::string& path, std::string& error, std::optiona
 
 void ShowDialogFor(const std::string& title)
 {
-    PrintBoxes().ShowDialog(title, PrintToCmd != 0, PrintCmd);
+    PrintBoxes().ShowDialog(title, ProgramSettings().PrintToCmd != 0, ProgramSettings().PrintCmd);
 }
 
 }  // namespace
@@ -130,13 +130,13 @@ void PrintOK(bool toCommand, const std::string& command, const std::optional<std
     if (!g_job.open)
         return;
     if (toCommand) {
-        PrintCmd = command;
+        ProgramSettings().PrintCmd = command;
     } else if (!file) {
         // Nothing chosen: the dialog stays for the same job.
         PrintBoxes().Bell();
         return;
     }
-    PrintToCmd = toCommand ? 1 : 0;
+    ProgramSettings().PrintToCmd = toCommand ? 1 : 0;
     PrintBoxes().HideDialog();
     StartPrint(toCommand, toCommand ? command : *file);
 }
@@ -146,8 +146,8 @@ void CmdOK(const std::string& command)
     if (!g_job.open)
         return;
     PrintBoxes().HideDialog();
-    PrintToCmd = 1;
-    PrintCmd = command;
+    ProgramSettings().PrintToCmd = 1;
+    ProgramSettings().PrintCmd = command;
     StartPrint(true, command);
 }
 
@@ -156,7 +156,7 @@ void PrintGotName(const std::string& path)
     if (!g_job.open)
         return;
     PrintBoxes().HideDialog();
-    PrintToCmd = 0;
+    ProgramSettings().PrintToCmd = 0;
     StartPrint(false, path);
 }
 

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cstdio>
 
-#include "device/options.h"
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 std::string SerialSearchPattern = kSerialPortPattern;
 SearchHookTable SearchHooks;
@@ -75,7 +75,7 @@ DevicePtr NewFoundDevice(const std::string& text, bool serial)
 
 bool OfferSetup(const DevicePtr& device)
 {
-    if (device->Removed || !AutoStartAssist)
+    if (device->Removed || !ProgramSettings().AutoStartAssist)
         return false;
     if (!(device->IPAddrText == "0.0.0.0" && device->IntranetAddr == "0.0.0.0"))
         return false;
@@ -90,7 +90,7 @@ DevicePtr DeviceSearch::Found(const std::string& address, bool serial, const Rev
 {
     if (!CurrGroup)
         return nullptr;
-    std::string text = serial ? address : FoundAddressText(address, DoReverse != 0, lookup);
+    std::string text = serial ? address : FoundAddressText(address, ProgramSettings().DoReverse != 0, lookup);
     if (IsKnownDevice(CurrGroup->Devices, text, serial))
         return nullptr;
     if (added_.empty()) {

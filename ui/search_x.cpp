@@ -10,7 +10,6 @@
 #include <chrono>
 
 #include "device/net.h"
-#include "device/options.h"
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "device/tftp.h"
@@ -21,6 +20,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -141,7 +141,7 @@ int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<st
     TransferHooks hooks;
     hooks.TftpSearchCallback = SearchProgress;
     Progress.cancelled = false;
-    TransferResult result = SearchTFTP("sysinfo", addrs, LanSearchTimeout, interfaceNames, hooks);
+    TransferResult result = SearchTFTP("sysinfo", addrs, ProgramSettings().LanSearchTimeout, interfaceNames, hooks);
     if (result.Ok())
         return 0;
     error = result.TftpErrorText;
@@ -186,7 +186,7 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
     Progress.Reset();
     DeviceSearch run;
 
-    if (SearchLan) {
+    if (ProgramSettings().SearchLan) {
         ShowWaitBox();
         std::vector<std::string> addrs;
         std::string error;
@@ -201,7 +201,7 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
             run.Found(addr, false, GetHostNameByAddr);
     }
 
-    if (SearchSerial) {
+    if (ProgramSettings().SearchSerial) {
         ShowWaitBox();
         std::vector<std::string> paths;
         std::string error;
@@ -247,8 +247,8 @@ void Start_Search_Dialog()
 {
     if (!Dialog.form)
         CreateSearchDialog();
-    XmToggleButtonSetState(Dialog.lanToggle, SearchLan != 0, False);
-    XmToggleButtonSetState(Dialog.serToggle, SearchSerial != 0, False);
+    XmToggleButtonSetState(Dialog.lanToggle, ProgramSettings().SearchLan != 0, False);
+    XmToggleButtonSetState(Dialog.serToggle, ProgramSettings().SearchSerial != 0, False);
     FillInterfaceList();
     XtManageChild(Dialog.form);
 }
@@ -258,8 +258,8 @@ void SearchOK(Widget, XtPointer, XtPointer)
     if (!Dialog.form || !XtIsManaged(Dialog.form))
         return;
     XtUnmanageChild(Dialog.form);
-    SearchLan = XmToggleButtonGetState(Dialog.lanToggle) ? 1 : 0;
-    SearchSerial = XmToggleButtonGetState(Dialog.serToggle) ? 1 : 0;
+    ProgramSettings().SearchLan = XmToggleButtonGetState(Dialog.lanToggle) ? 1 : 0;
+    ProgramSettings().SearchSerial = XmToggleButtonGetState(Dialog.serToggle) ? 1 : 0;
     std::vector<std::string> names;
     for (int pos = 1; pos <= static_cast<int>(InterfaceNames.size()); ++pos)
         if (XmListPosSelected(Dialog.list, pos))

@@ -10,13 +10,12 @@
 #include <string>
 
 #include "device/listfile.h"
-#include "device/options.h"
 #include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/help.h"
-#include "util/nls.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 StartupHookTable StartupHooks;
@@ -33,7 +32,7 @@ std::string ListFileProblems;
 void TakeAckQuitToggle()
 {
     if (AckQuitToggle)
-        AckQuit = XmToggleButtonGetState(AckQuitToggle) ? 0 : 1;
+        ProgramSettings().AckQuit = XmToggleButtonGetState(AckQuitToggle) ? 0 : 1;
 }
 
 void RetrySave(Widget, XtPointer, XtPointer)
@@ -114,15 +113,15 @@ Widget SaveErrorBox()
 void StartupWork(XtPointer, XtIntervalId*)
 {
     ShowListFileProblems();
-    OpenHelp(LibPath, HelpFileName(LanguageName));
-    if (AutoSearch && StartupHooks.Search)
+    OpenHelp(ProgramSettings().LibPath, HelpFileName(ProgramSettings().LanguageName));
+    if (ProgramSettings().AutoSearch && StartupHooks.Search)
         StartupHooks.Search();
     ApplyTreeView();
 }
 
 void DoQuit()
 {
-    if (!AckQuit) {
+    if (!ProgramSettings().AckQuit) {
         SaveAndExit();
         return;
     }
@@ -158,8 +157,8 @@ void SaveAndExit()
     if (Widget form = MainWindowForm()) {
         Dimension width = 0, height = 0;
         XtVaGetValues(form, XmNwidth, &width, XmNheight, &height, nullptr);
-        MainWidth = width;
-        MainHeight = height;
+        ProgramSettings().MainWidth = width;
+        ProgramSettings().MainHeight = height;
     }
     StoreTreeWidth();
     errno = 0;

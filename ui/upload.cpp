@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "device/firmware.h"
-#include "device/options.h"
 #include "util/format_check.h"
 #include "util/items.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 struct UploadBatch {
     DevicePtr device;  // nullptr: the marked devices
@@ -92,7 +92,7 @@ void StartUploadDialog(const DevicePtr& device)
 {
     g_device = device;
     g_shown = true;
-    UploadBoxes().ShowDialog(UploadDialogTitle(device.get()), UpxPath);
+    UploadBoxes().ShowDialog(UploadDialogTitle(device.get()), ProgramSettings().UpxPath);
 }
 
 void UploadOK(const UploadChoice& choice)
@@ -115,7 +115,7 @@ void UploadCancel()
 
 void TriggerUpload(const std::string& path, const UploadChoice& choice)
 {
-    UpxPath = choice.directory;
+    ProgramSettings().UpxPath = choice.directory;
     // A second batch would be refused device by device: one upload at a time.
     if (UploadsUnderWay() || g_asking) {
         UploadBoxes().Bell();
@@ -133,7 +133,7 @@ void TriggerUpload(const std::string& path, const UploadChoice& choice)
     g_shown = false;
     UploadBoxes().HideDialog();
     auto batch = std::make_shared<UploadBatch>(UploadBatch{g_device, path, minutes});
-    if (AckUpload) {
+    if (ProgramSettings().AckUpload) {
         g_asking = std::move(batch);
         UploadBoxes().AskUpload();
         return;

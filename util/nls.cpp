@@ -9,13 +9,7 @@
 #include <optional>
 
 #include "util/resources.h"
-
-std::string dateformat = "%m/%d/%y";
-std::string sectimeformat = "%H:%M:%S";
-std::string timeformat = "%H:%M";
-std::string AmString = "AM";
-std::string PmString = "PM";
-std::string LanguageName = "English";
+#include "util/settings.h"
 
 namespace {
 
@@ -170,7 +164,8 @@ std::string NormalizeTimeFormat(std::string_view format, std::string_view ampm)
     if (!result)
         return kFallbackTime;
     // A 12-hour clock needs the locale's AM and PM texts to be told apart.
-    if (UsesTwelveHours(*result) && (AmString.empty() || PmString.empty()))
+    const Settings& settings = ProgramSettings();
+    if (UsesTwelveHours(*result) && (settings.AmString.empty() || settings.PmString.empty()))
         return kFallbackTime;
     return *result;
 }
@@ -224,17 +219,18 @@ void initnls()
     setlocale(LC_TIME, "");
     setlocale(LC_MONETARY, "");
 
-    AmString = nl_langinfo(AM_STR);
-    PmString = nl_langinfo(PM_STR);
+    Settings& settings = ProgramSettings();
+    settings.AmString = nl_langinfo(AM_STR);
+    settings.PmString = nl_langinfo(PM_STR);
 
     const char* tfmt = nl_langinfo(T_FMT);
-    sectimeformat = NormalizeTimeFormat(tfmt && *tfmt ? tfmt : kDefaultTime, nl_langinfo(T_FMT_AMPM));
-    timeformat = StripSeconds(sectimeformat);
+    settings.sectimeformat = NormalizeTimeFormat(tfmt && *tfmt ? tfmt : kDefaultTime, nl_langinfo(T_FMT_AMPM));
+    settings.timeformat = StripSeconds(settings.sectimeformat);
 
     const char* dfmt = nl_langinfo(D_FMT);
-    dateformat = NormalizeDateFormat(dfmt && *dfmt ? dfmt : kDefaultDate);
+    settings.dateformat = NormalizeDateFormat(dfmt && *dfmt ? dfmt : kDefaultDate);
 
-    LanguageName = LanguageFromText(LanguageTextFromEnvironment());
+    settings.LanguageName = LanguageFromText(LanguageTextFromEnvironment());
 }
 
 // ---- Converters ---------------------------------------------------------------
@@ -304,7 +300,7 @@ std::string FormatTime(std::string_view format, const TimeParts& parts)
             return true;
         case 'p':
             if (hour >= 0)
-                out += hour < 12 ? AmString : PmString;
+                out += hour < 12 ? ProgramSettings().AmString : ProgramSettings().PmString;
             return true;
         case 'm':
             out += parts.minutes;
@@ -406,9 +402,10 @@ bool ReadFormat(std::string_view format, std::string_view text, bool isDate, Rea
         case 'p': {
             std::string_view rest = text.substr(t);
             // The longer text first, in case one begins with the other.
-            bool amFirst = AmString.size() >= PmString.size();
-            const std::string& first = amFirst ? AmString : PmString;
-            const std::string& second = amFirst ? PmString : AmString;
+            const Settings& settings = ProgramSettings();
+            bool amFirst = settings.AmString.size() >= settings.PmString.size();
+            const std::string& first = amFirst ? settings.AmString : settings.PmString;
+            const std::string& second = amFirst ? settings.PmString : settings.AmString;
             if (StartsWithNoCase(rest, first)) {
                 r.pm = !amFirst;
                 r.ampmSeen = true;
@@ -419,7 +416,7 @@ bool ReadFormat(std::string_view format, std::string_view text, bool isDate, Rea
                 t += second.size();
             } else if (r.partial && (StartsWithNoCase(first, rest) || StartsWithNoCase(second, rest))) {
                 t = text.size();
-            } else if (!AmString.empty() || !PmString.empty()) {
+            } else if (!first.empty() || !second.empty()) {
                 return false;
             }
             break;
@@ -479,7 +476,7 @@ std::string DateToLocale(std::string_view date, bool yearWildcard)
     std::string_view day = part(0, 2), month = part(2, 2), year = part(4, 4);
     if (yearWildcard && year.find_first_not_of('0') == std::string_view::npos)
         year = AppRes.yearwildcardstring;
-    return FillFormat(dateformat, [&](char c, std::string& out) {
+    return FillFormat(ProgramSettings().dateformat, [&](char c, std::string& out) {
         switch (c) {
         case 'd': case 'e': out += day; return true;
         case 'm': out += month; return true;
@@ -492,7 +489,7 @@ std::string DateToLocale(std::string_view date, bool yearWildcard)
 bool DateFromLocale(std::string& out, std::string_view text)
 {
     Reading r;
-    if (!ReadFormat(dateformat, text, true, r))
+    if (!ReadFormat(ProgramSettings().dateformat, text, true, r))
         return false;
     long year = r.year.value;
     switch (r.year.digits) {
@@ -517,7 +514,7 @@ std::string TimeToLocale(std::string_view time)
     parts.hours = time.substr(0, colon);
     if (colon != std::string_view::npos)
         parts.minutes = time.substr(colon + 1);
-    return FormatTime(timeformat, parts);
+    return FormatTime(ProgramSettings().timeformat, parts);
 }
 
 std::string SecTimeToLocale(std::string_view time)
@@ -532,37 +529,38 @@ std::string SecTimeToLocale(std::string_view time)
         if (second != std::string_view::npos)
             parts.seconds = time.substr(second + 1);
     }
-    return FormatTime(sectimeformat, parts);
+    return FormatTime(ProgramSettings().sectimeformat, parts);
 }
 
 bool TimeFromLocale(std::string& out, std::string_view text)
 {
-    return ReadTime(out, timeformat, text, false);
+    return ReadTime(out, ProgramSettings().timeformat, text, false);
 }
 
 bool SecTimeFromLocale(std::string& out, std::string_view text)
 {
-    return ReadTime(out, sectimeformat, text, true);
+    return ReadTime(out, ProgramSettings().sectimeformat, text, true);
 }
 
 bool DateTextFits(std::string_view text)
 {
     Reading r;
     r.partial = true;
-    return ReadFormat(dateformat, text, true, r);
+    return ReadFormat(ProgramSettings().dateformat, text, true, r);
 }
 
 bool SecTimeTextFits(std::string_view text)
 {
     Reading r;
     r.partial = true;
-    return ReadFormat(sectimeformat, text, false, r);
+    return ReadFormat(ProgramSettings().sectimeformat, text, false, r);
 }
 
 bool FullDateFromLocale(std::string& out, std::string_view text)
 {
     Reading r;
-    if (!ReadFormat(dateformat, text, true, r) || r.day.digits == 0 || r.month.digits == 0 || r.year.digits == 0)
+    if (!ReadFormat(ProgramSettings().dateformat, text, true, r) || r.day.digits == 0 || r.month.digits == 0 ||
+        r.year.digits == 0)
         return false;
     return DateFromLocale(out, text);
 }
@@ -570,10 +568,11 @@ bool FullDateFromLocale(std::string& out, std::string_view text)
 bool FullSecTimeFromLocale(std::string& out, std::string_view text)
 {
     Reading r;
-    if (!ReadFormat(sectimeformat, text, false, r) || r.hour.digits == 0 || r.minute.digits == 0)
+    if (!ReadFormat(ProgramSettings().sectimeformat, text, false, r) || r.hour.digits == 0 || r.minute.digits == 0)
         return false;
     // On a 12-hour clock the hour means nothing without its AM or PM.
-    if (r.twelve && !r.ampmSeen && (!AmString.empty() || !PmString.empty()))
+    const Settings& settings = ProgramSettings();
+    if (r.twelve && !r.ampmSeen && (!settings.AmString.empty() || !settings.PmString.empty()))
         return false;
     return SecTimeFromLocale(out, text);
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The user's language and the locale's date and time formats.
+// The user's language and the locale's date and time formats, kept in the
+// program's settings (util/settings.h: LanguageName, dateformat,
+// sectimeformat, timeformat, AmString, PmString).
 //
 // Devices exchange dates as eight digits DDMMYYYY and times as HH:MM or
 // HH:MM:SS; the converters below turn those into the locale's forms for
@@ -17,17 +19,8 @@
 #include <string>
 #include <string_view>
 
-extern std::string dateformat;     // the locale's date format
-extern std::string sectimeformat;  // the locale's time format, with seconds
-extern std::string timeformat;     // the same without its seconds
-extern std::string AmString;       // the locale's AM and PM texts (may be empty)
-extern std::string PmString;
-// "Deutsch", "Francais", "Italiano", "Dutch" or "English".  The description
-// reader may set it to "English" when a file has no block for the language.
-extern std::string LanguageName;
-
 // Takes the locale of the environment for the time and monetary categories,
-// sets the formats above and the language name.
+// sets the formats and the language name of the program's settings.
 void initnls();
 
 // The language name for a language text such as "de_DE.UTF-8": decided by

@@ -22,8 +22,7 @@
 #include "config/descmessages.h"
 #include "config/descreader.h"
 #include "config/dialog.h"
-#include "device/options.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +69,7 @@ int main(int argc, char** argv)
     Shell(gen + " many " + many + " 500 >/dev/null");
     const std::string bigger = dir + "/bigger.DSC";
     Shell(gen + " big " + bigger + " 100000 >/dev/null");
-    LanguageName = "English";
+    ProgramSettings().LanguageName = "English";
     const int rounds = 7;
 
     std::size_t lines = 0;
@@ -87,7 +86,7 @@ int main(int argc, char** argv)
     });
     double awk = BestMs(rounds, [&] { Shell("awk 'END { print NR }' " + big + " >/dev/null"); });
 
-    LibPath = many;
+    ProgramSettings().LibPath = many;
     std::string found;
     double find = BestMs(rounds, [&] { found = FindDSCFile("NO-SUCH-TYPE", "1.0", 0); });
     std::size_t listed = 0;

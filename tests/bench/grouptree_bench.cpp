@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "device/device.h"
-#include "device/options.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/views_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
+#include "util/settings.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
 
@@ -143,7 +143,7 @@ int main(int argc, char** argv)
 
     harness::OpenApp();
     InitDeviceGroups();
-    TreeView = 0;
+    ProgramSettings().TreeView = 0;
     InstallGroupTree();
     CreateMainWindow(AppShell);
     AddView_Large(0);
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
     AddView_Detail(2);
     ShowView(DetailViewName);
     MakeGroups();
-    TreeView = 1;
+    ProgramSettings().TreeView = 1;
     ApplyTreeView();  // the menus and callbacks are made once, before timing
     harness::Pump(200);
     Bare bare;

@@ -26,9 +26,8 @@
 #include "config/fields/table.h"
 #include "config/fields/tablelist.h"
 #include "config/fields/tablelist_x.h"
-#include "device/options.h"
 #include "tests/probe/engine_setup.h"
-#include "util/nls.h"
+#include "util/settings.h"
 #include "util/table_x.h"
 #include "util/widgets_x.h"
 
@@ -90,8 +89,8 @@ int main(int argc, char** argv)
     const auto [rows, rounds, maxRatio] = listbench::ParseOptions(argc, argv);
     harness::OpenAppWithMainForm();
     InstallConfigDialogUi();
-    UserLevel = 1;
-    LanguageName = "English";
+    ProgramSettings().UserLevel = 1;
+    ProgramSettings().LanguageName = "English";
 
     char pattern[] = "/tmp/ortel-tablelist-benchXXXXXX";
     if (!mkdtemp(pattern)) {

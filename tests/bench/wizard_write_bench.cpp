@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "config/wizardjob.h"
-#include "device/options.h"
 #include "device/sysinfo.h"
 #include "device/worktimer.h"
 #include "tests/unit/run_command.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 500 && access((state + "/ready").c_str(), F_OK) != 0; ++i)
         usleep(10000);
 
-    LibPath = data + "/wizdev/lib";
+    ProgramSettings().LibPath = data + "/wizdev/lib";
     // The check after the write waits for a timer that the bench never runs.
     std::vector<WorkProc> later;
     AddWorkTimer = [&later](unsigned long, WorkProc proc) { later.push_back(std::move(proc)); };

@@ -32,7 +32,6 @@
 #include "config/placement_x.h"
 #include "config/fields/slider.h"
 #include "device/conftransfer.h"
-#include "device/options.h"
 #include "device/writeconfig.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/probe/engine_setup.h"
@@ -41,7 +40,7 @@
 #include "util/help.h"
 #include "util/helpview_x.h"
 #include "util/normalfont_x.h"
-#include "util/nls.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -225,7 +224,7 @@ TEST_F(ConfigDialogTest, OfflineEditRewritesTheSavedFile)
     const std::string dir = folder, lib = dir + "/lib", path = dir + "/gw.rdx";
     mkdir(lib.c_str(), 0700);
     symlink((Data + "/dsc/router-full.DSC").c_str(), (lib + "/router-full.DSC").c_str());
-    LibPath = lib;
+    ProgramSettings().LibPath = lib;
     ConfigSaveClock = conftest::Feb2003;
     std::ifstream in(Data + "/rdx/router-full-edited.rdx", std::ios::binary);
     const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -368,8 +367,8 @@ TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
 
 TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)
 {
-    UserLevel = 0;
-    WarnSimple = 1;
+    ProgramSettings().UserLevel = 0;
+    ProgramSettings().WarnSimple = 1;
     auto first = Open();
     auto second = Open();
     Popup_Config_Dialog(*first);
@@ -384,7 +383,7 @@ TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)
     Click(box);
     EXPECT_TRUE(harness::PumpUntil([&] { return XmToggleButtonGetState(box); }));
     harness::Call(XmMessageBoxGetChild(warning, XmDIALOG_OK_BUTTON), XmNactivateCallback);
-    EXPECT_EQ(WarnSimple, 0);
+    EXPECT_EQ(ProgramSettings().WarnSimple, 0);
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(Form(*first)) && harness::Viewable(Form(*second)); }));
     Destroy_Config_Dialog(std::move(first));
     Destroy_Config_Dialog(std::move(second));
@@ -395,8 +394,8 @@ TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)
     Popup_Config_Dialog(*third);
     EXPECT_TRUE(XtIsManaged(Form(*third)));
     Destroy_Config_Dialog(std::move(third));
-    WarnSimple = 1;
-    UserLevel = 1;
+    ProgramSettings().WarnSimple = 1;
+    ProgramSettings().UserLevel = 1;
     auto fourth = Open();
     Popup_Config_Dialog(*fourth);
     EXPECT_TRUE(XtIsManaged(Form(*fourth)));
@@ -405,8 +404,8 @@ TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)
 
 TEST_F(ConfigDialogTest, ADestroyedWaitingDialogLeavesTheQueue)
 {
-    UserLevel = 0;
-    WarnSimple = 1;
+    ProgramSettings().UserLevel = 0;
+    ProgramSettings().WarnSimple = 1;
     auto first = Open();
     auto second = Open();
     Popup_Config_Dialog(*first);
@@ -416,7 +415,7 @@ TEST_F(ConfigDialogTest, ADestroyedWaitingDialogLeavesTheQueue)
     harness::Call(XmMessageBoxGetChild(warning, XmDIALOG_OK_BUTTON), XmNactivateCallback);
     EXPECT_TRUE(XtIsManaged(Form(*second)));
     Destroy_Config_Dialog(std::move(second));
-    UserLevel = 1;
+    ProgramSettings().UserLevel = 1;
 }
 
 // A field whose value is never accepted, with a text widget.

@@ -12,12 +12,11 @@
 
 #include "config/dialog.h"
 #include "config/dialog_x.h"
-#include "device/options.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/test_files.h"
 #include "util/normalfont_x.h"
-#include "util/nls.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace cfgfixture {
@@ -48,8 +47,8 @@ inline bool LoadFixtureDevice(const std::string& dataDir, const std::string& con
     EngineArgs args;
     args.sysinfo = dataDir + "/sysinfo/r4100-dial.txt";
     args.config = config;
-    UserLevel = 1;
-    LanguageName = "English";
+    ProgramSettings().UserLevel = 1;
+    ProgramSettings().LanguageName = "English";
     return LoadDevice(args, device) == 0;
 }
 

@@ -3,8 +3,8 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
-#include "device/options.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 #include <Xm/MessageB.h>
 
@@ -19,7 +19,7 @@ protected:
         DeviceHooks = {};
         DeviceHooks.NextMarkedDevice = [this] { ++next; };
         InstallDeviceListBoxes();
-        AckErase = 1;
+        ProgramSettings().AckErase = 1;
         for (const char* name : {"alpha", "beta"}) {
             DevicePtr d = CreateInfoStruct();
             d->Name = name;

@@ -23,15 +23,14 @@
 #include "config/newconf.h"
 #include "config/newconf_x.h"
 #include "device/conftransfer.h"
-#include "device/options.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/run_command.h"
 #include "ui/fileconfig_x.h"
 #include "ui/printjob_x.h"
 #include "util/format_check.h"
 #include "util/normalfont_x.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace fs = std::filesystem;
@@ -71,11 +70,11 @@ protected:
         }
         char tmpl[] = "/tmp/ortel-filedlg-XXXXXX";
         dir_ = mkdtemp(tmpl);
-        LibPath = Data + "/newlib";
-        LanguageName = "English";
-        UserLevel = 0;
-        WarnSimple = 0;
-        RdxPath = ".";
+        ProgramSettings().LibPath = Data + "/newlib";
+        ProgramSettings().LanguageName = "English";
+        ProgramSettings().UserLevel = 0;
+        ProgramSettings().WarnSimple = 0;
+        ProgramSettings().RdxPath = ".";
         ConfigSaveClock = conftest::Feb2003;
         SetDescMessageSink([](const std::string&) {});
         fs::create_directory(dir_ + "/sub");
@@ -106,12 +105,12 @@ protected:
 TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
 {
     const std::string saved = dir_ + "/new.rdx";
-    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + ProgramSettings().LibPath +
                        " --name 'ORTEL R4200 1.3' --out " + saved)
                   .status,
               0);
-    PrintToCmd = 1;
-    PrintCmd = "lpr -P front";
+    ProgramSettings().PrintToCmd = 1;
+    ProgramSettings().PrintCmd = "lpr -P front";
     PrintConfigFile(saved);
     Widget form = PrintDialogForm();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
@@ -147,7 +146,7 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     harness::Xdotool({"key", "Return"});
     ASSERT_TRUE(harness::PumpUntil([&] { return fs::exists(dir_ + "/out.ps"); }));
     EXPECT_FALSE(Shown(form));
-    EXPECT_EQ(PrintToCmd, 0);
+    EXPECT_EQ(ProgramSettings().PrintToCmd, 0);
     EXPECT_EQ(ReadFile(dir_ + "/out.ps").rfind("%!PS-Adobe", 0), 0u);
 
     // Reopened after a directory change: the working directory and "*.ps" again.
@@ -170,15 +169,15 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     Widget error = PrintErrorBox();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); }));
     EXPECT_EQ(harness::MessageText(error), AppRes.printnocmdmsg);
-    EXPECT_EQ(PrintCmd, "");
-    EXPECT_EQ(PrintToCmd, 1);
+    EXPECT_EQ(ProgramSettings().PrintCmd, "");
+    EXPECT_EQ(ProgramSettings().PrintToCmd, 1);
     harness::Screenshot(error, "print-no-command");
     XtUnmanageChild(error);
 }
 
 TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
 {
-    RdxPath = ".";
+    ProgramSettings().RdxPath = ".";
     StartEditConfigFile();
     Widget form = FileConfigDialogForm();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
@@ -210,7 +209,7 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
     // A saved file opened in the editor by a double click; the next opening
     // starts in its folder.
     const std::string saved = dir_ + "/sub/new.rdx";
-    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + ProgramSettings().LibPath +
                        " --name 'ORTEL R4200 1.3' --out " + saved)
                   .status,
               0);
@@ -218,7 +217,7 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
     sel->accept(saved);
     EXPECT_FALSE(Shown(form));
     ASSERT_EQ(OpenConfigEdits().size(), 1u);
-    EXPECT_EQ(RdxPath, dir_ + "/sub");
+    EXPECT_EQ(ProgramSettings().RdxPath, dir_ + "/sub");
     StartPrintConfigFile();
     EXPECT_EQ(XxFileSelCurrentPath(sel), dir_ + "/sub");
     FileConfigCancel();
@@ -232,7 +231,7 @@ TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
     Widget list = harness::Find("*List", NewConfDialogForm());
     Widget ok = harness::Find("*OKButton", NewConfDialogForm());
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(NewConfDialogForm()); }));
-    CommandRun names = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + LibPath);
+    CommandRun names = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + ProgramSettings().LibPath);
     std::vector<std::string> want;
     std::istringstream lines(names.out);
     for (std::string line; std::getline(lines, line);)
@@ -268,7 +267,7 @@ TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
     ASSERT_TRUE(harness::PumpUntil([&] { return fs::exists(dir_ + "/fresh.rdx"); }));
     EXPECT_TRUE(OpenNewConfigs().empty());
     const std::string probe = dir_ + "/probe.rdx";
-    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + ProgramSettings().LibPath +
                        " --name 'ORTEL R4200 1.3' --set Location=Cellar --out " + probe +
                        " --clock '2003-02-01 12:00:00'")
                   .status,

@@ -11,7 +11,6 @@
 #include <Xm/ToggleB.h>
 
 #include "device/firmware_x.h"
-#include "device/options.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "tests/unit/firmware_image.h"
@@ -20,6 +19,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -67,8 +67,8 @@ protected:
         }
         InitDeviceGroups();
         ViewList = {&Views};
-        AckFirmSwitch = 1;
-        WarnOldUpload = 1;
+        ProgramSettings().AckFirmSwitch = 1;
+        ProgramSettings().WarnOldUpload = 1;
         image_ = TempPath("image.bin");
         testimage::Write(image_, testimage::Make({}));
     }
@@ -204,7 +204,7 @@ TEST_F(FirmwareBoxesTest, OlderWarningAndTheUploadErrorBox)
     // port is not there).
     XmToggleButtonSetState(toggle, True, False);
     harness::Call(box, XmNokCallback);
-    EXPECT_EQ(WarnOldUpload, 0);
+    EXPECT_EQ(ProgramSettings().WarnOldUpload, 0);
     EXPECT_FALSE(harness::Managed(box));
     Widget error = Boxes.UploadErrorBox();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); }));

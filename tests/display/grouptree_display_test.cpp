@@ -25,7 +25,6 @@
 
 #include "device/device.h"
 #include "device/listfile.h"
-#include "device/options.h"
 #include "device/worktimer.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
@@ -33,6 +32,7 @@
 #include "ui/views_x.h"
 #include "util/dragids.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -82,9 +82,9 @@ void OpenMainWindow()
     if (MainWindowForm())
         return;
     InitDeviceGroups();
-    TreeView = 1;
-    MainWidth = 700;
-    MainHeight = 500;
+    ProgramSettings().TreeView = 1;
+    ProgramSettings().MainWidth = 700;
+    ProgramSettings().MainHeight = 500;
     InstallGroupTree();
     AddWorkTimer = [](unsigned long ms, WorkProc proc) {
         XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
@@ -110,7 +110,7 @@ protected:
         harness::Pump(50);
         InitDeviceGroups();
         RootGroup->ParentGadget = TreeContainer();
-        AckErase = 0;
+        ProgramSettings().AckErase = 0;
         const std::string path = std::filesystem::temp_directory_path() / "grouptree-fixture";
         std::ofstream(path) << kFixture;
         // Read as at start, before the views follow the list.
@@ -119,7 +119,7 @@ protected:
         ASSERT_EQ(ReadCFGFile(path.c_str()), 0);
         ViewList = std::move(views);
         std::filesystem::remove(path);
-        TreeView = 1;
+        ProgramSettings().TreeView = 1;
         ApplyTreeView();
         ShowView(DetailViewName);
         ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(TreeContainer()); }));
@@ -418,7 +418,7 @@ TEST_F(Tree, PaneMenuTogglesThePaneOff)
     EXPECT_TRUE(XmToggleButtonGetState(toggle));
     EXPECT_FALSE(GroupPopupMenu() && harness::Viewable(GroupPopupMenu()));
     Choose(TreePopupMenu(), "PopupTreeButton");
-    EXPECT_EQ(TreeView, 0);
+    EXPECT_EQ(ProgramSettings().TreeView, 0);
     EXPECT_FALSE(harness::Managed(XtParent(XtParent(TreeContainer()))));
     EXPECT_FALSE(XmToggleButtonGetState(harness::Find("*View_Menu.TreeViewButton")));
     EXPECT_FALSE(XmToggleButtonGetState(toggle));

@@ -17,11 +17,11 @@
 #include <fstream>
 
 #include "device/device.h"
-#include "device/options.h"
 #include "ui/mainwin_x.h"
 #include "ui/views_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
+#include "util/settings.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
 
@@ -119,9 +119,9 @@ void OpenMainWindow(int width, int height, const std::function<void()>& beforeVi
     if (MainWindowForm())
         return;
     InitDeviceGroups();
-    TreeView = 0;
-    MainWidth = width;
-    MainHeight = height;
+    ProgramSettings().TreeView = 0;
+    ProgramSettings().MainWidth = width;
+    ProgramSettings().MainHeight = height;
     CreateMainWindow(AppShell);
     if (beforeViews)
         beforeViews();

@@ -15,7 +15,7 @@
 #include "config/configjob.h"
 #include "config/configjob_x.h"
 #include "device/devlist_x.h"
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "ui/startup_x.h"
 #include "util/help.h"
@@ -23,6 +23,7 @@
 #include "util/nls.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -52,16 +53,13 @@ protected:
         // Help texts are measured in the status line's font, as in the program.
         if (!NormalFont && !NormalXftFont)
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-        savedPath_ = LibPath;
-        savedLanguage_ = LanguageName;
+        ResetSettings();
     }
     void TearDown() override
     {
-        LibPath = savedPath_;
-        LanguageName = savedLanguage_;
+        ResetSettings();
         DisplayTest::TearDown();
     }
-    std::string savedPath_, savedLanguage_;
 };
 
 TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
@@ -72,7 +70,7 @@ TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
         installed = true;
     }
     TempFolder lib;
-    LibPath = lib.path().string();
+    ProgramSettings().LibPath = lib.path().string();
     DevicePtr device = TestDevice("gw-lab", "192.0.2.44");
     EXPECT_EQ(ConfigDevice2(device, "[ORTEL R9900] v1.02 / 01.01.2002\r\n  1.1.1 = gw-lab\r\n"), nullptr);
     Widget box = DevlistErrorBox();
@@ -84,7 +82,7 @@ TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
     harness::Call(box, XmNokCallback);
 
     // A relative folder is shown as the absolute path it stands for.
-    LibPath = ".";
+    ProgramSettings().LibPath = ".";
     EXPECT_EQ(ConfigDevice2(device, "[ORTEL R9900] v1.02 / 01.01.2002\r\n"), nullptr);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
     EXPECT_NE(harness::MessageLines(box).find("Library folder searched: " + fs::current_path().string()),
@@ -117,13 +115,11 @@ TEST_F(FirstDay, GermanUserGetsTheEnglishHelp)
     unsetenv("LC_MESSAGES");
     setenv("LANG", "de_DE.UTF-8", 1);
     initnls();
-    ASSERT_EQ(LanguageName, "Deutsch");
+    ASSERT_EQ(ProgramSettings().LanguageName, "Deutsch");
 
-    LibPath = programDir.string();
-    const int savedSearch = AutoSearch;
-    AutoSearch = 0;
+    ProgramSettings().LibPath = programDir.string();
+    ProgramSettings().AutoSearch = 0;
     StartupWork(nullptr, nullptr);
-    AutoSearch = savedSearch;
     setenv("LANG", "C", 1);
 
     Start_Help_Dialog();

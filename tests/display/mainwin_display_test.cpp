@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "device/device.h"
-#include "device/options.h"
 #include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
 
@@ -146,10 +146,10 @@ protected:
         harness::OpenApp();
         if (!Form()) {
             InitDeviceGroups();
-            AutoAlign = 1;  // as read from a list file
-            TreeView = 0;
+            ProgramSettings().AutoAlign = 1;  // as read from a list file
+            ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
-            AutoAlign = 0;  // the tests add devices in their own order
+            ProgramSettings().AutoAlign = 0;  // the tests add devices in their own order
             for (FakeView* view : {&LargeView, &SmallView, &DetailView}) {
                 std::string name = std::string("Fake") + view->Name;
                 view->top = XmCreateForm(ViewPane(), const_cast<char*>(name.c_str()), nullptr, 0);
@@ -193,8 +193,8 @@ TEST_F(MainWindowTest, EveryNamedWidgetResolvesInItsPlace)
     EXPECT_EQ(harness::DialogTitle(Form()), RootGroupName);
     Dimension width = 0, height = 0;
     XtVaGetValues(Form(), XmNwidth, &width, XmNheight, &height, nullptr);
-    EXPECT_EQ(width, MainWidth);
-    EXPECT_EQ(height, MainHeight);
+    EXPECT_EQ(width, ProgramSettings().MainWidth);
+    EXPECT_EQ(height, ProgramSettings().MainHeight);
 
     // The container of the group tree lies in the tree pane's clip window.
     Widget tree = W("TreeWindow");
@@ -608,18 +608,18 @@ TEST_F(MainWindowTest, SortEntriesSortTheCurrentGroup)
     };
     Activate("NameAlignButton");
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
-    EXPECT_EQ(LastSort, SortByName);
+    EXPECT_EQ(ProgramSettings().LastSort, SortByName);
     EXPECT_EQ(Count("DETVIEW.resort"), 1);
     Activate("AddressAlignButton");
     EXPECT_EQ(names(), (std::vector<std::string>{"beta", "alpha", "gamma"}));
-    EXPECT_EQ(LastSort, SortByAddress);
+    EXPECT_EQ(ProgramSettings().LastSort, SortByAddress);
     CurrGroup->Devices[0]->State = eDevState_Bad;
     Activate("StatusAlignButton");
     EXPECT_EQ(names().back(), "beta");
-    EXPECT_EQ(LastSort, SortByStatus);
+    EXPECT_EQ(ProgramSettings().LastSort, SortByStatus);
     CurrGroup->Devices[0]->Description = "z";
     Activate("DescrAlignButton");
-    EXPECT_EQ(LastSort, SortByDescription);
+    EXPECT_EQ(ProgramSettings().LastSort, SortByDescription);
     EXPECT_EQ(names().back(), "alpha");
 }
 
@@ -627,14 +627,14 @@ TEST_F(MainWindowTest, AutoAlignToggleShowsAndSetsTheOption)
 {
     Widget toggle = W("AutoAlignButton");
     ASSERT_TRUE(ToggleState(toggle));  // AUTOALIGN was 1 when the window was built
-    AutoAlign = 1;
+    ProgramSettings().AutoAlign = 1;
     ClickToggle(toggle);
-    EXPECT_EQ(AutoAlign, 0);
+    EXPECT_EQ(ProgramSettings().AutoAlign, 0);
     EXPECT_FALSE(ToggleState(toggle));
     ClickToggle(toggle);
-    EXPECT_EQ(AutoAlign, 1);
+    EXPECT_EQ(ProgramSettings().AutoAlign, 1);
     EXPECT_TRUE(ToggleState(toggle));
-    AutoAlign = 0;
+    ProgramSettings().AutoAlign = 0;
 }
 
 // ---------------------------------------------------------------- views
@@ -764,7 +764,7 @@ TEST_F(MainWindowTest, TreePaneFollowsTheOption)
     EXPECT_FALSE(harness::Managed(pane));  // TREEVIEW was 0 at start
 
     ClickToggle(W("TreeViewButton"));
-    EXPECT_EQ(TreeView, 1);
+    EXPECT_EQ(ProgramSettings().TreeView, 1);
     EXPECT_TRUE(harness::Managed(pane));
     EXPECT_EQ(treeCalls, (std::vector<std::string>{std::string("build ") + RootGroupName,
                                                    std::string("select ") + RootGroupName}));
@@ -776,15 +776,15 @@ TEST_F(MainWindowTest, TreePaneFollowsTheOption)
     EXPECT_TRUE(ToggleState(popupToggle));
 
     ClickToggle(W("TreeViewButton"));
-    EXPECT_EQ(TreeView, 0);
+    EXPECT_EQ(ProgramSettings().TreeView, 0);
     EXPECT_FALSE(harness::Managed(pane));
     EXPECT_FALSE(ToggleState(W("TreeViewButton")));
     EXPECT_FALSE(ToggleState(popupToggle));
 
     // The tree's own toggle hides it the same way.
-    TreeView = 1;
+    ProgramSettings().TreeView = 1;
     ApplyTreeView();
-    TreeView = 0;
+    ProgramSettings().TreeView = 0;
     ApplyTreeView();
     EXPECT_FALSE(ToggleState(W("TreeViewButton")));
     EXPECT_FALSE(ToggleState(popupToggle));

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "device/device.h"
-#include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo_x.h"
 #include "tests/unit/test_devices.h"
@@ -24,6 +23,7 @@
 #include "ui/views_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -126,9 +126,9 @@ void OpenMain()
     if (MainWindowForm())
         return;
     InitDeviceGroups();
-    TreeView = 0;
-    MainWidth = 700;
-    MainHeight = 400;
+    ProgramSettings().TreeView = 0;
+    ProgramSettings().MainWidth = 700;
+    ProgramSettings().MainHeight = 400;
     CreateMainWindow(AppShell);
     AddView_Large(0);
     AddView_Small(1);
@@ -149,7 +149,7 @@ protected:
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         InitDeviceGroups();
-        AutoAlign = 0;
+        ProgramSettings().AutoAlign = 0;
         Checked.clear();
         DeviceHooks.CheckDevice = [](const DevicePtr& d) { Checked.push_back(d); };
     }

@@ -14,11 +14,13 @@
 #include <variant>
 
 #include "device/options.h"
+#include "tests/support/program_state.h"
 #include "ui/optdialog.h"
 #include "ui/optdialog_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -64,14 +66,14 @@ protected:
     {
         DisplayTest::SetUp();
         harness::OpenAppWithMainForm();
-        SetOptionDefaults();
+        ResetSettings();
     }
     void TearDown() override
     {
         if (OptionsDialogForm())
             OptionsCancel(nullptr, nullptr, nullptr);
         harness::Pump(50);
-        SetOptionDefaults();
+        ResetSettings();
     }
 
     static Widget Open()
@@ -113,20 +115,20 @@ TEST_F(OptionsDialogTest, OpeningShowsEveryOption)
         const char* widget;
         Shown value;
     };
-    UserLevel = 1;
-    AckErase = 0;
-    AckUpload = 1;
-    AckFirmSwitch = 0;
-    AckWriteConf = 0;
-    AckQuit = 0;
-    LanSearchTimeout = 17;
-    DoReverse = 1;
-    AutoStartAssist = 0;
-    AutoSearch = 0;
-    TelnetCommand = "term -e telnet %A";
-    MonitorCommand = "mon %A:%P";
-    BrowserCommand = "look http://%A/";
-    TftpBlockSize = 700;
+    ProgramSettings().UserLevel = 1;
+    ProgramSettings().AckErase = 0;
+    ProgramSettings().AckUpload = 1;
+    ProgramSettings().AckFirmSwitch = 0;
+    ProgramSettings().AckWriteConf = 0;
+    ProgramSettings().AckQuit = 0;
+    ProgramSettings().LanSearchTimeout = 17;
+    ProgramSettings().DoReverse = 1;
+    ProgramSettings().AutoStartAssist = 0;
+    ProgramSettings().AutoSearch = 0;
+    ProgramSettings().TelnetCommand = "term -e telnet %A";
+    ProgramSettings().MonitorCommand = "mon %A:%P";
+    ProgramSettings().BrowserCommand = "look http://%A/";
+    ProgramSettings().TftpBlockSize = 700;
     const Row rows[] = {
         {"LevelSimpleButton", false},
         {"LevelExpertButton", true},
@@ -182,9 +184,9 @@ TEST_F(OptionsDialogTest, CancelKeepsTheOptionsAndReopensOnPageOne)
     ChangeThree();
     Click(W("CancelButton"));
     EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(OptionsDialogForm()); }));
-    EXPECT_EQ(AckErase, 1);
-    EXPECT_EQ(LanSearchTimeout, 3);
-    EXPECT_EQ(TftpBlockSize, 1024);
+    EXPECT_EQ(ProgramSettings().AckErase, 1);
+    EXPECT_EQ(ProgramSettings().LanSearchTimeout, 3);
+    EXPECT_EQ(ProgramSettings().TftpBlockSize, 1024);
 
     Open();
     EXPECT_EQ(CurrentPage(), 1);
@@ -202,11 +204,11 @@ TEST_F(OptionsDialogTest, OkAppliesTheChanges)
     EXPECT_FALSE(Set("LevelSimpleButton"));
     Click(W("OKButton"));
     EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(OptionsDialogForm()); }));
-    EXPECT_EQ(AckErase, 0);
-    EXPECT_EQ(LanSearchTimeout, 39);
-    EXPECT_EQ(TftpBlockSize, 1436);
-    EXPECT_EQ(UserLevel, 1);
-    EXPECT_EQ(AckUpload, 0);  // untouched
+    EXPECT_EQ(ProgramSettings().AckErase, 0);
+    EXPECT_EQ(ProgramSettings().LanSearchTimeout, 39);
+    EXPECT_EQ(ProgramSettings().TftpBlockSize, 1436);
+    EXPECT_EQ(ProgramSettings().UserLevel, 1);
+    EXPECT_EQ(ProgramSettings().AckUpload, 0);  // untouched
 
     Open();
     EXPECT_FALSE(Set("AckEraseButton"));
@@ -222,7 +224,7 @@ TEST_F(OptionsDialogTest, WindowCloseActsAsCancel)
     Widget shell = XtParent(form);
     harness::SendDeleteWindow(shell);
     EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Managed(form); }));
-    EXPECT_EQ(AckQuit, 1);
+    EXPECT_EQ(ProgramSettings().AckQuit, 1);
     // The Return key in a text field is OK, the form's default button.
     Open();
     Click(W("ExtrasButton"));
@@ -231,13 +233,13 @@ TEST_F(OptionsDialogTest, WindowCloseActsAsCancel)
     harness::Xdotool({"type", " -x"});
     harness::Xdotool({"key", "Return"});
     EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Managed(form); }));
-    EXPECT_EQ(MonitorCommand, "kolbmonitor -add:%A:%P -x");
-    EXPECT_EQ(AckQuit, 1);
+    EXPECT_EQ(ProgramSettings().MonitorCommand, "kolbmonitor -add:%A:%P -x");
+    EXPECT_EQ(ProgramSettings().AckQuit, 1);
 }
 
 TEST_F(OptionsDialogTest, SliderStopsAtItsEnds)
 {
-    TftpBlockSize = 9000;
+    ProgramSettings().TftpBlockSize = 9000;
     Open();
     EXPECT_EQ(SliderValue(), 1436);
     SetOptionsPage(3);
@@ -254,7 +256,7 @@ TEST_F(OptionsDialogTest, SliderStopsAtItsEnds)
         EXPECT_EQ(SliderValue(), 1436) << key;
     }
     Click(W("OKButton"));
-    EXPECT_EQ(TftpBlockSize, 1436);
+    EXPECT_EQ(ProgramSettings().TftpBlockSize, 1436);
 }
 
 TEST_F(OptionsDialogTest, AboutBoxEachTimeTheCommandIsChosen)

@@ -20,13 +20,13 @@
 
 #include "config/dialog.h"
 #include "config/dialog_x.h"
-#include "device/options.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "util/normalfont_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/resources_x.h"
+#include "util/settings.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         return 2;
     SetUpEngine(args);
     if (warnSimple >= 0)
-        WarnSimple = static_cast<int>(warnSimple);
+        ProgramSettings().WarnSimple = static_cast<int>(warnSimple);
     std::string path;
     if (int refused = LoadDeviceAndDescription(args, device, path))
         return refused;

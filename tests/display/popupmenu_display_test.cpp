@@ -20,6 +20,7 @@
 #include "ui/popupmenu.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -257,15 +258,15 @@ public:
         for (const char* name : {"terminal", "monitor"})
             fs::create_symlink(ORTEL_CMDSTUB, root_ / "bin" / name);
         setenv("STUB_LOG", (root_ / "log").c_str(), 1);
-        oldTelnet_ = TelnetCommand;
-        oldMonitor_ = MonitorCommand;
-        TelnetCommand = (root_ / "bin" / "terminal").string() + " -e telnet %A";
-        MonitorCommand = (root_ / "bin" / "monitor").string() + " -add:%A";
+        oldTelnet_ = ProgramSettings().TelnetCommand;
+        oldMonitor_ = ProgramSettings().MonitorCommand;
+        ProgramSettings().TelnetCommand = (root_ / "bin" / "terminal").string() + " -e telnet %A";
+        ProgramSettings().MonitorCommand = (root_ / "bin" / "monitor").string() + " -add:%A";
     }
     ~StubPrograms()
     {
-        TelnetCommand = oldTelnet_;
-        MonitorCommand = oldMonitor_;
+        ProgramSettings().TelnetCommand = oldTelnet_;
+        ProgramSettings().MonitorCommand = oldMonitor_;
         unsetenv("STUB_LOG");
         fs::remove_all(root_);
     }
@@ -303,7 +304,7 @@ TEST_F(PopupMenu, EveryEntryActsOnItsDeviceAloneWhileABatchWaits)
     StubPrograms stubs;
     InstallMarkedQueue();
     InstallDeviceListBoxes();
-    AckErase = 1;
+    ProgramSettings().AckErase = 1;
     DevicePtr alpha = LanDevice("alpha", "10.0.0.1");
     DevicePtr bravo = LanDevice("bravo", "10.0.0.2");
     DevicePtr charlie = LanDevice("charlie", "10.0.0.3");

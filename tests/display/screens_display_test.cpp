@@ -30,7 +30,6 @@
 #include "config/fields/onoff.h"
 #include "config/fields/slider.h"
 #include "device/devlist_x.h"
-#include "device/options.h"
 #include "device/pwddialog_x.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
@@ -42,6 +41,7 @@
 #include "ui/views_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace fs = std::filesystem;
@@ -166,9 +166,9 @@ protected:
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         InitDeviceGroups();
-        UserLevel = 1;
-        WarnSimple = 0;
-        LanguageName = "English";
+        ProgramSettings().UserLevel = 1;
+        ProgramSettings().WarnSimple = 0;
+        ProgramSettings().LanguageName = "English";
     }
     void TearDown() override
     {
@@ -195,7 +195,7 @@ protected:
         static ProbeDevice device;
         static bool loaded = cfgfixture::LoadFixtureDevice(Data, Data + "/cfg/router-full.cfg", device);
         EXPECT_TRUE(loaded);
-        UserLevel = 1;
+        ProgramSettings().UserLevel = 1;
         const std::string title = fs::path(dsc).filename();
         auto dialog = Create_Config_Dialog(dsc, device.info.FeatureWord, device.info.HwMask, true, false, &title);
         if (!dialog || dialog->Classes.empty())
@@ -264,7 +264,7 @@ TEST_F(Screens, QuestionBoxesClosedByTheWindowManagerAnswerAndTheBatchGoesOn)
 {
     harness::WindowManager wm;
     ASSERT_TRUE(wm.Running());
-    AckErase = 1;
+    ProgramSettings().AckErase = 1;
     Listed("alpha", "10.0.0.1", true);
     Listed("beta", "10.0.0.2", true);
     EraseMarked();
@@ -594,8 +594,8 @@ TEST_F(Screens, ALateErrorBoxNamesTheDeviceAndLeavesTheFocusAlone)
 TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
 {
     RootGroup->Name = "DRAV Ortelcraft Networks";
-    TreeWidth = 50;
-    TreeView = 1;
+    ProgramSettings().TreeWidth = 50;
+    ProgramSettings().TreeView = 1;
     ApplyTreeView();
     Widget pane = Find("*ScrTreeWindow", MainWindowForm());
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(pane); }));
@@ -630,16 +630,16 @@ TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
     Dimension dragged = 0;
     XtVaGetValues(pane, XmNwidth, &dragged, nullptr);
     EXPECT_NE(dragged, paneWidth);
-    TreeView = 0;
+    ProgramSettings().TreeView = 0;
     ApplyTreeView();
-    EXPECT_EQ(TreeWidth, dragged);
-    TreeView = 1;
+    EXPECT_EQ(ProgramSettings().TreeWidth, dragged);
+    ProgramSettings().TreeView = 1;
     ApplyTreeView();
     Pump(200);
     Dimension again = 0;
     XtVaGetValues(pane, XmNwidth, &again, nullptr);
     EXPECT_EQ(again, dragged);
-    TreeView = 0;
+    ProgramSettings().TreeView = 0;
     ApplyTreeView();
 }
 

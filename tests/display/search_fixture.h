@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "device/device.h"
-#include "device/options.h"
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/search.h"
 #include "ui/search_x.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace searchtest {
@@ -44,11 +44,11 @@ inline void Prepare()
         InstallSysinfoBoxes();
         InstallSearch();
     }
-    SearchLan = 1;
-    SearchSerial = 0;
-    LanSearchTimeout = 1;
-    DoReverse = 0;
-    AutoStartAssist = 1;
+    ProgramSettings().SearchLan = 1;
+    ProgramSettings().SearchSerial = 0;
+    ProgramSettings().LanSearchTimeout = 1;
+    ProgramSettings().DoReverse = 0;
+    ProgramSettings().AutoStartAssist = 1;
     SerialSearchPattern = kSerialPortPattern;
     CloseResultBox();
     for (DevicePtr d : std::vector<DevicePtr>(CurrGroup->Devices))

@@ -14,6 +14,7 @@
 
 #include "device/net.h"
 #include "tests/sim/console_sim.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ TEST_F(NoLan, SerialSearchFindsTheConsoles)
     sim::ConsoleSim locked(Console("lab3", "10.0.0.3", "secret"));  // refuses the empty password
     const std::string missing = "/nonexistent/ortel-port";
     SerialSearchPattern = ok.Path() + ";" + fresh.Path() + ";" + locked.Path() + ";" + missing;
-    SearchLan = 0;
-    SearchSerial = 1;
+    ProgramSettings().SearchLan = 0;
+    ProgramSettings().SearchSerial = 1;
 
     DevicePtr lan = CreateInfoStruct();
     lan->IPAddress = "192.0.2.99";

@@ -19,6 +19,7 @@
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -214,8 +215,8 @@ TEST_F(LanSearch, DialogChoicesBecomeTheOptions)
     SerialSearchPattern = "/nonexistent/ortel-port";  // a search of the serial ports finds nothing here
     harness::Call(DialogWidget("OKButton"), XmNactivateCallback);
     SerialSearchPattern = kSerialPortPattern;
-    EXPECT_EQ(SearchSerial, 1);
-    EXPECT_EQ(SearchLan, 1);
+    EXPECT_EQ(ProgramSettings().SearchSerial, 1);
+    EXPECT_EQ(ProgramSettings().SearchLan, 1);
     EXPECT_EQ(Addresses(), Names{DeviceAddr(0)});
 
     // Cancel hides the dialog and changes nothing; so does the window
@@ -224,13 +225,13 @@ TEST_F(LanSearch, DialogChoicesBecomeTheOptions)
     XmToggleButtonSetState(DialogWidget("LANButton"), False, False);
     harness::Call(DialogWidget("CancelButton"), XmNactivateCallback);
     EXPECT_FALSE(harness::Managed(SearchDialogForm()));
-    EXPECT_EQ(SearchLan, 1);
+    EXPECT_EQ(ProgramSettings().SearchLan, 1);
     OpenDialog();
     EXPECT_TRUE(XmToggleButtonGetState(DialogWidget("LANButton"))) << "the toggle shows the option again";
     EXPECT_TRUE(XmToggleButtonGetState(DialogWidget("SerButton")));
     harness::SendDeleteWindow(XtParent(SearchDialogForm()));
     EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(SearchDialogForm()); }));
-    SearchSerial = 0;
+    ProgramSettings().SearchSerial = 0;
 
     // No interface selected: none is searched.
     OpenDialog();
@@ -244,7 +245,7 @@ TEST_F(LanSearch, DialogChoicesBecomeTheOptions)
 
 TEST_F(LanSearch, CancelKeepsWhatWasFound)
 {
-    LanSearchTimeout = 30;
+    ProgramSettings().LanSearchTimeout = 30;
     After(1000, [] { Click(XmMessageBoxGetChild(SearchWaitBox(), XmDIALOG_CANCEL_BUTTON)); });
     auto start = Clock::now();
     SearchDevices(1, nullptr);
@@ -260,7 +261,7 @@ TEST_F(LanSearch, TimeOutOfZeroOrLessStillEnds)
     for (int timeout : {0, -5}) {
         for (DevicePtr d : std::vector<DevicePtr>(CurrGroup->Devices))
             RemoveDevice(d);
-        LanSearchTimeout = timeout;
+        ProgramSettings().LanSearchTimeout = timeout;
         auto start = Clock::now();
         SearchDevices(0, nullptr);
         EXPECT_LT(testnet::Seconds(start), 3.0) << "time-out " << timeout;
@@ -285,7 +286,7 @@ TEST_F(LanSearch, StartUpSearchShowsNoBoxWhenNothingIsNew)
 TEST_F(LanSearch, ReverseNamesFallBackToTheAddress)
 {
     // The test LAN has no name service: every device keeps its address.
-    DoReverse = 1;
+    ProgramSettings().DoReverse = 1;
     SearchDevices(0, nullptr);
     EXPECT_EQ(Addresses(), (Names{DeviceAddr(0), DeviceAddr(1), DeviceAddr(2)}));
 }
@@ -311,7 +312,7 @@ TEST_F(LanSearch, NoSecondTransferWhileTheSearchWaits)
         CheckDevice(known);
         checkRanDuring = known->NameText() != "old";
     });
-    LanSearchTimeout = 2;
+    ProgramSettings().LanSearchTimeout = 2;
     SearchDevices(0, nullptr);
     EXPECT_EQ(get, TransferOutcome::kBusy);
     EXPECT_EQ(getError, "Another transfer is still running");

@@ -11,12 +11,12 @@
 
 #include <filesystem>
 
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "ui/startup_x.h"
 #include "util/help.h"
-#include "util/nls.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -28,12 +28,14 @@ protected:
     {
         DisplayTest::SetUp();
         harness::OpenAppWithMainForm();
+        ResetSettings();
     }
+    void TearDown() override { ResetSettings(); }
 };
 
 TEST_F(StartupParts, QuitQuestionAndItsToggle)
 {
-    AckQuit = 1;
+    ProgramSettings().AckQuit = 1;
     DoQuit();
     Widget box = QuitBox();
     ASSERT_NE(box, nullptr);
@@ -54,14 +56,14 @@ TEST_F(StartupParts, QuitQuestionAndItsToggle)
 
     // Cancel with the toggle unset keeps asking.
     harness::Call(box, XmNcancelCallback);
-    EXPECT_EQ(AckQuit, 1);
+    EXPECT_EQ(ProgramSettings().AckQuit, 1);
     // Ticked and cancelled: the question is off, the program goes on.
     XmToggleButtonSetState(toggle, True, False);
     harness::Call(box, XmNcancelCallback);
-    EXPECT_EQ(AckQuit, 0);
+    EXPECT_EQ(ProgramSettings().AckQuit, 0);
 
     // The same box and toggle are shown again, the toggle as it was left.
-    AckQuit = 1;
+    ProgramSettings().AckQuit = 1;
     DoQuit();
     EXPECT_EQ(QuitBox(), box);
     EXPECT_EQ(harness::Find("*AckQuitButton"), toggle);
@@ -105,28 +107,23 @@ TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)
     fs::path dir = fs::temp_directory_path() / ("startup_display." + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::copy_file(ORTEL_HELP_EN, dir / "ortelcraft.hlp.nl");
-    std::string savedPath = LibPath, savedLanguage = LanguageName;
-    int savedSearch = AutoSearch;
-    LibPath = dir.string();
-    AutoSearch = 1;
+    ProgramSettings().LibPath = dir.string();
+    ProgramSettings().AutoSearch = 1;
     int searches = 0;
     StartupHooks.Search = [&] { ++searches; };
 
-    LanguageName = "Dutch";
+    ProgramSettings().LanguageName = "Dutch";
     StartupWork(nullptr, nullptr);
     EXPECT_FALSE(ContentLinks.empty());
     EXPECT_EQ(searches, 1);
 
-    LanguageName = "English";  // no English file there: no help
-    AutoSearch = 0;
+    ProgramSettings().LanguageName = "English";  // no English file there: no help
+    ProgramSettings().AutoSearch = 0;
     StartupWork(nullptr, nullptr);
     EXPECT_TRUE(ContentLinks.empty());
     EXPECT_EQ(searches, 1);
 
     StartupHooks.Search = nullptr;
-    LibPath = savedPath;
-    LanguageName = savedLanguage;
-    AutoSearch = savedSearch;
     fs::remove_all(dir);
 }
 

@@ -13,11 +13,11 @@
 #include <filesystem>
 
 #include "device/firmware.h"
-#include "device/options.h"
 #include "tests/unit/firmware_image.h"
 #include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -46,7 +46,7 @@ protected:
         InstallUploadDialog();
         SetFirmwareUi(&firmware_);
         InitDeviceGroups();
-        AckUpload = 0;
+        ProgramSettings().AckUpload = 0;
         dir_ = fs::path(testing::TempDir()) / ("upload_display." + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "sub");
@@ -58,7 +58,7 @@ protected:
         testimage::Write(dir_ / "short.bin", testimage::Make({}).substr(0, 100));
         ASSERT_EQ(mkfifo((dir_ / "pipe").c_str(), 0600), 0);
         testimage::Write(dir_ / "sub" / "inner.bin", testimage::Make({.patterns = {"OTHER"}}));
-        UpxPath = dir_.string();
+        ProgramSettings().UpxPath = dir_.string();
     }
     void TearDown() override
     {
@@ -161,12 +161,12 @@ TEST_F(UploadDialogTest, BadTrialTimeRingsTheBellAndTheDialogStays)
     EXPECT_FALSE(harness::Managed(Form()));
     EXPECT_EQ(firmware_.asked, 1);
     EXPECT_FALSE(UploadsUnderWay());
-    EXPECT_EQ(UpxPath, (dir_ / "sub").string());
+    EXPECT_EQ(ProgramSettings().UpxPath, (dir_ / "sub").string());
 }
 
 TEST_F(UploadDialogTest, ConfirmationCancelKeepsTheDirectoryAndReopensThere)
 {
-    AckUpload = 1;
+    ProgramSettings().AckUpload = 1;
     DevicePtr d = CreateInfoStruct();
     d->Name = "gw";
     StartUploadDialog(d);
@@ -187,7 +187,7 @@ TEST_F(UploadDialogTest, ConfirmationCancelKeepsTheDirectoryAndReopensThere)
     EXPECT_FALSE(harness::Managed(ack));
     EXPECT_EQ(firmware_.asked, 0);
     EXPECT_FALSE(UploadsUnderWay());
-    EXPECT_EQ(UpxPath, (dir_ / "sub").string());
+    EXPECT_EQ(ProgramSettings().UpxPath, (dir_ / "sub").string());
 
     // Opened again: in the last directory, mask "*", everything reset.
     MainHooks.UploadMarked();

@@ -15,7 +15,6 @@
 #include <tuple>
 
 #include "device/device.h"
-#include "device/options.h"
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
@@ -23,6 +22,7 @@
 #include "util/pixmaps_x.h"
 #include "util/dragids.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -76,8 +76,8 @@ protected:
     void SetUp() override
     {
         OpenViews();
-        AutoAlign = 0;
-        LastSort = 0;
+        ProgramSettings().AutoAlign = 0;
+        ProgramSettings().LastSort = 0;
         Reset();
     }
     void TearDown() override { Reset(); }
@@ -246,10 +246,10 @@ TEST_F(Views, EachViewFollowsAddUpdateRemoveAndResort)
         AddNamed({"delta", "alpha", "charlie", "bravo", "echo"});
         ExpectInStep(view);
 
-        AutoAlign = 1;
-        LastSort = SortByName;
+        ProgramSettings().AutoAlign = 1;
+        ProgramSettings().LastSort = SortByName;
         AddDevice(Device("dz", "10.0.1.1"), false);  // before echo
-        AutoAlign = 0;
+        ProgramSettings().AutoAlign = 0;
         ExpectInStep(view);
 
         CurrGroup->Devices[0]->Name = "zulu";
@@ -282,8 +282,8 @@ TEST_F(Views, HiddenViewsKeepTheirEntriesInStep)
     std::vector<Widget> rows = DetailNames();
 
     RemoveDevice(At(CurrGroup->Devices[1]));  // c goes from every view
-    AutoAlign = 1;
-    LastSort = SortByName;
+    ProgramSettings().AutoAlign = 1;
+    ProgramSettings().LastSort = SortByName;
     AddDevice(Device("b", "10.0.2.1"), false);  // only the large view shows it
     AddDevice(Device("d", "10.0.2.2"), false);
     ExpectInStep(LargeViewName);

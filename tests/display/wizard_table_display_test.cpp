@@ -16,9 +16,8 @@
 #include "config/fields/tablelist.h"
 #include "config/wizard_x.h"
 #include "config/wizardrun.h"
-#include "device/options.h"
 #include "device/sysinfo.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -56,8 +55,8 @@ protected:
         dir_ = mkdtemp(tmpl);
         fs::create_symlink(Data + "/wizrun/lib/router.DSC", dir_ + "/router.DSC");
         std::ofstream(dir_ + "/routes.WIZ") << kRoutesWizard;
-        LibPath = dir_;
-        LanguageName = "English";
+        ProgramSettings().LibPath = dir_;
+        ProgramSettings().LanguageName = "English";
     }
     void TearDown() override
     {

@@ -10,7 +10,7 @@
 
 #include "config/descreader.h"
 #include "util/items.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int feature = data[0] & 0x7f ? data[0] & 0x3f : -1;
     const int hw = data[1] & 0x0f;
     const bool wizard = data[1] & 0x10;
-    LanguageName = data[1] & 0x20 ? "Deutsch" : "English";
+    ProgramSettings().LanguageName = data[1] & 0x20 ? "Deutsch" : "English";
     data += 2;
     size -= 2;
     std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size ? size : 1, "r");

@@ -10,7 +10,6 @@
 #include <chrono>
 
 #include "device/conftransfer_x.h"
-#include "device/options.h"
 #include "device/sysinfo_x.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
@@ -18,6 +17,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ protected:
             InstallConfigTransferBoxes(&Boxes);
             installed = true;
         }
-        TftpBlockSize = 512;
+        ProgramSettings().TftpBlockSize = 512;
     }
 
     void StartSim(const std::string& config, const std::vector<std::string>& options = {})

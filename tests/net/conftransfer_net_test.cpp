@@ -21,6 +21,7 @@
 #include "device/queue.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/run_command.h"
@@ -53,23 +54,23 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-class ConfigTransferNet : public testing::Test {
+class ConfigTransferNet : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
         SetConfigTransferUi(&ui_);
         ConfigSaveClock = Feb2003;
     }
     void TearDown() override
     {
         SetConfigTransferUi(nullptr);
+        ProgramStateTest::TearDown();
     }
 
     // The simulator on device host k with this configuration.

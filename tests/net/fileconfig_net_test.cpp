@@ -16,9 +16,11 @@
 #include "device/options.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "ui/fileconfig.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -47,18 +49,16 @@ public:
     }
 };
 
-class FileConfigOnTheLan : public testing::Test {
+class FileConfigOnTheLan : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
-        RdxPath = ".";
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
         ConfigSaveClock = conftest::Feb2003;
@@ -89,6 +89,7 @@ protected:
         FileConfigCancel();
         SetFileConfigUi(nullptr);
         SetConfigTransferUi(nullptr);
+        ProgramStateTest::TearDown();
     }
     int Logged(const std::string& what, int want)
     {

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include "device/firmware_x.h"
-#include "device/options.h"
 #include "device/sysinfo_x.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
@@ -24,6 +23,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -103,7 +103,7 @@ protected:
         harness::OpenApp();
         if (!MainWindowForm()) {
             InitDeviceGroups();
-            TreeView = 0;
+            ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
             InstallSysinfo();
@@ -117,9 +117,9 @@ protected:
         ViewList = {&Views};
         CurrGroup = RootGroup.get();
         CurrGroup->Devices.clear();
-        AckFirmSwitch = 0;
-        WarnOldUpload = 1;
-        TftpBlockSize = 1024;
+        ProgramSettings().AckFirmSwitch = 0;
+        ProgramSettings().WarnOldUpload = 1;
+        ProgramSettings().TftpBlockSize = 1024;
         image_ = testimage::Make({.size = 2 * 1024 * 1024, .seed = 5});
         testimage::Write(files_ / "image.bin", image_);
     }
@@ -149,7 +149,7 @@ TEST_F(FirmwareBoxesOnTheLan, ImageToggleSwitchesAfterTheConfirmation)
     DevicePtr d = Device();
     d->Marked = 1;
     UpdateSensitivity();
-    AckFirmSwitch = 1;
+    ProgramSettings().AckFirmSwitch = 1;
     Completions switched;
     SwitchCompletions = &switched;
     // The main window hands its own completion; count it on the way.

@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "device/firmware.h"
-#include "device/options.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -36,10 +37,11 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
-class FirmwareSim : public testing::Test {
+class FirmwareSim : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         firmwaretest::StartFresh(views_, ui_);
         image_ = testimage::Make({.size = 2 * 1024 * 1024, .seed = 3});
@@ -48,9 +50,8 @@ protected:
     void TearDown() override
     {
         firmwaretest::ExpectSettled(views_);
-        ViewList.clear();
         SetFirmwareUi(nullptr);
-        AckFirmSwitch = 1;
+        ProgramStateTest::TearDown();
     }
 
     void StartSim(const std::vector<std::string>& options = {}) { sim_ = firmwaresim::StartSim(state_.path(), options); }
@@ -71,7 +72,7 @@ TEST_F(FirmwareSim, SwitchSendsActivateImageAfterTheConfirmation)
 {
     StartSim();
     DevicePtr d = Device();
-    AckFirmSwitch = 1;
+    ProgramSettings().AckFirmSwitch = 1;
     ui_.onSwitch = [] { SwitchFirmAckOK(); };
     auto start = Clock::now();
     StartSwitchFirm(d, 1, done_.Proc());

@@ -10,6 +10,7 @@
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
 #include "ui/view_model.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(PopupOnTheLan, SecondImageAfterTheConfirmation)
 {
-    AckFirmSwitch = 1;
+    ProgramSettings().AckFirmSwitch = 1;
     ChooseImage(1);
     Widget ack = Boxes.SwitchAckBox();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(ack); }));
@@ -91,7 +92,7 @@ TEST_F(PopupOnTheLan, SecondImageAfterTheConfirmation)
     EXPECT_FALSE(ImageSet(0));
 
     // The active image once more, without the question: asked for again.
-    AckFirmSwitch = 0;
+    ProgramSettings().AckFirmSwitch = 0;
     ChooseImage(1);
     ASSERT_TRUE(SwitchedAndChecked());
     std::string log = Log();
@@ -102,7 +103,7 @@ TEST_F(PopupOnTheLan, SecondImageAfterTheConfirmation)
 
 TEST_F(PopupOnTheLan, CancelShowsTheActiveImageAgain)
 {
-    AckFirmSwitch = 1;
+    ProgramSettings().AckFirmSwitch = 1;
     ChooseImage(1);
     Widget ack = Boxes.SwitchAckBox();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(ack); }));

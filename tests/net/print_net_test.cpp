@@ -18,12 +18,13 @@
 #include "device/options.h"
 #include "device/sysinfo.h"
 #include "device/tftp.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/net/net_fixture.h"
 #include "tests/unit/run_command.h"
 #include "ui/printjob.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -46,21 +47,18 @@ public:
     void ShowError(const std::string& text) override { errors.push_back(text); }
 };
 
-class PrintOnTheLan : public testing::Test {
+class PrintOnTheLan : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
         std::signal(SIGPIPE, SIG_IGN);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
-        LibPath = Data + "/newlib";
-        LanguageName = "English";
-        UserLevel = 0;
+        ProgramSettings().LibPath = Data + "/newlib";
         SetPrintUi(&dialog_);
         PrintClock = Feb2003;
         ConfigSaveClock = Feb2003;
@@ -71,6 +69,7 @@ protected:
         PrintCancel();
         SetPrintUi(nullptr);
         SetDescMessageSink(nullptr);
+        ProgramStateTest::TearDown();
     }
 
     void StartSim(const std::vector<std::string>& options = {})
@@ -97,9 +96,9 @@ protected:
     }
     std::string ProbeDocument() const
     {
-        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + LibPath + " --sysinfo " + Data +
-                                  "/sysinfo/r4100-dial.txt --config " + Data + "/cfg/router-full.cfg --clock '" +
-                                  kClock + "'");
+        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + ProgramSettings().LibPath +
+                                  " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " + Data +
+                                  "/cfg/router-full.cfg --clock '" + kClock + "'");
         EXPECT_EQ(run.status, 0);
         return run.out;
     }

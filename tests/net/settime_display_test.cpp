@@ -12,7 +12,6 @@
 #include <chrono>
 #include <thread>
 
-#include "device/options.h"
 #include "device/sysinfo.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
@@ -27,6 +26,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -81,7 +81,7 @@ protected:
         DisplayTest::SetUp();
         if (!MainWindowForm()) {
             InitDeviceGroups();
-            TreeView = 0;
+            ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
         }

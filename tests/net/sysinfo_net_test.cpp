@@ -9,6 +9,7 @@
 #include "device/sysinfo.h"
 #include "device/tftp.h"
 #include "tests/net/sysinfo_sims.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -22,19 +23,19 @@ const std::string kConfigured =
     "config-status: 256\r\ntime: 12:34:56 01.02.2024\r\nfirmware-status: 1;0;0;5.02 17112023.b;*\r\n";
 const std::string kUnconfigured = "ip-address: 0.0.0.0\r\nintranet-address: 0.0.0.0\r\nname: gw\r\n";
 
-class SysinfoNet : public ::testing::Test {
+class SysinfoNet : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
         SysinfoRequester = nullptr;
     }
     void TearDown() override
     {
         SysinfoRequester = nullptr;
         DropDeferredChecks();
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     const std::string& Start(std::size_t k, const std::string& text, const std::vector<std::string>& flags = {})

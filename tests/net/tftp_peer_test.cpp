@@ -7,6 +7,8 @@
 
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -35,20 +37,17 @@ std::vector<std::string> PeerCommand(Peer peer, bool options, const std::string&
     return cmd;
 }
 
-class PeerTest : public testing::TestWithParam<std::tuple<Peer, int, bool>> {
+class PeerTest : public ProgramStateTest, public testing::WithParamInterface<std::tuple<Peer, int, bool>> {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         auto [peer, blksize, options] = GetParam();
-        TftpBlockSize = blksize;
+        ProgramSettings().TftpBlockSize = blksize;
         server_ = std::make_unique<Server>(
             testnet::TheLan()->devices[0].ns, PeerCommand(peer, options, dir_.path()));
         ASSERT_TRUE(server_->WaitListening());
-    }
-    void TearDown() override
-    {
-        TftpBlockSize = 1024;
     }
 
     const std::string& Host()

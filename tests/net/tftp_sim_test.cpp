@@ -8,6 +8,8 @@
 
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -44,18 +46,18 @@ double CpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-class SimTest : public testing::Test {
+class SimTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        TftpBlockSize = 1024;
         config_ = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(10000, 7);
         WriteAll(files_ / "config", config_);
     }
     void TearDown() override
     {
-        TftpBlockSize = 1024;
+        ProgramStateTest::TearDown();
     }
 
     void StartSim(const std::vector<std::string>& faults)
@@ -129,7 +131,7 @@ TEST_F(SimTest, DeviceRequests)
     EXPECT_EQ(ReadAll(state_ / "time"), "12304501022024");
 
     // A write of exactly two blocks ends with an empty third one.
-    TftpBlockSize = 512;
+    ProgramSettings().TftpBlockSize = 512;
     std::string two = RandomBytes(1024, 3);
     r = TftpPut(Host(), Req("writeconfig"), two, 3);
     ASSERT_TRUE(r.Ok()) << r.TftpErrorText;

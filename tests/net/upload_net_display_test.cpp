@@ -10,7 +10,6 @@
 #include <Xm/ToggleB.h>
 
 #include "device/firmware_x.h"
-#include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo_x.h"
 #include "device/tftp.h"
@@ -21,6 +20,7 @@
 #include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -59,7 +59,7 @@ protected:
         harness::OpenApp();
         if (!MainWindowForm()) {
             InitDeviceGroups();
-            TreeView = 0;
+            ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
             InstallSysinfo();
@@ -71,12 +71,12 @@ protected:
         CurrGroup = RootGroup.get();
         CurrGroup->Devices.clear();
         Boxes.log.clear();
-        AckUpload = 0;
-        WarnOldUpload = 1;
-        TftpBlockSize = 1024;
+        ProgramSettings().AckUpload = 0;
+        ProgramSettings().WarnOldUpload = 1;
+        ProgramSettings().TftpBlockSize = 1024;
         image_ = testimage::Make({.size = 300 * 1024, .version = "3.50", .seed = 11});
         testimage::Write(files_ / "image.bin", image_);
-        UpxPath = files_.path();
+        ProgramSettings().UpxPath = files_.path();
     }
     void TearDown() override
     {
@@ -88,7 +88,7 @@ protected:
         if (Form() && harness::Managed(Form()))
             UploadCancel();
         ViewList.clear();
-        AckUpload = 0;
+        ProgramSettings().AckUpload = 0;
     }
 
     // A device of the list, not checked yet (the upload checks it first),
@@ -147,14 +147,14 @@ TEST_F(UploadOnTheLan, OneDeviceOnTrial)
     EXPECT_EQ(Boxes.log, (Log{"restart Upl1"}));
     EXPECT_EQ(d->State, eDevState_Ok);
     EXPECT_EQ(d->FirmVersion.str(), "3.50");
-    EXPECT_EQ(UpxPath, files_.path());
+    EXPECT_EQ(ProgramSettings().UpxPath, files_.path());
 }
 
 TEST_F(UploadOnTheLan, ConfirmationCancelSendsNothing)
 {
     DevsimHost sim({}, 0, "Upl1");
     Device("Upl1", sim);
-    AckUpload = 1;
+    ProgramSettings().AckUpload = 1;
     OpenFromSymbolBar();
     ChooseWithTrial("5");
     Widget ack = UploadAckBox();

@@ -24,7 +24,6 @@
 #include "device/conftransfer.h"
 #include "device/conftransfer_x.h"
 #include "device/devlist_x.h"
-#include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
@@ -33,6 +32,7 @@
 #include "tests/sim/console_sim.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -89,7 +89,7 @@ protected:
             };
             installed = true;
         }
-        LibPath = Data + "/wizdev/lib";
+        ProgramSettings().LibPath = Data + "/wizdev/lib";
         JobBoxes.onProgress = nullptr;
         // Each test makes its own devices.
         while (CurrGroup && !CurrGroup->Devices.empty())
@@ -353,7 +353,7 @@ TEST_F(WizardOnTheLan, NoWizardShowsTheBoxAndTheQueueGoesOnPastAnUnreachableDevi
     AssistMarked();
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(NoWizardBox()); }, 10000));
     EXPECT_EQ(harness::MessageLines(NoWizardBox()),
-              "There is no setup wizard for a ORTEL R4300.\nLibrary folder searched: " + LibPath);
+              "There is no setup wizard for a ORTEL R4300.\nLibrary folder searched: " + ProgramSettings().LibPath);
     EXPECT_EQ(harness::DialogTitle(NoWizardBox()), AppRes.errortitle);
     EXPECT_FALSE(RunOf(other));
     // The unreachable one is left out after its check's box; the third
@@ -373,7 +373,7 @@ TEST_F(WizardOnTheLan, AWizardFileGoneBeforeItsBodyIsReadEndsTheWizardAfterTheEr
     TempDir lib;
     for (const char* name : {"router.DSC", "setup.WIZ"})
         WriteAll(lib / name, ReadAll(Data + "/wizdev/lib/" + name));
-    LibPath = lib.path();
+    ProgramSettings().LibPath = lib.path();
     DevicePtr d = NewDevice(Addr(0));
     StartWizard(d);
     WizardRun* run = WaitForRun(d);

@@ -14,12 +14,13 @@
 
 #include "config/wizardjob.h"
 #include "device/conftransfer.h"
-#include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/worktimer.h"
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
+#include "tests/support/program_state.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -35,15 +36,15 @@ bool WaitFor(const std::function<bool()>& done)
     return done();
 }
 
-class WizardDevice : public testing::Test {
+class WizardDevice : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InitDeviceGroups();
         InstallSysinfo();
         InstallMarkedQueue();
-        LibPath = wizardsim::Data + "/wizdev/lib";
+        ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
         AddWorkTimer = nullptr;
     }
     void TearDown() override
@@ -52,6 +53,7 @@ protected:
             DestroyWizard(*run);
         MarkedOperations.StartWizard = nullptr;
         AddWorkTimer = nullptr;
+        ProgramStateTest::TearDown();
     }
 
     std::string Log(int k) const { return ReadAll(states_[k].path() + "/log"); }

@@ -16,6 +16,7 @@
 #include "device/sysinfo.h"
 #include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 // One clear line on standard error; the exit status of refused input.
 int Refuse(const std::string& text)
@@ -146,9 +147,9 @@ void SetUpEngine(const EngineArgs& args)
     if (!LoadResourcesFromFile(resources, AppRes))
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     if (args.libpath)
-        LibPath = *args.libpath;
-    UserLevel = static_cast<int>(args.userLevel);
-    LanguageName = args.language;
+        ProgramSettings().LibPath = *args.libpath;
+    ProgramSettings().UserLevel = static_cast<int>(args.userLevel);
+    ProgramSettings().LanguageName = args.language;
 }
 
 std::string ReadWholeFile(const std::string& path, bool& ok)

@@ -32,9 +32,8 @@
 #include "device/writeconfig.h"
 #include "device/credstore.h"
 #include "device/listfile.h"
-#include "device/options.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -217,7 +216,7 @@ int DscDump(const EngineArgs& args)
     std::printf("init\t%d\n", dialog->InitTree.NSubs() > 0 ? 1 : 0);
     for (const std::string& m : messages)
         std::printf("message\t%s\n", Column(m).c_str());
-    std::printf("language\t%s\n", LanguageName.c_str());
+    std::printf("language\t%s\n", ProgramSettings().LanguageName.c_str());
     Destroy_Config_Dialog(std::move(dialog));
     SetDescMessageSink(nullptr);
     return Finish();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/tftp.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ bool ParseOptions(int argc, char** argv, Options& o)
             if (i + 1 >= argc || !Number(argv[++i], v))
                 return false;
             if (a == "--blksize")
-                TftpBlockSize = static_cast<int>(v);
+                ProgramSettings().TftpBlockSize = static_cast<int>(v);
             else if (a == "--timeout")
                 o.timeout = static_cast<int>(v);
             else

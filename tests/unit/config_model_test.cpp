@@ -21,8 +21,9 @@
 #include "config/fields/fieldtypes.h"
 #include "config/helpkey.h"
 #include "config/wordwrap.h"
+#include "tests/support/program_state.h"
 #include "util/help.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -174,10 +175,8 @@ std::vector<ConfigField*> TopFields(ConfigDialog& dialog)
     return fields;
 }
 
-class DescriptionTest : public ::testing::Test {
+class DescriptionTest : public ProgramStateTest {
 protected:
-    void SetUp() override { LanguageName = "English"; }
-    void TearDown() override { LanguageName = "English"; }
 };
 
 TEST_F(DescriptionTest, InstancesCountTopLevelFieldsWithOneId)
@@ -256,27 +255,27 @@ TEST_F(DescriptionTest, EnglishFallbackWhenNoBlockFitsTheLanguage)
     const std::string text = "ENTRYFIELD_TEXT 9.9\nVERSION \"R 1.0\" Deutsch\nSECTION Allgemein, Basis\n"
                              "ENTRYFIELD_TEXT 1.1\nVERSION \"R 1.0\" English\nSECTION General, Basic\n"
                              "ENTRYFIELD_TEXT 1.1\nENTRYFIELD_TEXT 1.2\n";
-    LanguageName = "Francais";
+    ProgramSettings().LanguageName = "Francais";
     Built b = Build(text);
-    EXPECT_EQ(LanguageName, "English");
+    EXPECT_EQ(ProgramSettings().LanguageName, "English");
     ASSERT_EQ(b.dialog->Classes.size(), 1u);
     EXPECT_EQ(b.dialog->Classes[0]->Name, "Basic");
     EXPECT_EQ(TopFields(*b.dialog).size(), 2u);
 
-    LanguageName = "Deutsch";
+    ProgramSettings().LanguageName = "Deutsch";
     b = Build(text);
-    EXPECT_EQ(LanguageName, "Deutsch");
+    EXPECT_EQ(ProgramSettings().LanguageName, "Deutsch");
     EXPECT_EQ(b.dialog->Classes[0]->Name, "Basis");
 
     // A block without a language is active for everyone: no fallback.
-    LanguageName = "Italiano";
+    ProgramSettings().LanguageName = "Italiano";
     b = Build("VERSION \"R 1.0\"\nSECTION a, b\n");
-    EXPECT_EQ(LanguageName, "Italiano");
+    EXPECT_EQ(ProgramSettings().LanguageName, "Italiano");
 }
 
 TEST_F(DescriptionTest, InitDataIsReadRawAndOnlyOnce)
 {
-    LanguageName = "Dutch";  // no block: a second pass
+    ProgramSettings().LanguageName = "Dutch";  // no block: a second pass
     Built b = Build("VERSION \"R 1.0\" English\nSECTION s, c\nENTRYFIELD_TEXT 1.1\nINIT_DATA\n"
                     "1.1 = first ; not a remark\nSECTION x, y\n# 1.2 = no comment\n<1.5>\n(1.5.1.1) = cell\n");
     EXPECT_EQ(GetSNMPValue(b.dialog->InitTree, MakeSNMPid("1.1")).value_or("?"), "first ; not a remark");

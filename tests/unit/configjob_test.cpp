@@ -16,12 +16,13 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -71,23 +72,21 @@ public:
     }
 };
 
-class ConfigureJob : public testing::Test {
+class ConfigureJob : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         char tmpl[] = "/tmp/ortel-job-XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_directory(dir_ + "/lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ + "/lib/router-full.DSC");
-        LibPath = dir_ + "/lib";
-        LanguageName = "English";
-        UserLevel = 1;
-        InitDeviceGroups();
+        ProgramSettings().LibPath = dir_ + "/lib";
+        ProgramSettings().UserLevel = 1;
         g_views = &views_;
         SetDialogRealizer([](ConfigDialog& d) { d.View = std::make_unique<CountingView>(); });
         SetConfigJobUi(&boxes_);
@@ -109,6 +108,7 @@ protected:
         StartPrintDeviceDialog = nullptr;
         MarkedOperations = {};
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     sim::ConsoleOptions Console() const
@@ -161,7 +161,7 @@ TEST_F(ConfigureJob, TextWithoutFirstLineOrDescription)
     EXPECT_EQ(boxes_.errors, (std::vector<std::string>{
                                  AppRes.cannotfindverinfmsg, AppRes.cannotfindverinfmsg,
                                  "No description file for ORTEL Z9, firmware version 7.0.\n"
-                                 "Library folder searched: " + LibPath,
+                                 "Library folder searched: " + ProgramSettings().LibPath,
                              }));
     EXPECT_TRUE(OpenConfigJobs().empty());
 }

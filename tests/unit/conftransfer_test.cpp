@@ -21,12 +21,13 @@
 #include "device/headers.h"
 #include "device/options.h"
 #include "device/serial.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_devices.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -133,21 +134,19 @@ TEST(Restore, BodyWithTheFilesOrTheDevicesTypeLine)
 
 using conftest::ScriptUi;
 
-class ConfigFiles : public testing::Test {
+class ConfigFiles : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         // A library with the one description the fixture needs.
         fs::create_directory(dir_ / "lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ / "lib/router-full.DSC");
-        LibPath = dir_ / "lib";
-        LanguageName = "English";
-        UserLevel = 0;
+        ProgramSettings().LibPath = dir_ / "lib";
         SetConfigTransferUi(&ui_);
         ConfigSaveClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
@@ -158,6 +157,7 @@ protected:
             CloseEditedConfig(*e->Dialog, *e);
         SetConfigTransferUi(nullptr);
         SetDescMessageSink(nullptr);
+        ProgramStateTest::TearDown();
     }
 
     // The fixture: a save edited offline, in the writer's own form.
@@ -256,7 +256,7 @@ TEST_F(ConfigFiles, EditorErrors)
                            "edit-error Cannot open the file " + (dir_ / "missing.rdx") + ".",
                            "edit-error The device type and firmware version cannot be found.",
                            "edit-error No description file for NO SUCH TYPE, firmware version 9.99.\n"
-                           "Library folder searched: " + LibPath,
+                           "Library folder searched: " + ProgramSettings().LibPath,
                        }));
     EXPECT_TRUE(OpenConfigEdits().empty());
 }

@@ -9,8 +9,9 @@
 
 #include "config/descreader.h"
 #include "config/fields/keywords.h"
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "util/linesource.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -227,15 +228,15 @@ TEST(DescReader, FieldKeywordsStartBlocks)
     EXPECT_EQ(FindFieldKeyword("SELECTION", FieldGrammar::Wizard), nullptr);
 }
 
-TEST(DescReader, UserLevelIsTakenWhenTheReaderIsPrepared)
+using DescReaderLevel = ProgramStateTest;
+
+TEST_F(DescReaderLevel, UserLevelIsTakenWhenTheReaderIsPrepared)
 {
-    int saved = UserLevel;
-    UserLevel = 1;
+    ProgramSettings().UserLevel = 1;
     Reader r("config_mode 2\nexpert\nconfig_mode 1\nsimple\n");
-    UserLevel = 0;
+    ProgramSettings().UserLevel = 0;
     EXPECT_EQ(r.Next(), "expert");
     EXPECT_EQ(r.Next(), "END");  // the empty last line is a simple-level line too
-    UserLevel = saved;
 }
 
 TEST(DescReader, InitClearsWhatAnEarlierPassLeft)

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -38,19 +39,16 @@ public:
     } toggles[2];
 };
 
-class DeviceList : public ::testing::Test {
+class DeviceList : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
+        ProgramStateTest::SetUp();
         ViewList = {&view};
         StatusLine = &status;
         DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
         DeviceHooks.NextMarkedDevice = [this] { ++nextMarked; };
-        AutoAlign = 0;
-        LastSort = 0;
-        AckErase = 1;
         AppRes.devicestring = "device";
         AppRes.devicesstring = "devices";
         AppRes.seldevicesstring = "selected";
@@ -62,10 +60,8 @@ protected:
     }
     void TearDown() override
     {
-        ViewList.clear();
-        StatusLine = nullptr;
         DeviceHooks = {};
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     static DevicePtr Device(const std::string& name, const std::string& ip = "", const std::string& port = "")
@@ -125,8 +121,8 @@ TEST_F(DeviceList, AppendsOrInsertsInSortedPlace)
     EXPECT_EQ(Names(), (std::vector<std::string>{"beta", "gamma", "alpha"}));  // AUTOALIGN off: appended
 
     InitDeviceGroups();
-    AutoAlign = 1;
-    LastSort = SortByName;
+    ProgramSettings().AutoAlign = 1;
+    ProgramSettings().LastSort = SortByName;
     AddDevice(Device("beta"), false);
     AddDevice(Device("gamma"), false);
     AddDevice(Device("alpha"), false);
@@ -136,7 +132,7 @@ TEST_F(DeviceList, AppendsOrInsertsInSortedPlace)
     EXPECT_EQ(second->Index, 2);  // after the equal device
     EXPECT_EQ(view.calls.back(), "new BETA");
 
-    LastSort = 7;  // an unknown key: appended
+    ProgramSettings().LastSort = 7;  // an unknown key: appended
     AddDevice(Device("aaa"), false);
     EXPECT_EQ(Names().back(), "aaa");
 }
@@ -191,12 +187,12 @@ TEST_F(DeviceList, SortKeys)
             EXPECT_EQ(names, c.order) << "key " << c.key;
         }
         EXPECT_EQ(view.calls, (std::vector<std::string>{"resort"}));
-        EXPECT_EQ(LastSort, c.key);
+        EXPECT_EQ(ProgramSettings().LastSort, c.key);
     }
     InitDeviceGroups();
-    LastSort = 2;
+    ProgramSettings().LastSort = 2;
     SortDevices(SortByName);  // an empty group keeps the old key
-    EXPECT_EQ(LastSort, 2);
+    EXPECT_EQ(ProgramSettings().LastSort, 2);
 }
 
 TEST_F(DeviceList, EraseWithAndWithoutConfirmation)
@@ -222,7 +218,7 @@ TEST_F(DeviceList, EraseWithAndWithoutConfirmation)
     EXPECT_EQ(view.calls.back(), "remove b");
     EXPECT_EQ(nextMarked, 2);
 
-    AckErase = 0;
+    ProgramSettings().AckErase = 0;
     EraseDevice(a);
     EXPECT_EQ(Names(), (std::vector<std::string>{"c"}));
     EXPECT_EQ(nextMarked, 3);
@@ -243,7 +239,7 @@ TEST_F(DeviceList, ErasedDeviceOutlivesItsPendingOperation)
     std::weak_ptr<InfoStruct> watch = d;
     DevicePtr pending = d;  // an open dialog holds the device
     d.reset();
-    AckErase = 0;
+    ProgramSettings().AckErase = 0;
     EraseDevice(pending);
     ASSERT_FALSE(watch.expired());
     EXPECT_TRUE(pending->Removed);  // the dialog sees that its device is gone

@@ -15,10 +15,11 @@
 #include "config/fieldlist.h"
 #include "config/fields/keywords.h"
 #include "config/fields/fieldtypes.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "tests/unit/number_cases.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -51,13 +52,14 @@ std::string Type(EntryField& f, const std::string& text)
     return f.Text();
 }
 
-class EntryTest : public ::testing::Test {
+class EntryTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        dateformat = "%d.%m.%Y";
-        timeformat = "%H:%M";
-        sectimeformat = "%H:%M:%S";
+        ProgramStateTest::SetUp();
+        ProgramSettings().dateformat = "%d.%m.%Y";
+        ProgramSettings().timeformat = "%H:%M";
+        ProgramSettings().sectimeformat = "%H:%M:%S";
     }
 };
 

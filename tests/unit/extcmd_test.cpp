@@ -19,7 +19,8 @@
 #include <sstream>
 #include <thread>
 
-#include "device/options.h"
+#include "tests/support/program_state.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -155,10 +156,11 @@ struct StubRun {
     Words args;
 };
 
-class Commands : public ::testing::Test {
+class Commands : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         root_ = fs::temp_directory_path() / ("ortel-cmd-" + std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "bin");
@@ -169,20 +171,13 @@ protected:
         oldPath_ = path ? path : "";
         setenv("PATH", ((root_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
         setenv("STUB_LOG", (root_ / "log").c_str(), 1);
-        oldTelnet_ = TelnetCommand;
-        oldMonitor_ = MonitorCommand;
-        oldBrowser_ = BrowserCommand;
-        InitDeviceGroups();
     }
     void TearDown() override
     {
         setenv("PATH", oldPath_.c_str(), 1);
         unsetenv("STUB_LOG");
-        TelnetCommand = oldTelnet_;
-        MonitorCommand = oldMonitor_;
-        BrowserCommand = oldBrowser_;
-        InitDeviceGroups();
         fs::remove_all(root_);
+        ProgramStateTest::TearDown();
     }
 
     void ExitStatus(const std::string& program, int status)
@@ -239,7 +234,7 @@ protected:
     }
 
     fs::path root_;
-    std::string oldPath_, oldTelnet_, oldMonitor_, oldBrowser_;
+    std::string oldPath_;
 };
 
 TEST_F(Commands, TelnetAndMonitorWithHostileValues)
@@ -247,8 +242,8 @@ TEST_F(Commands, TelnetAndMonitorWithHostileValues)
     std::string name = "x; touch " + (root_ / "MARK").string() + " $(id) `id` 'q' \"d\" \\ * ~\n-e";
     DevicePtr d = Add("10.1.1.1", name);
     d->Password = "%P'$x \"";
-    TelnetCommand = "xterm -T \"%N\" -e telnet %A";
-    MonitorCommand = "kolbmonitor -add:%A:%P";
+    ProgramSettings().TelnetCommand = "xterm -T \"%N\" -e telnet %A";
+    ProgramSettings().MonitorCommand = "kolbmonitor -add:%A:%P";
     StartTelnet(d);
     StartMonitor(d);
     std::vector<StubRun> runs = WaitForRuns(2);
@@ -268,7 +263,7 @@ TEST_F(Commands, SerialDevicesGetNoProgram)
     DevicePtr d = CreateInfoStruct();
     d->Port = "/dev/ttyS0";
     d->Name = "serial";
-    BrowserCommand = "remote %A";
+    ProgramSettings().BrowserCommand = "remote %A";
     StartTelnet(d);
     StartMonitor(d);
     StartBrowser(d);
@@ -279,7 +274,7 @@ TEST_F(Commands, SerialDevicesGetNoProgram)
 TEST_F(Commands, BrowserPartsUntilOneSucceeds)
 {
     DevicePtr d = Add("10.2.2.2", "gw");
-    BrowserCommand = "remote 'openURL(http://%A/)';browser http://%A/ &";
+    ProgramSettings().BrowserCommand = "remote 'openURL(http://%A/)';browser http://%A/ &";
     StartBrowser(d);  // a browser runs: only the first part
     std::vector<StubRun> runs = WaitForRuns(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -302,7 +297,7 @@ TEST_F(Commands, BrowserPartsUntilOneSucceeds)
     // A first part whose program is missing counts as failed too.
     for (const auto& e : fs::directory_iterator(root_ / "log"))
         fs::remove(e.path());
-    BrowserCommand = "no-such-program-here %A;tool %A";
+    ProgramSettings().BrowserCommand = "no-such-program-here %A;tool %A";
     StartBrowser(d);
     runs = WaitForRuns(1);
     ASSERT_EQ(runs.size(), 1u);
@@ -316,7 +311,7 @@ TEST_F(Commands, BrowserPartsRunWithoutHoldingTheProgram)
 {
     Add("10.4.4.1", "one");
     Add("10.4.4.2", "two");
-    BrowserCommand = "remote %A;browser %A";
+    ProgramSettings().BrowserCommand = "remote %A;browser %A";
     std::ofstream(root_ / "log" / "remote.sleep") << 1500;
     ExitStatus("remote", 1);
     auto start = std::chrono::steady_clock::now();
@@ -372,7 +367,7 @@ TEST_F(Commands, TwentyStartsLeaveNoZombieAndNoLeakedDescriptor)
     for (int i = 0; i < 20; ++i)
         Add("10.3.3." + std::to_string(i + 1), "dev" + std::to_string(i));
     Add("10.3.3.99", "unmarked", false);
-    TelnetCommand = "xterm -T \"%N\" -e telnet %A";
+    ProgramSettings().TelnetCommand = "xterm -T \"%N\" -e telnet %A";
     TelnetMarked();
 
     std::vector<StubRun> runs = WaitForRuns(20);

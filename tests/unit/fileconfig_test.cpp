@@ -24,6 +24,7 @@
 #include "device/headers.h"
 #include "device/options.h"
 #include "device/queue.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
@@ -33,8 +34,8 @@
 #include "ui/fileconfig.h"
 #include "ui/printjob.h"
 #include "util/format_check.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -63,22 +64,18 @@ public:
     }
 };
 
-class FileConfig : public testing::Test {
+class FileConfig : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         char tmpl[] = "/tmp/ortel-fileconf-XXXXXX";
         dir_ = mkdtemp(tmpl);
-        LibPath = Data + "/newlib";
-        LanguageName = "English";
-        UserLevel = 0;
-        RdxPath = ".";
-        InitDeviceGroups();
+        ProgramSettings().LibPath = Data + "/newlib";
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
         SetPrintUi(&print_);
@@ -101,6 +98,7 @@ protected:
         SetPrintUi(nullptr);
         SetDescMessageSink(nullptr);
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     std::unique_ptr<sim::ConsoleSim> Console(const std::string& name)
@@ -300,7 +298,7 @@ TEST_F(FileConfig, FileLabelText)
 TEST_F(FileConfig, EditAndPrintModesOpenTheirOperations)
 {
     const std::string saved = dir_ + "/new.rdx";
-    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + ProgramSettings().LibPath +
                        " --name 'ORTEL R4200 1.3' --out " + saved)
                   .status,
               0);
@@ -323,7 +321,7 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
     std::vector<std::string> shown;
     NewConfUi.ShowList = [&](const DSCCatalog& catalog) { shown = catalog.EnumNames; };
     Start_NewConf_Dialog();
-    CommandRun list = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + LibPath);
+    CommandRun list = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + ProgramSettings().LibPath);
     std::vector<std::string> listed;
     std::istringstream lines(list.out);
     for (std::string line; std::getline(lines, line);)
@@ -359,7 +357,7 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
     FileconfGotName(path, dir_);
     EXPECT_TRUE(OpenNewConfigs().empty());
     const std::string probe = dir_ + "/probe.rdx";
-    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + LibPath +
+    ASSERT_EQ(RunShell(std::string(ORTEL_PROBE) + " newconfig --libpath " + ProgramSettings().LibPath +
                        " --name 'ORTEL R4200 1.3' --set Location=Cellar --out " + probe +
                        " --clock '2003-02-01 12:00:00'")
                   .status,

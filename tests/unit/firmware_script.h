@@ -13,8 +13,8 @@
 
 #include "device/device.h"
 #include "device/firmware.h"
-#include "device/options.h"
 #include "device/tftp.h"
+#include "util/settings.h"
 
 namespace firmwaretest {
 
@@ -105,9 +105,9 @@ inline void StartFresh(ViewSpy& views, FirmwareUi& ui)
     InitDeviceGroups();
     ViewList = {&views};
     SetFirmwareUi(&ui);
-    AckFirmSwitch = 0;
-    WarnOldUpload = 1;
-    TftpBlockSize = 1024;
+    ProgramSettings().AckFirmSwitch = 0;
+    ProgramSettings().WarnOldUpload = 1;
+    ProgramSettings().TftpBlockSize = 1024;
 }
 
 // After a test: no operation is left pending and no removed device's entry

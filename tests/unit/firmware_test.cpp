@@ -14,15 +14,16 @@
 #include <filesystem>
 #include <map>
 
-#include "device/options.h"
 #include "device/serial.h"
 #include "device/tftp.h"
 #include "device/tftp_engine.h"
 #include "tests/sim/console_sim.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "tests/unit/test_devices.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -172,10 +173,11 @@ std::string TempPath(const std::string& leaf)
 
 const char kAnswer[] = "name: gw\r\ndevice: SIMROUTER 100\r\nip-address: 10.0.0.1\r\nintranet-address: 0.0.0.0\r\n";
 
-class FirmwareFlow : public testing::Test {
+class FirmwareFlow : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         firmwaretest::StartFresh(views_, ui_);
         SysinfoRequester = [this](const DevicePtr&, std::string& text, int) {
             ++checks_;
@@ -188,12 +190,10 @@ protected:
     void TearDown() override
     {
         firmwaretest::ExpectSettled(views_);
-        ViewList.clear();
         SetFirmwareUi(nullptr);
         SysinfoRequester = nullptr;
-        AckFirmSwitch = 1;
-        WarnOldUpload = 1;
         std::remove(image_.c_str());
+        ProgramStateTest::TearDown();
     }
 
     // A ready LAN device of the type that the test image fits.
@@ -300,7 +300,7 @@ TEST_F(FirmwareFlow, TypeQuestionThenOlderWarning)
     EXPECT_EQ(ui_.log, (std::vector<std::string>{"ask-mismatch OTHER 1", "ask-older"}));
     AbortUpload();
     EXPECT_EQ(done_.Count(), 2);
-    EXPECT_EQ(WarnOldUpload, 1);
+    EXPECT_EQ(ProgramSettings().WarnOldUpload, 1);
 
     // Without WARNOLDUPLOAD there is no warning; with it and a device date
     // without dots no image is older.  Either way the next step reads the
@@ -309,7 +309,7 @@ TEST_F(FirmwareFlow, TypeQuestionThenOlderWarning)
     d->IPAddress.clear();
     d->Port = TempPath("no-such-port");
     d->FullDeviceName = "SIMROUTER 100";
-    WarnOldUpload = 0;
+    ProgramSettings().WarnOldUpload = 0;
     ui_.log.clear();
     StartUpload(d, image_, 0, done_.Proc());
     EXPECT_EQ(ui_.log.size(), 1u);
@@ -327,15 +327,15 @@ TEST_F(FirmwareFlow, WarnAgainButtonTurnsTheWarningOff)
     d->FirmDate = "05.03.2030";
     ui_.onOlder = [] { WarnOlderOK(true); };
     StartUpload(d, image_, 0, done_.Proc());
-    EXPECT_EQ(WarnOldUpload, 0);
+    EXPECT_EQ(ProgramSettings().WarnOldUpload, 0);
     ASSERT_EQ(ui_.log.size(), 2u);
     EXPECT_EQ(ui_.log[0], "ask-older");
     EXPECT_EQ(done_.Count(), 1);
 
-    WarnOldUpload = 1;
+    ProgramSettings().WarnOldUpload = 1;
     ui_.onOlder = [] { WarnOlderOK(false); };
     StartUpload(d, image_, 0, done_.Proc());
-    EXPECT_EQ(WarnOldUpload, 1);
+    EXPECT_EQ(ProgramSettings().WarnOldUpload, 1);
     EXPECT_EQ(done_.Count(), 2);
 }
 
@@ -359,7 +359,7 @@ TEST_F(FirmwareFlow, ASecondUploadIsRefusedWhileOneIsPending)
 TEST_F(FirmwareFlow, ImagesTooLargeForTftpAreRefusedBeforeTheStart)
 {
     DevicePtr d = LanDevice();
-    WarnOldUpload = 0;
+    ProgramSettings().WarnOldUpload = 0;
     std::string big = TempPath("big.bin");
     testimage::Write(big, testimage::Make({}));
     // Sparse: only the header is on the disk.
@@ -394,7 +394,7 @@ TEST_F(FirmwareFlow, AnErasedDeviceIsLeftAlone)
 TEST_F(FirmwareFlow, SwitchConfirmationAndSerialDevices)
 {
     DevicePtr d = LanDevice();
-    AckFirmSwitch = 1;
+    ProgramSettings().AckFirmSwitch = 1;
     StartSwitchFirm(d, 1, done_.Proc());
     EXPECT_EQ(ui_.log, (std::vector<std::string>{"ask-switch"}));
     // One switch at a time.

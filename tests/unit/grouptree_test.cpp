@@ -8,11 +8,12 @@
 
 #include <map>
 
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
 #include "util/dragids.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -48,11 +49,11 @@ GroupEntry FakeEntry(int n)
 // root ┬ A ┬ A1
 //      │   └ A2 ─ A2x
 //      └ B
-class GroupTree : public ::testing::Test {
+class GroupTree : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
+        ProgramStateTest::SetUp();
         root = RootGroup.get();
         a = &AddGroup(*root, "A", false);
         a1 = &AddGroup(*a, "A1", false);
@@ -67,13 +68,6 @@ protected:
         AppRes.devicestring = "device";
         AppRes.devicesstring = "devices";
         AppRes.confirmdelgroupmsg = "Delete the group %s and the %d devices in it?";
-        AutoAlign = 0;
-    }
-    void TearDown() override
-    {
-        ViewList.clear();
-        StatusLine = nullptr;
-        InitDeviceGroups();
     }
     // A device of the current group, as the user added it.
     DevicePtr Add(const char* name)

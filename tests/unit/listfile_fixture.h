@@ -15,12 +15,14 @@
 #include "device/device.h"
 #include "device/listfile.h"
 #include "device/options.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 
-class ListFileTest : public ::testing::Test {
+class ListFileTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         const char* old = std::getenv("HOME");
         hadHome_ = old != nullptr;
         oldHome_ = old ? old : "";
@@ -29,17 +31,14 @@ protected:
         home = dir;
         setenv("HOME", home.c_str(), 1);
         UseCredentialStore(nullptr);
-        ViewList.clear();
-        StatusLine = nullptr;
         DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
-        initglobals();
     }
 
     void TearDown() override
     {
         DeviceHooks = {};
-        initglobals();
+        ProgramStateTest::TearDown();
         std::filesystem::remove_all(home);
         if (hadHome_)
             setenv("HOME", oldHome_.c_str(), 1);
@@ -90,11 +89,11 @@ protected:
         for (const OptionEntry* row = OptionTable; row->Keyword; ++row) {
             out << row->Keyword << "=";
             if (row->Type == OptString)
-                out << "[" << *row->Text << "]";
+                out << "[" << ProgramSettings().*row->Text << "]";
             else if (row->Type == OptShort)
-                out << *row->Short;
+                out << ProgramSettings().*row->Short;
             else
-                out << *row->Int;
+                out << ProgramSettings().*row->Int;
             out << "\n";
         }
         return out.str();

@@ -13,6 +13,7 @@
 #include "tests/unit/listfile_fixture.h"
 #include "ui/newdev.h"
 #include "util/items.h"
+#include "util/settings.h"
 #include "util/system.h"
 
 namespace {
@@ -72,26 +73,26 @@ TEST(OptionTable, HasTheTwentyEightRowsInOrderWithTheirDefaults)
         EXPECT_EQ(row->Saved, std::string(row->Keyword) != "LIBPATH") << row->Keyword;
     }
     EXPECT_EQ(n, 28);
-    EXPECT_EQ(FindOption("tftpSize")->Int, &TftpBlockSize);
+    EXPECT_EQ(FindOption("tftpSize")->Int, &Settings::TftpBlockSize);
     EXPECT_EQ(FindOption("MAINWIDTH")->Type, OptShort);
     EXPECT_EQ(FindOption("PRINTCMD")->Type, OptString);
     EXPECT_EQ(FindOption("GROUP"), nullptr);
 
-    TftpBlockSize = 7;
-    PrintCmd = "x";
-    MainHeight = 1;
-    BrowserCommand.clear();
+    ProgramSettings().TftpBlockSize = 7;
+    ProgramSettings().PrintCmd = "x";
+    ProgramSettings().MainHeight = 1;
+    ProgramSettings().BrowserCommand.clear();
     initglobals();
-    EXPECT_EQ(TftpBlockSize, 1024);
-    EXPECT_EQ(PrintCmd, "lpr");
-    EXPECT_EQ(MainHeight, 200);
-    EXPECT_EQ(TelnetCommand, "xterm -T \"%N\" -e telnet %A");
-    EXPECT_EQ(LibPath, GetProgPath());
+    EXPECT_EQ(ProgramSettings().TftpBlockSize, 1024);
+    EXPECT_EQ(ProgramSettings().PrintCmd, "lpr");
+    EXPECT_EQ(ProgramSettings().MainHeight, 200);
+    EXPECT_EQ(ProgramSettings().TelnetCommand, "xterm -T \"%N\" -e telnet %A");
+    EXPECT_EQ(ProgramSettings().LibPath, GetProgPath());
     // The browser command: ask a running browser, else start one in the background.
-    std::size_t semicolon = BrowserCommand.find(';');
+    std::size_t semicolon = ProgramSettings().BrowserCommand.find(';');
     ASSERT_NE(semicolon, std::string::npos);
-    EXPECT_NE(BrowserCommand.find("%A"), std::string::npos);
-    EXPECT_EQ(BrowserCommand.back(), '&');
+    EXPECT_NE(ProgramSettings().BrowserCommand.find("%A"), std::string::npos);
+    EXPECT_EQ(ProgramSettings().BrowserCommand.back(), '&');
     EXPECT_EQ(RootGroup->Name, "DRAV Ortelcraft");
     EXPECT_EQ(CurrGroup, RootGroup.get());
     EXPECT_TRUE(AliasList.empty());
@@ -133,7 +134,7 @@ TEST_F(ListFileTest, WritesTheExactFormat)
     AddDevice(serial, false);
     AddGroup(site, "Inner", false);
     AliasList.push_back({"BRI", "2.0", "BRI-X", "1.9"});
-    PrintCmd = "lpr -P \"q\\1\"";
+    ProgramSettings().PrintCmd = "lpr -P \"q\\1\"";
 
     ASSERT_EQ(WriteCFGFile(), 0);
     std::string expected = "ROOTGROUPEXPANDED 1\n"
@@ -182,9 +183,9 @@ TEST_F(ListFileTest, RoundTripKeepsGroupsDevicesAliasesAndOptions)
     ASSERT_EQ(AliasList.size(), 2u);
     EXPECT_EQ(AliasList[0].TransDevice, "BRI-X");  // white space before the last blank dropped
     EXPECT_EQ(AliasList[0].TransVersion, "1.1");
-    EXPECT_EQ(AckErase, 0);
-    EXPECT_EQ(TftpBlockSize, 512);
-    EXPECT_EQ(MainWidth, 800);
+    EXPECT_EQ(ProgramSettings().AckErase, 0);
+    EXPECT_EQ(ProgramSettings().TftpBlockSize, 512);
+    EXPECT_EQ(ProgramSettings().MainWidth, 800);
 
     std::string before = Dump();
     ASSERT_EQ(WriteCFGFile(), 0);
@@ -218,28 +219,28 @@ TEST_F(ListFileTest, SingleLineEdgeCases)
     };
     const std::string defaultTelnet = "xterm -T \"%N\" -e telnet %A";
     const LineCase cases[] = {
-        {"comment and indented hash", "#ACKERASE 0\n   # ACKERASE 0\n", [] { EXPECT_EQ(AckErase, 1); }},
-        {"unknown keyword", "FROBNICATE 1\nACKQUIT 0\n", [] { EXPECT_EQ(AckQuit, 0); }},
-        {"hex value", "TFTPSIZE 0x200\n", [] { EXPECT_EQ(TftpBlockSize, 512); }},
-        {"trailing letters", "TFTPSIZE 12a\n", [] { EXPECT_EQ(TftpBlockSize, 1024); }},
-        {"block size too small", "TFTPSIZE 511\n", [] { EXPECT_EQ(TftpBlockSize, 1024); }},
-        {"block size too large", "TFTPSIZE 1437\n", [] { EXPECT_EQ(TftpBlockSize, 1024); }},
-        {"largest block size", "TFTPSIZE 1436\n", [] { EXPECT_EQ(TftpBlockSize, 1436); }},
-        {"search time-out 0", "LANSEARCHTIMEOUT 0\n", [] { EXPECT_EQ(LanSearchTimeout, 3); }},
-        {"search time-out 3601", "LANSEARCHTIMEOUT 3601\n", [] { EXPECT_EQ(LanSearchTimeout, 3); }},
-        {"search time-out 3600", "LANSEARCHTIMEOUT 3600\n", [] { EXPECT_EQ(LanSearchTimeout, 3600); }},
+        {"comment and indented hash", "#ACKERASE 0\n   # ACKERASE 0\n", [] { EXPECT_EQ(ProgramSettings().AckErase, 1); }},
+        {"unknown keyword", "FROBNICATE 1\nACKQUIT 0\n", [] { EXPECT_EQ(ProgramSettings().AckQuit, 0); }},
+        {"hex value", "TFTPSIZE 0x200\n", [] { EXPECT_EQ(ProgramSettings().TftpBlockSize, 512); }},
+        {"trailing letters", "TFTPSIZE 12a\n", [] { EXPECT_EQ(ProgramSettings().TftpBlockSize, 1024); }},
+        {"block size too small", "TFTPSIZE 511\n", [] { EXPECT_EQ(ProgramSettings().TftpBlockSize, 1024); }},
+        {"block size too large", "TFTPSIZE 1437\n", [] { EXPECT_EQ(ProgramSettings().TftpBlockSize, 1024); }},
+        {"largest block size", "TFTPSIZE 1436\n", [] { EXPECT_EQ(ProgramSettings().TftpBlockSize, 1436); }},
+        {"search time-out 0", "LANSEARCHTIMEOUT 0\n", [] { EXPECT_EQ(ProgramSettings().LanSearchTimeout, 3); }},
+        {"search time-out 3601", "LANSEARCHTIMEOUT 3601\n", [] { EXPECT_EQ(ProgramSettings().LanSearchTimeout, 3); }},
+        {"search time-out 3600", "LANSEARCHTIMEOUT 3600\n", [] { EXPECT_EQ(ProgramSettings().LanSearchTimeout, 3600); }},
         {"narrow window", "MAINWIDTH 99\nMAINHEIGHT 0620\n", [] {
-             EXPECT_EQ(MainWidth, 600);
-             EXPECT_EQ(MainHeight, 400);  // octal
+             EXPECT_EQ(ProgramSettings().MainWidth, 600);
+             EXPECT_EQ(ProgramSettings().MainHeight, 400);  // octal
          }},
-        {"window beyond 16 bits", "MAINHEIGHT 70000\n", [] { EXPECT_EQ(MainHeight, 200); }},
-        {"int overflow", "USERLEVEL 99999999999\n", [] { EXPECT_EQ(UserLevel, 0); }},
+        {"window beyond 16 bits", "MAINHEIGHT 70000\n", [] { EXPECT_EQ(ProgramSettings().MainHeight, 200); }},
+        {"int overflow", "USERLEVEL 99999999999\n", [] { EXPECT_EQ(ProgramSettings().UserLevel, 0); }},
         {"text without value", "TELNETCOMMAND\nTELNETCOMMAND ,\n",
-         [=] { EXPECT_EQ(TelnetCommand, defaultTelnet); }},
-        {"empty quoted text", "TELNETCOMMAND \"\"\n", [] { EXPECT_EQ(TelnetCommand, ""); }},
+         [=] { EXPECT_EQ(ProgramSettings().TelnetCommand, defaultTelnet); }},
+        {"empty quoted text", "TELNETCOMMAND \"\"\n", [] { EXPECT_EQ(ProgramSettings().TelnetCommand, ""); }},
         {"keyword case", "lastSort 3\nupxpath /srv/fw\n", [] {
-             EXPECT_EQ(LastSort, 3);
-             EXPECT_EQ(UpxPath, "/srv/fw");
+             EXPECT_EQ(ProgramSettings().LastSort, 3);
+             EXPECT_EQ(ProgramSettings().UpxPath, "/srv/fw");
          }},
         {"root expanded", "ROOTGROUPEXPANDED 0\n", [] { EXPECT_EQ(RootGroup->Expanded, 0); }},
         {"bad devices",
@@ -309,7 +310,7 @@ TEST_F(ListFileTest, OnlyTheUsersOwnLibPathIsWrittenBack)
             initglobals();
             ASSERT_EQ(ReadCFGFile(system.c_str()), 0);
             ASSERT_EQ(ReadCFGFile(), 0);
-            EXPECT_EQ(LibPath, c.used);
+            EXPECT_EQ(ProgramSettings().LibPath, c.used);
             ASSERT_EQ(WriteCFGFile(), 0);
             const std::string text = ReadText(UserFile());
             if (!c.written) {
@@ -425,7 +426,7 @@ TEST_F(ListFileTest, UnreadableFilesAreReportedAndTheUserFileKept)
                 return 3;
             // Something to write: the file would change if it were written.
             AddDevice(NewDevice("new", "10.0.0.9"), false);
-            PrintCmd = "lpr -Pchanged";
+            ProgramSettings().PrintCmd = "lpr -Pchanged";
             return WriteCFGFile() == 0 ? 0 : 4;
         }));
         UseListFileOpener(nullptr);
@@ -448,7 +449,7 @@ TEST_F(ListFileTest, UnreadableFilesAreReportedAndTheUserFileKept)
     EXPECT_EQ(problem, system + ": " + std::strerror(EISDIR));
     ASSERT_EQ(ReadCFGFile(), 0);
     EXPECT_FALSE(UserListFileKept());
-    PrintCmd = "lpr -Pchanged";
+    ProgramSettings().PrintCmd = "lpr -Pchanged";
     ASSERT_EQ(WriteCFGFile(), 0);
     EXPECT_NE(ReadText(UserFile()).find("lpr -Pchanged"), std::string::npos);
 
@@ -531,8 +532,8 @@ TEST_F(ListFileTest, LongLinesAreNeverSplit)
     std::string device = "Device \"" + std::string(250, 'n') + "TFTPSIZE 512 \" \"\" \"\" 1 \"10.0.0.1\" 0 3\n";
     WriteText(UserFile(), comment + device);
     ASSERT_EQ(ReadCFGFile(), 0);
-    EXPECT_EQ(PrintCmd, "lpr");
-    EXPECT_EQ(TftpBlockSize, 1024);
+    EXPECT_EQ(ProgramSettings().PrintCmd, "lpr");
+    EXPECT_EQ(ProgramSettings().TftpBlockSize, 1024);
     ASSERT_EQ(RootGroup->Devices.size(), 1u);
     EXPECT_EQ(RootGroup->Devices[0]->Name, std::string(250, 'n') + "TFTPSIZE 512 ");
 }
@@ -613,8 +614,8 @@ TEST_F(ListFileTest, SystemFileEntriesAreNotCopiedIntoTheUserFile)
     ASSERT_EQ(shared.Devices.size(), 2u);
     EXPECT_EQ(shared.Devices[1]->Name, "mine");
     EXPECT_EQ(CurrGroup->Name, "Own");
-    EXPECT_EQ(PrintCmd, "lpr -Pmine");
-    EXPECT_EQ(TreeWidth, 70);
+    EXPECT_EQ(ProgramSettings().PrintCmd, "lpr -Pmine");
+    EXPECT_EQ(ProgramSettings().TreeWidth, 70);
     EXPECT_EQ(AliasList.size(), 2u);
     std::string merged = Dump();
 
@@ -753,7 +754,7 @@ TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)
     std::string real = home + "/dotfiles/ortelcraft";
     std::filesystem::rename(UserFile(), real);
     std::filesystem::create_symlink(real, UserFile());
-    PrintCmd = "lpr -Plinked";
+    ProgramSettings().PrintCmd = "lpr -Plinked";
     ASSERT_EQ(WriteCFGFile(), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(UserFile()));
     EXPECT_NE(ReadText(real).find("lpr -Plinked"), std::string::npos);
@@ -797,7 +798,7 @@ TEST_F(ListFileTest, KillingTheWriterPartWayLeavesTheOldFile)
     ASSERT_EQ(WriteCFGFile(), 0);
     const std::string old = ReadText(UserFile());
 
-    PrintCmd = "lpr -Pnew";
+    ProgramSettings().PrintCmd = "lpr -Pnew";
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -815,5 +816,5 @@ TEST_F(ListFileTest, KillingTheWriterPartWayLeavesTheOldFile)
     EXPECT_EQ(ReadText(UserFile()), old);
     Reload();
     EXPECT_EQ(RootGroup->Devices.size(), 50u);
-    EXPECT_EQ(PrintCmd, "lpr");
+    EXPECT_EQ(ProgramSettings().PrintCmd, "lpr");
 }

@@ -21,8 +21,9 @@
 #include "config/fields/sellist.h"
 #include "config/fields/table.h"
 #include "device/snmp.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/run_command.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -296,11 +297,11 @@ std::string Text(const SNMPNode& tree)
     return text;
 }
 
-class MergedDialog : public ::testing::Test {
+class MergedDialog : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        LanguageName = "English";
+        ProgramStateTest::SetUp();
         d_ = Open(Data + "/dsc/merge-rows.DSC");
         ASSERT_EQ(d_.tables.size(), 4u);
         input_ = Slurp(Data + "/cfg/merge-rows.cfg");
@@ -377,7 +378,7 @@ TEST_F(MergedDialog, ChangedThenChangedBackCountsAsUnchanged)
 
 TEST(MergedRowsFill, RowMenuAndFedListsSeeTheJoinedRows)
 {
-    LanguageName = "English";
+    ProgramSettings().LanguageName = "English";
     char pattern[] = "/tmp/ortel-mergeXXXXXX.DSC";
     const int fd = mkstemps(pattern, 4);
     ::close(fd);

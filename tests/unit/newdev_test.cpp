@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -295,16 +296,15 @@ public:
     std::vector<std::string> log;
 };
 
-class Openings : public ::testing::Test {
+class Openings : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         LoadTexts();
-        InitDeviceGroups();
         DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->IPAddress + d->Port); };
         MarkedOperations = {};
-        AutoAlign = 0;
         ViewList = {&view};
     }
     void TearDown() override
@@ -312,8 +312,7 @@ protected:
         StartMarkedQueue(nullptr);
         MarkedOperations = {};
         DeviceHooks = {};
-        ViewList.clear();
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr AddMarked(const std::string& name)

@@ -14,6 +14,7 @@
 #include "tests/unit/test_locale.h"
 #include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -115,15 +116,15 @@ TEST_F(Nls, LocaleFormatsAgreeWithDate)
 TEST_F(Nls, LocaleFormsAfterExpansion)
 {
     UseLocale("de_DE.UTF-8");
-    EXPECT_EQ(dateformat, "%d.%m.%Y");
-    EXPECT_EQ(sectimeformat, "%H:%M:%S");  // the locale says "%T"
-    EXPECT_EQ(timeformat, "%H:%M");
+    EXPECT_EQ(ProgramSettings().dateformat, "%d.%m.%Y");
+    EXPECT_EQ(ProgramSettings().sectimeformat, "%H:%M:%S");  // the locale says "%T"
+    EXPECT_EQ(ProgramSettings().timeformat, "%H:%M");
     EXPECT_EQ(TimeToLocale("23:59"), "23:59");
 
     UseLocale("en_US.UTF-8");
-    EXPECT_EQ(dateformat, "%m/%d/%Y");
-    EXPECT_EQ(sectimeformat, "%I:%M:%S %p");  // the locale says "%r"
-    EXPECT_EQ(timeformat, "%I:%M %p");
+    EXPECT_EQ(ProgramSettings().dateformat, "%m/%d/%Y");
+    EXPECT_EQ(ProgramSettings().sectimeformat, "%I:%M:%S %p");  // the locale says "%r"
+    EXPECT_EQ(ProgramSettings().timeformat, "%I:%M %p");
     EXPECT_EQ(TimeToLocale("23:59"), "11:59 PM");
     EXPECT_EQ(TimeToLocale("00:05"), "12:05 AM");
 }
@@ -207,7 +208,7 @@ TEST_F(Nls, CLocale)
     unsetenv("LC_ALL");
     ScopedEnv lang("LANG", nullptr), time("LC_TIME", nullptr);
     initnls();
-    EXPECT_EQ(dateformat, "%m/%d/%y");
+    EXPECT_EQ(ProgramSettings().dateformat, "%m/%d/%y");
     EXPECT_EQ(DateToLocale("05031999", false), "03/05/1999");  // the year as given
     std::string out;
     ASSERT_TRUE(DateFromLocale(out, "03/05/99"));
@@ -219,7 +220,7 @@ TEST_F(Nls, CLocale)
 
 TEST_F(Nls, YearWildcard)
 {
-    dateformat = "%d.%m.%Y";
+    ProgramSettings().dateformat = "%d.%m.%Y";
     EXPECT_EQ(DateToLocale("05030000", true), "05.03.****");
     EXPECT_EQ(DateToLocale("0503", true), "05.03.****");
     EXPECT_EQ(DateToLocale("05030000", false), "05.03.0000");
@@ -232,9 +233,9 @@ TEST_F(Nls, YearWildcard)
 
 TEST_F(Nls, ConversionLettersInAnyCase)
 {
-    dateformat = "%D-%M-%y";
+    ProgramSettings().dateformat = "%D-%M-%y";
     EXPECT_EQ(DateToLocale("05031999", false), "05-03-1999");
-    sectimeformat = "%h.%m.%s";
+    ProgramSettings().sectimeformat = "%h.%m.%s";
     EXPECT_EQ(SecTimeToLocale("23:59:07"), "23.59.07");
     std::string out;
     ASSERT_TRUE(SecTimeFromLocale(out, "23.59.07"));
@@ -243,8 +244,8 @@ TEST_F(Nls, ConversionLettersInAnyCase)
 
 TEST(NlsFormat, Normalize)
 {
-    AmString = "AM";
-    PmString = "PM";
+    ProgramSettings().AmString = "AM";
+    ProgramSettings().PmString = "PM";
     const std::pair<const char*, const char*> times[] = {
         {"%T", "%H:%M:%S"},
         {"%R", "%H:%M"},
@@ -277,9 +278,9 @@ TEST(NlsFormat, Normalize)
         EXPECT_EQ(NormalizeDateFormat(in), want) << in;
 
     // A 12-hour clock without the locale's AM and PM texts cannot be read.
-    AmString.clear();
+    ProgramSettings().AmString.clear();
     EXPECT_EQ(NormalizeTimeFormat("%I:%M:%S %p", ""), "%H:%M:%S");
-    AmString = "AM";
+    ProgramSettings().AmString = "AM";
 }
 
 TEST(NlsFormat, StripSeconds)
@@ -302,10 +303,10 @@ TEST(NlsLanguage, FromEnvironment)
     EXPECT_EQ(LanguageTextFromEnvironment(), "EN");
     setenv("LANG", "de_DE", 1);
     initnls();
-    EXPECT_EQ(LanguageName, "Deutsch");
+    EXPECT_EQ(ProgramSettings().LanguageName, "Deutsch");
     setenv("LC_MESSAGES", "fr", 1);
     initnls();
-    EXPECT_EQ(LanguageName, "Francais");
+    EXPECT_EQ(ProgramSettings().LanguageName, "Francais");
     setenv("LC_ALL", "it_IT", 1);
     EXPECT_EQ(LanguageTextFromEnvironment(), "fr");  // LC_MESSAGES comes first
     setenv("LC_MESSAGES", "", 1);  // empty counts as not set

@@ -5,15 +5,15 @@
 #include <string>
 
 #include "device/options.h"
+#include "tests/support/program_state.h"
 #include "ui/optdialog.h"
 #include "util/items.h"
+#include "util/settings.h"
 
 namespace {
 
-class OptionsFormTest : public ::testing::Test {
+class OptionsFormTest : public ProgramStateTest {
 protected:
-    void SetUp() override { SetOptionDefaults(); }
-    void TearDown() override { SetOptionDefaults(); }
 };
 
 TEST_F(OptionsFormTest, SearchTimeoutTextsOnOk)
@@ -29,11 +29,11 @@ TEST_F(OptionsFormTest, SearchTimeoutTextsOnOk)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
-        LanSearchTimeout = 42;
+        ProgramSettings().LanSearchTimeout = 42;
         OptionsForm form = OptionsToForm();
         form.SearchTimeout = c.text;
         ApplyOptionsForm(form);
-        EXPECT_EQ(LanSearchTimeout, c.expected);
+        EXPECT_EQ(ProgramSettings().LanSearchTimeout, c.expected);
     }
 }
 
@@ -42,11 +42,11 @@ TEST_F(OptionsFormTest, SliderClampsTheBlockSize)
     const std::pair<int, int> cases[] = {{100, 512}, {512, 512}, {1024, 1024}, {1436, 1436}, {9000, 1436}};
     for (auto [size, shown] : cases) {
         SCOPED_TRACE(size);
-        TftpBlockSize = size;
+        ProgramSettings().TftpBlockSize = size;
         OptionsForm form = OptionsToForm();
         EXPECT_EQ(form.TftpSize, shown);
         ApplyOptionsForm(form);  // OK without a change stores what the slider shows
-        EXPECT_EQ(TftpBlockSize, shown);
+        EXPECT_EQ(ProgramSettings().TftpBlockSize, shown);
     }
 }
 
@@ -55,11 +55,11 @@ TEST_F(OptionsFormTest, UserLevelShownAndStored)
     const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1}, {-1, 1}};
     for (auto [level, stored] : cases) {
         SCOPED_TRACE(level);
-        UserLevel = level;
+        ProgramSettings().UserLevel = level;
         OptionsForm form = OptionsToForm();
         EXPECT_EQ(form.Expert, level != 0);
         ApplyOptionsForm(form);
-        EXPECT_EQ(UserLevel, stored);
+        EXPECT_EQ(ProgramSettings().UserLevel, stored);
     }
 }
 
@@ -70,27 +70,27 @@ TEST_F(OptionsFormTest, TogglesAndTextsReachTheirOptions)
     for (std::size_t on = 0; on < OptionToggles.size(); ++on) {
         SCOPED_TRACE(OptionToggles[on].Widget);
         for (std::size_t i = 0; i < OptionToggles.size(); ++i)
-            *OptionToggles[i].Option = i == on ? 7 : 0;
+            ProgramSettings().*OptionToggles[i].Option = i == on ? 7 : 0;
         OptionsForm form = OptionsToForm();
         for (std::size_t i = 0; i < OptionToggles.size(); ++i)
             EXPECT_EQ(form.Toggles[i], i == on);
         ApplyOptionsForm(form);
-        EXPECT_EQ(*OptionToggles[on].Option, 1);
+        EXPECT_EQ(ProgramSettings().*OptionToggles[on].Option, 1);
         form.Toggles[on] = false;
         ApplyOptionsForm(form);
-        EXPECT_EQ(*OptionToggles[on].Option, 0);
+        EXPECT_EQ(ProgramSettings().*OptionToggles[on].Option, 0);
     }
     OptionsForm form = OptionsToForm();
     form.Telnet = "xterm -e telnet %A";
     form.Monitor = "";
     form.Browser = "browse \"%A\";other";
     ApplyOptionsForm(form);
-    EXPECT_EQ(TelnetCommand, "xterm -e telnet %A");
-    EXPECT_EQ(MonitorCommand, "");
-    EXPECT_EQ(BrowserCommand, "browse \"%A\";other");
+    EXPECT_EQ(ProgramSettings().TelnetCommand, "xterm -e telnet %A");
+    EXPECT_EQ(ProgramSettings().MonitorCommand, "");
+    EXPECT_EQ(ProgramSettings().BrowserCommand, "browse \"%A\";other");
     // Unchanged options that the dialog does not show stay as they were.
-    EXPECT_EQ(PrintCmd, "lpr");
-    EXPECT_EQ(WarnSimple, 1);
+    EXPECT_EQ(ProgramSettings().PrintCmd, "lpr");
+    EXPECT_EQ(ProgramSettings().WarnSimple, 1);
 }
 
 TEST(AboutText, LinesAndBuildDate)

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "tests/support/program_state.h"
 #include "tests/unit/firmware_script.h"
 
 namespace {
@@ -83,7 +84,9 @@ TEST(PopupMenu, ImageTogglesShowTheSlotsAndTheActiveImage)
     EXPECT_NE(PopupImageToggle(Lan(0, ""), 1).label, PopupImageToggle(Lan(0), 1).label);
 }
 
-TEST(PopupMenu, SwitchThatDidNotHappenShowsTheDeviceAgain)
+using PopupMenuViews = ProgramStateTest;
+
+TEST_F(PopupMenuViews, SwitchThatDidNotHappenShowsTheDeviceAgain)
 {
     firmwaretest::ViewSpy first, second;
     ViewList = {&first, &second};
@@ -99,7 +102,6 @@ TEST(PopupMenu, SwitchThatDidNotHappenShowsTheDeviceAgain)
     PopupSwitchFirmDone(d, 0);
     EXPECT_EQ(first.updates[d.get()], 1);
     EXPECT_EQ(first.removedUpdates, 0);
-    ViewList.clear();
 }
 
 }  // namespace

@@ -18,9 +18,9 @@
 #include "config/print.h"
 #include "tests/unit/run_command.h"
 #include "device/listfile.h"
-#include "device/options.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -193,7 +193,7 @@ public:
         dir_ = mkdtemp(pattern);
         for (const std::string& f : files)
             fs::copy_file(f, dir_ + "/" + fs::path(f).filename().string());
-        LibPath = dir_;
+        ProgramSettings().LibPath = dir_;
     }
     ~LibDir() { fs::remove_all(dir_); }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -278,7 +278,8 @@ TEST(PrintDocument, NoDescriptionWritesNothing)
     context.DeviceType = "NONE";
     context.FirmVersion = "1.0";
     EXPECT_EQ(PrintConfiguration(context),
-              "No description file for NONE, firmware version 1.0.\nLibrary folder searched: " + LibPath);
+              "No description file for NONE, firmware version 1.0.\nLibrary folder searched: " +
+                  ProgramSettings().LibPath);
     std::fclose(context.Out);
     EXPECT_EQ(fs::file_size(path), 0u);
     std::remove(path);

@@ -23,6 +23,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
@@ -31,8 +32,8 @@
 #include "tests/unit/test_devices.h"
 #include "ui/printjob.h"
 #include "util/format_check.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -89,29 +90,24 @@ public:
     void Bell() override { ++bells; }
 };
 
-class Printing : public testing::Test {
+class Printing : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
         std::signal(SIGPIPE, SIG_IGN);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         char tmpl[] = "/tmp/ortel-print-XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_directory(dir_ + "/lib");
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ + "/lib/router-full.DSC");
-        LibPath = dir_ + "/lib";
-        LanguageName = "English";
-        UserLevel = 0;
-        InitDeviceGroups();
+        ProgramSettings().LibPath = dir_ + "/lib";
         SetPrintUi(&dialog_);
         PrintClock = Feb2003;
         SetDescMessageSink([](const std::string&) {});
-        PrintToCmd = 1;
-        PrintCmd = "lpr";
     }
     void TearDown() override
     {
@@ -120,14 +116,15 @@ protected:
         SetDescMessageSink(nullptr);
         MarkedOperations = {};
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     // What ortel-probe prints for the fixture configuration.
     std::string ProbeDocument() const
     {
-        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + LibPath + " --sysinfo " + Data +
-                                  "/sysinfo/r4100-dial.txt --config " + Data + "/cfg/router-full.cfg --clock '" +
-                                  kClock + "'");
+        CommandRun run = RunShell(std::string(ORTEL_PROBE) + " print --libpath " + ProgramSettings().LibPath +
+                                  " --sysinfo " + Data + "/sysinfo/r4100-dial.txt --config " + Data +
+                                  "/cfg/router-full.cfg --clock '" + kClock + "'");
         EXPECT_EQ(run.status, 0);
         return run.out;
     }
@@ -176,7 +173,7 @@ TEST_F(Printing, DeviceJobToACommandAndToAFileEqualsTheProbesPrintout)
     const std::string viaCommand = dir_ + "/cmd.ps";
     PrintOK(true, "cat > '" + viaCommand + "'", std::nullopt);
     EXPECT_EQ(steps, 1);
-    EXPECT_EQ(PrintCmd, "cat > '" + viaCommand + "'");  // kept for the next time
+    EXPECT_EQ(ProgramSettings().PrintCmd, "cat > '" + viaCommand + "'");  // kept for the next time
     EXPECT_TRUE(dialog_.errors.empty()) << dialog_.errors.front();
     EXPECT_EQ(ReadFile(viaCommand), want);
     EXPECT_EQ(PsCheck(viaCommand), "");
@@ -185,7 +182,7 @@ TEST_F(Printing, DeviceJobToACommandAndToAFileEqualsTheProbesPrintout)
     const std::string file = dir_ + "/file.ps";
     PrintGotName(file);
     EXPECT_EQ(steps, 2);
-    EXPECT_EQ(PrintToCmd, 0);
+    EXPECT_EQ(ProgramSettings().PrintToCmd, 0);
     EXPECT_EQ(ReadFile(file), want);
 
     // A file job of the same configuration saved from the device.

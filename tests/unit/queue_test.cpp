@@ -6,29 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
+#include "util/settings.h"
 
 namespace {
 
-class Queue : public ::testing::Test {
+class Queue : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
-        ViewList.clear();
+        ProgramStateTest::SetUp();
         DeviceHooks = {};
         InstallMarkedQueue();
         MarkedOperations = {};
-        AckErase = 0;
+        ProgramSettings().AckErase = 0;
     }
     void TearDown() override
     {
         StartMarkedQueue(nullptr);
         MarkedOperations = {};
         DeviceHooks = {};
-        AckErase = 1;
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr Add(const std::string& name, bool marked)
@@ -180,7 +179,7 @@ TEST_F(Queue, BatchEntriesAndErase)
     EXPECT_EQ(configured, (std::vector<std::string>{"A", "C"}));
 
     // Erase, confirmed each time: the queue goes on from the confirmation.
-    AckErase = 1;
+    ProgramSettings().AckErase = 1;
     int asked = 0;
     DeviceHooks.ConfirmErase = [&](const InfoStruct&) { ++asked; };
     EraseMarked();

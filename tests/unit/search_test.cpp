@@ -7,11 +7,12 @@
 
 #include <map>
 
-#include "device/options.h"
 #include "device/sysinfo.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(SearchNames, KnownDevices)
 const char* kOk = "name: gw\r\nip-address: 192.0.2.11\r\nintranet-address: 10.0.0.1\r\n";
 const char* kUnconfigured = "name: new\r\nip-address: 0.0.0.0\r\nintranet-address: 0.0.0.0\r\n";
 
-class Found : public ::testing::Test {
+class Found : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -90,11 +91,9 @@ protected:
     }
     void SetUp() override
     {
-        InitDeviceGroups();
+        ProgramStateTest::SetUp();
         DeviceHooks = {};
         InstallSysinfo();
-        AutoStartAssist = 1;
-        DoReverse = 0;
         SysinfoRequester = [this](const DevicePtr& d, std::string& text, int) {
             std::string at = d->IsSerial() ? d->Port : d->IPAddress;
             requests.push_back(at);
@@ -112,9 +111,7 @@ protected:
         SysinfoRequester = nullptr;
         SearchHooks = {};
         DeviceHooks = {};
-        AutoStartAssist = 1;
-        DoReverse = 0;
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr Existing(const std::string& ip, bool marked)
@@ -177,7 +174,7 @@ TEST_F(Found, ADeviceThatDoesNotAnswerIsStillAdded)
 
 TEST_F(Found, ReverseNamesAndTheirCase)
 {
-    DoReverse = 1;
+    ProgramSettings().DoReverse = 1;
     Existing("GW1.lab", false);
     auto lookup = [](std::string_view a) -> std::optional<std::string> {
         if (a == "192.0.2.11")
@@ -225,7 +222,7 @@ TEST_F(Found, AnUnconfiguredDeviceIsOfferedTheSetup)
     EXPECT_EQ(wizards, std::vector<DevicePtr>{d});
 
     // With AUTOSTARTASSIST off: neither the line nor the wizard.
-    AutoStartAssist = 0;
+    ProgramSettings().AutoStartAssist = 0;
     wizards.clear();
     answers["192.0.2.14"] = kUnconfigured;
     testing::internal::CaptureStdout();
@@ -235,7 +232,7 @@ TEST_F(Found, AnUnconfiguredDeviceIsOfferedTheSetup)
     EXPECT_TRUE(wizards.empty());
 
     // Without a wizard the line still comes.
-    AutoStartAssist = 1;
+    ProgramSettings().AutoStartAssist = 1;
     SearchHooks.StartWizard = nullptr;
     answers["192.0.2.15"] = kUnconfigured;
     testing::internal::CaptureStdout();

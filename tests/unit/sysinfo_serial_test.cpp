@@ -9,6 +9,7 @@
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "tests/sim/console_sim.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -46,14 +47,13 @@ std::pair<int, std::string> RunProbe(const std::string& args)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-class SerialCheck : public ::testing::Test {
+class SerialCheck : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
+        ProgramStateTest::SetUp();
         SysinfoRequester = nullptr;
     }
-    void TearDown() override { InitDeviceGroups(); }
 };
 
 TEST_F(SerialCheck, AnsweringDeviceFillsTheRecord)

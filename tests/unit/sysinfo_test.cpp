@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 
 namespace {
@@ -275,11 +276,11 @@ public:
     int updates = 0;
 };
 
-class Check : public ::testing::Test {
+class Check : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        InitDeviceGroups();
+        ProgramStateTest::SetUp();
         ViewList = {&view};
         StatusLine = &status;
         DeviceHooks = {};
@@ -303,10 +304,8 @@ protected:
         DropDeferredChecks();
         SysinfoRequester = nullptr;
         AddWorkTimer = nullptr;
-        ViewList.clear();
-        StatusLine = nullptr;
         DeviceHooks = {};
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr Add(const std::string& name, bool marked = false)

@@ -16,9 +16,10 @@
 #include "config/dialog.h"
 #include "config/fields/fieldtypes.h"
 #include "config/fields/table.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
-#include "util/nls.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -42,10 +43,9 @@ std::vector<int> Map(const TabField& t)
     return std::vector<int>(t.IconMap, t.IconMap + t.IconMapCount);
 }
 
-class TableFieldTest : public ::testing::Test {
+class TableFieldTest : public ProgramStateTest {
 protected:
-    void SetUp() override { LanguageName = "English"; }
-    void TearDown() override { SetDescMessageSink(nullptr); }
+    void TearDown() override { SetDescMessageSink(nullptr); ProgramStateTest::TearDown(); }
 };
 
 TEST_F(TableFieldTest, StaticTableMenuNumbersAndPairs)

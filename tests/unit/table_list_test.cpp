@@ -14,10 +14,11 @@
 #include "config/fields/fieldtypes.h"
 #include "config/fields/table.h"
 #include "config/fields/tablelist.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/number_cases.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 // Lines in failure messages: "row: cell | cell".
 void PrintTo(const TabLine& line, std::ostream* out)
@@ -111,11 +112,11 @@ struct RecordingView : TabDialogsView {
     bool Saw(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
 };
 
-class TableListTest : public ::testing::Test {
+class TableListTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        LanguageName = "English";
+        ProgramStateTest::SetUp();
         static bool loaded = LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
         ASSERT_TRUE(loaded);
         b = dialogfixture::Build(kBody);
@@ -123,7 +124,7 @@ protected:
         for (ConfigField* f : {b.fields[0], b.fields[1], b.fields[3]})
             SetTabDialogsView(*f, &view);
     }
-    void TearDown() override { SetDescMessageSink(nullptr); }
+    void TearDown() override { SetDescMessageSink(nullptr); ProgramStateTest::TearDown(); }
 
     TabField& Routes() { return AsTabField(*b.fields[0]); }
     TabField& Ports() { return AsTabField(*b.fields[1]); }

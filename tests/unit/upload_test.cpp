@@ -12,21 +12,22 @@
 #include <vector>
 
 #include "device/firmware.h"
-#include "device/options.h"
 #include "device/queue.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "ui/upload.h"
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Log = std::vector<std::string>;
 
-class UploadTexts : public testing::Test {
+class UploadTexts : public ProgramStateTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes)); }
 };
@@ -92,11 +93,16 @@ class UploadFiles : public UploadTexts {
 protected:
     void SetUp() override
     {
+        UploadTexts::SetUp();
         dir_ = fs::path(testing::TempDir()) / ("upload_test." + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "sub");
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        fs::remove_all(dir_);
+        UploadTexts::TearDown();
+    }
     std::string At(const std::string& name) const { return (dir_ / name).string(); }
     fs::path dir_;
 };
@@ -198,8 +204,6 @@ protected:
         UploadFiles::SetUp();
         firmwaretest::StartFresh(views_, firmware_);
         SetUploadUi(&dialog_);
-        AckUpload = 0;
-        UpxPath = ".";
         // The image fits no device below: each upload stops at the type
         // question, which the test answers when it likes.
         testimage::Write(At("image.bin"), testimage::Make({.patterns = {"OTHER_1"}}));
@@ -209,10 +213,8 @@ protected:
         firmwaretest::ExpectSettled(views_);
         EXPECT_FALSE(UploadsUnderWay());
         EXPECT_FALSE(MarkedQueueBusy());
-        ViewList.clear();
         SetFirmwareUi(nullptr);
         SetUploadUi(nullptr);
-        AckUpload = 0;
         UploadFiles::TearDown();
     }
 
@@ -250,7 +252,7 @@ TEST_F(UploadBatches, MarkedDevicesOneAfterTheOtherEachOnce)
     EXPECT_EQ(dialog_.directory, ".");
     UploadOK(Choice("image.bin", true, "0x0A"));
     EXPECT_EQ(dialog_.log, (Log{"show", "hide"}));
-    EXPECT_EQ(UpxPath, dir_.string());
+    EXPECT_EQ(ProgramSettings().UpxPath, dir_.string());
     EXPECT_TRUE(UploadsUnderWay());
     EXPECT_TRUE(firmware_.log.empty()) << "the first step runs from the timer";
 
@@ -337,7 +339,7 @@ TEST_F(UploadBatches, ABadChoiceStartsNothing)
 TEST_F(UploadBatches, TheConfirmationComesFirst)
 {
     Marked("A");
-    AckUpload = 1;
+    ProgramSettings().AckUpload = 1;
     StartUploadDialog(nullptr);
     UploadOK(Choice("image.bin"));
     EXPECT_EQ(dialog_.log, (Log{"show", "hide", "ask"}));
@@ -345,7 +347,7 @@ TEST_F(UploadBatches, TheConfirmationComesFirst)
     UploadAckCancel();
     EXPECT_TRUE(timer_.due.empty());
     EXPECT_FALSE(UploadsUnderWay());
-    EXPECT_EQ(UpxPath, dir_.string());
+    EXPECT_EQ(ProgramSettings().UpxPath, dir_.string());
     UploadAckOK();  // no question open: nothing
     EXPECT_TRUE(timer_.due.empty());
 

@@ -5,8 +5,9 @@
 #include <cctype>
 #include <climits>
 
-#include "device/options.h"
+#include "tests/support/program_state.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -24,15 +25,8 @@ struct TestEntry : ViewEntry {
     int shown = 0;
 };
 
-class ViewModel : public ::testing::Test {
+class ViewModel : public ProgramStateTest {
 protected:
-    void SetUp() override
-    {
-        InitDeviceGroups();
-        ViewList.clear();
-        AutoAlign = 0;
-    }
-    void TearDown() override { InitDeviceGroups(); }
 
     // Adds devices d0 .. d(n-1) to the current group.
     void AddDevices(int n)
@@ -192,8 +186,8 @@ TEST_F(ViewModel, FindsEntriesByDeviceAlsoWhenPositionsDiffer)
 
 TEST_F(ViewModel, InsertsInSortedPlaceBetweenEntries)
 {
-    AutoAlign = 1;
-    LastSort = SortByName;
+    ProgramSettings().AutoAlign = 1;
+    ProgramSettings().LastSort = SortByName;
     for (const char* name : {"beta", "delta"})
         AddDevice(Device(name), false);
     ViewEntries view(1);

@@ -18,9 +18,10 @@
 #include "config/wizardrun.h"
 #include "device/options.h"
 #include "device/sysinfo.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/number_cases.h"
-#include "util/nls.h"
 #include "util/resources.h"
+#include "util/settings.h"
 
 namespace fs = std::filesystem;
 
@@ -95,22 +96,21 @@ private:
     std::vector<std::string>& log_;
 };
 
-class WizardRunTest : public testing::Test {
+class WizardRunTest : public ProgramStateTest {
 protected:
     static void SetUpTestSuite()
     {
-        initglobals();
         LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         char tmpl[] = "/tmp/ortel-wizrun-XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_symlink(Data + "/wizrun/lib/router.DSC", dir_ + "/router.DSC");
         std::ofstream(dir_ + "/steps.WIZ") << kStepsWizard;
         std::ofstream(dir_ + "/steps.WIZ", std::ios::app) << kNoPagesWizard;
-        LibPath = dir_;
-        LanguageName = "English";
+        ProgramSettings().LibPath = dir_;
         SetDescMessageSink([](const std::string&) {});
     }
     void TearDown() override
@@ -119,6 +119,7 @@ protected:
             DestroyWizard(*run);
         SetDescMessageSink(nullptr);
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr Device(const char* sysinfo = "r4100-dial.txt")

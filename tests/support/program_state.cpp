@@ -1,0 +1,21 @@
+#include "tests/support/program_state.h"
+
+#include "device/device.h"
+#include "device/options.h"
+#include "util/settings.h"
+
+void ResetProgramState()
+{
+    // The views go first, so that no view of an earlier test is told about
+    // the fresh root group.
+    ViewList.clear();
+    StatusLine = nullptr;
+    ResetSettings();
+    initglobals();
+}
+
+void ResetSettings()
+{
+    ProgramSettings() = Settings{};
+    SetOptionDefaults();
+}
