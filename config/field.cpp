@@ -35,6 +35,11 @@ void SetFieldViewFactory(FieldViewFactory factory)
     ViewFactory() = std::move(factory);
 }
 
+const FieldViewFactory& CurrentFieldViewFactory()
+{
+    return ViewFactory();
+}
+
 void SetDescMessageSink(DescMessageSink sink)
 {
     MessageSink() = std::move(sink);
@@ -76,6 +81,11 @@ void DescError(const char* format, ...)
 void SetShowHelpTextHook(ShowHelpTextHook hook)
 {
     HelpHook() = std::move(hook);
+}
+
+const ShowHelpTextHook& CurrentShowHelpTextHook()
+{
+    return HelpHook();
 }
 
 // ---- The field -----------------------------------------------------------------------

@@ -123,6 +123,7 @@ public:
 // library, model dialogs) fields have no widgets.
 using FieldViewFactory = std::function<std::unique_ptr<FieldView>(ConfigField& field)>;
 void SetFieldViewFactory(FieldViewFactory factory);
+const FieldViewFactory& CurrentFieldViewFactory();
 
 // ---- Messages of the readers ---------------------------------------------------------
 
@@ -300,6 +301,7 @@ void AlignFields(FieldList& list);
 bool KeyHelpHandler(const ConfigField& field, unsigned long keysym);
 using ShowHelpTextHook = std::function<void(const std::string& title, const std::string& text)>;
 void SetShowHelpTextHook(ShowHelpTextHook hook);
+const ShowHelpTextHook& CurrentShowHelpTextHook();
 
 // One CHANGE_ITEM triple: trigger, id#instance, new value.  True when all
 // three were read.

@@ -331,8 +331,3 @@ std::unique_ptr<FieldView> MakeFieldView(ConfigField& field)
         return MakeTableView(field);
     return MakeSelectionView(field);
 }
-
-void RegisterFieldViews()
-{
-    SetFieldViewFactory(MakeFieldView);
-}

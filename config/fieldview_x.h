@@ -37,6 +37,5 @@ void DestroyTracked(Widget& w);
 std::unique_ptr<FieldView> MakeSelectionView(ConfigField& field);
 
 // The view of a field of one of the types that have widgets (nullptr for
-// the others); RegisterFieldViews makes it the field view factory.
+// the others): the field view factory of the program.
 std::unique_ptr<FieldView> MakeFieldView(ConfigField& field);
-void RegisterFieldViews();

@@ -11,6 +11,7 @@
 #include "device/sysinfo.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
+#include "util/clock.h"
 #include "util/format_check.h"
 #include "util/replacefile.h"
 #include "util/resources.h"
@@ -34,7 +35,6 @@ struct ConfigRestore {
     ~ConfigRestore() { WipeBytes(Buffer.data(), Buffer.size()); }
 };
 
-std::function<std::time_t()> ConfigSaveClock = [] { return std::time(nullptr); };
 
 namespace {
 
@@ -328,7 +328,7 @@ std::string DeviceSaveText(const InfoStruct& device, const std::string& text, st
 
 std::string SaveConfigToFile(const InfoStruct& device, const std::string& text, const std::string& path)
 {
-    std::string bytes = DeviceSaveText(device, text, ConfigSaveClock ? ConfigSaveClock() : std::time(nullptr));
+    std::string bytes = DeviceSaveText(device, text, ProgramClock().Now());
     std::string failedPath;
     int error = ReplaceFile(path, bytes, failedPath);
     WipeBytes(bytes.data(), bytes.size());

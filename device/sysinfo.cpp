@@ -587,11 +587,6 @@ void RunDeferredChecks()
     ScheduleRetry();
 }
 
-void InstallSysinfo()
-{
-    DeviceHooks.CheckDevice = CheckDevice;
-}
-
 void DropDeferredChecks()
 {
     g_deferred.clear();

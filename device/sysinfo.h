@@ -133,8 +133,5 @@ void RunDeferredChecks();
 // Forgets the waiting checks without running them (tests).
 void DropDeferredChecks();
 
-// Tells the device list how to check a device.
-void InstallSysinfo();
-
 // Every view's UpdateEntry for a device that is still in the current group.
 void UpdateViewEntries(const DevicePtr& device);

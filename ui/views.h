@@ -35,6 +35,8 @@ struct ViewHookSet {
     std::function<void(const DevicePtr&)> ConfigureDevice;
     // Hangs the device popup menu on an entry's name label.
     std::function<std::unique_ptr<KordexPopup>(Widget label, const DevicePtr&)> AddKordexPopup;
+    // Opens the firmware upload dialog for one device (its popup menu).
+    std::function<void(const DevicePtr&)> UploadDevice;
 };
 
 extern ViewHookSet ViewHooks;

@@ -25,6 +25,7 @@
 #include "ui/grouptree_x.h"
 #include "ui/mainwin.h"
 #include "ui/views.h"
+#include "ui/wiring_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/system.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     harness::OpenApp();
     InitDeviceGroups();
     TreeView = 0;
-    InstallGroupTree();
+    WireGroupTree();
     CreateMainWindow(AppShell);
     AddView_Large(0);
     AddView_Small(1);

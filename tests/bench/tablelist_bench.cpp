@@ -28,6 +28,7 @@
 #include "config/tablelist_x.h"
 #include "device/options.h"
 #include "tests/probe/engine_setup.h"
+#include "ui/wiring_x.h"
 #include "util/nls.h"
 #include "util/table_x.h"
 #include "util/widgets.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
 {
     const auto [rows, rounds, maxRatio] = listbench::ParseOptions(argc, argv);
     harness::OpenAppWithMainForm();
-    InstallConfigDialogUi();
+    WireConfigDialogUi();
     UserLevel = 1;
     LanguageName = "English";
 

@@ -16,6 +16,7 @@
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/test_files.h"
+#include "ui/wiring_x.h"
 #include "util/normalfont.h"
 #include "util/nls.h"
 #include "util/widgets.h"
@@ -36,7 +37,7 @@ inline void InstallConfigUi()
     static bool installed = false;
     if (!installed) {
         SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-        InstallConfigDialogUi();
+        WireConfigDialogUi();
         installed = true;
     }
 }

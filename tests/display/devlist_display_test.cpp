@@ -4,6 +4,7 @@
 #include "device/device.h"
 #include "device/devlist_x.h"
 #include "device/options.h"
+#include "ui/wiring_x.h"
 #include "util/resources.h"
 
 #include <Xm/MessageB.h>
@@ -18,7 +19,7 @@ protected:
         InitDeviceGroups();
         DeviceHooks = {};
         DeviceHooks.NextMarkedDevice = [this] { ++next; };
-        InstallDeviceListBoxes();
+        WireDeviceListBoxes();
         AckErase = 1;
         for (const char* name : {"alpha", "beta"}) {
             DevicePtr d = CreateInfoStruct();

@@ -31,6 +31,7 @@
 #include "ui/mainwin.h"
 #include "ui/view_model.h"
 #include "ui/views.h"
+#include "ui/wiring_x.h"
 #include "util/dragids.h"
 #include "util/resources.h"
 #include "util/widgets.h"
@@ -85,7 +86,7 @@ void OpenMainWindow()
     TreeView = 1;
     MainWidth = 700;
     MainHeight = 500;
-    InstallGroupTree();
+    WireGroupTree();
     AddWorkTimer = [](unsigned long ms, WorkProc proc) {
         XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
     };

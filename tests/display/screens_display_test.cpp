@@ -39,6 +39,7 @@
 #include "ui/mainwin.h"
 #include "ui/newdev_x.h"
 #include "ui/views.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/widgets.h"
@@ -152,11 +153,11 @@ protected:
     {
         harness::OpenMainWindow(700, 400, [] {
             cfgfixture::InstallConfigUi();
-            InstallMarkedQueue();
-            InstallSysinfoBoxes();
-            InstallDeviceListBoxes();
-            InstallNewDeviceDialog();
-            InstallGroupTree();
+            WireMarkedQueue();
+            WireSysinfoBoxes();
+            WireDeviceListBoxes();
+            WireNewDeviceDialog();
+            WireGroupTree();
         });
         SetDescMessageSink([](const std::string&) {});
     }

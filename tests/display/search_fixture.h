@@ -16,6 +16,7 @@
 #include "ui/mainwin.h"
 #include "ui/search.h"
 #include "ui/search_x.h"
+#include "ui/wiring_x.h"
 #include "util/widgets.h"
 
 namespace searchtest {
@@ -40,9 +41,9 @@ inline void Prepare()
     if (!MainWindowForm()) {
         InitDeviceGroups();
         CreateMainWindow(AppShell);
-        InstallSysinfo();
-        InstallSysinfoBoxes();
-        InstallSearch();
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireSearch();
     }
     SearchLan = 1;
     SearchSerial = 0;

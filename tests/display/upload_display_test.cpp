@@ -16,6 +16,7 @@
 #include "device/options.h"
 #include "tests/unit/firmware_image.h"
 #include "ui/mainwin.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/widgets.h"
@@ -43,7 +44,7 @@ protected:
     {
         DisplayTest::SetUp();
         harness::OpenAppWithMainForm();
-        InstallUploadDialog();
+        WireUploadDialog();
         SetFirmwareUi(&firmware_);
         InitDeviceGroups();
         AckUpload = 0;

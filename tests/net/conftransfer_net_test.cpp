@@ -65,7 +65,7 @@ protected:
         ORTEL_REQUIRE_LAN();
         InitDeviceGroups();
         SetConfigTransferUi(&ui_);
-        ConfigSaveClock = Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         ResetTftpCallbacks();
     }
     void TearDown() override

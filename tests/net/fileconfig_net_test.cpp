@@ -61,7 +61,7 @@ protected:
         RdxPath = ".";
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
-        ConfigSaveClock = conftest::Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         ResetTftpCallbacks();
         const auto& host = testnet::TheLan()->devices[0];
         // The device sends LF line ends; the saved file has CR LF.

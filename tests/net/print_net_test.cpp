@@ -61,8 +61,7 @@ protected:
         LanguageName = "English";
         UserLevel = 0;
         SetPrintUi(&dialog_);
-        PrintClock = Feb2003;
-        ConfigSaveClock = Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
         ResetTftpCallbacks();
     }

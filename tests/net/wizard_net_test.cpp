@@ -20,6 +20,7 @@
 #include "device/worktimer.h"
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
+#include "ui/wiring.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         InitDeviceGroups();
-        InstallSysinfo();
-        InstallMarkedQueue();
+        WireDeviceChecks();
+        WireMarkedQueue();
         LibPath = wizardsim::Data + "/wizdev/lib";
         AddWorkTimer = nullptr;
     }

@@ -32,6 +32,7 @@
 #include "device/credstore.h"
 #include "device/listfile.h"
 #include "device/options.h"
+#include "util/clock.h"
 #include "util/nls.h"
 #include "util/resources.h"
 
@@ -381,7 +382,9 @@ int NewConfig(const EngineArgs& args)
         return refused;
     }
     ConfigDialogOK(*edit->Dialog);
-    ConfigSaveClock = [when] { return when; };
+    static FixedClock clock(0);
+    clock.Set(when);
+    SetProgramClock(&clock);
     if (int error = WriteNewConfig(*args.out, *edit)) {
         FreeNewConfEdit(*edit);
         return Refuse("cannot write " + *args.out + ": " + std::strerror(error));

@@ -148,7 +148,7 @@ protected:
         LanguageName = "English";
         UserLevel = 0;
         SetConfigTransferUi(&ui_);
-        ConfigSaveClock = Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
     }
     void TearDown() override

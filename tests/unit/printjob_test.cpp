@@ -107,7 +107,7 @@ protected:
         UserLevel = 0;
         InitDeviceGroups();
         SetPrintUi(&dialog_);
-        PrintClock = Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
         PrintToCmd = 1;
         PrintCmd = "lpr";

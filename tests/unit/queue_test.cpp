@@ -8,6 +8,7 @@
 
 #include "device/options.h"
 #include "tests/unit/fake_timer.h"
+#include "ui/wiring.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ protected:
         InitDeviceGroups();
         ViewList.clear();
         DeviceHooks = {};
-        InstallMarkedQueue();
+        WireMarkedQueue();
         MarkedOperations = {};
         AckErase = 0;
     }

@@ -10,6 +10,7 @@
 #include "device/options.h"
 #include "device/sysinfo.h"
 #include "tests/unit/test_devices.h"
+#include "ui/wiring.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
 
@@ -92,7 +93,7 @@ protected:
     {
         InitDeviceGroups();
         DeviceHooks = {};
-        InstallSysinfo();
+        WireDeviceChecks();
         AutoStartAssist = 1;
         DoReverse = 0;
         SysinfoRequester = [this](const DevicePtr& d, std::string& text, int) {

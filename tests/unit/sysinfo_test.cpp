@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/unit/fake_timer.h"
+#include "ui/wiring.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ protected:
         ViewList = {&view};
         StatusLine = &status;
         DeviceHooks = {};
-        InstallSysinfo();
+        WireDeviceChecks();
         AddWorkTimer = nullptr;
         SysinfoRequester = [this](const DevicePtr& d, std::string& text, int timeout) {
             requests.push_back(d->NameText() + "/" + std::to_string(timeout));
