@@ -100,8 +100,8 @@ int RunTftp(const std::function<void(int, int)>& progress, const std::function<i
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait);
 
-// How a check asks: the program installs its request with the wait and error
-// boxes.  Unset: FetchSysinfo without hook or box.
+// How a check asks: the program's wiring installs the request with the wait
+// and error boxes.  Unset: FetchSysinfo without hook or box.
 using SysinfoRequestProc = std::function<SysinfoResult(const DevicePtr& device, std::string& text, int timeout)>;
 extern SysinfoRequestProc SysinfoRequester;
 

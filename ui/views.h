@@ -28,8 +28,8 @@ public:
     virtual void UpdateFirmware() = 0;
 };
 
-// What the views call in modules that come later.  Each is set by its module
-// when that module starts; an unset one is skipped.
+// What the views call in modules that come later, all set by the program's
+// wiring (ui/wiring_x.h); an unset one is skipped.
 struct ViewHookSet {
     // Opens the configuration of a device (a double click on its entry).
     std::function<void(const DevicePtr&)> ConfigureDevice;
