@@ -1,7 +1,7 @@
 #include "config/configjob_x.h"
 
 #include "device/devlist_x.h"
-#include "device/pwddialog.h"
+#include "device/pwddialog_x.h"
 
 void ConfigJobBoxesX::ShowError(const std::string& text)
 {

@@ -16,9 +16,9 @@
 #include "config/simplefields.h"
 #include "config/slider.h"
 #include "config/table_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/pixmaps_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "config/placement_x.h"
 #include "config/radio.h"
 #include "config/sellist.h"
-#include "util/normalfont.h"
-#include "util/widgets.h"
+#include "util/normalfont_x.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "config/table_x.h"
 #include "config/tablelist_x.h"
 #include "util/pixmaps_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

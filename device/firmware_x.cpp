@@ -6,13 +6,13 @@
 
 #include <algorithm>
 
-#include "device/pwddialog.h"
+#include "device/pwddialog_x.h"
 #include "device/sysinfo_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

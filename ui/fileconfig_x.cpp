@@ -6,12 +6,12 @@
 #include "config/newconf.h"
 #include "config/newconf_x.h"
 #include "device/queue.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

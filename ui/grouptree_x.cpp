@@ -17,11 +17,11 @@
 
 #include "device/options.h"
 #include "ui/grouptree.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

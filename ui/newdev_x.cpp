@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/newdev.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

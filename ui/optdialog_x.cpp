@@ -14,12 +14,12 @@
 #include <array>
 #include <string>
 
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/optdialog.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

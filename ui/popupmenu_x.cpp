@@ -10,9 +10,9 @@
 #include "device/firmware.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/popupmenu.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 
 namespace {

@@ -24,7 +24,7 @@
 #include <memory>
 
 #include "device/device.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 
 // The popup menu for the device, hung on the label (ViewHooks.AddKordexPopup).
 // The record may go before or after the label.

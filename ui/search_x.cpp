@@ -14,14 +14,14 @@
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "device/tftp.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/search.h"
-#include "ui/startup.h"
+#include "ui/startup_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 
 #include <string>
 
-#include "device/pwddialog.h"
+#include "device/pwddialog_x.h"
 #include "device/sysinfo.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/settime.h"
 #include "util/clock.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

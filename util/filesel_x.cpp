@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "util/filesel.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 XxFileSel::XxFileSel() : model(std::make_unique<FileSelModel>()) {}
 XxFileSel::~XxFileSel() = default;

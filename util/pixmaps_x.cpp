@@ -2,7 +2,7 @@
 
 #include <X11/xpm.h>
 
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 Pixel BackgroundPixel = 0;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 XFontStruct* BoldFont = nullptr;
 XmFontList BoldFontList = nullptr;

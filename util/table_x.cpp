@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -27,11 +27,11 @@
 #include "util/helpsource.h"
 #include "util/helpview.h"
 #include "util/helpview_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

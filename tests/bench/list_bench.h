@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace listbench {
 

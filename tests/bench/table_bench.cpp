@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "util/table_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "ui/wiring_x.h"
 #include "util/nls.h"
 #include "util/table_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -25,14 +25,14 @@
 #include <vector>
 
 #include "device/device.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/popupmenu_x.h"
 #include "ui/view_model.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -39,9 +39,9 @@
 #include "tests/unit/run_command.h"
 #include "util/help.h"
 #include "util/helpview_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/nls.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

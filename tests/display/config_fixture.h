@@ -17,9 +17,9 @@
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/test_files.h"
 #include "ui/wiring_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/nls.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace cfgfixture {
 

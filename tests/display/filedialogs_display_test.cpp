@@ -26,13 +26,13 @@
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/run_command.h"
 #include "ui/fileconfig_x.h"
-#include "ui/printdialog_x.h"
+#include "ui/printjob_x.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/nls.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 
 #include "util/filesel.h"
 #include "util/filesel_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -28,13 +28,13 @@
 #include "device/options.h"
 #include "device/worktimer.h"
 #include "ui/grouptree_x.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/view_model.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 #include "ui/wiring_x.h"
 #include "util/dragids.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 
 #include "device/device.h"
 #include "device/options.h"
-#include "ui/mainwin.h"
-#include "ui/views.h"
+#include "ui/mainwin_x.h"
+#include "ui/views_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 #include "config/scrollpage_x.h"
 

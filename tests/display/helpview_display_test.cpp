@@ -21,7 +21,7 @@
 
 #include "util/help.h"
 #include "util/helpview_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
 #include "util/resources_x.h"

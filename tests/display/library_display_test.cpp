@@ -17,12 +17,12 @@
 #include "device/devlist_x.h"
 #include "device/options.h"
 #include "tests/unit/test_devices.h"
-#include "ui/startup.h"
+#include "ui/startup_x.h"
 #include "ui/wiring_x.h"
 #include "util/help.h"
 #include "util/helpview_x.h"
 #include "util/nls.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/resources.h"
 
 namespace {

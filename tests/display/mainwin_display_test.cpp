@@ -17,12 +17,12 @@
 
 #include "device/device.h"
 #include "device/options.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

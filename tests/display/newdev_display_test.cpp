@@ -18,14 +18,14 @@
 #include "device/queue.h"
 #include "device/sysinfo_x.h"
 #include "tests/unit/test_devices.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/newdev.h"
 #include "ui/newdev_x.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -24,12 +24,12 @@
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "ui/wiring_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/resources_x.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

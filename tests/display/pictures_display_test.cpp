@@ -13,7 +13,7 @@
 
 #include "tests/display/harness.h"
 #include "util/pixmaps_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

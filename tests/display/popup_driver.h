@@ -13,11 +13,11 @@
 
 #include "device/device.h"
 #include "device/options.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/popupmenu_x.h"
 #include "ui/view_model.h"
-#include "ui/views.h"
-#include "util/widgets.h"
+#include "ui/views_x.h"
+#include "util/widgets_x.h"
 
 namespace popupdriver {
 

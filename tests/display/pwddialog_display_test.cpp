@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "device/device.h"
-#include "device/pwddialog.h"
+#include "device/pwddialog_x.h"
 #include "tests/display/harness.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "tests/display/harness.h"
 #include "util/format_check.h"
 #include "util/resources_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -30,19 +30,19 @@
 #include "config/slider.h"
 #include "device/devlist_x.h"
 #include "device/options.h"
-#include "device/pwddialog.h"
+#include "device/pwddialog_x.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "tests/unit/test_devices.h"
 #include "ui/grouptree_x.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/newdev_x.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace fs = std::filesystem;
 

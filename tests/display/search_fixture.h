@@ -13,11 +13,11 @@
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/search.h"
 #include "ui/search_x.h"
 #include "ui/wiring_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace searchtest {
 

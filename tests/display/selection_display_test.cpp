@@ -33,10 +33,10 @@
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/run_command.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/help.h"
 #include "util/nls.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 
 #include "device/options.h"
-#include "ui/startup.h"
+#include "ui/startup_x.h"
 #include "util/help.h"
 #include "util/nls.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/resources.h"
 
 namespace {

@@ -27,9 +27,9 @@
 #include "config/tablelist_x.h"
 #include "device/options.h"
 #include "tests/probe/engine_setup.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/nls.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

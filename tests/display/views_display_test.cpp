@@ -16,14 +16,14 @@
 
 #include "device/device.h"
 #include "device/options.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/view_model.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/dragids.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

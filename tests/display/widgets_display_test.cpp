@@ -24,7 +24,7 @@
 #include "util/resources.h"
 #include "util/secret.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

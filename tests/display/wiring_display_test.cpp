@@ -8,10 +8,10 @@
 
 #include "device/device.h"
 #include "tests/display/harness.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/optdialog_x.h"
 #include "ui/wiring_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "tests/display/harness.h"
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/settime.h"
 #include "ui/settime_x.h"
 #include "ui/wiring_x.h"
@@ -29,7 +29,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -32,9 +32,9 @@
 #include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
 #include "ui/wiring_x.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

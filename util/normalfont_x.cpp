@@ -1,4 +1,4 @@
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 
 #include <X11/Xft/Xft.h>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/view_model.h"
-#include "ui/views.h"
+#include "ui/views_x.h"
 
 // The pane "ScrWindow" of the main window; stops the program when the main
 // window is not built yet.

@@ -1,11 +1,11 @@
-#include "ui/bubblehelp.h"
+#include "ui/bubblehelp_x.h"
 
 #include <Xm/Label.h>
 #include <X11/Shell.h>
 
 #include <algorithm>
 
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>
 
-#include "ui/view_common.h"
+#include "ui/view_common_x.h"
 #include "util/pixmaps.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

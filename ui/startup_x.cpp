@@ -1,4 +1,4 @@
-#include "ui/startup.h"
+#include "ui/startup_x.h"
 
 #include <Xm/MessageB.h>
 #include <Xm/ToggleB.h>
@@ -11,13 +11,13 @@
 
 #include "device/listfile.h"
 #include "device/options.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/help.h"
 #include "util/nls.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 StartupHookTable StartupHooks;
 

@@ -19,7 +19,7 @@
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

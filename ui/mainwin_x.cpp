@@ -1,4 +1,4 @@
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 
 #include <Xm/Container.h>
 #include <Xm/Form.h>
@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "device/options.h"
-#include "ui/bubblehelp.h"
+#include "ui/bubblehelp_x.h"
 #include "ui/sensitivity.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 std::string CurrViewName;
 MainWindowHooks MainHooks;

@@ -1,4 +1,4 @@
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 #include <X11/Xatom.h>
 #include <Xm/CascadeB.h>

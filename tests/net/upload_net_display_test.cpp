@@ -18,11 +18,11 @@
 #include "tests/net/net_fixture.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

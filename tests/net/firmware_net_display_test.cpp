@@ -19,13 +19,13 @@
 #include "tests/net/net_fixture.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
-#include "ui/mainwin.h"
+#include "ui/mainwin_x.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "device/pwddialog.h"
+#include "device/pwddialog_x.h"
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -15,7 +15,7 @@
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/secret.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 // ---- The password prompt -----------------------------------------------------
 

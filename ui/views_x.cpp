@@ -1,4 +1,4 @@
-#include "ui/views.h"
+#include "ui/views_x.h"
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -10,11 +10,11 @@
 #include <cstring>
 #include <vector>
 
-#include "ui/mainwin.h"
-#include "ui/view_common.h"
+#include "ui/mainwin_x.h"
+#include "ui/view_common_x.h"
 #include "util/pixmaps_x.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 ViewHookSet ViewHooks;
 

@@ -15,15 +15,15 @@
 
 #include "device/listfile.h"
 #include "device/options.h"
-#include "ui/mainwin.h"
-#include "ui/startup.h"
-#include "ui/views.h"
+#include "ui/mainwin_x.h"
+#include "ui/startup_x.h"
+#include "ui/views_x.h"
 #include "ui/wiring_x.h"
 #include "util/nls.h"
-#include "util/normalfont.h"
+#include "util/normalfont_x.h"
 #include "util/resources_x.h"
 #include "util/system.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 int main(int argc, char** argv)
 {

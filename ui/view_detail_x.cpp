@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/mainwin.h"
-#include "ui/view_common.h"
+#include "ui/mainwin_x.h"
+#include "ui/view_common_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 

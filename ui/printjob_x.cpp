@@ -1,4 +1,4 @@
-#include "ui/printdialog_x.h"
+#include "ui/printjob_x.h"
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -11,7 +11,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/widgets.h"
+#include "util/widgets_x.h"
 
 namespace {
 
