@@ -6,6 +6,7 @@
 
 #include "config/catalog.h"
 #include "device/conftransfer.h"
+#include "util/clock.h"
 #include "util/format_check.h"
 #include "util/linesource.h"
 #include "util/replacefile.h"
@@ -86,7 +87,7 @@ void SaveEditedConfig(ConfigDialog& dialog, ConfFileEdit& job)
 {
     static const SNMPNode empty;
     std::string text = EditedConfigText(job.Info, dialog.SNMPTree ? *dialog.SNMPTree : empty,
-                                        ConfigSaveClock ? ConfigSaveClock() : std::time(nullptr));
+                                        ProgramClock().Now());
     std::string failedPath;
     int error = ReplaceFile(job.Path, text, failedPath);
     WipeBytes(text.data(), text.size());

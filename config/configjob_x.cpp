@@ -27,9 +27,3 @@ void ConfigJobBoxesX::ConfirmPassword(const std::string& newPassword, std::funct
 {
     Start_PWDAck_Dialog(newPassword, std::move(answer));
 }
-
-void InstallConfigJobBoxes(ConfigJobBoxesX* boxes)
-{
-    static ConfigJobBoxesX own;
-    SetConfigJobUi(boxes ? boxes : &own);
-}

@@ -11,6 +11,3 @@ public:
     void HideProgress() override;
     void ConfirmPassword(const std::string& newPassword, std::function<void(bool ok)> answer) override;
 };
-
-// Installs the program's boxes (or a test's, not owned).
-void InstallConfigJobBoxes(ConfigJobBoxesX* boxes = nullptr);

@@ -149,6 +149,11 @@ void SetDialogRealizer(DialogRealizer realizer)
     Realizer() = std::move(realizer);
 }
 
+const DialogRealizer& CurrentDialogRealizer()
+{
+    return Realizer();
+}
+
 // ---- Records ------------------------------------------------------------------------
 
 ConfigClass& FindConfigClass(ConfigDialog& dialog, const std::string& name)

@@ -173,6 +173,7 @@ void Destroy_Config_Dialog(std::unique_ptr<ConfigDialog> dialog);
 // The user interface makes a shown dialog's widgets.
 using DialogRealizer = std::function<void(ConfigDialog& dialog)>;
 void SetDialogRealizer(DialogRealizer realizer);
+const DialogRealizer& CurrentDialogRealizer();
 
 // ---- Lookup -----------------------------------------------------------------------------
 

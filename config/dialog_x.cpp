@@ -349,11 +349,6 @@ private:
     std::map<ConfigSection*, SectionWidgets> sections_;
 };
 
-void Realize(ConfigDialog& dialog)
-{
-    dialog.View = std::make_unique<XDialogView>(dialog);
-}
-
 // ---- The progress box of long descriptions ----------------------------------------
 
 Widget progressBox = nullptr;
@@ -391,11 +386,14 @@ void HideProgress()
 
 }  // namespace
 
-void InstallConfigDialogUi()
+void RealizeConfigDialog(ConfigDialog& dialog)
 {
-    RegisterFieldViews();
-    SetDialogRealizer(Realize);
-    SetDescProgressHooks({GetMilliseconds, ShowProgress, HideProgress});
+    dialog.View = std::make_unique<XDialogView>(dialog);
+}
+
+DescProgressHooks DescProgressBox()
+{
+    return {GetMilliseconds, ShowProgress, HideProgress};
 }
 
 Widget ConfigDialogForm(const ConfigDialog& dialog)

@@ -13,9 +13,11 @@
 
 #include "config/dialog.h"
 
-// Sets the realizer of shown dialogs, the field views, the progress box of
-// long descriptions and the help key's viewer (when one is given).
-void InstallConfigDialogUi();
+// Realizes a dialog to be shown: gives it its widgets.
+void RealizeConfigDialog(ConfigDialog& dialog);
+// The progress box of long descriptions (the clock is the program's
+// milliseconds).
+DescProgressHooks DescProgressBox();
 
 // The widgets of a shown dialog (tests): its form, or nullptr.
 Widget ConfigDialogForm(const ConfigDialog& dialog);

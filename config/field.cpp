@@ -17,6 +17,11 @@ void SetFieldViewFactory(FieldViewFactory factory)
     ViewFactory() = std::move(factory);
 }
 
+const FieldViewFactory& CurrentFieldViewFactory()
+{
+    return ViewFactory();
+}
+
 // ---- The field -----------------------------------------------------------------------
 
 ConfigField::~ConfigField() = default;

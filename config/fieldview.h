@@ -29,3 +29,4 @@ public:
 // library, model dialogs) fields have no widgets.
 using FieldViewFactory = std::function<std::unique_ptr<FieldView>(ConfigField& field)>;
 void SetFieldViewFactory(FieldViewFactory factory);
+const FieldViewFactory& CurrentFieldViewFactory();

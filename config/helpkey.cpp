@@ -20,6 +20,11 @@ void SetShowHelpTextHook(ShowHelpTextHook hook)
     HelpHook() = std::move(hook);
 }
 
+const ShowHelpTextHook& CurrentShowHelpTextHook()
+{
+    return HelpHook();
+}
+
 bool KeyHelpHandler(const ConfigField& field, unsigned long keysym)
 {
     constexpr unsigned long kHelp = 0xff6a, kF1 = 0xffbe, kKpF1 = 0xff91;

@@ -11,3 +11,4 @@ class ConfigField;
 bool KeyHelpHandler(const ConfigField& field, unsigned long keysym);
 using ShowHelpTextHook = std::function<void(const std::string& title, const std::string& text)>;
 void SetShowHelpTextHook(ShowHelpTextHook hook);
+const ShowHelpTextHook& CurrentShowHelpTextHook();

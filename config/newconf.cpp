@@ -5,6 +5,7 @@
 
 #include "device/conftransfer.h"
 #include "device/headers.h"
+#include "util/clock.h"
 #include "util/format_check.h"
 #include "util/replacefile.h"
 #include "util/resources.h"
@@ -106,7 +107,7 @@ int WriteNewConfig(const std::string& path, NewConfEdit& edit)
 {
     if (!IsOpen(&edit) || !edit.Edited)
         return 0;
-    std::string text = NewConfigText(edit, ConfigSaveClock ? ConfigSaveClock() : std::time(nullptr));
+    std::string text = NewConfigText(edit, ProgramClock().Now());
     std::string failedPath;
     int error = ReplaceFile(path, text, failedPath);
     WipeBytes(text.data(), text.size());

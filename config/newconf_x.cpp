@@ -91,7 +91,9 @@ void CreateNewConfDialog()
     SetCloseHandler(D.shell, NewConfCancelProc, nullptr);
 }
 
-void ShowList(const DSCCatalog& catalog)
+}  // namespace
+
+void ShowNewConfList(const DSCCatalog& catalog)
 {
     if (!D.form)
         CreateNewConfDialog();
@@ -108,7 +110,7 @@ void ShowList(const DSCCatalog& catalog)
         XmStringFree(s);
 }
 
-void ShowError(const std::string& text)
+void ShowNewConfError(const std::string& text)
 {
     ShowMessage(D.errorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnoreNewConfMessage, nullptr,
                 nullptr);
@@ -116,15 +118,7 @@ void ShowError(const std::string& text)
     ForceDialog(D.errorBox);
 }
 
-}  // namespace
-
 Widget NewConfDialogForm()
 {
     return D.form;
-}
-
-void InstallNewConfDialog()
-{
-    NewConfUi.ShowList = ShowList;
-    NewConfUi.ShowError = ShowError;
 }

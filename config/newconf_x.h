@@ -7,6 +7,7 @@
 #include "config/newconf.h"
 
 Widget NewConfDialogForm();
-// Connects the list and the error box of new configurations; the file
-// dialog is connected by the user interface (NewConfUi.ChooseFile).
-void InstallNewConfDialog();
+// Fills the list with the catalogue's descriptions and shows it.
+void ShowNewConfList(const DSCCatalog& catalog);
+// The error box of new configurations.
+void ShowNewConfError(const std::string& text);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "device/snmp.h"
+#include "util/clock.h"
 
 struct ConfigDialog;
 
@@ -30,7 +31,7 @@ public:
     int FeatureWord = 0;
     int HwMask = 0;
     bool HexIds = false;       // the id form Config was read in
-    std::function<std::time_t()> Clock = [] { return std::time(nullptr); };
+    std::function<std::time_t()> Clock = [] { return ProgramClock().Now(); };
 
     std::string FontFamily = "Helvetica";
     int PageHeight = 790;

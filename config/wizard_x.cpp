@@ -321,12 +321,6 @@ WizardParseHooks WizardBoxesX::ParseHooks()
     return hooks;
 }
 
-void InstallWizardDialog(WizardBoxesX* boxes)
-{
-    static WizardBoxesX own;
-    SetWizardJobUi(boxes ? boxes : &own);
-}
-
 Widget WizardForm(const WizardRun& run)
 {
     auto* view = dynamic_cast<WizardViewX*>(run.View.get());

@@ -18,9 +18,6 @@ public:
     WizardParseHooks ParseHooks() override;
 };
 
-// Installs the program's boxes and dialog (or a test's, not owned).
-void InstallWizardDialog(WizardBoxesX* boxes = nullptr);
-
 // The form of a run's dialog, nullptr when it has none on the screen.
 Widget WizardForm(const WizardRun& run);
 // The boxes, nullptr before their first use: no wizard applies, the body's

@@ -8,6 +8,7 @@
 #include "device/sysinfo.h"
 #include "device/transfer.h"
 #include "device/worktimer.h"
+#include "util/clock.h"
 #include "util/format_check.h"
 #include "util/replacefile.h"
 #include "util/resources.h"
@@ -31,7 +32,6 @@ struct ConfigRestore {
     ~ConfigRestore() { WipeBytes(Buffer.data(), Buffer.size()); }
 };
 
-std::function<std::time_t()> ConfigSaveClock = [] { return std::time(nullptr); };
 
 namespace {
 
@@ -299,7 +299,7 @@ std::string DeviceSaveText(const InfoStruct& device, const std::string& text, st
 
 std::string SaveConfigToFile(const InfoStruct& device, const std::string& text, const std::string& path)
 {
-    std::string bytes = DeviceSaveText(device, text, ConfigSaveClock ? ConfigSaveClock() : std::time(nullptr));
+    std::string bytes = DeviceSaveText(device, text, ProgramClock().Now());
     std::string failedPath;
     int error = ReplaceFile(path, bytes, failedPath);
     WipeBytes(bytes.data(), bytes.size());

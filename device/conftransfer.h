@@ -79,10 +79,6 @@ ConfigTransferUi& ConfigTransferBoxes();
 // Installs ui (not owned; nullptr: the base class again).
 void SetConfigTransferUi(ConfigTransferUi* ui);
 
-// The clock of the saved files' dates (seconds since the epoch); tests set
-// their own.
-extern std::function<std::time_t()> ConfigSaveClock;
-
 // ---- Reading ------------------------------------------------------------------------
 
 struct ConfigRead;

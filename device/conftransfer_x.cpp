@@ -79,7 +79,6 @@ void WaitClosed(Widget, XtPointer, XtPointer)
     AbortTransfer();
 }
 
-ConfigTransferBoxesX* g_installed = nullptr;
 
 }  // namespace
 
@@ -160,16 +159,4 @@ void ConfigTransferBoxesX::AskTypeMismatch(const InfoStruct& device, ConfigDoneP
     mismatch_.question = true;
     Enqueue(mismatch_, FormatText(AppRes.confdevmismatchmsg, device.FullDeviceName.c_str()), std::move(ok),
             std::move(cancel));
-}
-
-ConfigTransferBoxesX* InstalledConfigTransferBoxes()
-{
-    return g_installed;
-}
-
-void InstallConfigTransferBoxes(ConfigTransferBoxesX* boxes)
-{
-    static ConfigTransferBoxesX own;
-    g_installed = boxes ? boxes : &own;
-    SetConfigTransferUi(g_installed);
 }

@@ -60,8 +60,3 @@ private:
     Widget progress_ = nullptr;
     QueuedBox readError_, transferError_, editError_, mismatch_;
 };
-
-// The boxes the program installed (nullptr before InstallConfigTransferBoxes).
-ConfigTransferBoxesX* InstalledConfigTransferBoxes();
-// Installs the program's boxes (or boxes given by a test, not owned).
-void InstallConfigTransferBoxes(ConfigTransferBoxesX* boxes = nullptr);

@@ -220,8 +220,8 @@ extern StatusLineSink* StatusLine;
 
 // ---- Operations that live elsewhere ---------------------------------------------
 
-// Procedures of other modules that the device list calls.  Each is set by its
-// module when that module starts; an unset one is skipped.
+// Procedures of other modules that the device list calls, all set by the
+// program's wiring (ui/wiring.h); an unset one is skipped.
 struct DeviceListHooks {
     // Asks a device for its system information; returns when it answered or
     // timed out.

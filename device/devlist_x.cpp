@@ -24,21 +24,14 @@ void EraseCancelProc(Widget, XtPointer, XtPointer)
     EraseAckCancel();
 }
 
-// Asks whether the device is to be erased; the answer comes from the event
-// loop.
+}  // namespace
+
 void ShowEraseConfirmation(const InfoStruct& device)
 {
     std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
     ShowMessage(EraseBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc,
                 EraseCancelProc, nullptr);
     XtManageChild(EraseBox);
-}
-
-}  // namespace
-
-void InstallDeviceListBoxes()
-{
-    DeviceHooks.ConfirmErase = ShowEraseConfirmation;
 }
 
 void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}

@@ -5,8 +5,11 @@
 
 #include <string>
 
-// Connects the erase confirmation to the device list.
-void InstallDeviceListBoxes();
+#include "device/device.h"
+
+// Asks whether the device is to be erased; the answer comes from the event
+// loop (OK: EraseAckOK, Cancel: EraseAckCancel).
+void ShowEraseConfirmation(const InfoStruct& device);
 
 // The device list's error box (its OK does nothing; IgnoreDevlistMessage).
 void ShowDevlistError(const std::string& text);

@@ -86,12 +86,6 @@ std::string Where(const InfoStruct& device)
     return device.IsSerial() ? device.Port : device.IPAddress;
 }
 
-FirmwareMessageBoxes& OwnBoxes()
-{
-    static FirmwareMessageBoxes boxes;
-    return boxes;
-}
-
 }  // namespace
 
 void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
@@ -229,11 +223,4 @@ SysinfoResult FirmwareMessageBoxes::RequestAfterRestart(const DevicePtr& device,
     PutUp(rebootError_, ePixmap_Error, FormatText(AppRes.errrebootmsg, where.c_str()), AppRes.rebootfailtitle,
           IgnoreFirmwareMessage, nullptr);
     return RequestSysinfoResult(device, text, timeout, rebootWait_, rebootError_);
-}
-
-// ---- Installation --------------------------------------------------------------------------
-
-void InstallFirmwareBoxes(FirmwareMessageBoxes* boxes)
-{
-    SetFirmwareUi(boxes ? boxes : &OwnBoxes());
 }

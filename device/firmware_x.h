@@ -65,8 +65,3 @@ private:
 
 // The OK of the boxes that only inform: nothing to do, the box closes.
 void IgnoreFirmwareMessage(Widget w, XtPointer client, XtPointer call);
-
-// Puts up the program's boxes for the firmware operations (boxes, when
-// given, is used instead of a box set of this module's own and must live as
-// long as the program).
-void InstallFirmwareBoxes(FirmwareMessageBoxes* boxes = nullptr);

@@ -180,7 +180,7 @@ void PrintMarked()
     RunBatch(MarkedOperations.PrintDevice);
 }
 
-void InstallMarkedQueue()
+void NextAfterErase()
 {
-    DeviceHooks.NextMarkedDevice = [] { NextMarkedDevice(std::exchange(g_eraseToken, QueueToken())); };
+    NextMarkedDevice(std::exchange(g_eraseToken, QueueToken()));
 }

@@ -88,5 +88,6 @@ void AssistMarked();
 void ConfigureMarked();
 void PrintMarked();
 
-// Connects the device list's erase to the queue.
-void InstallMarkedQueue();
+// The device list's erase has ended (confirmed or cancelled): the batch
+// erase goes on with its next device (DeviceHooks.NextMarkedDevice).
+void NextAfterErase();

@@ -535,11 +535,6 @@ void RunDeferredChecks()
     ScheduleRetry();
 }
 
-void InstallSysinfo()
-{
-    DeviceHooks.CheckDevice = CheckDevice;
-}
-
 void DropDeferredChecks()
 {
     g_deferred.clear();

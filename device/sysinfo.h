@@ -76,8 +76,8 @@ enum class SysinfoResult {
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait);
 
-// How a check asks: the program installs its request with the wait and error
-// boxes.  Unset: FetchSysinfo without hook or box.
+// How a check asks: the program's wiring installs the request with the wait
+// and error boxes.  Unset: FetchSysinfo without hook or box.
 using SysinfoRequestProc = std::function<SysinfoResult(const DevicePtr& device, std::string& text, int timeout)>;
 extern SysinfoRequestProc SysinfoRequester;
 
@@ -108,9 +108,6 @@ int DeferredCheckCount();
 void RunDeferredChecks();
 // Forgets the waiting checks without running them (tests).
 void DropDeferredChecks();
-
-// Tells the device list how to check a device.
-void InstallSysinfo();
 
 // Every view's UpdateEntry for a device that is still in the current group.
 void UpdateViewEntries(const DevicePtr& device);

@@ -147,15 +147,13 @@ Widget SysinfoErrorBox()
     return ErrorBox;
 }
 
-void InstallSysinfoBoxes()
+void AddToolkitTimer(unsigned long ms, WorkProc proc)
 {
-    SysinfoRequester = [](const DevicePtr& device, std::string& text, int timeout) {
-        return RequestSysinfoResult(device, text, timeout);
-    };
-    AddWorkTimer = [](unsigned long ms, WorkProc proc) {
-        XtAppAddTimeOut(AppContext, ms, RunWorkProc, new WorkProc(std::move(proc)));
-    };
-    // Programs started for a device must not inherit the display connection.
+    XtAppAddTimeOut(AppContext, ms, RunWorkProc, new WorkProc(std::move(proc)));
+}
+
+void CloseDisplayOnExec()
+{
     if (AppShell) {
         int fd = ConnectionNumber(XtDisplay(AppShell));
         fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);

@@ -6,6 +6,7 @@
 
 #include "device/device.h"
 #include "device/sysinfo.h"
+#include "device/worktimer.h"
 
 // Asks the device for its system information into buffer (at most 2047
 // bytes).  While a LAN device does not answer, waitBox is shown from the
@@ -38,6 +39,8 @@ void IgnoreConfigMessage(Widget w, XtPointer client, XtPointer call);
 Widget SysinfoWaitBox();
 Widget SysinfoErrorBox();
 
-// Installs the checks' request with the boxes, the toolkit's timer for the
-// work queue and the retries, and makes the X connection close on exec.
-void InstallSysinfoBoxes();
+// The toolkit's timer for the work queue and the retries (AddWorkTimer).
+void AddToolkitTimer(unsigned long ms, WorkProc proc);
+// Programs started for a device must not inherit the display connection:
+// it closes on exec.
+void CloseDisplayOnExec();

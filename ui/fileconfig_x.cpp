@@ -144,20 +144,3 @@ Widget IncompConfBox()
 {
     return D.question;
 }
-
-void InstallFileConfigDialog()
-{
-    static FileConfigDialogX dialog;
-    SetFileConfigUi(&dialog);
-    InstallNewConfDialog();
-    NewConfUi.ChooseFile = [](NewConfEdit& edit) { Start_SaveNewConfig_Dialog(edit); };
-    MarkedOperations.SaveConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
-        SaveConfigStep(device, [token] { NextMarkedDevice(token); });
-    };
-    MarkedOperations.RestoreConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
-        RestoreConfigStep(device, [token] { NextMarkedDevice(token); });
-    };
-    MainHooks.NewConfig = Start_NewConf_Dialog;
-    MainHooks.EditConfigFile = StartEditConfigFile;
-    MainHooks.PrintConfigFile = StartPrintConfigFile;
-}

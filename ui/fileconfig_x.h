@@ -20,7 +20,3 @@ void CreateFileConfigDialog();
 Widget FileConfigDialogForm();
 XxFileSel* FileConfigFileSel();
 Widget IncompConfBox();
-
-// Connects the dialog: the queue's save and load steps, the new
-// configurations' file dialog, the main window's entries.
-void InstallFileConfigDialog();

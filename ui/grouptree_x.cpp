@@ -281,6 +281,13 @@ void MakeRenameDialog()
     SetCloseHandler(shell, RenameCancel, nullptr);
 }
 
+Atom ClientDataAtom(Widget w)
+{
+    return XInternAtom(XtDisplay(w), "CLIENTDATA", False);
+}
+
+}  // namespace
+
 // ---- Hooks of the device list ------------------------------------------------------
 
 void DestroyGroupEntry(DeviceGroup& group)
@@ -297,21 +304,6 @@ bool GroupEntryExpanded(const DeviceGroup& group)
     if (group.Gadget)
         XtVaGetValues(group.Gadget, XmNoutlineState, &state, nullptr);
     return state == XmEXPANDED;
-}
-
-Atom ClientDataAtom(Widget w)
-{
-    return XInternAtom(XtDisplay(w), "CLIENTDATA", False);
-}
-
-}  // namespace
-
-void InstallGroupTree()
-{
-    DeviceHooks.BuildGroupTree = BuildGroupTree;
-    DeviceHooks.SelectGroup = SelectGroup;
-    DeviceHooks.DestroyGroupEntry = DestroyGroupEntry;
-    DeviceHooks.GroupEntryExpanded = GroupEntryExpanded;
 }
 
 void BuildGroupTree(DeviceGroup& group)

@@ -8,10 +8,6 @@
 
 #include "device/device.h"
 
-// Sets the group tree procedures of DeviceHooks (build, select, destroy an
-// entry, whether an entry is expanded).
-void InstallGroupTree();
-
 // Makes the entries of the group and of every group below it that has none
 // yet, expanded; the first call also makes the tree's callbacks and menus.
 // A new entry below another expands that one.
@@ -21,6 +17,10 @@ void BuildGroupTree(DeviceGroup& group);
 void DestroyGroupTree(DeviceGroup& group);
 // Selects the group's entry alone and makes the group current.
 void SelectGroup(DeviceGroup& group);
+// Destroys the group's own entry, if it has one.
+void DestroyGroupEntry(DeviceGroup& group);
+// Whether the group's entry is expanded (false without an entry).
+bool GroupEntryExpanded(const DeviceGroup& group);
 // Opens the rename dialog for the group.
 void RenameGroup(DeviceGroup& group);
 

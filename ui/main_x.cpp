@@ -13,40 +13,12 @@
 #include <new>
 #include <string>
 
-#include "config/configjob.h"
-#include "config/configjob_x.h"
-#include "config/dialog_x.h"
-#include "config/field.h"
-#include "config/helpkey.h"
-#include "config/wizard_x.h"
-#include "config/wizardjob.h"
-
-#include "device/conftransfer_x.h"
-#include "device/device.h"
-#include "device/devlist_x.h"
-#include "device/extcmd.h"
-#include "device/firmware.h"
-#include "device/firmware_x.h"
 #include "device/listfile.h"
 #include "device/options.h"
-#include "device/queue.h"
-#include "device/sysinfo.h"
-#include "device/sysinfo_x.h"
-#include "ui/fileconfig_x.h"
-#include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
-#include "ui/upload.h"
-#include "ui/printjob_x.h"
-#include "ui/newdev_x.h"
-#include "ui/optdialog_x.h"
-#include "ui/popupmenu_x.h"
-#include "ui/search.h"
-#include "ui/search_x.h"
-#include "ui/settime_x.h"
 #include "ui/startup_x.h"
-#include "ui/upload_x.h"
 #include "ui/views_x.h"
-#include "util/helpview_x.h"
+#include "ui/wiring_x.h"
 #include "util/nls.h"
 #include "util/normalfont_x.h"
 #include "util/resources_x.h"
@@ -68,62 +40,7 @@ int main(int argc, char** argv)
                                    applicationShellWidgetClass, nullptr);
     LoadResources();
     CheckResourcesLoaded(ProgName);
-    InstallDeviceListBoxes();
-    InstallSysinfo();
-    InstallMarkedQueue();
-    InstallSysinfoBoxes();
-    InstallFirmwareBoxes();
-    InstallConfigTransferBoxes();
-    InstallConfigJobBoxes();
-    InstallPrintDialog();
-    InstallFileConfigDialog();
-    InstallSearch();
-    InstallConfigDialogUi();
-    InstallNewDeviceDialog();
-    InstallOptionsDialog();
-    InstallSetTimeDialog();
-    InstallUploadDialog();
-    InstallGroupTree();
-    InstallWizardDialog();
-    MainHooks.Quit = DoQuit;
-    // The entries whose operations exist; the batch entries go through the
-    // marked-device queue, which does nothing for an operation that its
-    // module has not set yet.
-    MainHooks.CheckMarked = CheckMarked;
-    MainHooks.CheckAll = CheckAll;
-    MainHooks.EraseMarked = EraseMarked;
-    MainHooks.TelnetMarked = TelnetMarked;
-    MainHooks.BrowseMarked = BrowseMarked;
-    MainHooks.Monitor = [](const DevicePtr& device) { StartMonitor(device); };
-    MainHooks.ConfigureMarked = ConfigureMarked;
-    MainHooks.PropertiesOfMarked = PropertiesOfMarked;
-    MainHooks.PrintMarked = PrintMarked;
-    MainHooks.SaveConfigOfMarked = SaveConfigOfMarked;
-    MainHooks.RestoreConfigOfMarked = RestoreConfigOfMarked;
-    MainHooks.AssistMarked = AssistMarked;
-    // Configuring and printing, as batch steps and for one device (the
-    // double click): a step ends once its dialog is up.
-    MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
-        ConfigureDevice(device, [token] { NextMarkedDevice(token); });
-    };
-    MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
-        PrintDevice(device, [token] { NextMarkedDevice(token); });
-    };
-    ViewHooks.ConfigureDevice = [](const DevicePtr& device) { ConfigureDevice(device); };
-    // The setup wizard: Assist, the popup menu, and a new unconfigured
-    // device found by the search; a step ends once the dialog is up.
-    MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
-        StartWizard(device, [token] { NextMarkedDevice(token); });
-    };
-    SearchHooks.StartWizard = [](const DevicePtr& device) { StartWizard(device); };
-    // The image toggles of the main window and of the device popup menu.
-    MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int ok)) {
-        StartSwitchFirm(device, image, done);
-    };
-    ViewHooks.AddKordexPopup = AddKordexPopup;
-    UploadDialogHook = [](const DevicePtr& device) { StartUploadDialog(device); };
-    MainHooks.HelpIndex = Start_Help_Dialog;
-    SetShowHelpTextHook(ShowHelpText);
+    WireProgram();
 
     // A missing list file is no list file; one that is there but cannot be
     // read is shown once the main window is up (and a per-user one is then

@@ -75,8 +75,8 @@ void StoreTreeWidth();
 void SwitchFirmDone(const DevicePtr& device, int ok);
 
 // Operations of other modules that the menu entries and symbol buttons call.
-// Each module sets its own when it starts.  The entry of an unset operation
-// is there, with its label and sensitivity, but does nothing.
+// The program's wiring sets them all (ui/wiring_x.h).  The entry of an unset
+// operation is there, with its label and sensitivity, but does nothing.
 // Operations "for the marked devices" find them in the current group
 // themselves; the first-marked ones get the first marked device in list
 // order and are not called when no device is marked.

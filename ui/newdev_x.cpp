@@ -468,9 +468,3 @@ Widget NewDeviceDialogForm()
 {
     return W.form;
 }
-
-void InstallNewDeviceDialog()
-{
-    MainHooks.NewDevice = [] { Start_NewDevice_Dialog(nullptr); };
-    MarkedOperations.PropertiesOfDevice = Start_NewDevice_Dialog;
-}

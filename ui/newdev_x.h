@@ -26,7 +26,3 @@ void NewDevCancel(Widget w, XtPointer client, XtPointer call);
 
 // The dialog's form "NewDevDialog_Form", once built (nullptr before).
 Widget NewDeviceDialogForm();
-
-// Connects the main window's New entries and the properties of marked
-// devices (and of one device, from its popup menu) to the dialog.
-void InstallNewDeviceDialog();

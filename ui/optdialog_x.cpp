@@ -334,12 +334,6 @@ void ShowAboutBox()
 
 void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
 
-void InstallOptionsDialog()
-{
-    MainHooks.Options = ShowOptionsDialog;
-    MainHooks.About = ShowAboutBox;
-}
-
 Widget OptionsDialogForm()
 {
     return Dialog.form;

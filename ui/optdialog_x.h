@@ -20,9 +20,6 @@ void ShowAboutBox();
 // The about box's OK: nothing to do, the box closes.
 void IgnoreAboutMessage(Widget w, XtPointer client, XtPointer call);
 
-// Connects the Options and About entries of the main window.
-void InstallOptionsDialog();
-
 // The dialog's form and the about box, once made (nullptr before).
 Widget OptionsDialogForm();
 Widget AboutBox();

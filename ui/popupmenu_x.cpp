@@ -14,7 +14,6 @@
 #include "ui/popupmenu.h"
 #include "util/widgets_x.h"
 
-std::function<void(const DevicePtr&)> UploadDialogHook;
 
 namespace {
 
@@ -50,7 +49,7 @@ DeviceProc Operation(PopupCommand command)
     case PopupCommand::Erase:
         return Alone(EraseDeviceOperation);
     case PopupCommand::Upload:
-        return UploadDialogHook;
+        return ViewHooks.UploadDevice;
     case PopupCommand::SetTime:
         return MainHooks.SetTime;
     case PopupCommand::Monitor:

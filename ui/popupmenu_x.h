@@ -13,7 +13,7 @@
 //
 // Configuring, printing, properties, saving, restoring and the wizard are
 // the MarkedOperations of the queue, the clock is MainHooks.SetTime and the
-// upload is UploadDialogHook, each read when the menu is posted and chosen:
+// upload is ViewHooks.UploadDevice, each read when the menu is posted and chosen:
 // an item whose operation is not set is insensitive.  Checking, erasing
 // (with its confirmation), the monitor, telnet and the image switch are
 // called directly.  The image toggles and the sensitivity of the monitor
@@ -25,10 +25,6 @@
 
 #include "device/device.h"
 #include "ui/views_x.h"
-
-// The firmware upload dialog for one device; set by the module of that
-// dialog.
-extern std::function<void(const DevicePtr&)> UploadDialogHook;
 
 // The popup menu for the device, hung on the label (ViewHooks.AddKordexPopup).
 // The record may go before or after the label.

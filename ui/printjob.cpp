@@ -16,8 +16,6 @@
 #include "util/resources.h"
 #include "util/settings.h"
 
-std::function<std::time_t()> PrintClock = [] { return std::time(nullptr); };
-
 namespace {
 
 PrintUi g_baseUi;
@@ -44,7 +42,6 @@ std::string MakeDocument(PrintContext& context, std::string& error)
     }
     context.Out = memory;
     context.FontFamily = "Helvetica";
-    context.Clock = PrintClock;
     error = PrintConfiguration(context);
     std::fclose(memory);
     std::string document(data ? data : "", size);

@@ -38,9 +38,6 @@ PrintUi& PrintBoxes();
 // Installs ui (not owned; nullptr: the base class again).
 void SetPrintUi(PrintUi* ui);
 
-// The clock of the printouts' dates; tests fix it.
-extern std::function<std::time_t()> PrintClock;
-
 // The device job: done ends the queue step.  A device that is neither ok
 // nor unconfigured is checked first and left out when it still is not.
 void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done = {});

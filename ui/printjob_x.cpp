@@ -178,12 +178,3 @@ Widget PrintErrorBox()
 {
     return D.errorBox;
 }
-
-void InstallPrintDialog()
-{
-    static PrintDialogX dialog;
-    SetPrintUi(&dialog);
-    StartPrintDeviceDialog = [](const DevicePtr& device, ConfigStepDone done) {
-        Start_PrintDevice_Dialog(device, std::move(done));
-    };
-}

@@ -23,7 +23,3 @@ void SetPrintDestination(bool command);
 Widget PrintDialogForm();
 XxFileSel* PrintFileSel();
 Widget PrintErrorBox();
-
-// Connects the print dialog: the device job of the configure job's Print,
-// and its boxes.
-void InstallPrintDialog();

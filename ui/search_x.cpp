@@ -280,12 +280,6 @@ void AbortSearch(Widget, XtPointer, XtPointer)
 
 void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
 
-void InstallSearch()
-{
-    MainHooks.Search = Start_Search_Dialog;
-    StartupHooks.Search = [] { SearchDevices(0, nullptr); };
-}
-
 bool SearchRunning()
 {
     return Running;

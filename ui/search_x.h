@@ -40,11 +40,6 @@ void IgnoreSearchMessage(Widget w, XtPointer client, XtPointer call);
 // 0 once the wait box's Cancel was pressed.
 int SearchProgress(const std::string& name, int found, int update);
 
-// Connects the Device menu's and the symbol bar's search to the dialog, and
-// start-up's automatic search (every interface, no box when nothing is
-// found) to SearchDevices.
-void InstallSearch();
-
 // True while a search runs.
 bool SearchRunning();
 

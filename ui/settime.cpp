@@ -8,7 +8,6 @@
 #include "device/worktimer.h"
 #include "util/nls.h"
 
-std::function<std::time_t()> PcClock = [] { return std::time(nullptr); };
 
 namespace {
 

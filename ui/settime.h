@@ -10,9 +10,6 @@
 
 #include "device/device.h"
 
-// The PC's clock; tests put a clock of their own in its place.
-extern std::function<std::time_t()> PcClock;
-
 // What "DateInp" and "TimeInp" show for a moment: the local date and time
 // in the locale's forms (the year with four digits, the time with seconds).
 struct ClockFields {

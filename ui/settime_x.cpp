@@ -13,6 +13,7 @@
 #include "device/sysinfo.h"
 #include "ui/mainwin_x.h"
 #include "ui/settime.h"
+#include "util/clock.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -188,7 +189,7 @@ void ShowCurrentTime()
 {
     if (!Dialog.form)
         return;
-    const ClockFields fields = ClockFieldsAt(PcClock());
+    const ClockFields fields = ClockFieldsAt(ProgramClock().Now());
     SetField(Dialog.time, fields.time);
     SetField(Dialog.date, fields.date);
 }
@@ -219,7 +220,7 @@ void SetTimeOK(Widget, XtPointer, XtPointer)
     }
     std::string part;
     if (XmToggleButtonGetState(Dialog.sys)) {
-        part = SystemTimePart(PcClock());
+        part = SystemTimePart(ProgramClock().Now());
     } else if (!TypedTimePart(TextFieldValue(Dialog.date), TextFieldValue(Dialog.time), part)) {
         StopClockTimer();
         XBell(XtDisplay(Dialog.form), 0);
@@ -286,11 +287,6 @@ void RetrySetTime(const DevicePtr& device, const std::string& timePart)
 void SetTimePwdCancel(const DevicePtr&) {}
 
 void IgnoreSetTimeMessage(Widget, XtPointer, XtPointer) {}
-
-void InstallSetTimeDialog()
-{
-    MainHooks.SetTime = Start_SetTime_Dialog;
-}
 
 Widget SetTimeDialogForm()
 {

@@ -38,9 +38,6 @@ void SetTimePwdCancel(const DevicePtr& device);
 // OK of the dialog's message box: nothing to do, the box closes.
 void IgnoreSetTimeMessage(Widget w, XtPointer client, XtPointer call);
 
-// Connects the Extras menu's Device clock (first marked device).
-void InstallSetTimeDialog();
-
 // For tests: the dialog's form and its message box once made (nullptr
 // before), and whether the clock ticks.
 Widget SetTimeDialogForm();

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-// Procedures of modules that start-up calls; each module sets its own.  An
-// unset one is skipped.
+// Procedures of modules that start-up calls, set by the program's wiring
+// (ui/wiring_x.h).  An unset one is skipped.
 struct StartupHookTable {
     // The search of the devices at start, without the search dialog and
     // without a box when nothing is found (run only when AUTOSEARCH is on).

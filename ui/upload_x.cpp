@@ -169,10 +169,3 @@ Widget UploadAckBox()
 {
     return D.ackBox;
 }
-
-void InstallUploadDialog()
-{
-    static UploadDialogX dialog;
-    SetUploadUi(&dialog);
-    MainHooks.UploadMarked = [] { StartUploadDialog(nullptr); };
-}

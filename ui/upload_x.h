@@ -22,7 +22,3 @@ void CreateUploadDialog();
 Widget UploadDialogForm();
 XxFileSel* UploadFileSel();
 Widget UploadAckBox();
-
-// Connects the dialog: the main window's Upload command for the marked
-// devices.  The device popup opens it for one device with StartUploadDialog.
-void InstallUploadDialog();

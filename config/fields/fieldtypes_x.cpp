@@ -30,8 +30,3 @@ std::unique_ptr<FieldView> MakeFieldView(ConfigField& field)
         return MakeChkView(*chk);
     return nullptr;
 }
-
-void RegisterFieldViews()
-{
-    SetFieldViewFactory(MakeFieldView);
-}

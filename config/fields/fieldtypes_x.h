@@ -22,7 +22,6 @@ std::unique_ptr<FieldView> MakeRadioView(RadioField& field);
 std::unique_ptr<FieldView> MakeChkView(ChkField& field);
 
 // The view of a field of one of the types that have widgets (nullptr for
-// the others, and for a field whose parent has no widget); RegisterFieldViews
-// makes it the field view factory.
+// the others, and for a field whose parent has no widget): the field view
+// factory of the program.
 std::unique_ptr<FieldView> MakeFieldView(ConfigField& field);
-void RegisterFieldViews();

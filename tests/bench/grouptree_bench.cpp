@@ -24,6 +24,7 @@
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/views_x.h"
+#include "ui/wiring_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/settings.h"
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     harness::OpenApp();
     InitDeviceGroups();
     ProgramSettings().TreeView = 0;
-    InstallGroupTree();
+    WireGroupTree();
     CreateMainWindow(AppShell);
     AddView_Large(0);
     AddView_Small(1);

@@ -27,6 +27,7 @@
 #include "config/fields/tablelist.h"
 #include "config/fields/tablelist_x.h"
 #include "tests/probe/engine_setup.h"
+#include "ui/wiring_x.h"
 #include "util/settings.h"
 #include "util/table_x.h"
 #include "util/widgets_x.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv)
 {
     const auto [rows, rounds, maxRatio] = listbench::ParseOptions(argc, argv);
     harness::OpenAppWithMainForm();
-    InstallConfigDialogUi();
+    WireConfigDialogUi();
     ProgramSettings().UserLevel = 1;
     ProgramSettings().LanguageName = "English";
 

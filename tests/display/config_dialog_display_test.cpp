@@ -225,7 +225,7 @@ TEST_F(ConfigDialogTest, OfflineEditRewritesTheSavedFile)
     mkdir(lib.c_str(), 0700);
     symlink((Data + "/dsc/router-full.DSC").c_str(), (lib + "/router-full.DSC").c_str());
     ProgramSettings().LibPath = lib;
-    ConfigSaveClock = conftest::Feb2003;
+    SetProgramClock(conftest::AtFeb2003());
     std::ifstream in(Data + "/rdx/router-full-edited.rdx", std::ios::binary);
     const std::string fixture((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto readBack = [&] {
@@ -266,7 +266,7 @@ TEST_F(ConfigDialogTest, OfflineEditRewritesTheSavedFile)
     want.replace(want.find(old), old.size(), "  1.1.2 = Cellar\r\n");
     EXPECT_EQ(readBack(), want);
     std::filesystem::remove_all(dir);
-    ConfigSaveClock = [] { return std::time(nullptr); };
+    SetProgramClock(nullptr);
 }
 
 // The entry fields of every mode, several with units, typed into.

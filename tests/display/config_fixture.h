@@ -15,6 +15,7 @@
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/test_files.h"
+#include "ui/wiring_x.h"
 #include "util/normalfont_x.h"
 #include "util/settings.h"
 #include "util/widgets_x.h"
@@ -35,7 +36,7 @@ inline void InstallConfigUi()
     static bool installed = false;
     if (!installed) {
         SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-        InstallConfigDialogUi();
+        WireConfigDialogUi();
         installed = true;
     }
 }

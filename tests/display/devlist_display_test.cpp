@@ -3,6 +3,7 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "ui/wiring_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -18,7 +19,7 @@ protected:
         InitDeviceGroups();
         DeviceHooks = {};
         DeviceHooks.NextMarkedDevice = [this] { ++next; };
-        InstallDeviceListBoxes();
+        WireDeviceListBoxes();
         ProgramSettings().AckErase = 1;
         for (const char* name : {"alpha", "beta"}) {
             DevicePtr d = CreateInfoStruct();

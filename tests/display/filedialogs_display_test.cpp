@@ -27,6 +27,7 @@
 #include "tests/unit/run_command.h"
 #include "ui/fileconfig_x.h"
 #include "ui/printjob_x.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
@@ -63,9 +64,9 @@ protected:
         static bool installed = false;
         if (!installed) {
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-            InstallConfigDialogUi();
-            InstallPrintDialog();
-            InstallFileConfigDialog();
+            WireConfigDialogUi();
+            WirePrintDialog();
+            WireFileConfigDialog();
             installed = true;
         }
         char tmpl[] = "/tmp/ortel-filedlg-XXXXXX";
@@ -75,7 +76,7 @@ protected:
         ProgramSettings().UserLevel = 0;
         ProgramSettings().WarnSimple = 0;
         ProgramSettings().RdxPath = ".";
-        ConfigSaveClock = conftest::Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
         fs::create_directory(dir_ + "/sub");
         WriteFile(dir_ + "/a.ps", "%!PS\n");

@@ -15,6 +15,7 @@
 #include "device/sysinfo_x.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -60,9 +61,9 @@ protected:
         harness::OpenAppWithMainForm();
         static bool installed = false;
         if (!installed) {
-            InstallSysinfo();
-            InstallSysinfoBoxes();
-            InstallFirmwareBoxes(&Boxes);
+            WireDeviceChecks();
+            WireSysinfoBoxes();
+            WireFirmwareBoxes(&Boxes);
             installed = true;
         }
         InitDeviceGroups();

@@ -30,6 +30,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
+#include "ui/wiring_x.h"
 #include "util/dragids.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -85,7 +86,7 @@ void OpenMainWindow()
     ProgramSettings().TreeView = 1;
     ProgramSettings().MainWidth = 700;
     ProgramSettings().MainHeight = 500;
-    InstallGroupTree();
+    WireGroupTree();
     AddWorkTimer = [](unsigned long ms, WorkProc proc) {
         XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
     };

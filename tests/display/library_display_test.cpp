@@ -18,6 +18,7 @@
 #include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "ui/startup_x.h"
+#include "ui/wiring_x.h"
 #include "util/help.h"
 #include "util/helpview_x.h"
 #include "util/nls.h"
@@ -66,7 +67,7 @@ TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
 {
     static bool installed = false;
     if (!installed) {
-        InstallConfigJobBoxes();
+        WireConfigJobBoxes();
         installed = true;
     }
     TempFolder lib;

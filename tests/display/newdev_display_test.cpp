@@ -21,6 +21,7 @@
 #include "ui/newdev.h"
 #include "ui/newdev_x.h"
 #include "ui/views_x.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -134,9 +135,9 @@ void OpenMain()
     AddView_Small(1);
     AddView_Detail(2);
     ShowView(DetailViewName);
-    InstallMarkedQueue();
-    InstallSysinfoBoxes();  // the toolkit's timer for the queue
-    InstallNewDeviceDialog();
+    WireMarkedQueue();
+    WireSysinfoBoxes();  // the toolkit's timer for the queue
+    WireNewDeviceDialog();
     MainHooks.PropertiesOfMarked = PropertiesOfMarked;
     PumpUntil([] { return Viewable(MainWindowForm()); });
 }

@@ -22,6 +22,7 @@
 #include "config/dialog_x.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
+#include "ui/wiring_x.h"
 #include "util/normalfont_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     XtRealizeWidget(AppShell);
     PrepareBitmaps();
     SetNormalFont(status);
-    InstallConfigDialogUi();
+    WireConfigDialogUi();
     if (progress) {
         // A slow machine: every reading of the clock is 100 ms later.
         static unsigned long now = 0;

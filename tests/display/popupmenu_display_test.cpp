@@ -18,6 +18,7 @@
 #include "device/devlist_x.h"
 #include "device/queue.h"
 #include "ui/popupmenu.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -106,14 +107,14 @@ protected:
         MarkedOperations.RestoreConfigOfDevice = recorder("restore");
         MarkedOperations.StartWizard = recorder("wizard");
         MainHooks.SetTime = [this](const DevicePtr& d) { calls_.push_back({"clock", EntryNameText(*d), false}); };
-        UploadDialogHook = [this](const DevicePtr& d) { calls_.push_back({"upload", EntryNameText(*d), false}); };
+        ViewHooks.UploadDevice = [this](const DevicePtr& d) { calls_.push_back({"upload", EntryNameText(*d), false}); };
     }
     void TearDown() override
     {
         Reset();
         MarkedOperations = saved_;
         MainHooks.SetTime = savedSetTime_;
-        UploadDialogHook = nullptr;
+        ViewHooks.UploadDevice = nullptr;
         DeviceHooks.ConfirmErase = nullptr;
         DeviceHooks.NextMarkedDevice = nullptr;
     }
@@ -234,7 +235,7 @@ TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
     // An operation whose module is missing: its entry cannot be chosen;
     // connected later, it can at the next press.
     MarkedOperations.StartWizard = nullptr;
-    UploadDialogHook = nullptr;
+    ViewHooks.UploadDevice = nullptr;
     ASSERT_TRUE(Post(halfLabel));
     EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PAssistButton")));
     EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PUploadButton")));
@@ -302,8 +303,8 @@ private:
 TEST_F(PopupMenu, EveryEntryActsOnItsDeviceAloneWhileABatchWaits)
 {
     StubPrograms stubs;
-    InstallMarkedQueue();
-    InstallDeviceListBoxes();
+    WireMarkedQueue();
+    WireDeviceListBoxes();
     ProgramSettings().AckErase = 1;
     DevicePtr alpha = LanDevice("alpha", "10.0.0.1");
     DevicePtr bravo = LanDevice("bravo", "10.0.0.2");

@@ -39,6 +39,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/newdev_x.h"
 #include "ui/views_x.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -153,11 +154,11 @@ protected:
     {
         harness::OpenMainWindow(700, 400, [] {
             cfgfixture::InstallConfigUi();
-            InstallMarkedQueue();
-            InstallSysinfoBoxes();
-            InstallDeviceListBoxes();
-            InstallNewDeviceDialog();
-            InstallGroupTree();
+            WireMarkedQueue();
+            WireSysinfoBoxes();
+            WireDeviceListBoxes();
+            WireNewDeviceDialog();
+            WireGroupTree();
         });
         SetDescMessageSink([](const std::string&) {});
     }

@@ -15,6 +15,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/search.h"
 #include "ui/search_x.h"
+#include "ui/wiring_x.h"
 #include "util/settings.h"
 #include "util/widgets_x.h"
 
@@ -40,9 +41,9 @@ inline void Prepare()
     if (!MainWindowForm()) {
         InitDeviceGroups();
         CreateMainWindow(AppShell);
-        InstallSysinfo();
-        InstallSysinfoBoxes();
-        InstallSearch();
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireSearch();
     }
     ProgramSettings().SearchLan = 1;
     ProgramSettings().SearchSerial = 0;

@@ -15,6 +15,7 @@
 #include "device/firmware.h"
 #include "tests/unit/firmware_image.h"
 #include "ui/mainwin_x.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -43,7 +44,7 @@ protected:
     {
         DisplayTest::SetUp();
         harness::OpenAppWithMainForm();
-        InstallUploadDialog();
+        WireUploadDialog();
         SetFirmwareUi(&firmware_);
         InitDeviceGroups();
         ProgramSettings().AckUpload = 0;

@@ -13,6 +13,7 @@
 #include "device/sysinfo_x.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -107,9 +108,9 @@ protected:
         static bool installed = false;
         if (!installed) {
             InitDeviceGroups();
-            InstallSysinfo();
-            InstallSysinfoBoxes();
-            InstallConfigTransferBoxes(&Boxes);
+            WireDeviceChecks();
+            WireSysinfoBoxes();
+            WireConfigTransferBoxes(&Boxes);
             installed = true;
         }
         ProgramSettings().TftpBlockSize = 512;

@@ -65,7 +65,7 @@ protected:
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         SetConfigTransferUi(&ui_);
-        ConfigSaveClock = Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
     }
     void TearDown() override
     {

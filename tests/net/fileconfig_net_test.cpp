@@ -61,7 +61,7 @@ protected:
         ORTEL_REQUIRE_LAN();
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
-        ConfigSaveClock = conftest::Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         const auto& host = testnet::TheLan()->devices[0];
         // The device sends LF line ends; the saved file has CR LF.
         std::string config = ReadAll(Data + "/cfg/router-full.cfg");

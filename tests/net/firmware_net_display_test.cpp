@@ -19,6 +19,7 @@
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "ui/mainwin_x.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -106,9 +107,9 @@ protected:
             ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
-            InstallSysinfo();
-            InstallSysinfoBoxes();
-            InstallFirmwareBoxes(&Boxes);
+            WireDeviceChecks();
+            WireSysinfoBoxes();
+            WireFirmwareBoxes(&Boxes);
             // As the program connects the main window's image toggles.
             MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int)) {
                 StartSwitchFirm(device, image, done);

@@ -16,6 +16,7 @@
 #include "tests/net/sysinfo_sims.h"
 #include "ui/newdev.h"
 #include "ui/newdev_x.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/widgets_x.h"
@@ -54,8 +55,8 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         OpenAppWithMainForm();
-        InstallSysinfo();
-        InstallSysinfoBoxes();
+        WireDeviceChecks();
+        WireSysinfoBoxes();
         InitDeviceGroups();
     }
     void TearDown() override { InitDeviceGroups(); }

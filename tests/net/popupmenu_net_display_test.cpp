@@ -10,6 +10,7 @@
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
 #include "ui/view_model.h"
+#include "ui/wiring_x.h"
 #include "util/settings.h"
 
 namespace {
@@ -33,9 +34,9 @@ protected:
         static bool installed = false;
         OpenViews();
         if (!installed) {
-            InstallSysinfo();
-            InstallSysinfoBoxes();
-            InstallFirmwareBoxes(&Boxes);
+            WireDeviceChecks();
+            WireSysinfoBoxes();
+            WireFirmwareBoxes(&Boxes);
             installed = true;
         }
         for (DeviceView* view : ViewList)

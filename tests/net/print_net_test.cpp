@@ -60,8 +60,7 @@ protected:
         ORTEL_REQUIRE_LAN();
         ProgramSettings().LibPath = Data + "/newlib";
         SetPrintUi(&dialog_);
-        PrintClock = Feb2003;
-        ConfigSaveClock = Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
     }
     void TearDown() override

@@ -21,6 +21,8 @@
 #include "ui/mainwin_x.h"
 #include "ui/settime.h"
 #include "ui/settime_x.h"
+#include "ui/wiring_x.h"
+#include "util/clock.h"
 #include "util/format_check.h"
 #include "util/nls.h"
 #include "util/pixmaps.h"
@@ -40,6 +42,13 @@ using Sim = DevsimHost;
 
 std::vector<WorkProc> Timers;
 std::time_t Now = kT;
+
+// The PC's clock stands at Now.
+class NowClock : public WallClock {
+public:
+    std::time_t Now() const override { return ::Now; }
+};
+const NowClock PcClock;
 
 // Runs the timers due so far (each tick asks for the next).
 void FireTimers()
@@ -86,11 +95,11 @@ protected:
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
         }
         InitDeviceGroups();
-        InstallSetTimeDialog();
+        WireSetTimeDialog();
         Timers.clear();
         AddWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
         Now = kT;
-        PcClock = [] { return Now; };
+        SetProgramClock(&PcClock);
     }
     void TearDown() override
     {

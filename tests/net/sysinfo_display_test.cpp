@@ -14,6 +14,7 @@
 #include "tests/display/harness.h"
 #include "tests/net/sysinfo_sims.h"
 #include "tests/sim/console_sim.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -53,7 +54,7 @@ protected:
     {
         ORTEL_REQUIRE_LAN();
         harness::OpenAppWithMainForm();
-        InstallSysinfoBoxes();
+        WireSysinfoBoxes();
         InitDeviceGroups();
     }
     void TearDown() override

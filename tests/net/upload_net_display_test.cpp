@@ -18,6 +18,7 @@
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "ui/mainwin_x.h"
+#include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -62,10 +63,10 @@ protected:
             ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
-            InstallSysinfo();
-            InstallSysinfoBoxes();
-            InstallFirmwareBoxes(&Boxes);
-            InstallUploadDialog();
+            WireDeviceChecks();
+            WireSysinfoBoxes();
+            WireFirmwareBoxes(&Boxes);
+            WireUploadDialog();
         }
         ViewList = {&Views};
         CurrGroup = RootGroup.get();

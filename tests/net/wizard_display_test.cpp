@@ -30,6 +30,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
+#include "ui/wiring_x.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -77,13 +78,13 @@ protected:
             // program.
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, MainWindowForm(), nullptr));
             InitDeviceGroups();
-            InstallSysinfo();
-            InstallSysinfoBoxes();
-            InstallMarkedQueue();
-            InstallConfigTransferBoxes();
-            InstallConfigJobBoxes(&JobBoxes);
-            InstallConfigDialogUi();
-            InstallWizardDialog();
+            WireDeviceChecks();
+            WireSysinfoBoxes();
+            WireMarkedQueue();
+            WireConfigTransferBoxes();
+            WireConfigJobBoxes(&JobBoxes);
+            WireConfigDialogUi();
+            WireWizardDialog();
             MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
                 StartWizard(device, [token] { NextMarkedDevice(token); });
             };

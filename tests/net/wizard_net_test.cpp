@@ -20,6 +20,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
 #include "tests/support/program_state.h"
+#include "ui/wiring.h"
 #include "util/settings.h"
 
 namespace {
@@ -42,8 +43,8 @@ protected:
     {
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        InstallSysinfo();
-        InstallMarkedQueue();
+        WireDeviceChecks();
+        WireMarkedQueue();
         ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
         AddWorkTimer = nullptr;
     }

@@ -32,6 +32,7 @@
 #include "device/writeconfig.h"
 #include "device/credstore.h"
 #include "device/listfile.h"
+#include "util/clock.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -381,7 +382,9 @@ int NewConfig(const EngineArgs& args)
         return refused;
     }
     ConfigDialogOK(*edit->Dialog);
-    ConfigSaveClock = [when] { return when; };
+    static FixedClock clock(0);
+    clock.Set(when);
+    SetProgramClock(&clock);
     if (int error = WriteNewConfig(*args.out, *edit)) {
         FreeNewConfEdit(*edit);
         return Refuse("cannot write " + *args.out + ": " + std::strerror(error));

@@ -2,10 +2,12 @@
 
 #include "device/device.h"
 #include "device/options.h"
+#include "ui/wiring.h"
 #include "util/settings.h"
 
 void ResetProgramState()
 {
+    UnwireCore();
     // The views go first, so that no view of an earlier test is told about
     // the fresh root group.
     ViewList.clear();

@@ -9,6 +9,7 @@
 
 #include "device/conftransfer.h"
 #include "device/sysinfo.h"
+#include "util/clock.h"
 
 namespace conftest {
 
@@ -22,6 +23,17 @@ inline std::time_t Feb2003()
     tm.tm_hour = 12;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
+}
+
+// The same moment as the program's clock.
+class Feb2003Clock : public WallClock {
+public:
+    std::time_t Now() const override { return Feb2003(); }
+};
+inline const WallClock* AtFeb2003()
+{
+    static const Feb2003Clock clock;
+    return &clock;
 }
 
 // Records what the boxes would show.

@@ -148,7 +148,7 @@ protected:
         fs::create_symlink(Data + "/dsc/router-full.DSC", dir_ / "lib/router-full.DSC");
         ProgramSettings().LibPath = dir_ / "lib";
         SetConfigTransferUi(&ui_);
-        ConfigSaveClock = Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
     }
     void TearDown() override

@@ -79,7 +79,7 @@ protected:
         SetFileConfigUi(&dialog_);
         SetConfigTransferUi(&transfer_);
         SetPrintUi(&print_);
-        ConfigSaveClock = conftest::Feb2003;
+        SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
         NewConfUi.ChooseFile = [](NewConfEdit& edit) { Start_SaveNewConfig_Dialog(edit); };
         NewConfUi.ShowError = [this](const std::string& text) { errors_.push_back(text); };

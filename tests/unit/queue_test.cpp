@@ -8,6 +8,7 @@
 
 #include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
+#include "ui/wiring.h"
 #include "util/settings.h"
 
 namespace {
@@ -18,7 +19,7 @@ protected:
     {
         ProgramStateTest::SetUp();
         DeviceHooks = {};
-        InstallMarkedQueue();
+        WireMarkedQueue();
         MarkedOperations = {};
         ProgramSettings().AckErase = 0;
     }

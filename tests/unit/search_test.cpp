@@ -10,6 +10,7 @@
 #include "device/sysinfo.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
+#include "ui/wiring.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -93,7 +94,7 @@ protected:
     {
         ProgramStateTest::SetUp();
         DeviceHooks = {};
-        InstallSysinfo();
+        WireDeviceChecks();
         SysinfoRequester = [this](const DevicePtr& d, std::string& text, int) {
             std::string at = d->IsSerial() ? d->Port : d->IPAddress;
             requests.push_back(at);

@@ -9,6 +9,7 @@
 
 #include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
+#include "ui/wiring.h"
 
 namespace {
 
@@ -284,7 +285,7 @@ protected:
         ViewList = {&view};
         StatusLine = &status;
         DeviceHooks = {};
-        InstallSysinfo();
+        WireDeviceChecks();
         AddWorkTimer = nullptr;
         SysinfoRequester = [this](const DevicePtr& d, std::string& text, int timeout) {
             requests.push_back(d->NameText() + "/" + std::to_string(timeout));

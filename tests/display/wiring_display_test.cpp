@@ -1,0 +1,56 @@
+// The program's wiring on a display: WireProgram, which main calls, leaves
+// no hook and no interface unset, and the main window's entries reach their
+// dialogs through it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+#include "tests/display/harness.h"
+#include "ui/mainwin_x.h"
+#include "ui/optdialog_x.h"
+#include "ui/wiring_x.h"
+#include "util/widgets_x.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += name + " ";
+    return text;
+}
+
+TEST(Wiring, WireProgramSetsEveryHookAndInterface)
+{
+    harness::OpenApp();
+    UnwireProgram();
+    // Every hook of every table, the single hooks and the interface slots:
+    // 33 without a display, the main window's 24, the views' 3, start-up's 1.
+    EXPECT_EQ(UnsetHooks().size(), 61u);
+    WireProgram();
+    const std::vector<std::string> unset = UnsetHooks();
+    EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
+    UnwireProgram();
+    EXPECT_EQ(UnsetHooks().size(), 61u);
+}
+
+TEST(Wiring, MainWindowEntriesReachTheirDialogs)
+{
+    harness::OpenApp();
+    InitDeviceGroups();
+    WireProgram();
+    harness::OpenMainWindow(640, 400);
+    Widget form = MainWindowForm();
+    ASSERT_NE(form, nullptr);
+
+    harness::Call(harness::Find("*InfoButton", form), XmNactivateCallback);
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(AboutBox()); }));
+    harness::Call(harness::Find("*OptionButton", form), XmNactivateCallback);
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(OptionsDialogForm()); }));
+    harness::Screenshot(XtParent(OptionsDialogForm()), "wiring-options");
+}
+
+}  // namespace

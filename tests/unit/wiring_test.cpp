@@ -1,0 +1,83 @@
+// The display-free wiring: what is unset is named, the reset takes every
+// hook back, and the program clock is the one source of the wall time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/newconf.h"
+#include "device/conftransfer.h"
+#include "device/device.h"
+#include "device/queue.h"
+#include "tests/support/program_state.h"
+#include "ui/search.h"
+#include "ui/wiring.h"
+#include "util/clock.h"
+
+namespace {
+
+bool Lists(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class Wiring : public ProgramStateTest {};
+
+TEST_F(Wiring, NothingIsSetAfterTheReset)
+{
+    const std::vector<std::string> unset = UnsetCoreHooks();
+    // Every member of every table, the single hooks, the setters' hooks and
+    // the seven interface slots.
+    EXPECT_EQ(unset.size(), 33u);
+    for (const char* name : {"DeviceHooks.CheckDevice", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
+                             "SearchHooks.StartWizard", "CurrentDescProgressHooks().clock", "AddWorkTimer",
+                             "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
+        EXPECT_TRUE(Lists(unset, name)) << name;
+    EXPECT_EQ(std::set<std::string>(unset.begin(), unset.end()).size(), unset.size());
+}
+
+TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
+{
+    WireDeviceChecks();
+    WireMarkedQueue();
+    WireConfigJobs();
+    WireConfigFiles();
+    const std::vector<std::string> unset = UnsetCoreHooks();
+    for (const char* name : {"DeviceHooks.CheckDevice", "DeviceHooks.NextMarkedDevice",
+                             "MarkedOperations.ConfigureDevice", "MarkedOperations.PrintDevice",
+                             "MarkedOperations.StartWizard", "SearchHooks.StartWizard",
+                             "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice",
+                             "NewConfUi.ChooseFile"})
+        EXPECT_FALSE(Lists(unset, name)) << name;
+    // What only the widget side sets is still open.
+    EXPECT_TRUE(Lists(unset, "DeviceHooks.ConfirmErase"));
+    EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
+
+    ResetProgramState();
+    EXPECT_EQ(UnsetCoreHooks().size(), 33u);
+    EXPECT_FALSE(DeviceHooks.CheckDevice);
+    EXPECT_FALSE(MarkedOperations.ConfigureDevice);
+}
+
+TEST_F(Wiring, TheProgramClockIsTheSystemsUntilOneIsInstalled)
+{
+    const std::time_t before = std::time(nullptr);
+    const std::time_t now = ProgramClock().Now();
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, std::time(nullptr));
+
+    FixedClock fixed(1044100800);
+    SetProgramClock(&fixed);
+    EXPECT_EQ(ProgramClock().Now(), 1044100800);
+    fixed.Set(1044100860);
+    EXPECT_EQ(ProgramClock().Now(), 1044100860);
+
+    ResetProgramState();
+    EXPECT_NE(&ProgramClock(), &fixed);
+    EXPECT_GE(ProgramClock().Now(), now);
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+// Where the program's modules are plugged together.  A module declares what
+// it calls in other modules (a hook table, an interface slot with a
+// display-free default, the program clock); the functions here, and those of
+// wiring_x.h for the widget side, are the only ones that fill them.  main
+// calls WireProgram once; a test wires the parts it drives.
+//
+// This half needs no display: the checks, the batch queue, the configure,
+// print and wizard steps of the queue and the configuration files' steps.
+#include <string>
+#include <vector>
+
+// The device list checks a device through the system information request.
+void WireDeviceChecks();
+// The device list's erase goes on with the batch queue when it has ended.
+void WireMarkedQueue();
+// The queue's configure, print and wizard steps (each ends once its dialog
+// is up) and the search's wizard for a new unconfigured device.
+void WireConfigJobs();
+// The queue's save and restore steps and the file dialog that takes an
+// edited new configuration.
+void WireConfigFiles();
+
+// Puts every hook table, interface slot and the clock that need no display
+// back to their defaults: unset hooks (an entry that does nothing), the
+// interfaces' base classes (no boxes), the system clock.
+void UnwireCore();
+
+// The names of the display-free hooks and interfaces that are not set, as
+// "Table.Member" or the interface's name; empty once the program is wired.
+std::vector<std::string> UnsetCoreHooks();
+// Adds name to unset when set is false (both halves list their hooks so).
+void NoteIfUnset(std::vector<std::string>& unset, bool set, const char* name);

@@ -1,0 +1,59 @@
+#pragma once
+// The widget side of the wiring (see wiring.h): the dialogs and boxes that
+// fill the hook tables and interface slots, the main window's entries, and
+// WireProgram, which connects everything.
+#include <string>
+#include <vector>
+
+#include "ui/wiring.h"
+
+class ConfigJobBoxesX;
+class ConfigTransferBoxesX;
+class FirmwareMessageBoxes;
+class WizardBoxesX;
+
+// The erase confirmation of the device list.
+void WireDeviceListBoxes();
+// The system information request with its boxes, the toolkit's timer for
+// the work queue and the retries; the display connection closes on exec.
+void WireSysinfoBoxes();
+// The boxes of the firmware operations, of the configuration transfers, of
+// the configure job and of the wizard: the program's own, or a test's when
+// given (not owned; it must live as long as it is installed).
+void WireFirmwareBoxes(FirmwareMessageBoxes* boxes = nullptr);
+void WireConfigTransferBoxes(ConfigTransferBoxesX* boxes = nullptr);
+void WireConfigJobBoxes(ConfigJobBoxesX* boxes = nullptr);
+void WireWizardDialog(WizardBoxesX* boxes = nullptr);
+// The print dialog: the device job of the configure job's Print.
+void WirePrintDialog();
+// The configuration-file dialog: the queue's save and restore steps, the
+// list and the file dialog of new configurations, the main window's entries.
+void WireFileConfigDialog();
+// The Device menu's and the symbol bar's search, and start-up's automatic
+// search (every interface, no box when nothing is found).
+void WireSearch();
+// Shown configuration dialogs: their widgets, the field views and the
+// progress box of long descriptions.
+void WireConfigDialogUi();
+// New device, and the properties of marked devices and of one device.
+void WireNewDeviceDialog();
+// Options and About.
+void WireOptionsDialog();
+// The Extras menu's Device clock.
+void WireSetTimeDialog();
+// The upload dialog: for the marked devices and for one device.
+void WireUploadDialog();
+// The group tree pane's procedures of the device list.
+void WireGroupTree();
+// The main window's and the views' entries whose work is elsewhere: the
+// batch entries, exit, monitor, image switch, help.
+void WireMainMenu();
+
+// Everything above and the display-free part: what main calls.
+void WireProgram();
+
+// Every hook and interface back to its display-free default (UnwireCore and
+// the main window's, the views' and start-up's tables).
+void UnwireProgram();
+// The names of all hooks and interfaces that are not set.
+std::vector<std::string> UnsetHooks();
