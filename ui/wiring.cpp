@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "config/configjob.h"
+#include "config/descmessages.h"
 #include "config/dialog.h"
 #include "config/field.h"
 #include "config/fieldview.h"

@@ -8,6 +8,7 @@
 #include "config/field.h"
 #include "config/fields/fieldtypes_x.h"
 #include "config/fieldview_x.h"
+#include "config/helpkey.h"
 #include "config/newconf_x.h"
 #include "config/wizard_x.h"
 #include "device/conftransfer_x.h"
