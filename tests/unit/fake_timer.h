@@ -9,7 +9,10 @@
 struct FakeTimer {
     std::vector<std::pair<unsigned long, WorkProc>> due;
 
-    FakeTimer()
+    FakeTimer() { Install(); }
+    // Takes the main-loop timer (again, after a fixture put the program's
+    // hooks back).
+    void Install()
     {
         AddWorkTimer = [this](unsigned long ms, WorkProc proc) { due.emplace_back(ms, std::move(proc)); };
     }

@@ -301,6 +301,7 @@ protected:
     void SetUp() override
     {
         ProgramStateTest::SetUp();
+        timer.Install();
         LoadTexts();
         DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->IPAddress + d->Port); };

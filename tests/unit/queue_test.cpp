@@ -18,6 +18,7 @@ protected:
     void SetUp() override
     {
         ProgramStateTest::SetUp();
+        timer.Install();
         DeviceHooks = {};
         WireMarkedQueue();
         MarkedOperations = {};

@@ -202,6 +202,7 @@ protected:
     void SetUp() override
     {
         UploadFiles::SetUp();
+        timer_.Install();
         firmwaretest::StartFresh(views_, firmware_);
         SetUploadUi(&dialog_);
         // The image fits no device below: each upload stops at the type
