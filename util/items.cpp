@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "util/settings.h"
+
 namespace {
 
 // One item as written: its characters between the quotes (escapes still in
@@ -337,23 +339,15 @@ void ExtendString(GrowString& string, std::size_t n)
         string.reserve(need > 2 * string.capacity() ? need : 2 * string.capacity());
 }
 
-namespace {
-std::string& ScrambleKeySetting()
-{
-    static std::string key = "5820417396";
-    return key;
-}
-}  // namespace
-
 const std::string& ScrambleKey()
 {
-    return ScrambleKeySetting();
+    return ProgramSettings().ScrambleKey;
 }
 
 void SetScrambleKey(std::string_view key)
 {
     if (!key.empty())
-        ScrambleKeySetting().assign(key);
+        ProgramSettings().ScrambleKey.assign(key);
 }
 
 void ScramblePassword(std::string& text)

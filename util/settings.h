@@ -49,6 +49,9 @@ struct Settings {
     // address.  Edited in the options dialog only; no list file carries it.
     std::string BrowserCommand = DefaultBrowserCommand;
 
+    // The key that scrambles saved passwords in the list files (util/items.h).
+    std::string ScrambleKey = "5820417396";
+
     // ---- Language and formats (util/nls.h) ---------------------------------
     std::string dateformat = "%m/%d/%y";     // the locale's date format
     std::string sectimeformat = "%H:%M:%S";  // the locale's time format, with seconds
