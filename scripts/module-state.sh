@@ -1,7 +1,7 @@
 #!/bin/sh
 # Lists the program's module state: every mutable variable at namespace
 # scope, class static or function-local static in the libraries of BUILD
-# (default: build), as "library<TAB>variable", sorted.  Constants, tables
+# (default: build), as "library/object<TAB>variable", sorted.  Constants, tables
 # and compiler bookkeeping (guard variables, vtables, typeinfo) are left
 # out.  tests/module_state.txt names each entry and says why it is there;
 # the module_state test fails when the two differ.
@@ -16,7 +16,9 @@ for lib in "$build"/libortel_*.a; do
     name=${name#lib}
     objdump -t -C "$lib" 2>/dev/null |
         awk -v lib="$name" -F'\t' '
-            # objdump -t: "addr flags section<TAB>size name"
+            # objdump -t: a "name.o:     file format ..." line per member,
+            # then "addr flags section<TAB>size name" per symbol
+            /^[^ \t]+\.o: +file format/ { object = $0; sub(/: .*/, "", object); next }
             {
                 split($1, head, " ")
                 section = head[length(head)]
@@ -29,6 +31,6 @@ for lib in "$build"/libortel_*.a; do
                 sub(/^\.hidden /, "", symbol)
                 if (symbol ~ /^(guard variable for|vtable for|typeinfo|DW\.ref\.)/)
                     next
-                print lib "\t" symbol
+                print lib "/" object "\t" symbol
             }'
 done | LC_ALL=C sort -u
