@@ -60,6 +60,11 @@ constexpr unsigned long kForceDialogLimitMs = 2000;
 void SetDialogTitle(Widget w, const char* text);
 // Sets a label's or button's text; the widget keeps its alignment.
 void SetLabelText(Widget w, const char* text);
+// A managed label or button of `widgetClass` that shows `text` from its
+// creation.  A text set afterwards costs a round trip to the server for
+// each button of a menu whose shell exists (the toolkit asks where the
+// focus is), and menus of hundreds of entries are built when a dialog opens.
+Widget CreateLabelled(const char* name, WidgetClass widgetClass, Widget parent, const char* text);
 // Gives w the height of ref (a text field beside its label).
 void MatchHeight(Widget w, Widget ref);
 // A compound string made left to right in the default font; '\n' starts a

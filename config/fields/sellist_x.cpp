@@ -164,8 +164,7 @@ private:
 
     void AddEntry(const char* name, const std::string& text)
     {
-        Widget b = XtVaCreateManagedWidget(name, xmPushButtonGadgetClass, menu_, nullptr);
-        SetLabelText(b, text.empty() ? " " : text.c_str());
+        Widget b = CreateLabelled(name, xmPushButtonGadgetClass, menu_, text.empty() ? " " : text.c_str());
         XtAddCallback(b, XmNactivateCallback, input_ ? ButtSet : Chosen, this);
         entries_.push_back(b);
         shown_.push_back(text);

@@ -145,6 +145,7 @@ private:
         for (Widget w : buttons_)
             XtDestroyWidget(w);
         buttons_.clear();
+        texts_.clear();
         const auto& entries = table_.MenuEntries();
         if (table_.IconCol > 0)
             for (const TabMenuEntry& e : entries) {
@@ -153,10 +154,10 @@ private:
                 buttons_.push_back(picture);
             }
         for (const TabMenuEntry& e : entries) {
-            Widget button = XtVaCreateManagedWidget("Buttons", xmPushButtonWidgetClass, menu_, nullptr);
-            SetLabelText(button, e.Text.empty() ? " " : e.Text.c_str());
+            Widget button = CreateLabelled("Buttons", xmPushButtonWidgetClass, menu_, e.Text.empty() ? " " : e.Text.c_str());
             XtAddCallback(button, XmNactivateCallback, OpenRow, this);
             buttons_.push_back(button);
+            texts_.push_back(e.Text);
         }
         built_ = table_.MenuBuilds();
     }
@@ -171,7 +172,12 @@ private:
         for (std::size_t k = 0; k < entries.size(); ++k) {
             if (pictures)
                 ShowPicture(buttons_[k], entries[k]);
-            SetLabelText(buttons_[pictures + k], entries[k].Text.empty() ? " " : entries[k].Text.c_str());
+            // Only a text that changed goes to the button: a fill refreshes
+            // every table's menu.
+            if (texts_[k] != entries[k].Text) {
+                SetLabelText(buttons_[pictures + k], entries[k].Text.empty() ? " " : entries[k].Text.c_str());
+                texts_[k] = entries[k].Text;
+            }
         }
     }
 
@@ -217,6 +223,7 @@ private:
     Widget menu_ = nullptr;
     Widget singleShell_ = nullptr, singleForm_ = nullptr, singleOK_ = nullptr, singleCancel_ = nullptr;
     std::vector<Widget> buttons_;
+    std::vector<std::string> texts_;  // the texts the row buttons show
     int built_ = -1;
     // The list dialog and the row dialog's showing.
     std::unique_ptr<TabDialogsView> dialogs_;
