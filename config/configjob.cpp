@@ -56,7 +56,6 @@ void WriteFailed(ConfigJob& job)
 // The transfer itself; error gets the text of the error box.
 bool TransferConfiguration(const InfoStruct& device, const std::string& text, std::string& error)
 {
-    TransferAborted = false;
     TransferRequest request;
     request.Kind = TransferKind::kWrite;
     request.Name = "writeconfig";

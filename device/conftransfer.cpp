@@ -83,7 +83,7 @@ void ReadNow(const ConfigReadPtr& read, bool askPassword)
     }
     ConfigTransferUi& ui = ConfigTransferBoxes();
     ui.PrepareBoxes(FormatText(AppRes.transconffrommsg, device->NameText().c_str()));
-    TransferAborted = false;
+    ui.StartTransfer();
     TransferRequest request;
     request.Name = "readconfig";
     request.Limit = kConfigReadLimit;
@@ -172,7 +172,7 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
     }
     ConfigTransferUi& ui = ConfigTransferBoxes();
     ui.PrepareBoxes(FormatText(AppRes.transconftomsg, device->NameText().c_str()));
-    TransferAborted = false;
+    ui.StartTransfer();
     TransferRequest request;
     request.Kind = TransferKind::kWrite;
     request.Name = "writeconfig";
@@ -214,7 +214,7 @@ void RunAfterTransfers(std::function<void()> work)
 
 int ConfigTransferUi::TransferProgress(int)
 {
-    return TransferAborted ? 0 : 1;
+    return TransferCancelled() ? 0 : 1;
 }
 
 void ConfigTransferUi::AskPassword(const DevicePtr& device, ConfigPasswordProc, ConfigPasswordProc cancel)

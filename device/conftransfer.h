@@ -53,7 +53,7 @@ public:
     virtual void PrepareBoxes(const std::string& waitText) {}
     // The TFTP wait hook, n counting from 0 one second after the request:
     // shows the wait box, animates it and lets events through.  0 ends the
-    // transfer (the abort flag is set).
+    // transfer (its Cancel was pressed).
     virtual int TransferProgress(int n);
     // The progress box's text (lines or bytes moved); no events.
     virtual void ShowProgress(const std::string& text) {}
@@ -72,6 +72,15 @@ public:
     // The file was saved from another device type: ok (load it anyway) or
     // cancel, exactly one of them, once.
     virtual void AskTypeMismatch(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel);
+
+    // The wait box's Cancel: the transfer under way ends at its next wait.
+    // Every transfer starts uncancelled.
+    void CancelTransfer() { cancelled_ = true; }
+    void StartTransfer() { cancelled_ = false; }
+    bool TransferCancelled() const { return cancelled_; }
+
+private:
+    bool cancelled_ = false;
 };
 
 // The boxes in use; never null (the base class when nothing was installed).

@@ -74,9 +74,14 @@ void Enqueue(QueuedBox& queue, std::string text, ConfigDoneProc ok, ConfigDonePr
         ShowFront(queue);
 }
 
-void WaitClosed(Widget, XtPointer, XtPointer)
+// The wait box's Cancel, and its closing by the window manager: client is
+// the box, whose user data is the boxes object it belongs to.
+void WaitCancelled(Widget, XtPointer client, XtPointer)
 {
-    AbortTransfer();
+    XtPointer boxes = nullptr;
+    XtVaGetValues(static_cast<Widget>(client), XmNuserData, &boxes, nullptr);
+    if (boxes)
+        static_cast<ConfigTransferUi*>(boxes)->CancelTransfer();
 }
 
 
@@ -86,11 +91,11 @@ void ConfigTransferBoxesX::PrepareBoxes(const std::string& waitText)
 {
     bool made = wait_ != nullptr;
     ShowMessage(wait_, GetPixmap(ePixmap_Transfer), waitText.c_str(), AppRes.waitingtitle, nullptr,
-                AbortTransferProc, nullptr);
+                WaitCancelled, nullptr);
     if (!made) {
         // It stays up until the transfer takes it down, Cancel included.
-        XtVaSetValues(wait_, XmNautoUnmanage, False, nullptr);
-        SetCloseHandler(XtParent(wait_), WaitClosed, nullptr);
+        XtVaSetValues(wait_, XmNautoUnmanage, False, XmNuserData, static_cast<ConfigTransferUi*>(this), nullptr);
+        SetCloseHandler(XtParent(wait_), WaitCancelled, wait_);
     }
     PrepareProgressBox(progress_, GetPixmap(ePixmap_Transfer), AppRes.transfertitle);
 }
@@ -109,7 +114,7 @@ int ConfigTransferBoxesX::TransferProgress(int n)
     }
     while (XtInputMask pending = XtAppPending(AppContext))
         XtAppProcessEvent(AppContext, pending);
-    return TransferAborted ? 0 : 1;
+    return TransferCancelled() ? 0 : 1;
 }
 
 void ConfigTransferBoxesX::ShowProgress(const std::string& text)

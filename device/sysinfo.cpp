@@ -368,7 +368,6 @@ eDevState StateFromSysinfo(const InfoStruct& device)
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait)
 {
-    TransferAborted = false;
     text.clear();
     error.clear();
     TransferRequest request;
@@ -378,7 +377,15 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
     request.Cut = true;
     request.TimeoutSeconds = timeoutSeconds;
     TransferHooks hooks;
-    hooks.TftpWaitCallback = wait;
+    // The request was cancelled when its wait hook ended it (the wait
+    // box's Cancel).
+    bool cancelled = false;
+    if (wait)
+        hooks.TftpWaitCallback = [&wait, &cancelled](int ticks) {
+            const int go = wait(ticks);
+            cancelled = cancelled || !go;
+            return go;
+        };
     TransferResult result = DeviceTransfer(device, request, hooks);
     if (result.Outcome == TransferOutcome::kBusy) {
         error = result.ErrorText();
@@ -386,7 +393,7 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
     }
     if (!result.Ok()) {
         error = result.ErrorText();
-        return TransferAborted ? SysinfoResult::kCancelled : SysinfoResult::kFailed;
+        return cancelled ? SysinfoResult::kCancelled : SysinfoResult::kFailed;
     }
     text = std::move(result.Text);
     // The answer is a text: it ends at its first NUL.

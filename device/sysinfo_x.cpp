@@ -19,8 +19,13 @@ namespace {
 
 Widget WaitBox = nullptr;
 Widget ErrorBox = nullptr;
-// The wait box that SysinfoProgress shows: this module's or the caller's.
-Widget ActiveWaitBox = nullptr;
+// The request under way: the wait box that SysinfoProgress shows (this
+// module's or the caller's), and whether its Cancel was pressed.
+struct WaitingRequest {
+    Widget box = nullptr;
+    bool cancelled = false;
+};
+WaitingRequest* Waiting = nullptr;
 
 void PrepareWaitBox(const InfoStruct& device)
 {
@@ -89,11 +94,12 @@ SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer,
         PrepareWaitBox(*device);
         wait = WaitBox;
     }
-    Widget outer = ActiveWaitBox;
-    ActiveWaitBox = wait;
+    WaitingRequest request{wait};
+    WaitingRequest* outer = Waiting;
+    Waiting = &request;
     std::string error;
     SysinfoResult result = FetchSysinfo(*device, timeout, buffer, error, SysinfoProgress);
-    ActiveWaitBox = outer;
+    Waiting = outer;
     if (wait && !device->IsSerial())
         XtUnmanageChild(wait);
     if (result == SysinfoResult::kFailed)
@@ -114,7 +120,7 @@ int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Wi
 
 int SysinfoProgress(int n)
 {
-    if (Widget box = ActiveWaitBox) {
+    if (Widget box = Waiting ? Waiting->box : nullptr) {
         if (n == 0) {
             XtManageChild(box);
             ForceDialog(box);
@@ -127,12 +133,13 @@ int SysinfoProgress(int n)
     }
     while (XtInputMask pending = XtAppPending(AppContext))
         XtAppProcessEvent(AppContext, pending);
-    return TransferAborted ? 0 : 1;
+    return Waiting && Waiting->cancelled ? 0 : 1;
 }
 
 void AbortTransferProc(Widget, XtPointer, XtPointer)
 {
-    AbortTransfer();
+    if (Waiting)
+        Waiting->cancelled = true;
 }
 
 void IgnoreConfigMessage(Widget, XtPointer, XtPointer) {}

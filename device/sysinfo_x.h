@@ -11,7 +11,7 @@
 // Asks the device for its system information into buffer (at most 2047
 // bytes).  While a LAN device does not answer, waitBox is shown from the
 // first second on, with its symbol animated, and events are dispatched; its
-// Cancel must call AbortTransfer.  A failure shows errorBox.  Without a box
+// Cancel must call AbortTransferProc.  A failure shows errorBox.  Without a box
 // from the caller this module's own is used: "reqsysinfomsg" with the
 // address, and "notreachnamemsg" with the name, the address and the
 // transport's error ("notreachmsg" with the address for a device without a
@@ -27,10 +27,11 @@ SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer,
 // The wait procedure of the request: n is 0 at the first call, one second
 // after the request, and grows by one every 200 ms.  Shows the wait box at
 // the first call and animates it later, then dispatches all pending events.
-// 0 once the abort flag is set.
+// 0 once the request's Cancel was pressed.
 int SysinfoProgress(int n);
 
-// The Cancel procedure of the wait boxes: sets the abort flag.
+// The Cancel procedure of the request's wait box: the request under way ends
+// at its next wait.
 void AbortTransferProc(Widget w, XtPointer client, XtPointer call);
 // The OK procedure of the error boxes: nothing to do, the box closes.
 void IgnoreConfigMessage(Widget w, XtPointer client, XtPointer call);

@@ -7,7 +7,6 @@
 #include "device/tftp.h"
 #include "util/secret.h"
 
-bool TransferAborted = false;
 
 namespace {
 
@@ -87,11 +86,6 @@ bool IsPasswordRefusal(std::string_view errorText)
     return std::equal(end.begin(), end.end(), tail.begin(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) == b;
     });
-}
-
-void AbortTransfer()
-{
-    TransferAborted = true;
 }
 
 TransferScope::TransferScope()

@@ -109,13 +109,6 @@ bool IsPasswordRefusal(std::string_view errorText);
 
 // ---- Transfers from the event loop --------------------------------------------
 
-// Set by AbortTransfer, cleared at the start of every request that a wait
-// box can cancel.
-extern bool TransferAborted;
-// The Cancel of the wait boxes of the system-information request and of the
-// configuration transfers.
-void AbortTransfer();
-
 // Held for as long as a transfer runs whose hooks can dispatch events; a
 // check asked for meanwhile waits for the transfer.  DeviceTransfer holds
 // one; so does every module that runs a search from the event loop.

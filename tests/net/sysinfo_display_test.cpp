@@ -167,10 +167,17 @@ TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
         XtTranslateCoords(cancel, 5, 5, &x, &y);
         harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
     });
+    // The request's own result: the click reached its Cancel.
+    SysinfoResult seen = SysinfoResult::kAnswered;
+    SysinfoRequestProc wired = SysinfoRequester;
+    SysinfoRequester = [&](const DevicePtr& device, std::string& text, int timeout) {
+        return seen = wired(device, text, timeout);
+    };
     auto start = Clock::now();
     CheckDevice(d);
+    SysinfoRequester = wired;
     EXPECT_LT(Seconds(start), 4.0);
-    EXPECT_TRUE(TransferAborted);
+    EXPECT_EQ(seen, SysinfoResult::kCancelled);
     EXPECT_EQ(d->State, eDevState_Bad);
     Widget error = SysinfoErrorBox();
     EXPECT_TRUE(!error || error == errorBefore);

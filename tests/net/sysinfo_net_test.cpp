@@ -117,9 +117,7 @@ TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)
         std::string error;
         return FetchSysinfo(*device, timeout, text, error, [&](int ticks) {
             ++calls;
-            if (ticks == 2)
-                AbortTransfer();  // the wait box's Cancel
-            return TransferAborted ? 0 : 1;
+            return ticks == 2 ? 0 : 1;  // the wait box's Cancel at the third tick
         });
     };
     auto start = Clock::now();

@@ -67,7 +67,7 @@ public:
     int TransferProgress(int n) override
     {
         if (cancelAfterWaits >= 0 && ++waits > cancelAfterWaits)
-            AbortTransfer();
+            CancelTransfer();
         return ConfigTransferUi::TransferProgress(n);
     }
     void AskPassword(const DevicePtr& d, ConfigPasswordProc ok, ConfigPasswordProc cancel) override
