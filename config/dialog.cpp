@@ -1,4 +1,5 @@
 #include "config/dialog.h"
+#include "util/clock.h"
 
 #include <sys/stat.h>
 
@@ -44,8 +45,8 @@ class Progress {
 public:
     explicit Progress(unsigned long long size) : size_(size)
     {
-        const DescProgressHooks& hooks = ProgressHooks();
-        start_ = hooks.clock ? hooks.clock() : 0;
+        if (ProgressHooks().show)
+            start_ = ProgramClock().Milliseconds();
     }
     ~Progress()
     {
@@ -56,7 +57,7 @@ public:
     void After(long position)
     {
         const DescProgressHooks& hooks = ProgressHooks();
-        if (!hooks.clock || !hooks.show)
+        if (!hooks.show)
             return;
         // An empty file counts as read.
         const int percent = size_ == 0 ? 100 : static_cast<int>(static_cast<unsigned long long>(position) * 100 / size_);
@@ -64,7 +65,7 @@ public:
             lastShown_ = percent;
             hooks.show(percent / 5 * 5);
         }
-        if (hooks.clock() - start_ > 2000) {
+        if (ProgramClock().Milliseconds() - start_ > 2000) {
             if (!shown_)
                 hooks.show(percent / 5 * 5);
             shown_ = true;

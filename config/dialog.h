@@ -112,11 +112,10 @@ struct DescParseCtx {
     bool GUI = false;
 };
 
-// Reading a large description takes a while: after two seconds the
-// progress box appears and shows the share read in 5 % steps.  The user
-// interface sets the hooks; the clock is a hook so tests can drive it.
+// Reading a large description takes a while: after two seconds (of the
+// program clock) the progress box appears and shows the share read in 5 %
+// steps.  The user interface sets the hooks.
 struct DescProgressHooks {
-    std::function<unsigned long()> clock;    // milliseconds
     std::function<void(int percent)> show;   // show the box with this share
     std::function<void()> hide;
 };

@@ -393,7 +393,7 @@ void RealizeConfigDialog(ConfigDialog& dialog)
 
 DescProgressHooks DescProgressBox()
 {
-    return {GetMilliseconds, ShowProgress, HideProgress};
+    return {ShowProgress, HideProgress};
 }
 
 Widget ConfigDialogForm(const ConfigDialog& dialog)

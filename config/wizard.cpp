@@ -1,5 +1,6 @@
 // Reading and evaluating the body of a wizard file (wizard.h).
 #include "config/wizard.h"
+#include "util/clock.h"
 
 #include "config/fieldblock.h"
 #include "config/fieldlist.h"
@@ -646,13 +647,7 @@ public:
     void Run()
     {
         WizardDialog& wizard = *ctx_.Wizard;
-        auto now = [&]() -> unsigned long {
-            if (wizard.Hooks.clock)
-                return wizard.Hooks.clock();
-            using namespace std::chrono;
-            return static_cast<unsigned long>(
-                duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-        };
+        auto now = [] { return ProgramClock().Milliseconds(); };
         unsigned long last = now();
         std::string line, keyword;
         while (ReadDescLine(reader_, line)) {

@@ -99,12 +99,11 @@ struct WizardPage : FieldHost {
     WizardActionList OnNext, OnBack;
 };
 
-// The display side of reading a body: the clock, the wait box with the
-// number of lines read, hiding it, and the error box when the file cannot
-// be opened (with the system's error text).  The hooks may dispatch
-// events; nothing of the parse lives outside the call.
+// The display side of reading a body: the wait box with the number of
+// lines read (timed by the program clock), hiding it, and the error box when
+// the file cannot be opened (with the system's error text).  The hooks may
+// dispatch events; nothing of the parse lives outside the call.
 struct WizardParseHooks {
-    std::function<unsigned long()> clock;  // milliseconds
     std::function<void(int lines)> showLines;
     std::function<void()> hide;
     std::function<void(const std::string& error)> openFailed;

@@ -314,7 +314,6 @@ std::unique_ptr<WizardView> WizardBoxesX::MakeView(WizardRun& run)
 WizardParseHooks WizardBoxesX::ParseHooks()
 {
     WizardParseHooks hooks;
-    hooks.clock = GetMilliseconds;
     hooks.showLines = ShowLinesRead;
     hooks.hide = HideWaitBox;
     hooks.openFailed = ShowOpenFailed;

@@ -30,7 +30,7 @@ static_assert(sizeof(DeviceListHooks) == 7 * sizeof(std::function<void()>));
 static_assert(sizeof(MarkedOperationTable) == 6 * sizeof(std::function<void()>));
 static_assert(sizeof(NewConfHooks) == 3 * sizeof(std::function<void()>));
 static_assert(sizeof(SearchHookTable) == 1 * sizeof(std::function<void()>));
-static_assert(sizeof(DescProgressHooks) == 3 * sizeof(std::function<void()>));
+static_assert(sizeof(DescProgressHooks) == 2 * sizeof(std::function<void()>));
 
 void WireDeviceChecks()
 {
@@ -131,7 +131,6 @@ std::vector<std::string> UnsetCoreHooks()
     ORTEL_CHECK_HOOK(NewConfUi, ChooseFile);
     ORTEL_CHECK_HOOK(NewConfUi, ShowError);
     ORTEL_CHECK_HOOK(SearchHooks, StartWizard);
-    ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), clock);
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), show);
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), hide);
 #undef ORTEL_CHECK_HOOK

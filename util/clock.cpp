@@ -1,5 +1,7 @@
 #include "util/clock.h"
 
+#include <chrono>
+
 namespace {
 
 const WallClock g_systemClock;
@@ -10,6 +12,12 @@ const WallClock* g_clock = nullptr;
 std::time_t WallClock::Now() const
 {
     return std::time(nullptr);
+}
+
+unsigned long WallClock::Milliseconds() const
+{
+    using namespace std::chrono;
+    return static_cast<unsigned long>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 const WallClock& ProgramClock()

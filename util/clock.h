@@ -1,8 +1,10 @@
 #pragma once
-// The program's wall clock: the dates of saved configurations and of
-// printouts, and the PC's time that the device clock dialog shows and sends.
-// Every reader asks ProgramClock(), so one installed clock fixes the moment
-// for all of them (the tests and ortel-probe --clock do).
+// The program's clock.  Its wall time dates saved configurations and
+// printouts and is the PC's time that the device clock dialog shows and
+// sends; its milliseconds time how long a file has been read before a
+// progress box comes up.  Every reader asks ProgramClock(), so one installed
+// clock fixes the moment for all of them (the tests and ortel-probe --clock
+// do).
 #include <ctime>
 
 class WallClock {
@@ -10,9 +12,12 @@ public:
     virtual ~WallClock() = default;
     // Seconds since the epoch.
     virtual std::time_t Now() const;
+    // Milliseconds from an arbitrary start, never going back.
+    virtual unsigned long Milliseconds() const;
 };
 
-// A clock that stays at one moment until told another.
+// A clock that stays at one moment until told another; its milliseconds
+// run as the system's do.
 class FixedClock : public WallClock {
 public:
     explicit FixedClock(std::time_t when) : when_(when) {}

@@ -35,6 +35,7 @@
 #include "device/writeconfig.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/support/step_clock.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/run_command.h"
 #include "util/help.h"
@@ -471,11 +472,10 @@ TEST_F(ConfigDialogTest, ProgressBoxAfterTwoSecondsInFivePercentSteps)
     ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     close(fd);
     const DescProgressHooks real = CurrentDescProgressHooks();
-    unsigned long now = 0;
+    auto clock = std::make_unique<SteppingClock>(100);  // 100 ms a line
     std::vector<int> shown;
     bool viewable = false;
     DescProgressHooks hooks = real;
-    hooks.clock = [&] { return now += 100; };  // 100 ms a line
     hooks.show = [&](int percent) {
         real.show(percent);
         shown.push_back(percent);
@@ -491,6 +491,7 @@ TEST_F(ConfigDialogTest, ProgressBoxAfterTwoSecondsInFivePercentSteps)
         EXPECT_EQ(shown[i] - shown[i - 1], 5);
     Destroy_Config_Dialog(std::move(dialog));
     // A small file is read before two seconds have passed.
+    clock.reset();
     shown.clear();
     dialog = Open();
     Destroy_Config_Dialog(std::move(dialog));

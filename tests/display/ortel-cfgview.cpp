@@ -22,6 +22,7 @@
 #include "config/dialog_x.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/support/step_clock.h"
 #include "ui/wiring_x.h"
 #include "util/normalfont_x.h"
 #include "util/pixmaps_x.h"
@@ -93,10 +94,7 @@ int main(int argc, char** argv)
     WireConfigDialogUi();
     if (progress) {
         // A slow machine: every reading of the clock is 100 ms later.
-        static unsigned long now = 0;
-        DescProgressHooks hooks = CurrentDescProgressHooks();
-        hooks.clock = [] { return now += 100; };
-        SetDescProgressHooks(hooks);
+        static SteppingClock slow(100);
     }
 
     const std::string title = device.info.Name && !device.info.Name->empty() ? *device.info.Name : device.type;

@@ -22,6 +22,7 @@
 #include "config/helpkey.h"
 #include "config/wordwrap.h"
 #include "tests/support/program_state.h"
+#include "tests/support/step_clock.h"
 #include "util/help.h"
 #include "util/settings.h"
 
@@ -337,13 +338,14 @@ TEST_F(DescriptionTest, ProgressAppearsAfterTwoSecondsInFivePercentSteps)
     std::string text = "VERSION \"R 1.0\"\nSECTION s, c\n";
     for (int i = 0; i < 1000; ++i)
         text += "STATIC_TEXT \"line " + std::to_string(1000 + i) + "\"\n";
-    unsigned long now = 0;
     std::vector<int> shown;
     int hidden = 0;
-    SetDescProgressHooks({[&] { return now += 10; },  // ten milliseconds a line
-                          [&](int p) { shown.push_back(p); }, [&] { ++hidden; }});
-    Build(text);
-    SetDescProgressHooks({});
+    {
+        SteppingClock clock(10);  // ten milliseconds a line
+        SetDescProgressHooks({[&](int p) { shown.push_back(p); }, [&] { ++hidden; }});
+        Build(text);
+        SetDescProgressHooks({});
+    }
     // Two seconds pass after some 200 lines, about a fifth of the file.
     ASSERT_FALSE(shown.empty());
     EXPECT_GE(shown.front(), 15);
@@ -358,7 +360,8 @@ TEST_F(DescriptionTest, ProgressAppearsAfterTwoSecondsInFivePercentSteps)
 
     // A small file is read before the box would appear; an empty one too.
     shown.clear();
-    SetDescProgressHooks({[&] { return now; }, [&](int p) { shown.push_back(p); }, [] {}});
+    SteppingClock stopped(0);
+    SetDescProgressHooks({[&](int p) { shown.push_back(p); }, [] {}});
     Build("VERSION \"R 1.0\"\n");
     Build("");
     SetDescProgressHooks({});

@@ -14,6 +14,7 @@
 #include "config/descmessages.h"
 #include "config/dialog.h"
 #include "config/wizard.h"
+#include "tests/support/step_clock.h"
 
 namespace {
 
@@ -516,10 +517,9 @@ TEST(WizardBody, LineCountAfterASecondThenHidden)
         body += "STATIC_TEXT \"t\"\n";
     TempFile file(body, ".WIZ");
     WizardDialog w;
-    unsigned long now = 0;
+    SteppingClock clock(300);
     std::vector<int> shown;
     int hidden = 0;
-    w.Hooks.clock = [&] { return now += 300; };
     w.Hooks.showLines = [&](int lines) { shown.push_back(lines); };
     w.Hooks.hide = [&] { ++hidden; };
     ASSERT_EQ(ParseWizard(w, file.Path(), static_cast<long>(body.find('\n') + 1), {}), 1);
