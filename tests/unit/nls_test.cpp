@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/program_state.h"
 #include "tests/unit/test_locale.h"
 #include "util/nls.h"
 #include "util/resources.h"
@@ -43,10 +44,18 @@ private:
     std::optional<std::string> old_;
 };
 
-class Nls : public ::testing::Test {
+class Nls : public ProgramStateTest {
 public:
-    void SetUp() override { AppRes.yearwildcardstring = "****"; }
-    void TearDown() override { ResetTestLocale(); }
+    void SetUp() override
+    {
+        ProgramStateTest::SetUp();
+        AppRes.yearwildcardstring = "****";
+    }
+    void TearDown() override
+    {
+        ResetTestLocale();
+        ProgramStateTest::TearDown();
+    }
     void UseLocale(const char* locale) { UseTestLocale(locale); }
 
     // The output of date(1) for a time in the current environment.
@@ -242,7 +251,12 @@ TEST_F(Nls, ConversionLettersInAnyCase)
     EXPECT_EQ(out, "23:59:07");
 }
 
-TEST(NlsFormat, Normalize)
+// Tests that change the settings' formats or language start and end with
+// the defaults.
+class NlsFormat : public ProgramStateTest {};
+class NlsLanguage : public ProgramStateTest {};
+
+TEST_F(NlsFormat, Normalize)
 {
     ProgramSettings().AmString = "AM";
     ProgramSettings().PmString = "PM";
@@ -283,7 +297,7 @@ TEST(NlsFormat, Normalize)
     ProgramSettings().AmString = "AM";
 }
 
-TEST(NlsFormat, StripSeconds)
+TEST_F(NlsFormat, StripSeconds)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"%H:%M:%S", "%H:%M"},
@@ -297,7 +311,7 @@ TEST(NlsFormat, StripSeconds)
         EXPECT_EQ(StripSeconds(in), want) << in;
 }
 
-TEST(NlsLanguage, FromEnvironment)
+TEST_F(NlsLanguage, FromEnvironment)
 {
     ScopedEnv messages("LC_MESSAGES", nullptr), all("LC_ALL", nullptr), lang("LANG", nullptr);
     EXPECT_EQ(LanguageTextFromEnvironment(), "EN");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "config/print.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/run_command.h"
 #include "device/listfile.h"
 #include "util/pixmaps.h"
@@ -227,7 +228,11 @@ std::string Document(const std::string& description, const SNMPNode* config, con
     return error;
 }
 
-TEST(PrintDocument, AConfigurationWithoutPrintedFieldsIsOneFramedPage)
+// The documents point LIBPATH at a scratch folder; the settings start and
+// end as a fresh start leaves them.
+class PrintDocument : public ProgramStateTest {};
+
+TEST_F(PrintDocument, AConfigurationWithoutPrintedFieldsIsOneFramedPage)
 {
     char desc[] = "/tmp/ortel-emptyXXXXXX.DSC";
     close(mkstemps(desc, 4));
@@ -244,7 +249,7 @@ TEST(PrintDocument, AConfigurationWithoutPrintedFieldsIsOneFramedPage)
     std::remove(doc.c_str());
 }
 
-TEST(PrintDocument, ManyFieldsRunOverSeveralPages)
+TEST_F(PrintDocument, ManyFieldsRunOverSeveralPages)
 {
     char desc[] = "/tmp/ortel-manyXXXXXX.DSC";
     close(mkstemps(desc, 4));
@@ -267,7 +272,7 @@ TEST(PrintDocument, ManyFieldsRunOverSeveralPages)
     std::remove(doc.c_str());
 }
 
-TEST(PrintDocument, NoDescriptionWritesNothing)
+TEST_F(PrintDocument, NoDescriptionWritesNothing)
 {
     LoadTexts();
     LibDir lib({});
@@ -285,7 +290,7 @@ TEST(PrintDocument, NoDescriptionWritesNothing)
     std::remove(path);
 }
 
-TEST(PrintDocument, AWriteErrorIsReported)
+TEST_F(PrintDocument, AWriteErrorIsReported)
 {
     char desc[] = "/tmp/ortel-fullXXXXXX.DSC";
     close(mkstemps(desc, 4));
