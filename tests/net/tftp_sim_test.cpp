@@ -187,8 +187,9 @@ TEST_P(FaultTest, EndsWithTheRightResult)
                                : TftpGet(Host(), Req("readconfig"), buffer, f.timeout);
     double took = Seconds(start);
     EXPECT_EQ(r.Outcome, f.result) << r.TftpErrorText;
-    if (r.Ok())
+    if (r.Ok()) {
         EXPECT_EQ(r.Bytes, f.write ? data.size() : config_.size());
+    }
     EXPECT_LT(took, f.maxSeconds);
     if (!f.text) {
         EXPECT_EQ(r.TftpErrorText, "");

@@ -5,14 +5,16 @@
 #include "ui/wiring.h"
 #include "util/settings.h"
 
-void ResetProgramState()
+void ResetProgramState(KeepState keep)
 {
     UnwireCore();
     // The views go first, so that no view of an earlier test is told about
     // the fresh root group.
-    ViewList.clear();
-    StatusLine = nullptr;
-    ResetSettings();
+    if (keep != KeepState::kWindow) {
+        ViewList.clear();
+        StatusLine = nullptr;
+    }
+    ProgramSettings() = Settings{};
     initglobals();
 }
 

@@ -4,22 +4,35 @@
 // test restores its own selection by hand.
 #include <gtest/gtest.h>
 
+// What a reset leaves as it is.
+enum class KeepState {
+    kNothing,
+    // The registered views and the status line: a display test whose main
+    // window stays open from one test to the next keeps them with it.
+    kWindow,
+};
+
 // Puts back what a test may have changed of the program's state: every hook
 // table, interface slot and the program clock to their display-free defaults
 // (nothing wired), the settings to their defaults (LIBPATH the program's
 // directory, the language English and the formats the C locale's), no
-// aliases and no list file state, a fresh root group that is current, and no
-// registered views and no status line.
-void ResetProgramState();
+// aliases and no list file state, a fresh root group that is current, and
+// (unless kept) no registered views and no status line.
+void ResetProgramState(KeepState keep = KeepState::kNothing);
 
-// The settings alone back to their defaults, for tests whose main window
-// stays open from one test to the next with its views and groups.
+// The settings alone back to their defaults.
 void ResetSettings();
 
 // A test that starts from that state and leaves it behind.  A fixture that
-// derives from it sets up its own selection after ProgramStateTest::SetUp.
+// derives from it sets up its own selection (wiring, options, devices) after
+// ProgramStateTest::SetUp, in every test; one whose main window stays open
+// passes KeepState::kWindow.
 class ProgramStateTest : public testing::Test {
 protected:
-    void SetUp() override { ResetProgramState(); }
-    void TearDown() override { ResetProgramState(); }
+    explicit ProgramStateTest(KeepState keep = KeepState::kNothing) : keep_(keep) {}
+    void SetUp() override { ResetProgramState(keep_); }
+    void TearDown() override { ResetProgramState(keep_); }
+
+private:
+    KeepState keep_;
 };
