@@ -16,8 +16,6 @@
 #include "util/resources.h"
 #include "util/secret.h"
 
-PrintDeviceProc StartPrintDeviceDialog;
-
 namespace {
 
 ConfigJobUi g_baseUi;
@@ -107,10 +105,10 @@ void SendNow(ConfigWrite& write)
             if (!device->Removed)
                 CheckDevice(device);
         };
-    if (device->ConfigStatus & kRecheckAtOnceStatus || !AddWorkTimer)
+    if (device->ConfigStatus & kRecheckAtOnceStatus || !DeviceHooks.AddWorkTimer)
         recheck();
     else
-        AddWorkTimer(kRecheckAfterWriteMs, recheck);
+        DeviceHooks.AddWorkTimer(kRecheckAfterWriteMs, recheck);
 }
 
 bool IsUnicast(std::uint32_t address)
@@ -337,12 +335,3 @@ void EndStep(ConfigStepDone& done)
         proc();
 }
 
-void PrintDevice(const DevicePtr& device, ConfigStepDone done)
-{
-    if (StartPrintDeviceDialog && !device->Removed) {
-        StartPrintDeviceDialog(device, std::move(done));
-        return;
-    }
-    if (done)
-        done();
-}

@@ -124,8 +124,3 @@ void SendConfiguration(ConfigWrite write);
 std::optional<std::string> ChooseDeviceAddress(const std::string& oldAddress,
                                                const std::vector<std::string>& newAddresses);
 
-// Printing a device: the wiring makes it the print dialog; unset, the step
-// just ends.
-using PrintDeviceProc = std::function<void(const DevicePtr& device, ConfigStepDone done)>;
-extern PrintDeviceProc StartPrintDeviceDialog;
-void PrintDevice(const DevicePtr& device, ConfigStepDone done = {});

@@ -65,10 +65,10 @@ TransferHooks BoxHooks()
 // main loop to come back from.
 bool RetryWhenBusy(const TransferResult& result, WorkProc retry)
 {
-    if (result.Outcome != TransferOutcome::kBusy || !AddWorkTimer)
+    if (result.Outcome != TransferOutcome::kBusy || !DeviceHooks.AddWorkTimer)
         return false;
     ConfigTransferBoxes().HideBoxes();
-    AddWorkTimer(kIdleRetryMs, std::move(retry));
+    DeviceHooks.AddWorkTimer(kIdleRetryMs, std::move(retry));
     return true;
 }
 
@@ -203,8 +203,8 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
 
 void RunAfterTransfers(std::function<void()> work)
 {
-    if (TransferScope::Active() && AddWorkTimer) {
-        AddWorkTimer(kIdleRetryMs, [work = std::move(work)]() mutable { RunAfterTransfers(std::move(work)); });
+    if (TransferScope::Active() && DeviceHooks.AddWorkTimer) {
+        DeviceHooks.AddWorkTimer(kIdleRetryMs, [work = std::move(work)]() mutable { RunAfterTransfers(std::move(work)); });
         return;
     }
     work();

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/worktimer.h"
+
 struct _WidgetRec;  // the toolkit's widget record, opaque here
 
 enum eDevState {
@@ -220,7 +222,9 @@ extern StatusLineSink* StatusLine;
 
 // ---- Operations that live elsewhere ---------------------------------------------
 
-// Procedures of other modules that the device list calls, all set by the
+enum class SysinfoResult;
+
+// Procedures of other modules that the device layer calls, all set by the
 // program's wiring (ui/wiring.h); an unset one is skipped.
 struct DeviceListHooks {
     // Asks a device for its system information; returns when it answered or
@@ -239,6 +243,15 @@ struct DeviceListHooks {
     // Whether a group's tree entry is expanded (asked only for a group that
     // has an entry).
     std::function<bool(const DeviceGroup&)> GroupEntryExpanded;
+    // How a check asks a device for its system information: the request with
+    // the wait and error boxes (device/sysinfo_x.h).  Unset: FetchSysinfo
+    // without hook or box.
+    std::function<SysinfoResult(const DevicePtr& device, std::string& text, int timeout)> RequestSysinfo;
+    // Runs proc once, about ms milliseconds from now, from the main loop (or
+    // a nested event loop that dispatches timers): the toolkit's timer, or a
+    // test's that it fires by hand.  Unset: nothing is ever run later, and
+    // callers that can do their work at once do so.
+    std::function<void(unsigned long ms, WorkProc proc)> AddWorkTimer;
 };
 
 extern DeviceListHooks DeviceHooks;

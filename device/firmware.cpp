@@ -192,8 +192,8 @@ std::int64_t NowMs()
 // else after sleeping here.
 void After(int ms, WorkProc proc)
 {
-    if (AddWorkTimer) {
-        AddWorkTimer(static_cast<unsigned long>(ms), std::move(proc));
+    if (DeviceHooks.AddWorkTimer) {
+        DeviceHooks.AddWorkTimer(static_cast<unsigned long>(ms), std::move(proc));
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -473,10 +473,10 @@ void RecheckNow(const DevicePtr& device, std::function<void(int)> then)
     }
     std::string text;
     SysinfoResult result = FirmwareBoxes().RequestAfterRestart(device, text, kRestartRequestTimeout);
-    if (result == SysinfoResult::kBusy && AddWorkTimer) {
+    if (result == SysinfoResult::kBusy && DeviceHooks.AddWorkTimer) {
         // Another transfer runs (a nested event loop ran our timer): ask
         // again once it is over.
-        AddWorkTimer(kBusyRetryMs, [device, then = std::move(then)]() mutable { RecheckNow(device, std::move(then)); });
+        DeviceHooks.AddWorkTimer(kBusyRetryMs, [device, then = std::move(then)]() mutable { RecheckNow(device, std::move(then)); });
         return;
     }
     if (result == SysinfoResult::kAnswered) {

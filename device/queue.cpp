@@ -75,12 +75,12 @@ int NextMarkedDevice(QueueToken token)
     }
     unsigned long step = ++g_lastStep;
     Q.scheduledStep = step;
-    if (!AddWorkTimer) {
+    if (!DeviceHooks.AddWorkTimer) {
         Q.scheduledStep = 0;
         MarkedQueueStep();
         return 1;
     }
-    AddWorkTimer(1, [step] {
+    DeviceHooks.AddWorkTimer(1, [step] {
         if (Q.scheduledStep != step)
             return;  // the batch was replaced meanwhile
         Q.scheduledStep = 0;

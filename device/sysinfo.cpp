@@ -10,7 +10,6 @@
 #include "device/queue.h"
 #include "device/worktimer.h"
 
-SysinfoRequestProc SysinfoRequester;
 
 namespace {
 
@@ -266,10 +265,10 @@ bool g_runningDeferred = false;
 
 void ScheduleRetry()
 {
-    if (g_retryScheduled || g_deferred.empty() || !AddWorkTimer)
+    if (g_retryScheduled || g_deferred.empty() || !DeviceHooks.AddWorkTimer)
         return;
     g_retryScheduled = true;
-    AddWorkTimer(kDeferredRetryMs, [] {
+    DeviceHooks.AddWorkTimer(kDeferredRetryMs, [] {
         g_retryScheduled = false;
         RunDeferredChecks();
     });
@@ -431,8 +430,8 @@ bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
 
     std::string text;
     SysinfoResult result;
-    if (SysinfoRequester) {
-        result = SysinfoRequester(device, text, device->Timeout);
+    if (DeviceHooks.RequestSysinfo) {
+        result = DeviceHooks.RequestSysinfo(device, text, device->Timeout);
     } else {
         std::string error;
         result = FetchSysinfo(*device, device->Timeout, text, error, nullptr);
@@ -454,7 +453,7 @@ bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
     if (done)
         done();
     // Without a main-loop timer, checks that had to wait run now.
-    if (!AddWorkTimer && !g_runningDeferred && !TransferScope::Active())
+    if (!DeviceHooks.AddWorkTimer && !g_runningDeferred && !TransferScope::Active())
         RunDeferredChecks();
     return true;
 }

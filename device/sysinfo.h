@@ -76,10 +76,6 @@ enum class SysinfoResult {
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait);
 
-// How a check asks: the program's wiring installs the request with the wait
-// and error boxes.  Unset: FetchSysinfo without hook or box.
-using SysinfoRequestProc = std::function<SysinfoResult(const DevicePtr& device, std::string& text, int timeout)>;
-extern SysinfoRequestProc SysinfoRequester;
 
 // ---- The check -----------------------------------------------------------------
 

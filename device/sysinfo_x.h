@@ -40,7 +40,7 @@ void IgnoreConfigMessage(Widget w, XtPointer client, XtPointer call);
 Widget SysinfoWaitBox();
 Widget SysinfoErrorBox();
 
-// The toolkit's timer for the work queue and the retries (AddWorkTimer).
+// The toolkit's timer for the work queue and the retries (DeviceHooks.AddWorkTimer).
 void AddToolkitTimer(unsigned long ms, WorkProc proc);
 // Programs started for a device must not inherit the display connection:
 // it closes on exec.

@@ -111,8 +111,8 @@ bool DropReceived(unsigned long groupId, unsigned long deviceId, bool copy)
     const bool scheduled = Drop.has_value();
     Drop = PendingDrop{groupId, deviceId, copy};
     if (!scheduled) {
-        if (AddWorkTimer)
-            AddWorkTimer(1, RunPendingDrop);
+        if (DeviceHooks.AddWorkTimer)
+            DeviceHooks.AddWorkTimer(1, RunPendingDrop);
         else
             RunPendingDrop();
     }

@@ -108,10 +108,10 @@ void ClockTimer::Stop()
 
 void ClockTimer::Arm()
 {
-    if (!AddWorkTimer)
+    if (!DeviceHooks.AddWorkTimer)
         return;
     const unsigned long generation = generation_;
-    AddWorkTimer(kTickMs, [this, generation] { Fire(generation); });
+    DeviceHooks.AddWorkTimer(kTickMs, [this, generation] { Fire(generation); });
 }
 
 void ClockTimer::Fire(unsigned long generation)

@@ -57,7 +57,7 @@ bool TimeChangeFits(std::string_view newText);
 
 // ---- The one-second clock ------------------------------------------------------
 
-// Ticks every second on AddWorkTimer while it runs.  Stop invalidates the
+// Ticks every second on DeviceHooks.AddWorkTimer while it runs.  Stop invalidates the
 // tick already asked for, so a tick due after Stop (or after a Stop and a
 // new Start) does nothing; Start while running changes nothing.
 class ClockTimer {

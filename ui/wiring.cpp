@@ -18,7 +18,6 @@
 #include "device/listfile.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
-#include "device/worktimer.h"
 #include "ui/fileconfig.h"
 #include "ui/printjob.h"
 #include "ui/search.h"
@@ -26,7 +25,7 @@
 #include "util/clock.h"
 
 // A table that gains a member must gain a line in UnsetCoreHooks too.
-static_assert(sizeof(DeviceListHooks) == 7 * sizeof(std::function<void()>));
+static_assert(sizeof(DeviceListHooks) == 9 * sizeof(std::function<void()>));
 static_assert(sizeof(MarkedOperationTable) == 6 * sizeof(std::function<void()>));
 static_assert(sizeof(NewConfHooks) == 3 * sizeof(std::function<void()>));
 static_assert(sizeof(SearchHookTable) == 1 * sizeof(std::function<void()>));
@@ -47,9 +46,8 @@ void WireConfigJobs()
     MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
         ConfigureDevice(device, [token] { NextMarkedDevice(token); });
     };
-    MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
-        PrintDevice(device, [token] { NextMarkedDevice(token); });
-    };
+    // Without a print dialog (WirePrintDialog) the step just ends.
+    MarkedOperations.PrintDevice = [](const DevicePtr&, QueueToken token) { NextMarkedDevice(token); };
     MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
         StartWizard(device, [token] { NextMarkedDevice(token); });
     };
@@ -73,9 +71,6 @@ void UnwireCore()
     MarkedOperations = {};
     NewConfUi = {};
     SearchHooks = {};
-    SysinfoRequester = nullptr;
-    AddWorkTimer = nullptr;
-    StartPrintDeviceDialog = nullptr;
     WizardHostInterfaces = ListHostInterfaces;
     UseListFileOpener(nullptr);
     SetFieldViewFactory(nullptr);
@@ -121,6 +116,8 @@ std::vector<std::string> UnsetCoreHooks()
     ORTEL_CHECK_HOOK(DeviceHooks, SelectGroup);
     ORTEL_CHECK_HOOK(DeviceHooks, DestroyGroupEntry);
     ORTEL_CHECK_HOOK(DeviceHooks, GroupEntryExpanded);
+    ORTEL_CHECK_HOOK(DeviceHooks, RequestSysinfo);
+    ORTEL_CHECK_HOOK(DeviceHooks, AddWorkTimer);
     ORTEL_CHECK_HOOK(MarkedOperations, PropertiesOfDevice);
     ORTEL_CHECK_HOOK(MarkedOperations, SaveConfigOfDevice);
     ORTEL_CHECK_HOOK(MarkedOperations, RestoreConfigOfDevice);
@@ -134,9 +131,6 @@ std::vector<std::string> UnsetCoreHooks()
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), show);
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), hide);
 #undef ORTEL_CHECK_HOOK
-    NoteIfUnset(unset, static_cast<bool>(SysinfoRequester), "SysinfoRequester");
-    NoteIfUnset(unset, static_cast<bool>(AddWorkTimer), "AddWorkTimer");
-    NoteIfUnset(unset, static_cast<bool>(StartPrintDeviceDialog), "StartPrintDeviceDialog");
     NoteIfUnset(unset, static_cast<bool>(CurrentFieldViewFactory()), "FieldViewFactory");
     NoteIfUnset(unset, static_cast<bool>(CurrentDialogRealizer()), "DialogRealizer");
     NoteIfUnset(unset, static_cast<bool>(CurrentShowHelpTextHook()), "ShowHelpTextHook");

@@ -48,10 +48,10 @@ void WireDeviceListBoxes()
 
 void WireSysinfoBoxes()
 {
-    SysinfoRequester = [](const DevicePtr& device, std::string& text, int timeout) {
+    DeviceHooks.RequestSysinfo = [](const DevicePtr& device, std::string& text, int timeout) {
         return RequestSysinfoResult(device, text, timeout);
     };
-    AddWorkTimer = AddToolkitTimer;
+    DeviceHooks.AddWorkTimer = AddToolkitTimer;
     CloseDisplayOnExec();
 }
 
@@ -91,8 +91,8 @@ void WirePrintDialog()
 {
     static PrintDialogX dialog;
     SetPrintUi(&dialog);
-    StartPrintDeviceDialog = [](const DevicePtr& device, ConfigStepDone done) {
-        Start_PrintDevice_Dialog(device, std::move(done));
+    MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
+        Start_PrintDevice_Dialog(device, [token] { NextMarkedDevice(token); });
     };
 }
 
@@ -191,7 +191,6 @@ void WireProgram()
     WireFirmwareBoxes();
     WireConfigTransferBoxes();
     WireConfigJobBoxes();
-    WirePrintDialog();
     WireFileConfigDialog();
     WireSearch();
     WireConfigDialogUi();
@@ -202,6 +201,7 @@ void WireProgram()
     WireGroupTree();
     WireWizardDialog();
     WireConfigJobs();
+    WirePrintDialog();  // after the display-free step that ends a print at once
     WireMainMenu();
 }
 

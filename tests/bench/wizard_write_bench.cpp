@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     ProgramSettings().LibPath = data + "/wizdev/lib";
     // The check after the write waits for a timer that the bench never runs.
     std::vector<WorkProc> later;
-    AddWorkTimer = [&later](unsigned long, WorkProc proc) { later.push_back(std::move(proc)); };
+    DeviceHooks.AddWorkTimer = [&later](unsigned long, WorkProc proc) { later.push_back(std::move(proc)); };
     DevicePtr device = CreateInfoStruct();
     SortDataIn(*device, ReadAll(data + "/wizdev/unconfigured-sysinfo.txt"));
     device->ConfigStatus = 0x40;

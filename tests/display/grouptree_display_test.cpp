@@ -87,7 +87,7 @@ void OpenMainWindow()
     ProgramSettings().MainWidth = 700;
     ProgramSettings().MainHeight = 500;
     WireGroupTree();
-    AddWorkTimer = [](unsigned long ms, WorkProc proc) {
+    DeviceHooks.AddWorkTimer = [](unsigned long ms, WorkProc proc) {
         XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
     };
     CreateMainWindow(AppShell);

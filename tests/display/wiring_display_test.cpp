@@ -28,13 +28,13 @@ TEST(Wiring, WireProgramSetsEveryHookAndInterface)
     harness::OpenApp();
     UnwireProgram();
     // Every hook of every table, the single hooks and the interface slots:
-    // 32 without a display, the main window's 24, the views' 3, start-up's 1.
-    EXPECT_EQ(UnsetHooks().size(), 60u);
+    // 31 without a display, the main window's 24, the views' 3, start-up's 1.
+    EXPECT_EQ(UnsetHooks().size(), 59u);
     WireProgram();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
     UnwireProgram();
-    EXPECT_EQ(UnsetHooks().size(), 60u);
+    EXPECT_EQ(UnsetHooks().size(), 59u);
 }
 
 TEST(Wiring, MainWindowEntriesReachTheirDialogs)

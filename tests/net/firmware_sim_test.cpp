@@ -219,7 +219,7 @@ TEST_F(FirmwareSim, TransferFailuresAreReportedAndCheckedAgain)
     StartSim({"--error-at", "5"});
     DevicePtr d = Device();
     int checked = 0;
-    SysinfoRequester = [&](const DevicePtr& device, std::string& text, int timeout) {
+    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         ++checked;
         std::string error;
         return FetchSysinfo(*device, timeout, text, error, nullptr);
@@ -244,7 +244,7 @@ TEST_F(FirmwareSim, TransferFailuresAreReportedAndCheckedAgain)
     EXPECT_EQ(ui_.log[0], std::string("upload-error ") + TftpTextFormat(TftpText::kResolve));
     EXPECT_EQ(done_.Count(), 2);
     EXPECT_EQ(d->State, eDevState_Bad);
-    SysinfoRequester = nullptr;
+    DeviceHooks.RequestSysinfo = nullptr;
 }
 
 // The device is erased while the transfer runs (as a dispatched event would
@@ -291,7 +291,7 @@ TEST_F(FirmwareSim, DeviceErasedDuringTheUpload)
 
     // During the restart wait, which runs on the main loop's timer.
     std::vector<WorkProc> timers;
-    AddWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
+    DeviceHooks.AddWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
     DevicePtr f = Device();
     std::string small = testimage::Make({.size = 2000});
     testimage::Write(Path(), small);
@@ -300,7 +300,7 @@ TEST_F(FirmwareSim, DeviceErasedDuringTheUpload)
     ASSERT_EQ(timers.size(), 1u);
     RemoveDevice(f);
     timers[0]();
-    AddWorkTimer = nullptr;
+    DeviceHooks.AddWorkTimer = nullptr;
     EXPECT_EQ(done_.Count(), 3);
     EXPECT_EQ(done_.LastOk(), 0);
     EXPECT_EQ(Count(Log(), "sysinfo"), 0);

@@ -97,7 +97,7 @@ protected:
         InitDeviceGroups();
         WireSetTimeDialog();
         Timers.clear();
-        AddWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
+        DeviceHooks.AddWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
         Now = kT;
         SetProgramClock(&PcClock);
     }
@@ -108,7 +108,7 @@ protected:
         if (Widget box = SetTimeMessageBox())
             XtUnmanageChild(box);
         harness::Pump(50);
-        AddWorkTimer = nullptr;
+        DeviceHooks.AddWorkTimer = nullptr;
         InitDeviceGroups();
     }
 

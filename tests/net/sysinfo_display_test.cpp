@@ -169,13 +169,13 @@ TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
     });
     // The request's own result: the click reached its Cancel.
     SysinfoResult seen = SysinfoResult::kAnswered;
-    SysinfoRequestProc wired = SysinfoRequester;
-    SysinfoRequester = [&](const DevicePtr& device, std::string& text, int timeout) {
+    auto wired = DeviceHooks.RequestSysinfo;
+    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         return seen = wired(device, text, timeout);
     };
     auto start = Clock::now();
     CheckDevice(d);
-    SysinfoRequester = wired;
+    DeviceHooks.RequestSysinfo = wired;
     EXPECT_LT(Seconds(start), 4.0);
     EXPECT_EQ(seen, SysinfoResult::kCancelled);
     EXPECT_EQ(d->State, eDevState_Bad);

@@ -29,11 +29,11 @@ protected:
     {
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        SysinfoRequester = nullptr;
+        DeviceHooks.RequestSysinfo = nullptr;
     }
     void TearDown() override
     {
-        SysinfoRequester = nullptr;
+        DeviceHooks.RequestSysinfo = nullptr;
         DropDeferredChecks();
         ProgramStateTest::TearDown();
     }
@@ -113,7 +113,7 @@ TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)
 {
     DevicePtr d = AddLanDevice(Start(0, kConfigured, {"--silent"}), 10);
     int calls = 0;
-    SysinfoRequester = [&](const DevicePtr& device, std::string& text, int timeout) {
+    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         std::string error;
         return FetchSysinfo(*device, timeout, text, error, [&](int ticks) {
             ++calls;
@@ -134,7 +134,7 @@ TEST_F(SysinfoNet, ACheckAskedForDuringAWaitRunsAfterIt)
     DevicePtr other = AddLanDevice(Start(1, kUnconfigured));
     int waits = 0;
     bool nestedRan = true;
-    SysinfoRequester = [&](const DevicePtr& device, std::string& text, int timeout) {
+    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         std::string error;
         return FetchSysinfo(*device, timeout, text, error, [&](int) {
             if (waits++ == 0)

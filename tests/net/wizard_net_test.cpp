@@ -46,14 +46,14 @@ protected:
         WireDeviceChecks();
         WireMarkedQueue();
         ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
-        AddWorkTimer = nullptr;
+        DeviceHooks.AddWorkTimer = nullptr;
     }
     void TearDown() override
     {
         for (WizardRun* run : OpenWizardRuns())
             DestroyWizard(*run);
         MarkedOperations.StartWizard = nullptr;
-        AddWorkTimer = nullptr;
+        DeviceHooks.AddWorkTimer = nullptr;
         ProgramStateTest::TearDown();
     }
 
@@ -100,7 +100,7 @@ TEST_F(WizardDevice, TheQueueGoesOnOnceForEveryDeviceWhateverBecomesOfIt)
     DevicePtr none = NewDevice(lan.devices[1].addr, "s3cret");    // no wizard for its type
     DevicePtr good = NewDevice(lan.devices[0].addr);             // its wizard opens
     std::vector<WorkProc> timers;
-    AddWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
+    DeviceHooks.AddWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
     std::map<InfoStruct*, int> ends;
     MarkedOperations.StartWizard = [&](const DevicePtr& device, QueueToken token) {
         StartWizard(device, [&, device, token] {

@@ -21,6 +21,7 @@
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
+#include "ui/wiring.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -91,7 +92,7 @@ protected:
         SetDialogRealizer([](ConfigDialog& d) { d.View = std::make_unique<CountingView>(); });
         SetConfigJobUi(&boxes_);
         SetDescMessageSink([](const std::string&) {});
-        SysinfoRequester = [this](const DevicePtr&, std::string& text, int) {
+        DeviceHooks.RequestSysinfo = [this](const DevicePtr&, std::string& text, int) {
             ++checks_;
             text = sysinfo_;
             return text.empty() ? SysinfoResult::kFailed : SysinfoResult::kAnswered;
@@ -104,8 +105,7 @@ protected:
         SetDialogRealizer(nullptr);
         SetConfigJobUi(nullptr);
         SetDescMessageSink(nullptr);
-        SysinfoRequester = nullptr;
-        StartPrintDeviceDialog = nullptr;
+        DeviceHooks.RequestSysinfo = nullptr;
         MarkedOperations = {};
         fs::remove_all(dir_);
         ProgramStateTest::TearDown();
@@ -296,9 +296,6 @@ TEST_F(ConfigureJob, ADeviceThatFailsItsCheckIsSkipped)
 
 TEST_F(ConfigureJob, PrintReachesItsHookOncePerMarkedDevice)
 {
-    MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
-        PrintDevice(device, [token] { NextMarkedDevice(token); });
-    };
     std::vector<std::string> printed;
     for (const char* name : {"a", "b", "c"}) {
         DevicePtr d = TestDevice(name, "10.0.0.9");
@@ -306,9 +303,9 @@ TEST_F(ConfigureJob, PrintReachesItsHookOncePerMarkedDevice)
         AddDevice(d, false);
     }
     FakeTimer timer;
-    StartPrintDeviceDialog = [&](const DevicePtr& d, ConfigStepDone done) {
+    MarkedOperations.PrintDevice = [&](const DevicePtr& d, QueueToken token) {
         printed.push_back(d->NameText());
-        done();
+        NextMarkedDevice(token);
     };
     PrintMarked();
     while (timer.FireAll() > 0) {
@@ -316,7 +313,7 @@ TEST_F(ConfigureJob, PrintReachesItsHookOncePerMarkedDevice)
     EXPECT_EQ(printed, (std::vector<std::string>{"a", "b", "c"}));
 
     // Without a print dialog the queue just goes on.
-    StartPrintDeviceDialog = nullptr;
+    WireConfigJobs();
     PrintMarked();
     while (timer.FireAll() > 0) {
     }

@@ -46,7 +46,6 @@ protected:
         ProgramStateTest::SetUp();
         ViewList = {&view};
         StatusLine = &status;
-        DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
         DeviceHooks.NextMarkedDevice = [this] { ++nextMarked; };
         AppRes.devicestring = "device";

@@ -1,10 +1,10 @@
-// A main-loop timer that the test fires by hand (device/worktimer.h).
+// A main-loop timer that the test fires by hand (DeviceHooks.AddWorkTimer).
 #pragma once
 
 #include <utility>
 #include <vector>
 
-#include "device/worktimer.h"
+#include "device/device.h"
 
 struct FakeTimer {
     std::vector<std::pair<unsigned long, WorkProc>> due;
@@ -14,9 +14,9 @@ struct FakeTimer {
     // hooks back).
     void Install()
     {
-        AddWorkTimer = [this](unsigned long ms, WorkProc proc) { due.emplace_back(ms, std::move(proc)); };
+        DeviceHooks.AddWorkTimer = [this](unsigned long ms, WorkProc proc) { due.emplace_back(ms, std::move(proc)); };
     }
-    ~FakeTimer() { AddWorkTimer = nullptr; }
+    ~FakeTimer() { DeviceHooks.AddWorkTimer = nullptr; }
     FakeTimer(const FakeTimer&) = delete;
     FakeTimer& operator=(const FakeTimer&) = delete;
 

@@ -179,7 +179,7 @@ protected:
     {
         ProgramStateTest::SetUp();
         firmwaretest::StartFresh(views_, ui_);
-        SysinfoRequester = [this](const DevicePtr&, std::string& text, int) {
+        DeviceHooks.RequestSysinfo = [this](const DevicePtr&, std::string& text, int) {
             ++checks_;
             text = checkAnswer_;
             return checkAnswer_.empty() ? SysinfoResult::kFailed : SysinfoResult::kAnswered;
@@ -191,7 +191,7 @@ protected:
     {
         firmwaretest::ExpectSettled(views_);
         SetFirmwareUi(nullptr);
-        SysinfoRequester = nullptr;
+        DeviceHooks.RequestSysinfo = nullptr;
         std::remove(image_.c_str());
         ProgramStateTest::TearDown();
     }

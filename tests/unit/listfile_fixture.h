@@ -31,7 +31,6 @@ protected:
         home = dir;
         setenv("HOME", home.c_str(), 1);
         UseCredentialStore(nullptr);
-        DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
     }
 

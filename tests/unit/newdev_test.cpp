@@ -303,7 +303,6 @@ protected:
         ProgramStateTest::SetUp();
         timer.Install();
         LoadTexts();
-        DeviceHooks = {};
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->IPAddress + d->Port); };
         MarkedOperations = {};
         ViewList = {&view};

@@ -223,10 +223,7 @@ TEST_F(Printing, ThreeMarkedDevicesCancelOnTheSecond)
         d->Marked = true;
     }
     MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
-        PrintDevice(device, [token] { NextMarkedDevice(token); });
-    };
-    StartPrintDeviceDialog = [](const DevicePtr& device, ConfigStepDone done) {
-        Start_PrintDevice_Dialog(device, std::move(done));
+        Start_PrintDevice_Dialog(device, [token] { NextMarkedDevice(token); });
     };
     FakeTimer timer;
     PrintMarked();
@@ -243,7 +240,6 @@ TEST_F(Printing, ThreeMarkedDevicesCancelOnTheSecond)
     }
     while (timer.FireAll() > 0) {
     }
-    StartPrintDeviceDialog = nullptr;
     EXPECT_EQ(dialog_.titles, (std::vector<std::string>{"Print configuration of dev0", "Print configuration of dev1",
                                                         "Print configuration of dev2"}));
     EXPECT_TRUE(fs::exists(dir_ + "/0.ps"));

@@ -19,7 +19,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         timer.Install();
-        DeviceHooks = {};
         WireMarkedQueue();
         MarkedOperations = {};
         ProgramSettings().AckErase = 0;

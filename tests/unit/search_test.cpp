@@ -93,9 +93,8 @@ protected:
     void SetUp() override
     {
         ProgramStateTest::SetUp();
-        DeviceHooks = {};
         WireDeviceChecks();
-        SysinfoRequester = [this](const DevicePtr& d, std::string& text, int) {
+        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string& text, int) {
             std::string at = d->IsSerial() ? d->Port : d->IPAddress;
             requests.push_back(at);
             auto it = answers.find(at);
@@ -109,7 +108,7 @@ protected:
     void TearDown() override
     {
         DropDeferredChecks();
-        SysinfoRequester = nullptr;
+        DeviceHooks.RequestSysinfo = nullptr;
         SearchHooks = {};
         DeviceHooks = {};
         ProgramStateTest::TearDown();

@@ -146,7 +146,7 @@ TEST(ClockTimerTest, StopInvalidatesThePendingTick)
 {
     std::vector<WorkProc> timers;
     std::vector<unsigned long> delays;
-    AddWorkTimer = [&](unsigned long ms, WorkProc proc) {
+    DeviceHooks.AddWorkTimer = [&](unsigned long ms, WorkProc proc) {
         delays.push_back(ms);
         timers.push_back(std::move(proc));
     };
@@ -178,7 +178,7 @@ TEST(ClockTimerTest, StopInvalidatesThePendingTick)
         clock.Stop();
         EXPECT_FALSE(clock.Running());
     }
-    AddWorkTimer = nullptr;
+    DeviceHooks.AddWorkTimer = nullptr;
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ protected:
     void SetUp() override
     {
         ProgramStateTest::SetUp();
-        SysinfoRequester = nullptr;
+        DeviceHooks.RequestSysinfo = nullptr;
     }
 };
 

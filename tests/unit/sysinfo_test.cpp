@@ -284,10 +284,9 @@ protected:
         ProgramStateTest::SetUp();
         ViewList = {&view};
         StatusLine = &status;
-        DeviceHooks = {};
         WireDeviceChecks();
-        AddWorkTimer = nullptr;
-        SysinfoRequester = [this](const DevicePtr& d, std::string& text, int timeout) {
+        DeviceHooks.AddWorkTimer = nullptr;
+        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string& text, int timeout) {
             requests.push_back(d->NameText() + "/" + std::to_string(timeout));
             // The views show the check while it runs.
             EXPECT_EQ(d->State, eDevState_Checking);
@@ -303,8 +302,8 @@ protected:
     void TearDown() override
     {
         DropDeferredChecks();
-        SysinfoRequester = nullptr;
-        AddWorkTimer = nullptr;
+        DeviceHooks.RequestSysinfo = nullptr;
+        DeviceHooks.AddWorkTimer = nullptr;
         DeviceHooks = {};
         ProgramStateTest::TearDown();
     }

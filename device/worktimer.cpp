@@ -1,3 +1,0 @@
-#include "device/worktimer.h"
-
-std::function<void(unsigned long ms, WorkProc proc)> AddWorkTimer;
