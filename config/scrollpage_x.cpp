@@ -16,6 +16,12 @@
 // every input field, and the drag and drop manager rebuilds that part of
 // its tree for each field made or destroyed: a large dialog took seconds.
 //
+// The scroll bar is made when a page is first shown taller than its room:
+// most pages never need one, and the toolkit registers every scroll bar it
+// makes with the drag and drop manager, which costs several round trips to
+// the server (and a server grab) each, and leaves an entry in the display's
+// table of drop targets for good.
+//
 // The toolkit lets the keyboard reach only fields that are at least partly
 // in view, so the field with the focus is kept in view with a margin that
 // shows its neighbours.
@@ -54,10 +60,26 @@ void ScrollTo(const PageParts& p, int top)
     top = std::clamp(top, 0, range);
     if (p.form->core.y != -top)
         XtMoveWidget(p.form, 0, static_cast<Position>(-top));
+    if (!p.bar)
+        return;
     int value = 0;
     XtVaGetValues(p.bar, XmNvalue, &value, nullptr);
     if (XtIsManaged(p.bar) && value != top)
         XmScrollBarSetValues(p.bar, top, Height(p.view), 0, 0, False);
+}
+
+void BarMoved(Widget, XtPointer client, XtPointer call);
+
+Widget MakeBar(Widget window, Widget view)
+{
+    Widget bar = XtVaCreateWidget("VertScrollBar", xmScrollBarWidgetClass, window, XmNorientation, XmVERTICAL,
+                                  nullptr);
+    XmScrolledWindowSetAreas(window, nullptr, bar, view);
+    for (const char* reason : {XmNvalueChangedCallback, XmNdragCallback, XmNincrementCallback,
+                               XmNdecrementCallback, XmNpageIncrementCallback, XmNpageDecrementCallback,
+                               XmNtoTopCallback, XmNtoBottomCallback})
+        XtAddCallback(bar, reason, BarMoved, window);
+    return bar;
 }
 
 // The form follows the width of the visible area, and the scroll bar the
@@ -65,7 +87,7 @@ void ScrollTo(const PageParts& p, int top)
 void Fit(Widget window)
 {
     PageParts p = Parts(window);
-    if (!p.view || !p.form || !p.bar)
+    if (!p.view || !p.form)
         return;
     Dimension viewWidth = 0, formWidth = 0;
     XtVaGetValues(p.view, XmNwidth, &viewWidth, nullptr);
@@ -74,6 +96,8 @@ void Fit(Widget window)
         XtResizeWidget(p.form, viewWidth, p.form->core.height, p.form->core.border_width);
     const int view = std::max(1, Height(p.view)), form = std::max(1, Height(p.form));
     if (form > view) {
+        if (!p.bar)
+            p.bar = MakeBar(window, p.view);
         const int top = std::clamp(-static_cast<int>(p.form->core.y), 0, form - view);
         XtVaSetValues(p.bar, XmNminimum, 0, XmNmaximum, form, XmNsliderSize, view, XmNvalue, top, XmNincrement,
                       std::max(1, view / 10), XmNpageIncrement, std::max(1, view - view / 10), nullptr);
@@ -81,7 +105,7 @@ void Fit(Widget window)
             XtManageChild(p.bar);
         ScrollTo(p, top);
     } else {
-        if (XtIsManaged(p.bar))
+        if (p.bar && XtIsManaged(p.bar))
             XtUnmanageChild(p.bar);
         if (p.form->core.y != 0)
             XtMoveWidget(p.form, 0, 0);
@@ -116,7 +140,7 @@ Widget PageOf(Widget w)
 void Reveal(Widget window, Widget w, int margin)
 {
     PageParts p = Parts(window);
-    if (!p.view || !p.form || !p.bar)
+    if (!p.view || !p.form)
         return;
     Position x = 0, y = 0;
     XtTranslateCoords(w, 0, 0, &x, &y);
@@ -166,11 +190,9 @@ ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal cou
     ScrolledPage page;
     page.window = XtCreateWidget("PageScroller", xmScrolledWindowWidgetClass, parent, args.data(),
                                  static_cast<Cardinal>(args.size()));
-    Widget bar = XtVaCreateWidget("VertScrollBar", xmScrollBarWidgetClass, page.window, XmNorientation, XmVERTICAL,
-                                  nullptr);
     Widget view = XtVaCreateManagedWidget("ClipWindow", xmDrawingAreaWidgetClass, page.window, XmNresizePolicy,
                                           XmRESIZE_NONE, XmNmarginWidth, 0, XmNmarginHeight, 0, XmNshadowThickness, 0, nullptr);
-    XmScrolledWindowSetAreas(page.window, nullptr, bar, view);
+    XmScrolledWindowSetAreas(page.window, nullptr, nullptr, view);
     page.form = XtVaCreateManagedWidget("Container", xmFormWidgetClass, view, XmNresizePolicy, XmRESIZE_ANY,
                                         nullptr);
     if (width > 1)
@@ -179,10 +201,6 @@ ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal cou
         XtAddEventHandler(w, StructureNotifyMask | ExposureMask, False, SizeChanged, page.window);
     XtAddCallback(view, XmNresizeCallback, [](Widget, XtPointer client, XtPointer) { Fit(static_cast<Widget>(client)); },
                   page.window);
-    for (const char* reason : {XmNvalueChangedCallback, XmNdragCallback, XmNincrementCallback,
-                               XmNdecrementCallback, XmNpageIncrementCallback, XmNpageDecrementCallback,
-                               XmNtoTopCallback, XmNtoBottomCallback})
-        XtAddCallback(bar, reason, BarMoved, page.window);
     static bool hooked = false;
     if (!hooked) {
         XtAppAddActionHook(XtWidgetToApplicationContext(parent), KeyPressed, nullptr);
