@@ -3,6 +3,7 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "tests/support/program_state.h"
 #include "ui/wiring_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -11,13 +12,12 @@
 
 namespace {
 
-class EraseBoxTest : public ::testing::Test {
+class EraseBoxTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
-        InitDeviceGroups();
-        DeviceHooks = {};
         DeviceHooks.NextMarkedDevice = [this] { ++next; };
         WireDeviceListBoxes();
         ProgramSettings().AckErase = 1;
@@ -28,7 +28,6 @@ protected:
             AddDevice(d, false);
         }
     }
-    void TearDown() override { DeviceHooks = {}; }
 
     // The box is named by its title, inside its dialog shell.
     Widget Box() { return harness::Find(std::string("*") + AppRes.acktitle); }

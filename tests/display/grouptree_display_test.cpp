@@ -26,6 +26,7 @@
 #include "device/device.h"
 #include "device/listfile.h"
 #include "device/worktimer.h"
+#include "tests/support/program_state.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
@@ -82,14 +83,9 @@ void OpenMainWindow()
     harness::OpenApp();
     if (MainWindowForm())
         return;
-    InitDeviceGroups();
     ProgramSettings().TreeView = 1;
     ProgramSettings().MainWidth = 700;
     ProgramSettings().MainHeight = 500;
-    WireGroupTree();
-    DeviceHooks.AddWorkTimer = [](unsigned long ms, WorkProc proc) {
-        XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
-    };
     CreateMainWindow(AppShell);
     AddView_Large(0);
     AddView_Small(1);
@@ -98,18 +94,19 @@ void OpenMainWindow()
     harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
 }
 
-class Tree : public ::testing::Test {
+// The main window is made by the first test and stays open for the rest.
+class Tree : public ProgramStateTest {
 protected:
+    Tree() : ProgramStateTest(KeepState::kWindow) {}
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
+        WireGroupTree();
+        DeviceHooks.AddWorkTimer = [](unsigned long ms, WorkProc proc) {
+            XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
+        };
         OpenMainWindow();
         // A fresh tree from the fixture, shown as at start.
-        if (RootGroup)
-            DestroyGroupTree(*RootGroup);
-        for (DeviceView* view : ViewList)
-            view->RemoveAllEntries();
-        harness::Pump(50);
-        InitDeviceGroups();
         RootGroup->ParentGadget = TreeContainer();
         ProgramSettings().AckErase = 0;
         const std::string path = std::filesystem::temp_directory_path() / "grouptree-fixture";
@@ -133,6 +130,13 @@ protected:
         if (Widget popup = TreePopupMenu())
             XtUnmanageChild(popup);
         harness::Pump(50);
+        // The entries and rows of this test's groups go before the reset
+        // drops the groups.
+        DestroyGroupTree(*RootGroup);
+        for (DeviceView* view : ViewList)
+            view->RemoveAllEntries();
+        harness::Pump(50);
+        ProgramStateTest::TearDown();
     }
 
     static DeviceGroup& G(const std::string& path)

@@ -45,31 +45,21 @@ private:
     fs::path path_;
 };
 
-class FirstDay : public DisplayTest {
+class FirstDay : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
         // Help texts are measured in the status line's font, as in the program.
         if (!NormalFont && !NormalXftFont)
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-        ResetSettings();
-    }
-    void TearDown() override
-    {
-        ResetSettings();
-        DisplayTest::TearDown();
     }
 };
 
 TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
 {
-    static bool installed = false;
-    if (!installed) {
-        WireConfigJobBoxes();
-        installed = true;
-    }
+    WireConfigJobBoxes();
     TempFolder lib;
     ProgramSettings().LibPath = lib.path().string();
     DevicePtr device = TestDevice("gw-lab", "192.0.2.44");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "device/device.h"
+#include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -139,13 +140,19 @@ DevicePtr AddTestDevice(const std::string& name, const std::string& ip, int mark
     return d;
 }
 
-class MainWindowTest : public ::testing::Test {
+// The main window is made by the first test and stays open for the rest.
+class MainWindowTest : public ProgramStateTest {
 protected:
+    MainWindowTest() : ProgramStateTest(KeepState::kWindow) {}
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         harness::OpenApp();
-        if (!Form()) {
-            InitDeviceGroups();
+        if (Form()) {
+            // The fresh root group hangs in the kept tree, as the window's
+            // own hung in it when the window was made.
+            RootGroup->ParentGadget = TreeContainer();
+        } else {
             ProgramSettings().AutoAlign = 1;  // as read from a list file
             ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
@@ -162,10 +169,7 @@ protected:
             ApplyTreeView();
             harness::PumpUntil([] { return harness::Viewable(Form()); });
         }
-        MainHooks = {};
-        DeviceHooks = {};
-        CurrGroup = RootGroup.get();
-        CurrGroup->Devices.clear();
+        MainHooks = {};  // the window's own hooks: the reset leaves them as they are
         UpdateSensitivity();
         CallLog.clear();
     }
@@ -482,7 +486,6 @@ TEST_F(MainWindowTest, SensitivityFollowsANewCurrentGroup)
     UpdateStatusLine();
     EXPECT_FALSE(harness::Sensitive(W("ConfigureButton")));
     EXPECT_EQ(harness::LabelText(W("StatusLabel")), std::string("1 ") + AppRes.devicestring);
-    RootGroup->SubGroups.clear();
 }
 
 TEST_F(MainWindowTest, UpdateSensitivityResyncsEveryViewInListOrder)
@@ -634,7 +637,6 @@ TEST_F(MainWindowTest, AutoAlignToggleShowsAndSetsTheOption)
     ClickToggle(toggle);
     EXPECT_EQ(ProgramSettings().AutoAlign, 1);
     EXPECT_TRUE(ToggleState(toggle));
-    ProgramSettings().AutoAlign = 0;
 }
 
 // ---------------------------------------------------------------- views

@@ -60,20 +60,19 @@ void Click(Widget w)
     harness::Pump(100);
 }
 
-class OptionsDialogTest : public DisplayTest {
+class OptionsDialogTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
-        ResetSettings();
     }
     void TearDown() override
     {
         if (OptionsDialogForm())
             OptionsCancel(nullptr, nullptr, nullptr);
         harness::Pump(50);
-        ResetSettings();
+        ProgramStateTest::TearDown();
     }
 
     static Widget Open()

@@ -22,15 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StartupParts : public DisplayTest {
+class StartupParts : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
-        ResetSettings();
     }
-    void TearDown() override { ResetSettings(); }
 };
 
 TEST_F(StartupParts, QuitQuestionAndItsToggle)

@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "device/device.h"
+#include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
@@ -71,22 +72,36 @@ DevicePtr Device(const char* name, const char* ip, eDevState state = eDevState_O
     return d;
 }
 
-class Views : public ::testing::Test {
+// The main window and its views stay open from one test to the next.
+class Views : public ProgramStateTest {
 protected:
+    Views() : ProgramStateTest(KeepState::kWindow) {}
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         OpenViews();
         ProgramSettings().AutoAlign = 0;
         ProgramSettings().LastSort = 0;
-        Reset();
+        ShowView(DetailViewName);
+        configured.clear();
     }
-    void TearDown() override { Reset(); }
+    void TearDown() override
+    {
+        // The views let go of this test's devices before the reset drops them.
+        EmptyViews();
+        ProgramStateTest::TearDown();
+    }
+
+    static void EmptyViews()
+    {
+        for (DeviceView* view : ViewList)
+            view->RemoveAllEntries();
+    }
 
     // An empty root group shown in the detail view.
     static void Reset()
     {
-        for (DeviceView* view : ViewList)
-            view->RemoveAllEntries();
+        EmptyViews();
         InitDeviceGroups();
         ShowView(DetailViewName);
         configured.clear();

@@ -8,6 +8,7 @@
 
 #include "device/device.h"
 #include "tests/display/harness.h"
+#include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
 #include "ui/optdialog_x.h"
 #include "ui/wiring_x.h"
@@ -23,9 +24,19 @@ std::string Joined(const std::vector<std::string>& names)
     return text;
 }
 
-TEST(Wiring, WireProgramSetsEveryHookAndInterface)
+// The main window, once a test has opened it, stays open for the rest.
+class Wiring : public ProgramStateTest {
+protected:
+    Wiring() : ProgramStateTest(KeepState::kWindow) {}
+    void SetUp() override
+    {
+        ProgramStateTest::SetUp();
+        harness::OpenApp();
+    }
+};
+
+TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
 {
-    harness::OpenApp();
     UnwireProgram();
     // Every hook of every table, the single hooks and the interface slots:
     // 31 without a display, the main window's 24, the views' 3, start-up's 1.
@@ -37,10 +48,8 @@ TEST(Wiring, WireProgramSetsEveryHookAndInterface)
     EXPECT_EQ(UnsetHooks().size(), 59u);
 }
 
-TEST(Wiring, MainWindowEntriesReachTheirDialogs)
+TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)
 {
-    harness::OpenApp();
-    InitDeviceGroups();
     WireProgram();
     harness::OpenMainWindow(640, 400);
     Widget form = MainWindowForm();
