@@ -18,6 +18,7 @@
 #include "device/sysinfo.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -82,8 +83,11 @@ DevicePtr At(const std::string& address)
     return nullptr;
 }
 
-class LanSearch : public ::testing::Test {
+// The main window stays open from one test to the next.
+class LanSearch : public ProgramStateTest {
 protected:
+    LanSearch() : ProgramStateTest(KeepState::kWindow) {}
+
     static void SetUpTestSuite()
     {
         const testnet::Lan* lan = testnet::TheLan();
@@ -114,10 +118,14 @@ protected:
 
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         ASSERT_EQ(testnet::TheLan()->devices.size(), 3u);
         ASSERT_TRUE(testnet::TheLan()->lanB) << "run with --second-lan";
         searchtest::Prepare();
+        // The found devices are checked at once, with the check's boxes.
+        WireDeviceChecks();
+        WireSysinfoBoxes();
     }
 
     void OpenDialog()

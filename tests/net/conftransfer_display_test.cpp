@@ -13,6 +13,7 @@
 #include "device/sysinfo_x.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
@@ -99,20 +100,16 @@ bool Shown(Widget w)
     return w && harness::Managed(w) && harness::Viewable(w);
 }
 
-class ConfigBoxes : public testing::Test {
+class ConfigBoxes : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         harness::OpenAppWithMainForm();
-        static bool installed = false;
-        if (!installed) {
-            InitDeviceGroups();
-            WireDeviceChecks();
-            WireSysinfoBoxes();
-            WireConfigTransferBoxes(&Boxes);
-            installed = true;
-        }
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireConfigTransferBoxes(&Boxes);
         ProgramSettings().TftpBlockSize = 512;
     }
 

@@ -16,6 +16,7 @@
 #include "device/worktimer.h"
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "ui/mainwin_x.h"
@@ -96,28 +97,29 @@ bool Shown(Widget w)
     return w && harness::Managed(w) && harness::Viewable(w);
 }
 
-class FirmwareBoxesOnTheLan : public testing::Test {
+// The main window stays open from one test to the next.
+class FirmwareBoxesOnTheLan : public ProgramStateTest {
 protected:
+    FirmwareBoxesOnTheLan() : ProgramStateTest(KeepState::kWindow) {}
+
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         harness::OpenApp();
+        ProgramSettings().TreeView = 0;
         if (!MainWindowForm()) {
-            InitDeviceGroups();
-            ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
-            WireDeviceChecks();
-            WireSysinfoBoxes();
-            WireFirmwareBoxes(&Boxes);
-            // As the program connects the main window's image toggles.
-            MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int)) {
-                StartSwitchFirm(device, image, done);
-            };
         }
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireFirmwareBoxes(&Boxes);
+        // As the program connects the main window's image toggles.
+        MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int)) {
+            StartSwitchFirm(device, image, done);
+        };
         ViewList = {&Views};
-        CurrGroup = RootGroup.get();
-        CurrGroup->Devices.clear();
         ProgramSettings().AckFirmSwitch = 0;
         ProgramSettings().WarnOldUpload = 1;
         ProgramSettings().TftpBlockSize = 1024;
@@ -131,6 +133,11 @@ protected:
             if (box)
                 XtUnmanageChild(box);
         ViewList.clear();
+        // The image toggles' hook is the widget side's, which the reset
+        // leaves alone; a test may have wrapped it with its own counter.
+        MainHooks.SwitchFirm = nullptr;
+        SwitchCompletions = nullptr;
+        ProgramStateTest::TearDown();
     }
 
     void StartSim(const std::vector<std::string>& options = {}) { sim_ = firmwaresim::StartSim(state_.path(), options); }
@@ -178,8 +185,6 @@ TEST_F(FirmwareBoxesOnTheLan, ImageToggleSwitchesAfterTheConfirmation)
     EXPECT_EQ(d->State, eDevState_Ok);
     EXPECT_TRUE(XmToggleButtonGetState(fw2));
     EXPECT_FALSE(XmToggleButtonGetState(harness::Find("*FW1Button", MainWindowForm())));
-    MainHooks.SwitchFirm = connected;
-    SwitchCompletions = nullptr;
 }
 
 TEST_F(FirmwareBoxesOnTheLan, UploadShowsItsProgress)

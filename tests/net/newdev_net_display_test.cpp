@@ -14,6 +14,7 @@
 #include "device/tftp.h"
 #include "tests/display/harness.h"
 #include "tests/net/sysinfo_sims.h"
+#include "tests/support/program_state.h"
 #include "ui/newdev.h"
 #include "ui/newdev_x.h"
 #include "ui/wiring_x.h"
@@ -49,17 +50,16 @@ bool DialogUp()
     return form && Managed(form) && Viewable(XtParent(form));
 }
 
-class NewDeviceOnTheLan : public ::testing::Test {
+class NewDeviceOnTheLan : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         OpenAppWithMainForm();
         WireDeviceChecks();
         WireSysinfoBoxes();
-        InitDeviceGroups();
     }
-    void TearDown() override { InitDeviceGroups(); }
 
     SysinfoSims sims_;
 };

@@ -9,6 +9,7 @@
 #include "device/sysinfo_x.h"
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "ui/view_model.h"
 #include "ui/wiring_x.h"
 #include "util/settings.h"
@@ -26,22 +27,22 @@ bool Shown(Widget w)
     return w && harness::Managed(w) && harness::Viewable(w);
 }
 
-class PopupOnTheLan : public testing::Test {
+// The main window stays open from one test to the next, its views emptied
+// and the detail view shown for each.
+class PopupOnTheLan : public ProgramStateTest {
 protected:
+    PopupOnTheLan() : ProgramStateTest(KeepState::kWindow) {}
+
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        static bool installed = false;
         OpenViews();
-        if (!installed) {
-            WireDeviceChecks();
-            WireSysinfoBoxes();
-            WireFirmwareBoxes(&Boxes);
-            installed = true;
-        }
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireFirmwareBoxes(&Boxes);
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        InitDeviceGroups();
         ShowView(DetailViewName);
         sim_ = firmwaresim::StartSim(state_.path());
         device_ = firmwaresim::SimDevice();
@@ -54,6 +55,7 @@ protected:
         for (Widget box : {Boxes.RebootErrorBox(), Boxes.SwitchErrorBox(), SysinfoErrorBox()})
             if (box)
                 XtUnmanageChild(box);
+        ProgramStateTest::TearDown();
     }
 
     bool ImageSet(int image) { return XmToggleButtonGetState(Item(label_, "FW" + std::to_string(image + 1) + "Button")); }

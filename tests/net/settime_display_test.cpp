@@ -18,6 +18,7 @@
 #include "tests/display/harness.h"
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
 #include "ui/settime.h"
 #include "ui/settime_x.h"
@@ -75,26 +76,28 @@ bool Shown(Widget w)
     return w && harness::Managed(w) && harness::Viewable(w);
 }
 
-class SetTimeDialogTest : public DisplayTest {
+// The main window stays open from one test to the next.
+class SetTimeDialogTest : public ProgramStateTest {
 protected:
+    SetTimeDialogTest() : ProgramStateTest(KeepState::kWindow) {}
+
     static void SetUpTestSuite()
     {
         setenv("TZ", "UTC", 1);
         tzset();
         setenv("LC_ALL", "C", 1);
-        initnls();
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        DisplayTest::SetUp();
+        initnls();  // the formats of the C locale
+        harness::OpenApp();
+        ProgramSettings().TreeView = 0;
         if (!MainWindowForm()) {
-            InitDeviceGroups();
-            ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
         }
-        InitDeviceGroups();
         WireSetTimeDialog();
         Timers.clear();
         DeviceHooks.AddWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
@@ -108,8 +111,7 @@ protected:
         if (Widget box = SetTimeMessageBox())
             XtUnmanageChild(box);
         harness::Pump(50);
-        DeviceHooks.AddWorkTimer = nullptr;
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     static DevicePtr AddDevice(const std::string& address, bool marked)

@@ -13,6 +13,7 @@
 #include "device/tftp.h"
 #include "tests/display/harness.h"
 #include "tests/net/sysinfo_sims.h"
+#include "tests/support/program_state.h"
 #include "tests/sim/console_sim.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
@@ -48,14 +49,14 @@ Pixmap Symbol(Widget box)
     return p;
 }
 
-class SysinfoBoxes : public ::testing::Test {
+class SysinfoBoxes : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         harness::OpenAppWithMainForm();
         WireSysinfoBoxes();
-        InitDeviceGroups();
     }
     void TearDown() override
     {
@@ -63,7 +64,7 @@ protected:
             if (box)
                 XtUnmanageChild(box);
         harness::Pump(50);
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     const std::string& Start(std::size_t k, const std::vector<std::string>& flags)

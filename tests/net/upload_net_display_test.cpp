@@ -15,6 +15,7 @@
 #include "device/tftp.h"
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "ui/mainwin_x.h"
@@ -52,25 +53,26 @@ public:
 LoggedBoxes Boxes;
 firmwaretest::ViewSpy Views;
 
-class UploadOnTheLan : public testing::Test {
+// The main window stays open from one test to the next.
+class UploadOnTheLan : public ProgramStateTest {
 protected:
+    UploadOnTheLan() : ProgramStateTest(KeepState::kWindow) {}
+
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         harness::OpenApp();
+        ProgramSettings().TreeView = 0;
         if (!MainWindowForm()) {
-            InitDeviceGroups();
-            ProgramSettings().TreeView = 0;
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
-            WireDeviceChecks();
-            WireSysinfoBoxes();
-            WireFirmwareBoxes(&Boxes);
-            WireUploadDialog();
         }
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireFirmwareBoxes(&Boxes);
+        WireUploadDialog();
         ViewList = {&Views};
-        CurrGroup = RootGroup.get();
-        CurrGroup->Devices.clear();
         Boxes.log.clear();
         ProgramSettings().AckUpload = 0;
         ProgramSettings().WarnOldUpload = 1;
@@ -89,7 +91,7 @@ protected:
         if (Form() && harness::Managed(Form()))
             UploadCancel();
         ViewList.clear();
-        ProgramSettings().AckUpload = 0;
+        ProgramStateTest::TearDown();
     }
 
     // A device of the list, not checked yet (the upload checks it first),

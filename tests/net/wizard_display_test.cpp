@@ -30,6 +30,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
+#include "tests/support/program_state.h"
 #include "ui/wiring_x.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
@@ -66,35 +67,32 @@ public:
 };
 WatchedJobBoxes JobBoxes;
 
-class WizardOnTheLan : public testing::Test {
+class WizardOnTheLan : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         harness::OpenAppWithMainForm();
-        static bool installed = false;
-        if (!installed) {
+        static bool fontSet = false;
+        if (!fontSet) {
             // Texts of the pages wrap in the status line's font, as in the
             // program.
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, MainWindowForm(), nullptr));
-            InitDeviceGroups();
-            WireDeviceChecks();
-            WireSysinfoBoxes();
-            WireMarkedQueue();
-            WireConfigTransferBoxes();
-            WireConfigJobBoxes(&JobBoxes);
-            WireConfigDialogUi();
-            WireWizardDialog();
-            MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
-                StartWizard(device, [token] { NextMarkedDevice(token); });
-            };
-            installed = true;
+            fontSet = true;
         }
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireMarkedQueue();
+        WireConfigTransferBoxes();
+        WireConfigJobBoxes(&JobBoxes);
+        WireConfigDialogUi();
+        WireWizardDialog();
+        MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
+            StartWizard(device, [token] { NextMarkedDevice(token); });
+        };
         ProgramSettings().LibPath = Data + "/wizdev/lib";
         JobBoxes.onProgress = nullptr;
-        // Each test makes its own devices.
-        while (CurrGroup && !CurrGroup->Devices.empty())
-            RemoveDevice(CurrGroup->Devices.front());
     }
     void TearDown() override
     {
@@ -104,6 +102,7 @@ protected:
             if (box)
                 XtUnmanageChild(box);
         harness::Pump(50);
+        ProgramStateTest::TearDown();
     }
 
     std::string Addr(int k) const { return testnet::TheLan()->devices[k].addr; }
