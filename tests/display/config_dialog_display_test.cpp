@@ -35,6 +35,7 @@
 #include "device/writeconfig.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/support/program_state.h"
 #include "tests/support/step_clock.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/run_command.h"
@@ -77,12 +78,13 @@ void Click(Widget w)
     harness::Pump(100);
 }
 
-class ConfigDialogTest : public DisplayTest {
+class ConfigDialogTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        ProgramStateTest::SetUp();
         cfgfixture::InstallConfigUi();
+        WireConfigDialogUi();
         ASSERT_TRUE(cfgfixture::LoadFixtureDevice(Data, Data + "/cfg/router-full.cfg", device));
     }
 
@@ -267,7 +269,6 @@ TEST_F(ConfigDialogTest, OfflineEditRewritesTheSavedFile)
     want.replace(want.find(old), old.size(), "  1.1.2 = Cellar\r\n");
     EXPECT_EQ(readBack(), want);
     std::filesystem::remove_all(dir);
-    SetProgramClock(nullptr);
 }
 
 // The entry fields of every mode, several with units, typed into.
@@ -361,7 +362,6 @@ TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
         harness::SendDeleteWindow(XtParent(HelpTextForm()));
         ASSERT_TRUE(harness::PumpUntil([&] { return !textShown(); }));
     }
-    SetShowHelpTextHook(nullptr);
     ClearHelp();
     Destroy_Config_Dialog(std::move(dialog));
 }
@@ -416,7 +416,6 @@ TEST_F(ConfigDialogTest, ADestroyedWaitingDialogLeavesTheQueue)
     harness::Call(XmMessageBoxGetChild(warning, XmDIALOG_OK_BUTTON), XmNactivateCallback);
     EXPECT_TRUE(XtIsManaged(Form(*second)));
     Destroy_Config_Dialog(std::move(second));
-    ProgramSettings().UserLevel = 1;
 }
 
 // A field whose value is never accepted, with a text widget.
@@ -495,7 +494,6 @@ TEST_F(ConfigDialogTest, ProgressBoxAfterTwoSecondsInFivePercentSteps)
     shown.clear();
     dialog = Open();
     Destroy_Config_Dialog(std::move(dialog));
-    SetDescProgressHooks(real);
     std::remove(path);
 }
 

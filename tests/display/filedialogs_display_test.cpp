@@ -24,6 +24,7 @@
 #include "config/newconf_x.h"
 #include "device/conftransfer.h"
 #include "tests/unit/conftransfer_script.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/run_command.h"
 #include "ui/fileconfig_x.h"
 #include "ui/printjob_x.h"
@@ -56,19 +57,20 @@ bool Shown(Widget w)
     return w && harness::Managed(w) && harness::Viewable(w);
 }
 
-class FileDialogs : public DisplayTest {
+class FileDialogs : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
-        static bool installed = false;
-        if (!installed) {
+        static bool fontMade = false;
+        if (!fontMade) {
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-            WireConfigDialogUi();
-            WirePrintDialog();
-            WireFileConfigDialog();
-            installed = true;
+            fontMade = true;
         }
+        WireConfigDialogUi();
+        WirePrintDialog();
+        WireFileConfigDialog();
         char tmpl[] = "/tmp/ortel-filedlg-XXXXXX";
         dir_ = mkdtemp(tmpl);
         ProgramSettings().LibPath = Data + "/newlib";
@@ -96,7 +98,7 @@ protected:
             FreeNewConfEdit(*e);
         fs::current_path(cwd_);
         fs::remove_all(dir_);
-        SetDescMessageSink(nullptr);
+        ProgramStateTest::TearDown();
     }
 
     std::string dir_;

@@ -13,6 +13,7 @@
 #include "device/firmware_x.h"
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "ui/wiring_x.h"
@@ -30,7 +31,6 @@ using firmwaretest::ViewSpy;
 using Calls = std::vector<std::pair<const InfoStruct*, int>>;
 
 FirmwareMessageBoxes Boxes;
-ViewSpy Views;
 
 std::string FirstLine(const std::string& text)
 {
@@ -53,21 +53,16 @@ std::string TempPath(const std::string& leaf)
     return testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" + leaf;
 }
 
-class FirmwareBoxesTest : public DisplayTest {
+class FirmwareBoxesTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
-        static bool installed = false;
-        if (!installed) {
-            WireDeviceChecks();
-            WireSysinfoBoxes();
-            WireFirmwareBoxes(&Boxes);
-            installed = true;
-        }
-        InitDeviceGroups();
-        ViewList = {&Views};
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireFirmwareBoxes(&Boxes);
+        ViewList = {&views_};
         ProgramSettings().AckFirmSwitch = 1;
         ProgramSettings().WarnOldUpload = 1;
         image_ = TempPath("image.bin");
@@ -75,9 +70,9 @@ protected:
     }
     void TearDown() override
     {
-        firmwaretest::ExpectSettled(Views);
-        ViewList.clear();
+        firmwaretest::ExpectSettled(views_);
         std::remove(image_.c_str());
+        ProgramStateTest::TearDown();
     }
 
     DevicePtr Device(const std::string& type = "SIMROUTER 100")
@@ -104,6 +99,9 @@ protected:
 
     std::string image_;
     Completions done_;
+    // The one view, for this test alone: a device at the address of an
+    // earlier test's starts with no updates.
+    ViewSpy views_;
 };
 
 TEST_F(FirmwareBoxesTest, SwitchConfirmation)
@@ -132,7 +130,7 @@ TEST_F(FirmwareBoxesTest, SwitchConfirmation)
     EXPECT_EQ(done_.Count(), 2);
     EXPECT_EQ(done_.LastOk(), 0);
     EXPECT_EQ(d->State, eDevState_Ok);
-    EXPECT_EQ(Views.updates[d.get()], 0);
+    EXPECT_EQ(views_.updates[d.get()], 0);
 }
 
 TEST_F(FirmwareBoxesTest, RefusalBoxHasTheTitleOfItsDevice)

@@ -16,6 +16,7 @@
 #include "device/device.h"
 #include "device/queue.h"
 #include "device/sysinfo_x.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "ui/mainwin_x.h"
 #include "ui/newdev.h"
@@ -119,37 +120,23 @@ bool Contains(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
-// The main window with its views, the queue and the dialog connected as
-// main connects them; device checks are recorded, not sent.
-void OpenMain()
-{
-    OpenApp();
-    if (MainWindowForm())
-        return;
-    InitDeviceGroups();
-    ProgramSettings().TreeView = 0;
-    ProgramSettings().MainWidth = 700;
-    ProgramSettings().MainHeight = 400;
-    CreateMainWindow(AppShell);
-    AddView_Large(0);
-    AddView_Small(1);
-    AddView_Detail(2);
-    ShowView(DetailViewName);
-    WireMarkedQueue();
-    WireSysinfoBoxes();  // the toolkit's timer for the queue
-    WireNewDeviceDialog();
-    MainHooks.PropertiesOfMarked = PropertiesOfMarked;
-    PumpUntil([] { return Viewable(MainWindowForm()); });
-}
-
-class NewDevDialogTest : public ::testing::Test {
+// The main window with its views, opened once; the queue and the dialog
+// connected as main connects them, for each test; device checks are
+// recorded, not sent.
+class NewDevDialogTest : public ProgramStateTest {
 protected:
+    NewDevDialogTest() : ProgramStateTest(KeepState::kWindow) {}
+
     void SetUp() override
     {
-        OpenMain();
+        ProgramStateTest::SetUp();
+        OpenMainWindow(700, 400);
+        WireMarkedQueue();
+        WireSysinfoBoxes();  // the toolkit's timer for the queue
+        WireNewDeviceDialog();
+        MainHooks.PropertiesOfMarked = PropertiesOfMarked;
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        InitDeviceGroups();
         ProgramSettings().AutoAlign = 0;
         Checked.clear();
         DeviceHooks.CheckDevice = [](const DevicePtr& d) { Checked.push_back(d); };
@@ -162,7 +149,7 @@ protected:
         Pump(50);
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     // Chooses the Device menu's New entry and waits for the dialog.

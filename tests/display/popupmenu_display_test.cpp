@@ -17,6 +17,7 @@
 
 #include "device/devlist_x.h"
 #include "device/queue.h"
+#include "tests/support/program_state.h"
 #include "ui/popupmenu.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
@@ -84,13 +85,17 @@ std::ostream& operator<<(std::ostream& out, const Call& c)
     return out << c.operation << "(" << c.device << (c.token ? ", token)" : ")");
 }
 
-class PopupMenu : public ::testing::Test {
+// The main window stays open from one test to the next, its views emptied
+// and the detail view shown for each.
+class PopupMenu : public ProgramStateTest {
 protected:
+    PopupMenu() : ProgramStateTest(KeepState::kWindow) {}
+
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         OpenViews();
-        Reset();
-        saved_ = MarkedOperations;
+        ClearViews();
         savedSetTime_ = MainHooks.SetTime;
         // Each operation records its call and, as the real ones do, hands
         // its token on when its part is done.
@@ -111,24 +116,28 @@ protected:
     }
     void TearDown() override
     {
-        Reset();
-        MarkedOperations = saved_;
+        ClearViews();
         MainHooks.SetTime = savedSetTime_;
         ViewHooks.UploadDevice = nullptr;
-        DeviceHooks.ConfirmErase = nullptr;
-        DeviceHooks.NextMarkedDevice = nullptr;
+        ProgramStateTest::TearDown();
     }
 
-    static void Reset()
+    // Empty views, the detail view shown (filled from the current group).
+    static void ClearViews()
     {
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        InitDeviceGroups();
         ShowView(DetailViewName);
     }
 
+    // Within a test: a fresh root group, and the views emptied after it.
+    static void Reset()
+    {
+        InitDeviceGroups();
+        ClearViews();
+    }
+
     std::vector<Call> calls_;
-    MarkedOperationTable saved_;
     std::function<void(const DevicePtr&)> savedSetTime_;
 };
 
@@ -247,7 +256,8 @@ TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
     Unpost(halfLabel);
 }
 
-// The stand-ins of the monitor and the terminal record their arguments.
+// The stand-ins of the monitor and the terminal record their arguments; the
+// settings name them until the fixture puts the settings back.
 class StubPrograms {
 public:
     StubPrograms()
@@ -259,15 +269,11 @@ public:
         for (const char* name : {"terminal", "monitor"})
             fs::create_symlink(ORTEL_CMDSTUB, root_ / "bin" / name);
         setenv("STUB_LOG", (root_ / "log").c_str(), 1);
-        oldTelnet_ = ProgramSettings().TelnetCommand;
-        oldMonitor_ = ProgramSettings().MonitorCommand;
         ProgramSettings().TelnetCommand = (root_ / "bin" / "terminal").string() + " -e telnet %A";
         ProgramSettings().MonitorCommand = (root_ / "bin" / "monitor").string() + " -add:%A";
     }
     ~StubPrograms()
     {
-        ProgramSettings().TelnetCommand = oldTelnet_;
-        ProgramSettings().MonitorCommand = oldMonitor_;
         unsetenv("STUB_LOG");
         fs::remove_all(root_);
     }
@@ -297,7 +303,6 @@ public:
 
 private:
     fs::path root_;
-    std::string oldTelnet_, oldMonitor_;
 };
 
 TEST_F(PopupMenu, EveryEntryActsOnItsDeviceAloneWhileABatchWaits)

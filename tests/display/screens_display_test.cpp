@@ -9,6 +9,7 @@
 #include "tests/display/harness.h"
 #include "config/descmessages.h"
 #include "tests/display/config_fixture.h"
+#include "tests/support/program_state.h"
 
 #include <Xm/MessageB.h>
 #include <Xm/PanedW.h>
@@ -148,25 +149,30 @@ Widget ScrollerOf(Widget w)
 
 // ---- The application ------------------------------------------------------------
 
-class Screens : public ::testing::Test {
+// The main window stays open from one test to the next; each test wires
+// what it drives again and starts with empty views.
+class Screens : public ProgramStateTest {
 protected:
-    static void SetUpTestSuite()
+    Screens() : ProgramStateTest(KeepState::kWindow) {}
+
+    static void Wire()
     {
-        harness::OpenMainWindow(700, 400, [] {
-            cfgfixture::InstallConfigUi();
-            WireMarkedQueue();
-            WireSysinfoBoxes();
-            WireDeviceListBoxes();
-            WireNewDeviceDialog();
-            WireGroupTree();
-        });
+        cfgfixture::InstallConfigUi();
+        WireConfigDialogUi();
+        WireMarkedQueue();
+        WireSysinfoBoxes();
+        WireDeviceListBoxes();
+        WireNewDeviceDialog();
+        WireGroupTree();
         SetDescMessageSink([](const std::string&) {});
     }
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
+        harness::OpenMainWindow(700, 400, Wire);
+        Wire();
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        InitDeviceGroups();
         ProgramSettings().UserLevel = 1;
         ProgramSettings().WarnSimple = 0;
         ProgramSettings().LanguageName = "English";
@@ -177,7 +183,7 @@ protected:
         Pump(50);
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        InitDeviceGroups();
+        ProgramStateTest::TearDown();
     }
 
     static DevicePtr Listed(const std::string& name, const std::string& ip, bool marked = false)

@@ -14,6 +14,7 @@
 
 #include "device/net.h"
 #include "tests/sim/console_sim.h"
+#include "tests/support/program_state.h"
 #include "util/settings.h"
 
 namespace {
@@ -58,14 +59,25 @@ long SnmpCounter(const std::string& protocol, const std::string& counter)
     return -1;
 }
 
-class NoLan : public ::testing::Test {
+// The main window stays open from one test to the next; the search and the
+// device check are wired again for each.
+class NoLan : public ProgramStateTest {
 protected:
+    NoLan() : ProgramStateTest(KeepState::kWindow) {}
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         ASSERT_TRUE(OnlyLoopback()) << "run this test through tests/e2e/loopback-only.sh";
         searchtest::Prepare();
+        WireDeviceChecks();
+        WireSysinfoBoxes();
+        WireSearch();
     }
-    void TearDown() override { SerialSearchPattern = kSerialPortPattern; }
+    void TearDown() override
+    {
+        SerialSearchPattern = kSerialPortPattern;
+        ProgramStateTest::TearDown();
+    }
 };
 
 TEST_F(NoLan, NoInterfaceAndNoBroadcast)

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "device/firmware.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "ui/mainwin_x.h"
 #include "ui/wiring_x.h"
@@ -38,15 +39,14 @@ public:
     }
 };
 
-class UploadDialogTest : public DisplayTest {
+class UploadDialogTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
         WireUploadDialog();
         SetFirmwareUi(&firmware_);
-        InitDeviceGroups();
         ProgramSettings().AckUpload = 0;
         dir_ = fs::path(testing::TempDir()) / ("upload_display." + std::to_string(getpid()));
         fs::remove_all(dir_);
@@ -67,8 +67,8 @@ protected:
             UploadCancel();
         if (UploadAckBox() && harness::Managed(UploadAckBox()))
             harness::Call(UploadAckBox(), XmNcancelCallback);
-        SetFirmwareUi(nullptr);
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     void ExpectChoiceWidgets(bool sensitive)

@@ -3,6 +3,7 @@
 // buttons, as a description dialog's table does.
 #include "tests/display/harness.h"
 #include "tests/display/config_fixture.h"
+#include "tests/support/program_state.h"
 
 #include <unistd.h>
 
@@ -45,12 +46,13 @@ const char* const kConfig = "[ORTEL R4100] v4.21 / 12.03.2001\r\n"
 using harness::Geometry;
 using harness::GeometryOf;
 
-class WizardTableDisplayTest : public DisplayTest {
+class WizardTableDisplayTest : public ProgramStateTest {
 protected:
     void SetUp() override
     {
-        DisplayTest::SetUp();
+        ProgramStateTest::SetUp();
         cfgfixture::InstallConfigUi();
+        WireConfigDialogUi();
         char tmpl[] = "/tmp/ortel-wiztable-XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_symlink(Data + "/wizrun/lib/router.DSC", dir_ + "/router.DSC");
@@ -64,6 +66,7 @@ protected:
             DestroyWizard(*run);
         harness::Pump(100);
         fs::remove_all(dir_);
+        ProgramStateTest::TearDown();
     }
 
     std::string dir_;
