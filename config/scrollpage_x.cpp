@@ -70,6 +70,16 @@ void ScrollTo(const PageParts& p, int top)
 
 void BarMoved(Widget, XtPointer client, XtPointer call);
 
+// Whether w is part of what its dialog shows: it and every parent up to the
+// shell are managed (another section's page is not).
+bool Shown(Widget w)
+{
+    for (; w && !XtIsShell(w); w = XtParent(w))
+        if (!XtIsManaged(w))
+            return false;
+    return w != nullptr;
+}
+
 Widget MakeBar(Widget window, Widget view)
 {
     Widget bar = XtVaCreateWidget("VertScrollBar", xmScrollBarWidgetClass, window, XmNorientation, XmVERTICAL,
@@ -95,6 +105,8 @@ void Fit(Widget window)
     if (viewWidth > 1 && viewWidth != formWidth)
         XtResizeWidget(p.form, viewWidth, p.form->core.height, p.form->core.border_width);
     const int view = std::max(1, Height(p.view)), form = std::max(1, Height(p.form));
+    if (form > view && !p.bar && !Shown(window))
+        return;  // made when the page is shown
     if (form > view) {
         if (!p.bar)
             p.bar = MakeBar(window, p.view);

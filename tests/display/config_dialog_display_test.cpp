@@ -84,7 +84,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         cfgfixture::InstallConfigUi();
-        WireConfigDialogUi();
         ASSERT_TRUE(cfgfixture::LoadFixtureDevice(Data, Data + "/cfg/router-full.cfg", device));
     }
 

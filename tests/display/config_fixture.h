@@ -33,12 +33,13 @@ inline std::string Slurp(const std::string& path)
 inline void InstallConfigUi()
 {
     harness::OpenAppWithMainForm();
-    static bool installed = false;
-    if (!installed) {
+    static bool fontMade = false;
+    if (!fontMade) {
         SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, harness::Find("*Mainwindow"), nullptr));
-        WireConfigDialogUi();
-        installed = true;
+        fontMade = true;
     }
+    // Every test: the program-state fixture takes the wiring back after each.
+    WireConfigDialogUi();
 }
 
 // The fixture device with the configuration file (a path), at user level 1

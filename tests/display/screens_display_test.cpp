@@ -158,7 +158,6 @@ protected:
     static void Wire()
     {
         cfgfixture::InstallConfigUi();
-        WireConfigDialogUi();
         WireMarkedQueue();
         WireSysinfoBoxes();
         WireDeviceListBoxes();
@@ -420,6 +419,38 @@ TEST_F(Screens, TheTallestSectionOfEveryDescriptionShowsItsLastFieldAfterScrolli
     }
     EXPECT_GE(checked, 20);
     EXPECT_GE(scrolled, 1) << "no description needed scrolling: the test shows nothing";
+}
+
+// A section's scroll bar is made only when the section is first shown
+// taller than its room: the toolkit registers each scroll bar with the drag
+// and drop manager, at a cost of round trips and a server grab.
+TEST_F(Screens, OnlyAShownTallSectionGetsAScrollBar)
+{
+    auto dialog = Open(Data + "/dsc/limits-display.DSC");
+    ASSERT_TRUE(dialog);
+    ConfigSection& edges = *dialog->Classes.front()->Sections.front();
+    ConfigSection& tall = *dialog->Classes.front()->Sections.back();
+    ASSERT_EQ(edges.Name, "Edges");
+    ASSERT_EQ(tall.Name, "Tall");
+    auto bars = [](const ConfigSection& section) {
+        Widget scroller = ScrollerOf(static_cast<Widget>(section.HostWidget));
+        WidgetList kids = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(scroller, XmNchildren, &kids, XmNnumChildren, &count, nullptr);
+        return std::count_if(kids, kids + count, [](Widget w) { return XmIsScrollBar(w); });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(static_cast<Widget>(edges.HostWidget)); }));
+    Pump(100);
+    EXPECT_EQ(bars(edges), 0) << "the first section fits";
+    EXPECT_EQ(bars(tall), 0) << "a section never shown";
+    ShowConfigDialogField(*dialog, *tall.Fields.back());
+    EXPECT_TRUE(PumpUntil([&] { return bars(tall) == 1; }));
+    EXPECT_TRUE(InView(FieldWidget(*tall.Fields.back()), ScrollerOf(static_cast<Widget>(tall.HostWidget))));
+    // Shown again, it keeps the one it has.
+    ShowConfigDialogField(*dialog, *edges.Fields.front());
+    ShowConfigDialogField(*dialog, *tall.Fields.front());
+    Pump(100);
+    EXPECT_EQ(bars(tall), 1);
 }
 
 // Every field of a tall section is reached with the Tab key, and the one

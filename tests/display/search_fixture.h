@@ -32,19 +32,19 @@ inline void CloseResultBox()
         harness::Call(XmMessageBoxGetChild(SearchResultBox(), XmDIALOG_OK_BUTTON), XmNactivateCallback);
 }
 
-// Opens the application with its main window at the first call; then sets
-// the search options (LAN only, 1 s, no reverse lookup, the setup offered),
-// closes the result box and empties the current group.
+// Opens the application with its main window at the first call; then, for
+// a test of the program-state fixture (which takes the wiring back after
+// each), wires the device check, its boxes and the search, sets the search
+// options (LAN only, 1 s, no reverse lookup, the setup offered) and closes
+// the result box.
 inline void Prepare()
 {
     harness::OpenApp();
-    if (!MainWindowForm()) {
-        InitDeviceGroups();
+    if (!MainWindowForm())
         CreateMainWindow(AppShell);
-        WireDeviceChecks();
-        WireSysinfoBoxes();
-        WireSearch();
-    }
+    WireDeviceChecks();
+    WireSysinfoBoxes();
+    WireSearch();
     ProgramSettings().SearchLan = 1;
     ProgramSettings().SearchSerial = 0;
     ProgramSettings().LanSearchTimeout = 1;
@@ -52,8 +52,6 @@ inline void Prepare()
     ProgramSettings().AutoStartAssist = 1;
     SerialSearchPattern = kSerialPortPattern;
     CloseResultBox();
-    for (DevicePtr d : std::vector<DevicePtr>(CurrGroup->Devices))
-        RemoveDevice(d);
 }
 
 // The Device menu's search entry.

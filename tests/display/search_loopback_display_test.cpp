@@ -69,9 +69,6 @@ protected:
         ProgramStateTest::SetUp();
         ASSERT_TRUE(OnlyLoopback()) << "run this test through tests/e2e/loopback-only.sh";
         searchtest::Prepare();
-        WireDeviceChecks();
-        WireSysinfoBoxes();
-        WireSearch();
     }
     void TearDown() override
     {

@@ -122,10 +122,7 @@ protected:
         ORTEL_REQUIRE_LAN();
         ASSERT_EQ(testnet::TheLan()->devices.size(), 3u);
         ASSERT_TRUE(testnet::TheLan()->lanB) << "run with --second-lan";
-        searchtest::Prepare();
-        // The found devices are checked at once, with the check's boxes.
-        WireDeviceChecks();
-        WireSysinfoBoxes();
+        searchtest::Prepare();  // the found devices are checked at once, with the check's boxes
     }
 
     void OpenDialog()

@@ -52,7 +52,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         cfgfixture::InstallConfigUi();
-        WireConfigDialogUi();
         char tmpl[] = "/tmp/ortel-wiztable-XXXXXX";
         dir_ = mkdtemp(tmpl);
         fs::create_symlink(Data + "/wizrun/lib/router.DSC", dir_ + "/router.DSC");
