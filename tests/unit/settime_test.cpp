@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device/worktimer.h"
+#include "device/device.h"
+#include "tests/support/program_state.h"
 #include "tests/unit/test_locale.h"
 #include "ui/settime.h"
 #include "util/nls.h"
@@ -18,14 +19,19 @@ namespace {
 // 5 March 2024, 07:08:09 UTC.
 constexpr std::time_t kMoment = 1709622489;
 
-class SetTimeRules : public ::testing::Test {
+class SetTimeRules : public ProgramStateTest {
 protected:
     void SetUp() override
     {
+        ProgramStateTest::SetUp();
         setenv("TZ", "UTC", 1);
         tzset();
     }
-    void TearDown() override { ResetTestLocale(); }
+    void TearDown() override
+    {
+        ResetTestLocale();
+        ProgramStateTest::TearDown();
+    }
     void UseLocale(const char* locale) { UseTestLocale(locale); }
 };
 
@@ -142,7 +148,9 @@ TEST_F(SetTimeRules, ChecksWhileTyping)
     EXPECT_EQ(TextAfterChange("abc", 2, 1, "x"), "abxc");
 }
 
-TEST(ClockTimerTest, StopInvalidatesThePendingTick)
+using ClockTimerTest = ProgramStateTest;
+
+TEST_F(ClockTimerTest, StopInvalidatesThePendingTick)
 {
     std::vector<WorkProc> timers;
     std::vector<unsigned long> delays;
@@ -178,7 +186,6 @@ TEST(ClockTimerTest, StopInvalidatesThePendingTick)
         clock.Stop();
         EXPECT_FALSE(clock.Running());
     }
-    DeviceHooks.AddWorkTimer = nullptr;
 }
 
 }  // namespace
