@@ -742,10 +742,12 @@ TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
     const std::string first = "firefox --new-tab http://" + Addr(1) + "/ start\n";
     ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), first) == 1; }, 3000))
         << testnet::ReadAll(runs_);
-    // The main window answers within half a second: a menu comes up.
+    // The main window answers while the browser stays: a menu comes up far
+    // sooner than the browser's 10 seconds (the bound leaves room for a
+    // loaded machine; a program that waited would take all ten).
     auto asked = std::chrono::steady_clock::now();
     Choose(EditMenu, "Escape");
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
     // The second device's browser runs while the first one's still stays.
     Choose(EditMenu, "m");  // Mark all
     menukeys::WaitStill(screen_.display(), Main());
