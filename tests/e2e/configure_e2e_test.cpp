@@ -3,8 +3,10 @@
 // opens its configuration dialog, OK writes exactly what ortel-probe
 // configure makes of the device's configuration and the user's change, a
 // changed password is confirmed and carried, Cancel writes nothing, and the
-// marked-device queue opens one dialog per device.  A table then invokes
-// every main-window entry whose operation exists and looks for its effect.
+// marked-device queue opens one dialog per device.  Typed numbers stop at
+// 32 bits, and Restore from a missing file says so without the type
+// question.  A table then invokes every main-window entry whose operation
+// exists and looks for its effect.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -148,6 +150,10 @@ constexpr const char* kMainTitle = "DRAV Ortelcraft";
 constexpr int kFirstRowX = 60, kFirstRowY = 98;
 constexpr int kOkX = 285, kCancelX = 400, kButtonsY = 526;
 constexpr int kEntryX = 300, kLocationY = 355, kPasswordY = 423;
+// The entries of the numbers fixture's page, and the file name entry of the
+// 350 x 200 file dialog.
+constexpr int kPlainY = 126, kLeaseY = 160, kNegatedY = 194;
+constexpr int kFileNameX = 150, kFileNameY = 148;
 
 // The menu bar's entries and the symbol bar's buttons, left to right.
 enum Menu { DeviceMenu, EditMenu, ViewMenu, ExtrasMenu, HelpMenu };
@@ -193,13 +199,17 @@ protected:
     std::string ConfigFile(int k) const { return files_ / ("config" + std::to_string(k)); }
     std::string State(int k) const { return states_ / std::to_string(k); }
 
-    // config: the fixture the device's configuration starts from.
+    // config: the fixture the device's configuration starts from;
+    // systemLines: lines that follow its system values (1.1.x).
     void StartDevice(int k, const std::string& name, int status, const Strings& extra = {},
-                     const std::string& config = "router-full")
+                     const std::string& config = "router-full", const std::string& systemLines = "")
     {
         testnet::WriteAll(SysinfoFile(k), Sysinfo(k, name, status));
-        testnet::WriteAll(ConfigFile(k), Replaced(testnet::ReadAll(Data + "/cfg/" + config + ".cfg"),
-                                                  "1.2.1 = 192.168.10.1\r\n", "1.2.1 = " + Addr(k) + "\r\n"));
+        std::string text = Replaced(testnet::ReadAll(Data + "/cfg/" + config + ".cfg"), "1.2.1 = 192.168.10.1\r\n",
+                                    "1.2.1 = " + Addr(k) + "\r\n");
+        if (!systemLines.empty())
+            text = Replaced(text, "  1.1.9 = ABCD-1234\r\n", "  1.1.9 = ABCD-1234\r\n" + systemLines);
+        testnet::WriteAll(ConfigFile(k), text);
         fs::create_directories(State(k));
         Strings cmd = {ORTEL_DEVSIM, "--state", State(k), "--ip", Addr(k), "--bind", Addr(k),
                        "--sysinfo", SysinfoFile(k), "--config", ConfigFile(k)};
@@ -513,6 +523,117 @@ TEST_F(ConfigureE2E, RefusedReadAsksThePasswordAndAChangedPasswordIsConfirmed)
     EXPECT_EQ(Count(Log(1), "readconfig refused"), 1) << Log(1);
     EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok", 2); })) << Log(1);
     Press(dialog, kCancelX);
+    Quit(*p);
+}
+
+// Numbers typed into numeric entries stop where they would leave 32 bits:
+// the program refuses every further digit as it is typed (a product with
+// FACTOR counts, whatever its sign), so neither a clamped nor a wrapped
+// value reaches the device.  A field whose next digit would leave 32 bits
+// at once keeps the device's value, and OK writes the configuration as it
+// was.
+TEST_F(ConfigureE2E, TypedNumbersStopAtThirtyTwoBitsAndNoOtherValueReachesTheDevice)
+{
+    fs::remove(lib_ / "router-full.DSC");
+    testnet::WriteAll(lib_ / "numbers.DSC",
+                      "# Numeric entries without a range, with FACTOR 1, 60 and -1\n"
+                      "VERSION \"ORTEL R4100 4.2\"\n"
+                      "SECTION \"Numbers\"\n"
+                      "ENTRYFIELD_TEXT 1.1.1\n   DESCRIPTION \"Device name\"\n   MAX_LEN 31\n"
+                      "ENTRYFIELD_NUMERIC 1.1.7\n   DESCRIPTION \"Plain number\"\n"
+                      "ENTRYFIELD_NUMERIC 1.1.10\n   DESCRIPTION \"Lease time\"\n   UNIT \"min\"\n   FACTOR 60\n"
+                      "ENTRYFIELD_NUMERIC 1.1.11\n   DESCRIPTION \"Negated number\"\n   FACTOR -1\n");
+    // 35791394 minutes are 2147483640 seconds: one more digit leaves 32 bits.
+    StartDevice(1, "gw-berlin", 0x41, {}, "router-full", "  1.1.10 = 2147483640\r\n  1.1.11 = -5\r\n");
+    WriteOptions("ACKQUIT 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    SearchOver();
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
+    const std::string unchanged = Probe(1);
+    ASSERT_NE(unchanged.find("  1.1.10 = 2147483640\r\n"), std::string::npos) << unchanged;
+
+    // Every digit typed after the lease time's 35791394 is refused: OK
+    // writes the configuration as the device sent it.
+    Window dialog = OpenByDoubleClick(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
+    menukeys::WaitStill(screen_.display(), dialog);
+    e2e::Shot(dialog, "numbers_dialog");
+    TypeInto(dialog, kLeaseY, "99999999999", false);
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), unchanged));
+
+    // Twenty nines, and eleven nines in the negated field: each keeps the
+    // nine digits that fit.
+    dialog = OpenByDoubleClick(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok", 2); })) << Log(1);
+    menukeys::WaitStill(screen_.display(), dialog);
+    TypeInto(dialog, kPlainY, "99999999999999999999", true);
+    TypeInto(dialog, kNegatedY, "99999999999", true);
+    e2e::Shot(dialog, "numbers_typed");
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok", 2); })) << Log(1);
+    const std::string written = Written(1);
+    EXPECT_TRUE(testnet::SameBytes(
+        written, Replaced(Replaced(unchanged, "  1.1.7 = 60\r\n", "  1.1.7 = 999999999\r\n"), "  1.1.11 = -5\r\n",
+                          "  1.1.11 = -999999999\r\n")));
+    for (const char* other : {"2147483647", "-2147483647", "-2147483648", "9999999999"})
+        EXPECT_EQ(written.find(other), std::string::npos) << other;
+    Quit(*p);
+}
+
+// Restore from a file that does not exist: the error box says at once that
+// the file cannot be read; the question about the device type never comes,
+// and nothing is written to the device.
+TEST_F(ConfigureE2E, RestoreFromAMissingFileSaysSoAtOnceWithoutTheTypeQuestion)
+{
+    StartDevice(1, "gw-berlin", 0x41);
+    WriteOptions("ACKQUIT 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    SearchOver();
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
+    // The device found is the one marked; a click on its row keeps it so.
+    Click(Main(), kFirstRowX, kFirstRowY);
+    menukeys::WaitStill(screen_.display(), Main());
+    Choose(EditMenu, "r");  // Load configuration
+    Window files = WaitFor("Load configuration of gw-berlin");
+    ASSERT_TRUE(files);
+    menukeys::WaitStill(screen_.display(), files);
+    e2e::Shot(files, "restore_files");
+    const std::string missing = home_ / "no-such-file.rdx";
+    ASSERT_FALSE(fs::exists(missing));
+    Click(files, kFileNameX, kFileNameY);
+    Type(files, missing);
+    Keys(files, {"Return"});
+    const auto typed = Clock::now();
+
+    // Until the error shows, and for a second after, no type question.
+    const std::string question = texts_.devmismatchtitle;
+    bool asked = false;
+    Window error = 0;
+    WaitUntil([&] {
+        asked = asked || screen_.Top(question);
+        return (error = screen_.Top(texts_.errortitle)) != 0;
+    });
+    ASSERT_TRUE(error) << testing::PrintToString(screen_.Titles());
+    EXPECT_LT(Clock::now() - typed, std::chrono::seconds(2));
+    menukeys::WaitStill(screen_.display(), error);
+    e2e::Shot(error, "restore_missing_file");
+    Keys(error, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(error); }));
+    const auto after = Clock::now() + std::chrono::seconds(1);
+    while (Clock::now() < after) {
+        asked = asked || screen_.Top(question);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_FALSE(asked) << "the type question came";
+    EXPECT_EQ(screen_.Top(texts_.errortitle), 0u);
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
+    ASSERT_TRUE(p->Running());
     Quit(*p);
 }
 

@@ -48,16 +48,6 @@ protected:
     std::string Written() const { return testnet::ReadAll(state_ / "config"); }
     std::string Golden(const std::string& name) const { return testnet::ReadAll(Data + "/golden/" + name); }
 
-    void Shot(Window w, const std::string& name)
-    {
-        if (const char* dir = std::getenv("ORTEL_SCREENSHOTS")) {
-            fs::create_directories(dir);
-            std::string command = "import -window " + std::to_string(w) + " '" + dir + "/" + name + ".png' 2>/dev/null";
-            if (std::system(command.c_str()) != 0)
-                std::fprintf(stderr, "no screenshot %s\n", name.c_str());
-        }
-    }
-
     // Configures the sample found at start with a double click and OK.
     void ConfigureUntouched(const std::string& name, const std::string& golden)
     {

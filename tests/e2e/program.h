@@ -167,6 +167,19 @@ inline int Count(const std::string& text, const std::string& part)
     return n;
 }
 
+// The window as a PNG named name in $ORTEL_SCREENSHOTS (nothing when unset).
+inline void Shot(Window w, const std::string& name)
+{
+    const char* dir = std::getenv("ORTEL_SCREENSHOTS");
+    if (!dir || !w)
+        return;
+    fs::create_directories(dir);
+    const std::string command =
+        "import -window " + std::to_string(w) + " '" + (fs::path(dir) / (name + ".png")).string() + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "no screenshot %s\n", name.c_str());
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
 {
     auto end = Clock::now() + std::chrono::milliseconds(ms);

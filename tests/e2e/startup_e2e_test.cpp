@@ -358,18 +358,6 @@ TEST_F(Startup, UnwritableListFileQuitWithoutSaving)
 
 namespace {
 
-// The top-level window as a PNG in $ORTEL_SCREENSHOTS (nothing when unset).
-void ScreenshotOf(Window w, const std::string& name)
-{
-    const char* dir = std::getenv("ORTEL_SCREENSHOTS");
-    if (!dir || !w)
-        return;
-    fs::create_directories(dir);
-    const std::string command =
-        "import -window " + std::to_string(w) + " '" + (fs::path(dir) / (name + ".png")).string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 // Runs the program with /etc under an overlay that holds the given system
 // file, in a mount namespace of the child's own; false when the namespace
 // cannot be made (no privilege).
@@ -418,7 +406,7 @@ TEST_F(Startup, UnreadableUserFileIsNamedAndLeftAsItWas)
     ASSERT_TRUE(main);
     Window box = WaitForBox(texts_.errortitle);
     ASSERT_TRUE(box);
-    ScreenshotOf(box, "listfile_unreadable");
+    Shot(box, "listfile_unreadable");
     Key(box, "Return");
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
 

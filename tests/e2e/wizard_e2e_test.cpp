@@ -3,6 +3,8 @@
 // wizard with the DEFAULT wizard chosen; xdotool goes through the pages to
 // Finish; the device holds the golden text, and the per-user file has the
 // device's new address at exit.  With AUTOSTARTASSIST 0 no wizard opens.
+// A wizard that grows a value past the configuration size limit has its
+// actions stopped, said on standard error, and writes nothing.
 #include "tests/e2e/program.h"
 #include "tests/net/net_fixture.h"
 
@@ -109,6 +111,52 @@ TEST_F(WizardE2E, WithoutAutoStartNoWizardOpens)
     EXPECT_EQ(p.Stdout(), "");
     EXPECT_EQ(screen_.Top("Setup wizard for new-router"), 0u);
     EXPECT_EQ(Count(Log(), "readconfig"), 0) << Log();
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+// A wizard of the user's library whose ON_INIT doubles a value forty times
+// (16 bytes, so the thirteenth CAT would make 131072): every CAT that
+// would pass the configuration size limit is stopped, each with one line
+// on standard error that names its line of the wizard file; the program
+// goes on, and Finish writes nothing to the device.
+TEST_F(WizardE2E, AValueGrownPastTheSizeLimitStopsItsActionsAndFinishWritesNothing)
+{
+    testnet::TempDir lib;
+    fs::copy_file(Data + "/wizdev/lib/router.DSC", lib / "router.DSC");
+    std::string wizard = "WIZARD DEFAULT \"Grow\" * \"ORTEL R4100\"\nON_INIT\nSET WIZARD.a \"0123456789abcdef\"\n";
+    for (int i = 0; i < 40; ++i)
+        wizard += "CAT WIZARD.a WIZARD.a\n";
+    wizard += "SECTION \"Name\"\nENTRYFIELD_TEXT name\n   DESCRIPTION \"System name\"\n"
+              "ON_APPLY\nSET CONFIG.sysname WIZARD.a\n";
+    WriteFile(lib / "grow.WIZ", wizard);
+    WriteFile(userFile_, "ACKQUIT 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + lib.path() + "\n");
+    std::string stopped;  // CAT k stands on line 3 + k
+    for (int line = 3 + 13; line <= 3 + 40; ++line)
+        stopped += "wizard line " + std::to_string(line) + ": CAT stopped: the value would pass 131071 bytes\n";
+
+    Program p(home_, true, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    Window dialog = WaitForTop(screen_, "Setup wizard for new-router");
+    ASSERT_TRUE(dialog) << p.Stderr();
+    Key(dialog, "Return");  // the DEFAULT wizard: its body is read, ON_INIT runs
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Top("Grow for new-router") != 0; })) << p.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return p.Stderr().find(stopped) != std::string::npos || !p.Running(); }))
+        << p.Stderr();
+    std::string lines;  // the lines of standard error about the wizard
+    std::istringstream err(p.Stderr());
+    for (std::string line; std::getline(err, line);)
+        if (line.find("wizard") != std::string::npos || line.find("memory") != std::string::npos)
+            lines += line + "\n";
+    EXPECT_EQ(lines, stopped);
+    ASSERT_TRUE(p.Running());
+
+    Forward(dialog);  // Finish
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Count(Log(), "writeconfig"), 0) << Log();
+    ASSERT_TRUE(p.Running()) << p.Stderr();
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
