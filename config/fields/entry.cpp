@@ -39,6 +39,12 @@ bool WholeInteger(std::string_view text, int base, long long& value)
     return true;
 }
 
+// A sign without digits.
+bool IsLoneSign(std::string_view text)
+{
+    return text == "-" || text == "+";
+}
+
 // A whole decimal number that, times the factor, does not fit in 32 bits.
 bool DecimalBeyond32Bits(std::string_view text, int factor)
 {
@@ -265,6 +271,10 @@ bool EntryField::VerifyEntry(std::size_t from, std::size_t to, std::string_view 
     switch (Mode) {
     case EntryModeNumeric:
     case EntryModeHex: {
+        // A sign the field takes, typed first or left by erasing the digits
+        // after it, is a number on its way (OK refuses it alone).
+        if (Mode == EntryModeNumeric && IsLoneSign(result))
+            return true;
         long long value;
         if (!WholeInteger(result, Mode == EntryModeHex ? 16 : 10, value))
             return false;
@@ -364,7 +374,7 @@ bool EntryField::ValidProc() const
 {
     const std::string_view text = Current();
     const int step = Step == 0 ? 1 : Step;
-    if (Mode == EntryModeNumeric && DecimalBeyond32Bits(text, Factor))
+    if (Mode == EntryModeNumeric && (DecimalBeyond32Bits(text, Factor) || IsLoneSign(text)))
         return false;
     if (Mode == EntryModeNumeric && (NeverZero != 0 || step != 1)) {
         // Decimal, or hexadecimal after "0x"; never octal.

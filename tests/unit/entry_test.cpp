@@ -107,6 +107,16 @@ TEST_F(EntryTest, CheckWhileTypingPerMode)
     EXPECT_EQ(Type(*sign, "42"), "42");
     EXPECT_TRUE(sign->EditRange(0, 0, "-"));
     EXPECT_EQ(sign->Text(), "-42");
+    // A negative number typed from the sign on, and its digits erased back
+    // to the sign: the sign alone is on its way, refused only at OK.
+    auto typedSign = Entry("ENTRYFIELD_NUMERIC", "ADD_TO_CHARSET \"-\"\nRANGE_MIN -50\n");
+    EXPECT_EQ(Type(*typedSign, "-42"), "-42");
+    EXPECT_TRUE(typedSign->EditRange(1, 3, ""));
+    EXPECT_EQ(typedSign->Text(), "-");
+    EXPECT_FALSE(typedSign->ValidProc());
+    EXPECT_EQ(Type(*typedSign, "7"), "-7");
+    EXPECT_TRUE(typedSign->ValidProc());
+    EXPECT_FALSE(typedSign->EditRange(1, 2, "99"));  // -99 is below the range
     auto noSign = Entry("ENTRYFIELD_NUMERIC", "");
     EXPECT_EQ(Type(*noSign, "-42"), "42");
 
