@@ -9,6 +9,7 @@
 #include "tests/display/harness.h"
 #include "config/descmessages.h"
 #include "tests/display/config_fixture.h"
+#include "tests/display/page_scroll.h"
 #include "tests/support/program_state.h"
 
 #include <Xm/MessageB.h>
@@ -55,6 +56,7 @@ const std::string Data = ORTEL_TEST_DATA;
 using harness::Find;
 using harness::Pump;
 using harness::PumpUntil;
+using namespace pagescroll;
 
 // ---- Pixels ---------------------------------------------------------------------
 
@@ -107,44 +109,6 @@ double IndicatorContrast(Widget toggle)
         best = std::max(best, std::abs(sumSet - sumUnset) / (size * size));
     }
     return best;
-}
-
-// w's rectangle in the coordinates of other's window.
-XRectangle RectIn(Widget w, Widget other)
-{
-    Dimension width = 0, height = 0;
-    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(XtDisplay(w), XtWindow(w), XtWindow(other), 0, 0, &x, &y, &child);
-    return {static_cast<short>(x), static_cast<short>(y), width, height};
-}
-
-// The visible part of a page: the scrolled window's work area.
-Widget VisibleArea(Widget scroller)
-{
-    Widget clip = nullptr;
-    XtVaGetValues(scroller, XmNworkWindow, &clip, nullptr);
-    return clip;
-}
-
-// Whether w lies wholly in the visible part of the scrolled window.
-bool InView(Widget w, Widget scroller)
-{
-    Widget clip = VisibleArea(scroller);
-    Dimension clipWidth = 0, clipHeight = 0;
-    XtVaGetValues(clip, XmNwidth, &clipWidth, XmNheight, &clipHeight, nullptr);
-    XRectangle r = RectIn(w, clip);
-    return r.y >= 0 && r.y + r.height <= clipHeight && r.x >= 0 && r.x < clipWidth;
-}
-
-// The scrolled window around w, or nullptr.
-Widget ScrollerOf(Widget w)
-{
-    for (Widget p = w ? XtParent(w) : nullptr; p; p = XtParent(p))
-        if (XmIsScrolledWindow(p))
-            return p;
-    return nullptr;
 }
 
 // ---- The application ------------------------------------------------------------
@@ -343,27 +307,6 @@ ConfigField* LowestField(ConfigSection& section)
     return lowest;
 }
 
-// Pages down with the pointer on the scroll bar until w is in view (or the
-// bar is at its end).
-void ScrollByPointer(Widget scroller, Widget w)
-{
-    Widget bar = nullptr;
-    XtVaGetValues(scroller, XmNverticalScrollBar, &bar, nullptr);
-    for (int click = 0; click < 40 && !InView(w, scroller); ++click) {
-        if (!bar || !harness::Viewable(bar))
-            return;
-        Dimension width = 0, height = 0;
-        XtVaGetValues(bar, XmNwidth, &width, XmNheight, &height, nullptr);
-        int x = 0, y = 0;
-        Window child;
-        // Just above the bottom arrow: the trough below the slider.
-        XTranslateCoordinates(XtDisplay(bar), XtWindow(bar), DefaultRootWindow(XtDisplay(bar)), width / 2,
-                              height - width - 3, &x, &y, &child);
-        harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-        Pump(40);
-    }
-}
-
 TEST_F(Screens, TheTallestSectionOfEveryDescriptionShowsItsLastFieldAfterScrolling)
 {
     int checked = 0, scrolled = 0;
@@ -433,11 +376,7 @@ TEST_F(Screens, OnlyAShownTallSectionGetsAScrollBar)
     ASSERT_EQ(edges.Name, "Edges");
     ASSERT_EQ(tall.Name, "Tall");
     auto bars = [](const ConfigSection& section) {
-        Widget scroller = ScrollerOf(static_cast<Widget>(section.HostWidget));
-        WidgetList kids = nullptr;
-        Cardinal count = 0;
-        XtVaGetValues(scroller, XmNchildren, &kids, XmNnumChildren, &count, nullptr);
-        return std::count_if(kids, kids + count, [](Widget w) { return XmIsScrollBar(w); });
+        return ScrollBarsOf(ScrollerOf(static_cast<Widget>(section.HostWidget)));
     };
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(static_cast<Widget>(edges.HostWidget)); }));
     Pump(100);

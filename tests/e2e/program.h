@@ -199,8 +199,11 @@ public:
     // path: the program's PATH (a test may put stand-in commands first).
     // inChild: run in the child just before the program starts (another
     // uid, a mount namespace); a false result ends the child with 125.
+    // environment: "NAME=value" settings that replace those above of the
+    // same name (LANG) or are added to them.
     Program(const fs::path& home, bool withResources, bool captureStdout = false,
-            const std::string& path = "/usr/bin:/bin", const std::function<bool()>& inChild = {})
+            const std::string& path = "/usr/bin:/bin", const std::function<bool()>& inChild = {},
+            const std::vector<std::string>& environment = {})
     {
         errFile_ = home / "stderr.txt";
         if (captureStdout)
@@ -217,6 +220,11 @@ public:
             env.push_back(std::string("DISPLAY=") + display);
         if (withResources)
             env.push_back(std::string("XAPPLRESDIR=") + ORTEL_SHARE_DIR + "/");
+        for (const std::string& setting : environment) {
+            const std::string name = setting.substr(0, setting.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+            env.push_back(setting);
+        }
         pid_ = fork();
         if (pid_ == 0) {
             FILE* err = std::freopen(errFile_.c_str(), "w", stderr);

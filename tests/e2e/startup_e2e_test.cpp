@@ -38,6 +38,18 @@ using namespace e2e;
 
 // ---- The tests ----------------------------------------------------------------------
 
+// The top-level window as a PNG in $ORTEL_SCREENSHOTS (nothing when unset).
+void ScreenshotOf(Window w, const std::string& name)
+{
+    const char* dir = std::getenv("ORTEL_SCREENSHOTS");
+    if (!dir || !w)
+        return;
+    fs::create_directories(dir);
+    const std::string command =
+        "import -window " + std::to_string(w) + " '" + (fs::path(dir) / (name + ".png")).string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 class Startup : public EndToEndTest {
 protected:
     Startup() : EndToEndTest("startup_e2e") {}
@@ -89,6 +101,38 @@ protected:
             return 0;
         auto kids = screen_.Children(inner.front());
         return kids.size() == 1 ? kids.front() : 0;
+    }
+
+    // Help > Index chosen with the pointer, then a double click on the first
+    // entry of the contents: the title of the window that shows the topic
+    // ("" when none shows, as from an empty list), once the contents dialog
+    // has gone.
+    std::string OpenFirstHelpTopic(Window main)
+    {
+        Window menu = OpenHelpMenu(main);
+        Window index = menu ? MenuEntry(menu, false) : 0;
+        EXPECT_NE(index, 0u) << "no Help menu";
+        if (!index)
+            return "";
+        Click(index, 10, 5);
+        const std::string title = std::string(texts_.helptitle) + " - " + texts_.contentstring;
+        Window help = WaitForBox(title.c_str());
+        if (!help)
+            return "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<std::string> before = screen_.ShownTitles();
+        // The first entry of the contents list, near the dialog's top left.
+        Xdotool({"mousemove", "--window", std::to_string(help), "60", "44", "click", "--repeat", "2", "--delay",
+                 "80", "1"});
+        std::string topic;
+        WaitUntil([&] {
+            for (const std::string& t : screen_.ShownTitles())
+                if (std::find(before.begin(), before.end(), t) == before.end())
+                    topic = t;
+            return !topic.empty();
+        });
+        EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(help); })) << "the contents stayed up";
+        return topic;
     }
 
     // With the per-user file made a directory once the program has read it,
@@ -305,22 +349,65 @@ TEST_F(Startup, HelpIndexShowsTheContentsOfTheHelpFile)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    Window menu = OpenHelpMenu(main);
-    ASSERT_NE(menu, 0u);
-    Window index = MenuEntry(menu, false);
-    ASSERT_NE(index, 0u);
-    Click(index, 10, 5);
-    const std::string title = std::string(texts_.helptitle) + " - " + texts_.contentstring;
-    Window help = WaitForBox(title.c_str());
-    ASSERT_TRUE(help);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    // The first entry of the contents list, near the dialog's top left.
-    Xdotool({"mousemove", "--window", std::to_string(help), "60", "44", "click", "--repeat", "2", "--delay", "80",
-             "1"});
-    EXPECT_TRUE(WaitForBox(first.c_str()));
-    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(help); }));
+    EXPECT_EQ(OpenFirstHelpTopic(main), first);
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);
+}
+
+// A user in a German locale: the help of the library folder in German where
+// the folder has it, else the English one, also in place of a damaged German
+// file; never an empty help viewer.  The German file present shows that the
+// program took the language from the locale.
+TEST_F(Startup, GermanUserGetsTheGermanHelpElseTheEnglish)
+{
+    const fs::path programDir = fs::path(ORTEL_PROGRAM).parent_path();
+    const fs::path english = programDir / "ortelcraft.hlp.en";
+    ASSERT_FALSE(fs::exists(programDir / "ortelcraft.hlp.de")) << "the build has a German help file now";
+    ASSERT_TRUE(LoadHelpFile(english.string()));
+    ASSERT_FALSE(ContentLinks.empty());
+    const std::string englishFirst = ContentLinks.front().Name;
+    ClearHelp();
+
+    // Library folders of the test's own: the English help with a German one
+    // built by the help compiler, and with a German one that is no help file.
+    const fs::path german = home_ / "german", damaged = home_ / "damaged";
+    for (const fs::path& folder : {german, damaged}) {
+        fs::create_directories(folder);
+        fs::copy_file(english, folder / "ortelcraft.hlp.en");
+    }
+    WriteFile(home_ / "de.txt", "@topic Start\n@contents Erste Schritte\nDas Programm sucht die Geraete im LAN.\n");
+    const std::string helpc = std::string("'") + ORTEL_HELPC + "' '" + (home_ / "de.txt").string() + "' '" +
+                              (german / "ortelcraft.hlp.de").string() + "'";
+    ASSERT_EQ(std::system(helpc.c_str()), 0) << helpc;
+    WriteFile(damaged / "ortelcraft.hlp.de", "Hilfe\n");
+
+    struct Case {
+        const char* what;
+        std::string libPath;  // "": none, the folder beside the program
+        std::string firstTopic;
+    };
+    const std::vector<Case> cases = {
+        {"the program's own folder, English only", "", englishFirst},
+        {"a folder with a German help file", german.string(), "Erste Schritte"},
+        {"a folder with a damaged German help file", damaged.string(), englishFirst},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string list = "ACKQUIT 0\nAUTOSEARCH 0\n";
+        if (!c.libPath.empty())
+            list += "LIBPATH \"" + c.libPath + "\"\n";
+        WriteFile(userFile_, list);
+        Program p(home_, true, false, "/usr/bin:/bin", {},
+                  {"LANG=de_DE.UTF-8", "LC_ALL=de_DE.UTF-8", std::string("LOCPATH=") + ORTEL_LOCPATH});
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main) << p.Stderr();
+        const std::string topic = OpenFirstHelpTopic(main);
+        EXPECT_EQ(topic, c.firstTopic);
+        if (Window shown = topic.empty() ? 0 : screen_.Top(topic); shown && c.libPath.empty())
+            ScreenshotOf(shown, "help-german-user");
+        screen_.SendDelete(main);
+        EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    }
 }
 
 TEST_F(Startup, UnwritableListFileCanBeRetried)
