@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -251,6 +252,11 @@ TEST_F(Help, ShippedEnglishHelp)
     for (const HelpLink& l : ContentLinks)
         quitTopic |= std::strstr(l.Text, "Exit in the Device menu") != nullptr;
     EXPECT_TRUE(quitTopic);
+    // The viewer skips the blanks behind a markup, so a blank between a bold
+    // or linked phrase and the next word stands in front of the markup.
+    const std::regex blankBehind(R"(\{(fnt[^}]*|lnk[^}]*)\} )");
+    for (const HelpLink& l : ContentLinks)
+        EXPECT_FALSE(std::regex_search(l.Text, blankBehind)) << l.Name;
 }
 
 TEST(HelpSource, Refused)
