@@ -69,6 +69,7 @@ public:
     {
         Widget container = Container(page);
         XtManageChild(container);
+        FocusPage(page);
     }
 
     void HidePage(int index, WizardPage& page) override
@@ -202,6 +203,25 @@ private:
         return container;
     }
 
+    // The keyboard goes to the page's first field that takes it, else to the
+    // forward button: Return then moves forward.  Left where it was, the
+    // focus would fall to the first button, Cancel, when the wizard list
+    // goes, and Return would end the wizard.
+    void FocusPage(WizardPage& page)
+    {
+        Widget target = forw_;
+        for (const auto& field : page.Fields) {
+            auto* view = dynamic_cast<XFieldView*>(field->View.get());
+            Widget w = view ? view->FocusWidget() : nullptr;
+            if (w && XtIsManaged(w) && XtIsSensitive(w) && XmIsTraversable(w)) {
+                target = w;
+                break;
+            }
+        }
+        XtVaSetValues(form_, XmNinitialFocus, target, nullptr);
+        XmProcessTraversal(target, XmTRAVERSE_CURRENT);
+    }
+
     // The fields' views go before the widgets they point into, then the
     // dialog.
     void Release()
@@ -242,11 +262,15 @@ private:
     }
 
     // The run may end in these: nothing is touched after them.
+    // Return in the list goes on to the dialog's default button, the forward
+    // button, which moves on; a double click moves on here.
     static void ListDefaultAction(Widget, XtPointer client, XtPointer call)
     {
         WizardRun& run = static_cast<WizardViewX*>(client)->run_;
-        run.Select(static_cast<XmListCallbackStruct*>(call)->item_position - 1);
-        run.ForwardFromList();
+        auto* cbs = static_cast<XmListCallbackStruct*>(call);
+        run.Select(cbs->item_position - 1);
+        if (!cbs->event || cbs->event->type != KeyPress)
+            run.ForwardFromList();
     }
     static void ForwardPressed(Widget, XtPointer client, XtPointer)
     {

@@ -99,6 +99,42 @@ TEST_F(WizardE2E, FoundUnconfiguredDeviceGetsItsWizardAndFinishWritesTheGoldenTe
     EXPECT_EQ(list.find("\"" + addr_ + "\""), std::string::npos) << list;
 }
 
+// The keyboard alone: Return on the list opens the first page with the
+// keyboard in its first field, and Return there moves on; neither ends the
+// wizard (the focus once fell to Cancel when the list went).
+TEST_F(WizardE2E, ReturnMovesOnFromTheListAndFromAPage)
+{
+    WriteOptions("");
+    Program p(home_, true, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    Window dialog = WaitForTop(screen_, "Setup wizard for new-router");
+    ASSERT_TRUE(dialog) << p.Stderr();
+    Key(dialog, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Top("First setup for new-router") != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::vector<std::string> erase = {"key", "--delay", "20", "End"};
+    erase.insert(erase.end(), 20, "BackSpace");
+    Xdotool(erase);
+    Xdotool({"type", "--delay", "40", "gw-keys"});
+    Xdotool({"key", "Return"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(screen_.Viewable(dialog)) << "Return ended the wizard";
+    Enter(dialog, kFirstEntryY, alt_);
+    Enter(dialog, kSecondEntryY, "n3w");
+    Forward(dialog);
+    Forward(dialog);  // Finish
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 1; })) << Log();
+    // The name typed on the first page, and nothing else changed.
+    std::string expected = testnet::ReadAll(Data + "/golden/wizard-first-setup.cfg");
+    const std::string typed = "1.1.1 = gw-test";
+    ASSERT_NE(expected.find(typed), std::string::npos);
+    expected.replace(expected.find(typed), typed.size(), "1.1.1 = gw-keys");
+    EXPECT_TRUE(testnet::SameBytes(testnet::ReadAll(state_ / "config"), expected));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
 TEST_F(WizardE2E, WithoutAutoStartNoWizardOpens)
 {
     WriteOptions("AUTOSTARTASSIST 0\n");
