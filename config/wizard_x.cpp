@@ -226,6 +226,12 @@ private:
     // dialog.
     void Release()
     {
+        // The keyboard leaves the fields first: from a field being destroyed
+        // the toolkit would move it to another that goes with it.
+        if (shell_ && !shell_->core.being_destroyed) {
+            XtVaSetValues(form_, XmNinitialFocus, nullptr, nullptr);
+            XmProcessTraversal(cancel_, XmTRAVERSE_CURRENT);
+        }
         for (const auto& [page, container] : containers_) {
             for (const auto& field : page->Fields) {
                 for (const auto& column : field->Columns)
