@@ -1,5 +1,4 @@
 #include "config/dialog.h"
-#include "util/clock.h"
 
 #include <sys/stat.h>
 
@@ -13,6 +12,7 @@
 #include "config/fields/keywords.h"
 #include "config/fields/fieldtypes.h"
 #include "config/fields/tablelist.h"
+#include "util/clock.h"
 #include "util/items.h"
 #include "util/phases.h"
 #include "util/picture_data.h"

@@ -1,6 +1,5 @@
 // Reading and evaluating the body of a wizard file (wizard.h).
 #include "config/wizard.h"
-#include "util/clock.h"
 
 #include "config/fieldblock.h"
 #include "config/fieldlist.h"
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "config/dialog.h"
 #include "config/fields/keywords.h"
 #include "config/fields/fieldtypes.h"
+#include "util/clock.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include "device/queue.h"
 #include "device/worktimer.h"
 
-
 namespace {
 
 // How often a check that waits for a running transfer tries again.

@@ -38,18 +38,6 @@ using namespace e2e;
 
 // ---- The tests ----------------------------------------------------------------------
 
-// The top-level window as a PNG in $ORTEL_SCREENSHOTS (nothing when unset).
-void ScreenshotOf(Window w, const std::string& name)
-{
-    const char* dir = std::getenv("ORTEL_SCREENSHOTS");
-    if (!dir || !w)
-        return;
-    fs::create_directories(dir);
-    const std::string command =
-        "import -window " + std::to_string(w) + " '" + (fs::path(dir) / (name + ".png")).string() + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-}
-
 class Startup : public EndToEndTest {
 protected:
     Startup() : EndToEndTest("startup_e2e") {}
@@ -404,7 +392,7 @@ TEST_F(Startup, GermanUserGetsTheGermanHelpElseTheEnglish)
         const std::string topic = OpenFirstHelpTopic(main);
         EXPECT_EQ(topic, c.firstTopic);
         if (Window shown = topic.empty() ? 0 : screen_.Top(topic); shown && c.libPath.empty())
-            ScreenshotOf(shown, "help-german-user");
+            Shot(shown, "help-german-user");
         screen_.SendDelete(main);
         EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     }
