@@ -474,7 +474,7 @@ std::string StatusLineText()
         text = d.NameText() + " (" + d.FullDeviceName + ") " + AppRes.abbrversionstring + " " + d.FirmVersion.str() +
                " (" + d.FirmDate.str() + ") " + AppRes.abbrserialstring + " " + d.SerialNumber.str();
     } else {
-        text = " ";
+        text.assign(1, ' ');
     }
     if (text.size() > kMaxStatus)
         text.resize(kMaxStatus);

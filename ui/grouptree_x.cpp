@@ -10,6 +10,7 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Transfer.h>
+#include <Xm/XmP.h>
 
 #include <optional>
 #include <string>
@@ -133,12 +134,11 @@ void TreePopupToggleTree(Widget, XtPointer, XtPointer)
     ApplyTreeView();
 }
 
-// The menu for button 3 at a point of the container: the entry's menu, made
-// ready for the group there, or the pane's menu beside every entry.
-Widget MenuAt(int x, int y)
+// The menu for a group's entry, made ready for that group; the pane's menu
+// for none.
+Widget MenuFor(DeviceGroup* group)
 {
     PointerGroup.reset();
-    DeviceGroup* group = GroupAt(x, y);
     if (!group)
         return T.treePopup;
     PointerGroup = group->Id;
@@ -149,18 +149,44 @@ Widget MenuAt(int x, int y)
     return T.grpPopup;
 }
 
+// The menu for button 3 at a point of the container: the entry's menu, or
+// the pane's menu beside every entry.
+Widget MenuAt(int x, int y)
+{
+    return MenuFor(GroupAt(x, y));
+}
+
+// Whether a key event is the menu key's: a key bound to osfMenu (the Menu
+// key and Shift+F10 unless the user bound it otherwise).
+bool IsMenuKey(XKeyEvent& event)
+{
+    const KeySym keysym = XLookupKeysym(&event, 0);
+    XmKeyBinding keys = nullptr;
+    const int n = XmeVirtualToActualKeysyms(event.display, osfXK_Menu, &keys);
+    constexpr unsigned kModifiers = ShiftMask | ControlMask | Mod1Mask;
+    bool match = false;
+    for (int i = 0; i < n && !match; ++i)
+        match = keys[i].keysym == keysym && (event.state & kModifiers) == (keys[i].modifiers & kModifiers);
+    XtFree(reinterpret_cast<char*>(keys));
+    return match;
+}
+
 // The container's menus are posted by the toolkit (so that a click leaves
-// them up); this picks the one.  From the keyboard: the current group's.
+// them up); this picks the one.  The toolkit asks here for every key press
+// and release in the container: only the menu key posts, and from the
+// keyboard the current group's menu; any other key goes to the tree.
 void TreeButtonPress(Widget, XtPointer, XtPointer call)
 {
     auto* cs = static_cast<XmPopupHandlerCallbackStruct*>(call);
-    if (cs->event && cs->event->type == ButtonPress) {
-        cs->menuToPost = MenuAt(cs->event->xbutton.x, cs->event->xbutton.y);
-    } else if (CurrGroup && CurrGroup->Gadget) {
-        Position x = 0, y = 0;
-        XtVaGetValues(CurrGroup->Gadget, XmNx, &x, XmNy, &y, nullptr);
-        cs->menuToPost = MenuAt(x, y);
+    const bool key = cs->event && (cs->event->type == KeyPress || cs->event->type == KeyRelease);
+    if (key && !IsMenuKey(cs->event->xkey)) {
+        cs->postIt = False;
+        return;
     }
+    if (cs->event && cs->event->type == ButtonPress)
+        cs->menuToPost = MenuAt(cs->event->xbutton.x, cs->event->xbutton.y);
+    else
+        cs->menuToPost = MenuFor(CurrGroup);
     cs->postIt = True;
 }
 

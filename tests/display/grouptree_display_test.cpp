@@ -409,6 +409,53 @@ TEST_F(Tree, ButtonThreeGivesTheEntryMenuWithItsSensitivity)
     EXPECT_EQ(CurrGroup, &G("Head office")) << "button 3 selects nothing";
 }
 
+// With the focus in the tree, ordinary keys go to the tree and leave the
+// menus down; the menu key (Shift+F10) posts the current group's menu,
+// which then takes the keys: Return chooses its first entry, Escape takes
+// it down, and the tree under it gets neither.
+TEST_F(Tree, OnlyTheMenuKeysPostTheMenuAndItTakesTheKeyboard)
+{
+    DeviceGroup& office = G("Head office");
+    auto up = [] {
+        return (GroupPopupMenu() && harness::Viewable(GroupPopupMenu())) ||
+               (TreePopupMenu() && harness::Viewable(TreePopupMenu()));
+    };
+    harness::FocusWidget(office.Gadget);
+    for (const char* key : {"Alt_L", "d", "F10", "space", "Down", "Up"}) {
+        harness::Xdotool({"key", key});
+        harness::Pump(250);
+        EXPECT_FALSE(up()) << key << " posted a menu";
+        if (up())
+            harness::Xdotool({"key", "Escape"});
+        harness::Pump(100);
+    }
+    ClickEntry(office, 1);
+    harness::Pump(200);
+    ASSERT_EQ(CurrGroup, &office);
+    harness::FocusWidget(office.Gadget);
+
+    const int before = office.NSubGroups();
+    harness::Xdotool({"key", "shift+F10"});
+    ASSERT_TRUE(harness::PumpUntil([] { return GroupPopupMenu() && harness::Viewable(GroupPopupMenu()); }));
+    EXPECT_EQ(LabelText(harness::Find("MenuLabel", GroupPopupMenu())), office.Name);
+    harness::Pump(150);
+    harness::Xdotool({"key", "Escape"});
+    ASSERT_TRUE(harness::PumpUntil([] { return !harness::Viewable(GroupPopupMenu()); }));
+    harness::Pump(150);
+    EXPECT_EQ(office.NSubGroups(), before);
+    EXPECT_EQ(CurrGroup, &office);
+
+    harness::Xdotool({"key", "shift+F10"});
+    ASSERT_TRUE(harness::PumpUntil([] { return GroupPopupMenu() && harness::Viewable(GroupPopupMenu()); }));
+    harness::Pump(150);
+    harness::Screenshot(GroupPopupMenu(), "group-tree-menu-by-key");
+    harness::Xdotool({"key", "Return"});
+    ASSERT_TRUE(harness::PumpUntil([] { return !harness::Viewable(GroupPopupMenu()); }));
+    harness::Pump(150);
+    EXPECT_EQ(office.NSubGroups(), before + 1) << "Return chose Add";
+    EXPECT_EQ(CurrGroup, &office);
+}
+
 TEST_F(Tree, PaneMenuTogglesThePaneOff)
 {
     // Below the last entry: the scrolled window's clip area.
