@@ -260,7 +260,12 @@ extern DeviceListHooks DeviceHooks;
 // Operations that take a device out of a list take their own reference, so
 // a caller may pass the list's element itself.
 
+// Into the current group's list (in sorted place with AUTOALIGN), the views
+// told; then checked when checkNow or its check flag asks for it.
 void AddDevice(const DevicePtr& device, bool checkNow);
+// The same without the check: the list files' devices, whose checks run
+// once the program is up (CheckFlaggedDevices).
+void ListDevice(const DevicePtr& device);
 // Takes a device of the current group out of the list for good; nothing
 // happens for a device that is not there.  A device of the system list file
 // is remembered in ErasedSystemDevices.

@@ -279,6 +279,12 @@ void AddDevice(const DevicePtr& device, bool checkNow)
     UpdateStatusLine();
 }
 
+void ListDevice(const DevicePtr& device)
+{
+    InsertIntoCurrent(device);
+    UpdateStatusLine();
+}
+
 namespace {
 
 // Takes the device out of whichever group lists it; that group, or nullptr.

@@ -18,6 +18,7 @@
 #include "device/options.h"
 #include "util/items.h"
 #include "util/replacefile.h"
+#include "util/resources.h"
 #include "util/secret.h"
 #include "util/settings.h"
 
@@ -158,6 +159,39 @@ bool SameFile(const std::string& a, const std::string& b)
 }
 
 // ---- Reading ---------------------------------------------------------------------------
+
+// The error of a path that is there but is not a regular file.
+constexpr int kNotAFile = -1;
+
+// Opens a list file for reading; nullptr with error set (an errno value, or
+// kNotAFile) when it cannot be read.  Only a regular file, or a link to
+// one, is read: a FIFO would block the open and a device or socket never
+// give a list, so they are refused without waiting.
+std::FILE* OpenListFile(const std::string& path, int& error)
+{
+    error = 0;
+    struct stat st {};
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno ? errno : EIO;
+        // A socket is refused by the open itself.
+        if (error != ENOENT && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            error = kNotAFile;
+        return nullptr;
+    }
+    if (fstat(fd, &st) != 0)
+        error = errno ? errno : EIO;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = kNotAFile;
+    std::FILE* in = nullptr;
+    if (!error && !(in = fdopen(fd, "r")))
+        error = errno ? errno : ENOMEM;
+    if (!in)
+        close(fd);
+    return in;
+}
 
 bool NextItem(std::string& out, std::string& line)
 {
@@ -332,7 +366,8 @@ private:
             device->SystemKey = {ListName(*device), !device->IsSerial(),
                                  device->IsSerial() ? device->Port : device->IPAddress};
         }
-        AddDevice(device, false);
+        // Checked once both files are read and the main window is up.
+        ListDevice(device);
     }
 
     // The first device of the system file with this key that no earlier
@@ -370,7 +405,7 @@ private:
             mine->FromSystemFile = true;
             mine->SystemKey = key;
             mine->EditedByUser = true;
-            AddDevice(mine, false);
+            ListDevice(mine);
             MoveDeviceInto(target, mine);
             return;
         }
@@ -385,12 +420,8 @@ private:
         device->Timeout = mine->Timeout;
         device->EditedByUser = true;
         MoveDeviceInto(target, device);
-        if (readdressed) {
-            // What a check found at the old address says nothing of the new.
+        if (readdressed)  // what a check found at the old address says nothing of the new
             device->State = eDevState_Unknown;
-            if (device->CheckOnAdd && DeviceHooks.CheckDevice)
-                DeviceHooks.CheckDevice(device);
-        }
     }
 
     // "ErasedDevice" system key: a device of the system file that the user
@@ -697,9 +728,15 @@ int ReadCFGFile(const char* path, std::string* problem)
     const bool userFile = SameFile(file, ListFilePath(nullptr));
     AskStoreOnce();
     ListFileState& state = State();
-    errno = 0;
-    std::FILE* in = state.open ? state.open(file) : std::fopen(file.c_str(), "r");
-    int error = in ? 0 : errno ? errno : EIO;
+    int error = 0;
+    std::FILE* in = nullptr;
+    if (state.open) {
+        errno = 0;
+        in = state.open(file);
+        error = in ? 0 : errno ? errno : EIO;
+    } else {
+        in = OpenListFile(file, error);
+    }
     if (!in && error == ENOENT)
         return ListFileMissing;
     if (in) {
@@ -720,7 +757,7 @@ int ReadCFGFile(const char* path, std::string* problem)
     if (!error)
         return 0;
     if (problem)
-        *problem = file + ": " + std::strerror(error);
+        *problem = file + ": " + (error == kNotAFile ? AppRes.notafileerror : std::strerror(error));
     return ListFileUnreadable;
 }
 

@@ -53,11 +53,14 @@ std::string HomeDirectory();
 std::string ListFilePath(const char* path);
 
 // Reads one list file into the options, the group tree and the alias list.
+// No device is checked here: CheckFlaggedDevices (device/sysinfo.h) does
+// that once both files are read and the program is up.
 // Returns 0; -1 (silently) when there is no such file; -2 when the file is
-// there but cannot be opened or read to its end, with "path: the system's
-// error text" in problem.  What was read before a read error is kept.  A
-// per-user file that could not be read is never rewritten in this run: its
-// content stays exactly as it was.
+// there but cannot be opened or read to its end, or is not a regular file
+// (a FIFO, a socket, a device: refused without waiting), with "path: the
+// system's error text" (or notafileerror) in problem.  What was read before
+// a read error is kept.  A per-user file that could not be read is never
+// rewritten in this run: its content stays exactly as it was.
 constexpr int ListFileMissing = -1;
 constexpr int ListFileUnreadable = -2;
 int ReadCFGFile(const char* path = nullptr, std::string* problem = nullptr);

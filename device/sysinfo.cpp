@@ -505,6 +505,21 @@ void CheckAll()
         CheckEach(CurrGroup->Devices);  // a copy: a check can change the list
 }
 
+void CheckFlaggedDevices()
+{
+    std::vector<DevicePtr> flagged;
+    std::function<void(const DeviceGroup&)> collect = [&](const DeviceGroup& group) {
+        for (const DevicePtr& d : group.Devices)
+            if (d->CheckOnAdd)
+                flagged.push_back(d);
+        for (const auto& sub : group.SubGroups)
+            collect(*sub);
+    };
+    if (RootGroup)
+        collect(*RootGroup);
+    CheckEach(std::move(flagged));
+}
+
 int DeferredCheckCount()
 {
     return static_cast<int>(g_deferred.size());

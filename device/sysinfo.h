@@ -97,6 +97,10 @@ void WhenChecked(const DevicePtr& device, std::function<void(bool ready)> then);
 void CheckMarked();
 // Every device of the current group.
 void CheckAll();
+// Every device of the group tree whose check flag is set, in tree order,
+// then the status line once: the checks the list files ask for, run once
+// the main window is up.
+void CheckFlaggedDevices();
 
 // Checks that wait for a running transfer.
 int DeferredCheckCount();

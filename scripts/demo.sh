@@ -12,8 +12,9 @@
 #
 # The LAN is made of network namespaces (tests/net/testnet.sh), which needs
 # root.  The program runs with a scratch HOME, so your own ~/.ortelcraft is
-# neither read nor written.  When the program ends, the simulated devices,
-# the namespaces and the scratch files go with it.
+# neither read nor written.  When the program ends (quit, or killed by any
+# signal), or the terminal hangs up, the simulated devices, the namespaces
+# and the scratch files go with it.
 set -eu
 bin=$(cd "${1:?usage: $0 BINDIR SHAREDIR}" && pwd)
 share=$(cd "${2:?usage: $0 BINDIR SHAREDIR}" && pwd)
@@ -34,14 +35,17 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/ortelcraft-demo.XXXXXX")
 pids=""
 cleanup() {
   status=$?
-  trap - EXIT INT TERM
+  trap - EXIT HUP INT QUIT TERM
   for pid in $pids; do kill "$pid" 2>/dev/null || true; done
   for pid in $pids; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
   exit "$status"
 }
 trap cleanup EXIT
+# A closed terminal (HUP) cleans up like Ctrl+C.
+trap 'exit 129' HUP
 trap 'exit 130' INT TERM
+trap 'exit 131' QUIT
 
 device() {  # K SAMPLE [OPTIONS]
   k=$1 sample=$2

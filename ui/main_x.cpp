@@ -3,9 +3,10 @@
 //
 // Start-up runs in a fixed order: the option defaults and the root group,
 // the language, the toolkit, the text resources (without them the program
-// stops before any file is read), the system and per-user list files (whose
-// devices may be checked at once, before any window exists), the main
-// window, and the main loop, whose first timer does the rest (StartupWork).
+// stops before any file is read), the system and per-user list files, the
+// main window, and the main loop, whose first timer does the rest
+// (StartupWork), the checks of the listed devices included: no device is
+// asked before a window exists or before the per-user file's lines apply.
 #include <Xm/Xm.h>
 
 #include <csignal>

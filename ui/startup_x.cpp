@@ -114,6 +114,11 @@ void StartupWork(XtPointer, XtIntervalId*)
 {
     ShowListFileProblems();
     OpenHelp(ProgramSettings().LibPath, HelpFileName(ProgramSettings().LanguageName));
+    // Only now, with the main window up and both list files applied: a
+    // device the user erased is never asked, a readdressed one only at its
+    // new address.
+    if (StartupHooks.CheckDevices)
+        StartupHooks.CheckDevices();
     if (ProgramSettings().AutoSearch && StartupHooks.Search)
         StartupHooks.Search();
     ApplyTreeView();

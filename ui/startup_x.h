@@ -13,6 +13,9 @@ struct StartupHookTable {
     // The search of the devices at start, without the search dialog and
     // without a box when nothing is found (run only when AUTOSEARCH is on).
     std::function<void()> Search;
+    // The checks of the devices whose check flag is set, each with its wait
+    // box and, when it does not answer, its error box.
+    std::function<void()> CheckDevices;
 };
 extern StartupHookTable StartupHooks;
 
@@ -22,8 +25,8 @@ void ReportUnreadableListFile(const std::string& problem);
 
 // The start timer's procedure, run once by the main loop 1 ms after it
 // starts: shows the list files that could not be read, loads the help of
-// the language, searches for devices when
-// AUTOSEARCH is on, and shows or hides the group tree pane.
+// the language, checks the listed devices whose check flag is set, searches
+// for devices when AUTOSEARCH is on, and shows or hides the group tree pane.
 void StartupWork(XtPointer client, XtIntervalId* id);
 
 // Exit and the window manager's close: with ACKQUIT on, asks first (with

@@ -39,7 +39,7 @@
 // A table that gains a member must gain a line in UnsetHooks too.
 static_assert(sizeof(MainWindowHooks) == 24 * sizeof(std::function<void()>));
 static_assert(sizeof(ViewHookSet) == 3 * sizeof(std::function<void()>));
-static_assert(sizeof(StartupHookTable) == 1 * sizeof(std::function<void()>));
+static_assert(sizeof(StartupHookTable) == 2 * sizeof(std::function<void()>));
 
 void WireDeviceListBoxes()
 {
@@ -52,6 +52,7 @@ void WireSysinfoBoxes()
         return RequestSysinfoResult(device, text, timeout);
     };
     DeviceHooks.AddWorkTimer = AddToolkitTimer;
+    StartupHooks.CheckDevices = CheckFlaggedDevices;
     CloseDisplayOnExec();
 }
 
@@ -245,6 +246,7 @@ std::vector<std::string> UnsetHooks()
     ORTEL_CHECK_HOOK(ViewHooks, AddKordexPopup);
     ORTEL_CHECK_HOOK(ViewHooks, UploadDevice);
     ORTEL_CHECK_HOOK(StartupHooks, Search);
+    ORTEL_CHECK_HOOK(StartupHooks, CheckDevices);
 #undef ORTEL_CHECK_HOOK
     return unset;
 }

@@ -15,7 +15,8 @@ class WizardBoxesX;
 // The erase confirmation of the device list.
 void WireDeviceListBoxes();
 // The system information request with its boxes, the toolkit's timer for
-// the work queue and the retries; the display connection closes on exec.
+// the work queue and the retries, start-up's checks of the listed devices;
+// the display connection closes on exec.
 void WireSysinfoBoxes();
 // The boxes of the firmware operations, of the configuration transfers, of
 // the configure job and of the wizard: the program's own, or a test's when

@@ -233,6 +233,7 @@
     F(tablelisttitle, "s", "%s List") \
     F(tableaddtitle, "s", "Add to %s") \
     F(listreaderrormsg, "s", "Cannot read the device list file\n%s\nWhat could not be read is left out, and the file is left as it is.") \
+    T(notafileerror) \
     T(nomatchackmsg) \
     T(pwdwrongmsg) \
     F(notreachnamemsg, "sss", "The device %s (%s) does not answer:\n%s")

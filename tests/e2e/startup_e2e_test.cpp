@@ -6,10 +6,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +23,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -260,18 +266,19 @@ TEST_F(Startup, TreeViewOptionShowsTheTreePane)
 }
 
 // A device checked at start that does not answer: its error box comes up
-// before the main window, and start-up goes on without waiting for it.
+// once the main window is up, and the program goes on without waiting for
+// it to be answered.
 TEST_F(Startup, DeviceThatDoesNotAnswerAtStart)
 {
     // Nothing listens on the loopback's TFTP port in this namespace.
     WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n"
                          "Device \"silent\" \"\" \"checked at start\" 1 \"127.0.0.2\" 1 1\n");
     Program p(home_, true);
-    Window error = WaitForBox(texts_.sysinffailtitle);
-    ASSERT_TRUE(error);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    EXPECT_TRUE(screen_.Viewable(error));
+    Window error = WaitForBox(texts_.sysinffailtitle);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(screen_.Viewable(main));
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);
     EXPECT_NE(ReadFile(userFile_).find("\"silent\""), std::string::npos);
@@ -453,7 +460,232 @@ std::function<bool()> WithSystemFile(const fs::path& scratch, const std::string&
     };
 }
 
+// A device that takes requests on its TFTP port and never answers: the
+// source ports of what reached it tell how many checks asked it.
+class SilentDevice {
+public:
+    explicit SilentDevice(const char* address) : fd_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(69);
+        bound_ = fd_ >= 0 && inet_pton(AF_INET, address, &a.sin_addr) == 1 &&
+                 bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~SilentDevice()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool Bound() const { return bound_; }
+    // The number of checks (one socket each) that sent to it so far.
+    std::size_t Checks()
+    {
+        char packet[2048];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        while (recvfrom(fd_, packet, sizeof packet, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length) >= 0) {
+            senders_.insert(ntohs(from.sin_port));
+            length = sizeof from;
+        }
+        return senders_.size();
+    }
+
+private:
+    int fd_;
+    bool bound_ = false;
+    std::set<int> senders_;
+};
+
+// The lines of a text that begin with one of the words.
+std::multiset<std::string> LinesStartingWith(const std::string& text, std::initializer_list<const char*> words)
+{
+    std::multiset<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        for (const char* word : words)
+            if (line.rfind(word, 0) == 0)
+                lines.insert(line);
+    return lines;
+}
+
 }  // namespace
+
+// Watches the program until its start-up checks are over: asked() holds
+// (every silent device that is to be asked has been), then the longest
+// time-out has passed; then no wait box may be up, and the "does not
+// answer" box must be.  The checks run one after the other, each reusing
+// that box, whose OK is clicked then (at the middle of its lower edge) and
+// which must go.  shown gets the titles in the order they first showed.
+void WaitForStartupChecks(const e2e::Screen& screen, Program& p, const std::function<bool()>& asked,
+                          int longestTimeoutMs, std::vector<std::string>& shown, const AppResources& texts,
+                          const std::string& shot)
+{
+    auto note = [&] {
+        for (const std::string& title : screen.ShownTitles())
+            if (std::find(shown.begin(), shown.end(), title) == shown.end())
+                shown.push_back(title);
+        return false;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return note() || asked() || !p.Running(); }, 20000)) << "not every device was asked";
+    WaitUntil(note, longestTimeoutMs + 700);
+    ASSERT_TRUE(p.Running()) << p.Stderr();
+    EXPECT_EQ(screen.Top(texts.waittitle), 0u) << "a check still runs";
+    Window error = screen.Top(texts.sysinffailtitle);
+    ASSERT_TRUE(error) << "no box for the devices that did not answer";
+    Shot(error, shot);
+    XWindowAttributes a = screen.Attributes(error);
+    Click(error, a.width / 2, a.height - 30);
+    EXPECT_TRUE(WaitUntil([&] { return !screen.Viewable(error); }, 5000));
+}
+
+// Devices of the per-user file and of the system file that are to be
+// checked at start and do not answer: the main window shows first, each
+// costs its time-out and one check, and their error box comes up; the
+// program runs on and quits normally with the user's device line as it was.
+TEST_F(Startup, SilentListedDevicesAreCheckedOnceTheWindowIsUp)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no mount namespace for a system file of the test's own";
+    SilentDevice mine("127.0.0.55"), shared("127.0.0.56");
+    ASSERT_TRUE(mine.Bound() && shared.Bound());
+    const std::string line = "Device \"mine\" \"\" \"switched off\" 1 \"127.0.0.55\" 1 3";
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n" + line + "\n");
+    Program p(home_, true, false, "/usr/bin:/bin",
+              WithSystemFile(home_ / "etc-overlay", "Device \"shared\" \"\" \"\" 1 \"127.0.0.56\" 1 2\n"));
+    std::vector<std::string> shown;
+    WaitForStartupChecks(
+        screen_, p, [&] { return mine.Checks() && shared.Checks(); }, 3000, shown, texts_, "startup_check_error");
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), kMainTitle) << ::testing::PrintToString(shown);
+    Window main = screen_.Top(kMainTitle);
+    ASSERT_TRUE(main);
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    EXPECT_EQ(mine.Checks(), 1u);
+    EXPECT_EQ(shared.Checks(), 1u);
+    const std::string written = ReadFile(userFile_);
+    EXPECT_EQ(LinesStartingWith(written, {"Device", "EditedDevice", "ErasedDevice"}),
+              std::multiset<std::string>{line})
+        << written;
+}
+
+// What the user kept of the system file's devices decides the checks at
+// start: one the user erased is never asked, a readdressed one only at its
+// new address, and the check flag is the one the user set.
+TEST_F(Startup, StartupChecksFollowTheUsersChangesToSystemDevices)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no mount namespace for a system file of the test's own";
+    const std::string system = "Device \"gone\" \"\" \"\" 1 \"127.0.0.57\" 1 2\n"
+                               "Device \"moved\" \"\" \"\" 1 \"127.0.0.58\" 1 2\n"
+                               "Device \"quiet\" \"\" \"\" 1 \"127.0.0.60\" 1 2\n"
+                               "Device \"asked\" \"\" \"\" 1 \"127.0.0.61\" 0 2\n";
+    const std::vector<std::string> kept = {
+        "EditedDevice \"moved\" 1 \"127.0.0.58\" \"moved\" \"\" \"\" 1 \"127.0.0.59\" 1 2",
+        "EditedDevice \"quiet\" 1 \"127.0.0.60\" \"quiet\" \"\" \"\" 1 \"127.0.0.60\" 0 2",
+        "EditedDevice \"asked\" 1 \"127.0.0.61\" \"asked\" \"\" \"\" 1 \"127.0.0.61\" 1 3",
+        "ErasedDevice \"gone\" 1 \"127.0.0.57\"",
+    };
+    struct Case {
+        const char* what;
+        const char* address;
+        std::size_t checks;
+    };
+    const Case cases[] = {
+        {"erased by the user", "127.0.0.57", 0},
+        {"the old address of a readdressed one", "127.0.0.58", 0},
+        {"its new address", "127.0.0.59", 1},
+        {"check turned off by the user", "127.0.0.60", 0},
+        {"check turned on by the user", "127.0.0.61", 1},
+    };
+    std::vector<std::unique_ptr<SilentDevice>> devices;
+    for (const Case& c : cases) {
+        devices.push_back(std::make_unique<SilentDevice>(c.address));
+        ASSERT_TRUE(devices.back()->Bound()) << c.address;
+    }
+    std::string user = "ACKQUIT 0\nAUTOSEARCH 0\n";
+    for (const std::string& line : kept)
+        user += line + "\n";
+    WriteFile(userFile_, user);
+
+    Program p(home_, true, false, "/usr/bin:/bin", WithSystemFile(home_ / "etc-overlay", system));
+    std::vector<std::string> shown;
+    WaitForStartupChecks(
+        screen_, p, [&] { return devices[2]->Checks() && devices[4]->Checks(); }, 3000, shown, texts_,
+        "startup_check_moved");
+    EXPECT_EQ(shown.front(), kMainTitle) << ::testing::PrintToString(shown);
+    Window main = screen_.Top(kMainTitle);
+    ASSERT_TRUE(main) << p.Stderr();
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(devices[i]->Checks(), cases[i].checks) << cases[i].what << " (" << cases[i].address << ")";
+    const std::string written = ReadFile(userFile_);
+    EXPECT_EQ(LinesStartingWith(written, {"Device", "EditedDevice", "ErasedDevice"}),
+              std::multiset<std::string>(kept.begin(), kept.end()))
+        << written;
+}
+
+// A per-user "file" that is no file (a FIFO, whose open for reading would
+// wait for a writer, a folder, a socket): the program comes up, a box
+// names it, and at the quit the path is as it was.
+TEST_F(Startup, UserFileThatIsNoFileIsNamedWithoutAWait)
+{
+    int listening = -1;
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { return mkfifo(userFile_.c_str(), 0600) == 0; }, S_IFIFO},
+        {"a folder", [&] { return fs::create_directory(userFile_); }, S_IFDIR},
+        {"a socket",
+         [&] {
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::snprintf(a.sun_path, sizeof a.sun_path, "%s", userFile_.c_str());
+             listening = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             return listening >= 0 && bind(listening, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                    listen(listening, 1) == 0;
+         },
+         S_IFSOCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(userFile_);
+        ASSERT_TRUE(c.make());
+        struct stat before {};
+        ASSERT_EQ(lstat(userFile_.c_str(), &before), 0);
+
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main) << "no main window: the program waits on " << c.what;
+        Window box = WaitForBox(texts_.errortitle);
+        ASSERT_TRUE(box);
+        Shot(box, std::string("listfile_not_a_file_") + std::to_string(&c - cases));
+        Key(box, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+        screen_.SendDelete(main);
+        Window question = WaitForBox(texts_.confirmtitle);  // the defaults: ACKQUIT 1
+        ASSERT_TRUE(question);
+        Key(question, "Return");
+        EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+
+        struct stat after {};
+        ASSERT_EQ(lstat(userFile_.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.type);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtime, before.st_mtime);
+        if (c.type == S_IFDIR) {
+            EXPECT_TRUE(fs::is_empty(userFile_));
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(home_), fs::directory_iterator()), 2);  // + stderr.txt
+    }
+    if (listening >= 0)
+        close(listening);
+}
 
 // A per-user file the program cannot read (another owner's, as a run under
 // sudo with HOME kept leaves it): a box names it, and after the quit it is

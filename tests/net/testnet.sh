@@ -1,7 +1,9 @@
 #!/bin/sh
 # Builds a small test LAN out of network namespaces, runs a command on its
-# "PC" and removes everything afterwards.  Nothing is sent on the machine's
-# own interfaces: every host of the LAN lives in a namespace of its own.
+# "PC" and removes everything afterwards, also when it is hung up,
+# interrupted or ended (HUP, INT, QUIT, TERM).  Nothing is sent on the
+# machine's own interfaces: every host of the LAN lives in a namespace of
+# its own.
 #
 #   testnet.sh [--devices N] [--second-lan] -- COMMAND [ARG...]
 #
@@ -39,7 +41,7 @@ spaces=""
 
 cleanup() {
   status=$?
-  trap - EXIT INT TERM
+  trap - EXIT HUP INT QUIT TERM
   for ns in $spaces; do
     # End what is still running in our namespaces (servers the command left).
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
@@ -48,7 +50,10 @@ cleanup() {
   exit $status
 }
 trap cleanup EXIT
+# A closed terminal (HUP) cleans up like Ctrl+C.
+trap 'exit 129' HUP
 trap 'exit 130' INT TERM
+trap 'exit 131' QUIT
 
 newns() {
   ip netns add "$1"

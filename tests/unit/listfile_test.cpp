@@ -2,6 +2,9 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +15,9 @@
 
 #include "tests/unit/listfile_fixture.h"
 #include "ui/newdev.h"
+#include "device/sysinfo.h"
 #include "util/items.h"
+#include "util/resources.h"
 #include "util/settings.h"
 #include "util/system.h"
 
@@ -170,7 +175,7 @@ TEST_F(ListFileTest, RoundTripKeepsGroupsDevicesAliasesAndOptions)
               "PRINTCMD \"lpr -Pcolour\"\n"
               "USERLEVEL 2\n");
     ASSERT_EQ(ReadCFGFile(), 0);
-    EXPECT_EQ(checked, std::vector<std::string>{"gw"});  // only the device marked for checking
+    EXPECT_TRUE(checked.empty());  // not while the file is read: once the program is up
     ASSERT_EQ(RootGroup->NSubGroups(), 2);
     DeviceGroup& branch = *RootGroup->SubGroups[0];
     EXPECT_EQ(branch.Name, "Branch \"North\"");
@@ -364,6 +369,7 @@ bool InChild(uid_t uid, const std::function<int()>& check)
     if (child == 0) {
         if (uid != static_cast<uid_t>(-1) && (setgid(uid) != 0 || setuid(uid) != 0))
             _exit(99);
+        alarm(10);  // a check that waits for ever fails
         _exit(check());
     }
     int status = 0;
@@ -397,6 +403,19 @@ TEST_F(ListFileTest, UnreadableFilesAreReportedAndTheUserFileKept)
          },
          EACCES, 0, geteuid() == 0 ? nobody : static_cast<uid_t>(-1)},
         {"a directory (read)", [&] { std::filesystem::create_directory(UserFile()); }, EISDIR, 0},
+        // Not a file (error 0): a FIFO without a writer would block the open.
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(UserFile().c_str(), 0600), 0); }, 0, 0},
+        {"a socket",
+         [&] {
+             sockaddr_un a{};
+             a.sun_family = AF_UNIX;
+             std::snprintf(a.sun_path, sizeof a.sun_path, "%s", UserFile().c_str());
+             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+             close(fd);
+         },
+         0, 0},
+        {"a device", [&] { std::filesystem::create_symlink("/dev/null", UserFile()); }, 0, 0},
         {"an error in mid-file (read)",
          [&] {
              WriteText(UserFile(), listText);
@@ -409,13 +428,15 @@ TEST_F(ListFileTest, UnreadableFilesAreReportedAndTheUserFileKept)
         initglobals();
         std::filesystem::remove_all(UserFile());
         c.arrange();
-        const bool isDir = std::filesystem::is_directory(UserFile());
-        const std::string before = isDir ? "" : ReadText(UserFile());
+        const std::filesystem::file_type type = std::filesystem::symlink_status(UserFile()).type();
+        const bool isFile = type == std::filesystem::file_type::regular;
+        const std::string before = isFile ? ReadText(UserFile()) : "";
+        AppRes.notafileerror = "Not a regular file";
         EXPECT_TRUE(InChild(c.uid, [&] {
             std::string problem;
             if (ReadCFGFile(nullptr, &problem) != ListFileUnreadable)
                 return 1;
-            if (problem != UserFile() + ": " + std::strerror(c.error)) {
+            if (problem != UserFile() + ": " + (c.error ? std::strerror(c.error) : AppRes.notafileerror)) {
                 std::fprintf(stderr, "problem: %s\n", problem.c_str());
                 return 2;
             }
@@ -430,10 +451,11 @@ TEST_F(ListFileTest, UnreadableFilesAreReportedAndTheUserFileKept)
             return WriteCFGFile() == 0 ? 0 : 4;
         }));
         UseListFileOpener(nullptr);
-        if (isDir)
-            EXPECT_TRUE(std::filesystem::is_directory(UserFile()));
-        else
+        AppRes.notafileerror = "";
+        EXPECT_EQ(std::filesystem::symlink_status(UserFile()).type(), type);
+        if (isFile) {
             EXPECT_EQ(ReadText(UserFile()), before);
+        }
         EXPECT_EQ(FilesIn(home), std::vector<std::string>{".ortelcraft"});
         chown(home.c_str(), getuid(), getgid());
     }
@@ -741,6 +763,40 @@ TEST_F(ListFileTest, SystemDevicesTheUserChangedLastAndAreNeverListedTwice)
     WriteText(UserFile(), old);
     readBoth();
     EXPECT_EQ(Dump(), untouched);
+}
+
+// No device is asked while the files are read; afterwards the checks go
+// where the per-user file left the system file's devices.
+TEST_F(ListFileTest, ChecksWaitForBothFilesAndFollowTheUsersLines)
+{
+    const std::string system = home + "/system-list";
+    WriteText(system,
+              "Device \"gone\" \"\" \"\" 1 \"10.0.0.1\" 1 2\n"
+              "Device \"moved\" \"\" \"\" 1 \"10.0.0.2\" 1 2\n"
+              "Device \"quiet\" \"\" \"\" 1 \"10.0.0.4\" 1 2\n"
+              "Device \"asked\" \"\" \"\" 1 \"10.0.0.5\" 0 2\n"
+              "Group \"G\" 0 0 1\n"
+              "Device \"grouped\" \"\" \"\" 1 \"10.0.1.1\" 1 2\n");
+    WriteText(UserFile(),
+              "Device \"mine\" \"\" \"\" 1 \"10.0.9.1\" 1 3\n"
+              "Device \"unflagged\" \"\" \"\" 1 \"10.0.9.2\" 0 3\n"
+              "EditedDevice \"moved\" 1 \"10.0.0.2\" \"moved\" \"\" \"\" 1 \"10.0.0.3\" 1 2\n"
+              "EditedDevice \"quiet\" 1 \"10.0.0.4\" \"quiet\" \"\" \"\" 1 \"10.0.0.4\" 0 2\n"
+              "EditedDevice \"asked\" 1 \"10.0.0.5\" \"asked\" \"\" \"\" 1 \"10.0.0.5\" 1 2\n"
+              "ErasedDevice \"gone\" 1 \"10.0.0.1\"\n");
+    std::vector<std::string> asked;
+    DeviceHooks.RequestSysinfo = [&](const DevicePtr& d, std::string&, int timeout) {
+        asked.push_back(d->IPAddress + "/" + std::to_string(timeout));
+        return SysinfoResult::kFailed;
+    };
+    ASSERT_EQ(ReadCFGFile(system.c_str()), 0);
+    ASSERT_EQ(ReadCFGFile(), 0);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(checked.empty());
+
+    CheckFlaggedDevices();
+    EXPECT_EQ(asked, (std::vector<std::string>{"10.0.0.3/2", "10.0.0.5/2", "10.0.9.1/3", "10.0.1.1/2"}));
+    EXPECT_EQ(RootGroup->Devices[0]->State, eDevState_Bad);
 }
 
 TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)
