@@ -13,6 +13,8 @@
 #include <set>
 #include <sstream>
 
+#include "config/dialog.h"
+#include "config/field.h"
 #include "util/help.h"
 #include "util/helpsource.h"
 
@@ -257,6 +259,60 @@ TEST_F(Help, ShippedEnglishHelp)
     const std::regex blankBehind(R"(\{(fnt[^}]*|lnk[^}]*)\} )");
     for (const HelpLink& l : ContentLinks)
         EXPECT_FALSE(std::regex_search(l.Text, blankBehind)) << l.Name;
+}
+
+// The help key of a field shows the topic IDH_CFGHELP_n of its HELP_ID n:
+// every HELP_ID line of the shipped library names a topic of the English
+// help, and every field of the sample descriptions and wizard pages that a
+// user can edit or read has one.
+TEST_F(Help, EveryFieldOfTheSampleLibraryHasItsTopic)
+{
+    ASSERT_TRUE(LoadHelpFile(ORTEL_HELP_EN));
+    std::set<std::string> topics;
+    for (const HelpLink& l : LabLinks)
+        topics.insert(l.Name);
+    const std::regex helpLine(R"(^\s+HELP_ID\s+(\d+)\s*$)", std::regex::icase);
+    const std::regex fieldLine(R"(^(ENTRYFIELD_\w+|READONLY_TEXT|ONOFF_SWITCH|SELECTION_\w+|NUMERIC_SLIDER|TABLE)\s)");
+    int files = 0, ids = 0;
+    for (const auto& entry : fs::directory_iterator(std::string(ORTEL_SHARE_DIR) + "/library")) {
+        ++files;
+        std::istringstream lines(ReadFile(entry.path()));
+        std::string line, field;
+        bool fieldHasHelp = true;
+        int number = 0;
+        while (std::getline(lines, line)) {
+            ++number;
+            std::smatch m;
+            if (std::regex_search(line, m, helpLine)) {
+                ++ids;
+                fieldHasHelp = true;
+                EXPECT_TRUE(topics.count("IDH_CFGHELP_" + m[1].str())) << entry.path() << ":" << number;
+            } else if (!line.empty() && !std::isspace(static_cast<unsigned char>(line[0]))) {
+                EXPECT_TRUE(fieldHasHelp) << entry.path() << ": no HELP_ID for " << field;
+                fieldHasHelp = !std::regex_search(line, fieldLine);
+                field = line;
+            }
+        }
+        EXPECT_TRUE(fieldHasHelp) << entry.path() << ": no HELP_ID for " << field;
+    }
+    EXPECT_EQ(files, 3);
+    EXPECT_GE(ids, 80);
+
+    // The same through the description reader: the HELP_ID reached the field.
+    for (const char* name : {"R3100.DSC", "A240.DSC"}) {
+        auto dialog = Create_Config_Dialog(std::string(ORTEL_SHARE_DIR) + "/library/" + name, -1, 0, false, false,
+                                           nullptr);
+        int fields = 0;
+        ForEachFieldEverywhere(*dialog, [&](ConfigField& f) {
+            if (f.Type == CfgFrameField || f.Type == CfgSepField || (f.Type == CfgLabField && f.SNMPId[0] == 0))
+                return;
+            ++fields;
+            EXPECT_TRUE(f.HelpId > 0 && topics.count("IDH_CFGHELP_" + std::to_string(f.HelpId)))
+                << name << ": " << f.Description;
+        });
+        EXPECT_GE(fields, 20) << name;
+    }
+    ClearHelp();
 }
 
 TEST(HelpSource, Refused)
