@@ -174,8 +174,53 @@ private:
         MarkPhase("widgets");
         // Labels line up only once every field has its widgets (a table's
         // columns when its row dialog is made).
-        ForEachFieldList(dialog_, [](FieldList& list) { AlignFields(list); });
+        for (const auto& cls : dialog_.Classes)
+            for (const auto& section : cls->Sections)
+                AlignSection(*section);
     }
+
+    // The inputs of a section stand in one column: its own fields and those
+    // of its titled and untitled groups share their label width.  A group's
+    // fields sit inside its frame, so the section's own fields move in by
+    // the frame's border and the group's margin.  A logo group keeps a column
+    // of its own beside its picture.
+    void AlignSection(ConfigSection& section)
+    {
+        int first = 0, second = 0, inset = 0;
+        std::vector<FieldList*> groups;
+        for (const auto& group : section.Groups) {
+            if (group->TitleKind == 2 || !group->Frame) {
+                AlignFields(group->Fields);
+                continue;
+            }
+            groups.push_back(&group->Fields);
+            if (Widget frame = FieldWidget(*group->Frame)) {
+                Dimension shadow = 0, margin = 0;
+                XtVaGetValues(frame, XmNshadowThickness, &shadow, XmNmarginWidth, &margin, nullptr);
+                inset = shadow + margin + kGroupFieldOffset;
+            }
+        }
+        if (groups.empty()) {
+            AlignFields(section.Fields);
+            return;
+        }
+        // In the section's coordinates: a group's field starts inset further in.
+        int inGroups = 0;
+        for (const auto& f : section.Fields)
+            f->GetAlignProc(first, second);
+        for (FieldList* list : groups)
+            for (const auto& f : *list)
+                f->GetAlignProc(inGroups, second);
+        const int column = std::max(first, inGroups + inset);
+        for (const auto& f : section.Fields)
+            f->SetAlignProc(column, second);
+        for (FieldList* list : groups)
+            for (const auto& f : *list)
+                f->SetAlignProc(column - inset, second);
+    }
+
+    // The offset of a group's fields from its frame's inside (the plan's).
+    static constexpr int kGroupFieldOffset = 3;
 
     void BuildClass(ConfigClass& cls)
     {
@@ -199,6 +244,31 @@ private:
             BuildSection(cls, *section, first);
             first = false;
         }
+        XtVaSetValues(w.box, XmNnumColumns, static_cast<short>(ToggleRows(w.box, cls.Sections.size())), nullptr);
+    }
+
+    // The section toggles take as few rows as the dialog's width allows
+    // (the box packs them in columns as wide as the widest toggle).
+    short ToggleRows(Widget box, std::size_t count) const
+    {
+        if (count < 2)
+            return 1;
+        Dimension widest = 0, spacing = 0, marginWidth = 0, formWidth = 0, shadow = 0;
+        WidgetList toggles = nullptr;
+        Cardinal n = 0;
+        XtVaGetValues(box, XmNchildren, &toggles, XmNnumChildren, &n, XmNspacing, &spacing, XmNmarginWidth,
+                      &marginWidth, nullptr);
+        for (Cardinal i = 0; i < n; ++i) {
+            XtWidgetGeometry preferred{};
+            XtQueryGeometry(toggles[i], nullptr, &preferred);
+            widest = std::max(widest, preferred.width);
+        }
+        XtVaGetValues(form_, XmNwidth, &formWidth, nullptr);
+        XtVaGetValues(XtParent(box), XmNshadowThickness, &shadow, nullptr);
+        // The class's page spans positions 1 to 99 of the dialog's form.
+        const int room = formWidth * 98 / 100 - 2 * shadow - 2 * marginWidth;
+        const int perRow = std::max(1, (room + spacing) / std::max(1, widest + spacing));
+        return static_cast<short>((count + perRow - 1) / perRow);
     }
 
     void BuildSection(ConfigClass& cls, ConfigSection& section, bool first)
@@ -210,11 +280,13 @@ private:
         w.page = page.window;
         XtAddCallback(w.toggle, XmNvalueChangedCallback, SectionToggled, w.page);
         section.HostWidget = page.form;
+        Dimension pageWidth = 0;
+        XtVaGetValues(page.form, XmNwidth, &pageWidth, nullptr);
         for (const auto& f : section.Fields) {
             if (auto* frame = dynamic_cast<FrameField*>(f.get()))
-                BuildGroup(section, *frame);
+                BuildGroup(section, *frame, pageWidth);
             else
-                RealizeField(*f, {});
+                RealizeField(*f, {}, pageWidth);
         }
         if (first) {
             XmToggleButtonSetState(w.toggle, True, False);
@@ -245,7 +317,7 @@ private:
 
     static constexpr int kScrollBarRoom = 24;
 
-    void BuildGroup(ConfigSection& section, FrameField& record)
+    void BuildGroup(ConfigSection& section, FrameField& record, int pageWidth)
     {
         ConfigGroup& group = *record.Group;
         Widget frame = XtVaCreateWidget("Frame", xmFrameWidgetClass, static_cast<Widget>(section.HostWidget), nullptr);
@@ -265,8 +337,11 @@ private:
         PlacementTargets targets = Targets({});
         targets.title = group.TitleKind == 1 ? title : nullptr;
         targets.logo = group.TitleKind == 2 ? title : nullptr;
+        Dimension shadow = 0, margin = 0;
+        XtVaGetValues(frame, XmNshadowThickness, &shadow, XmNmarginWidth, &margin, nullptr);
+        const int inside = Room(record.Placement, pageWidth, 0) - 2 * (shadow + margin);
         for (const auto& f : group.Fields)
-            RealizeField(*f, targets);
+            RealizeField(*f, targets, inside);
     }
 
     static PlacementTargets Targets(PlacementTargets t)
@@ -275,14 +350,38 @@ private:
         return t;
     }
 
-    void RealizeField(ConfigField& field, PlacementTargets targets)
+    // The pixels between a field's left and right attachments in a form of
+    // the given width (0 when the form's width is not known).
+    static int Room(const FieldPlacement& p, int formWidth, int logoWidth)
+    {
+        if (formWidth <= 0)
+            return 0;
+        auto side = [&](const Attachment& a, int unattached) {
+            switch (a.kind) {
+            case Attachment::AtPosition: return formWidth * a.position / 100;
+            case Attachment::ToForm: return unattached == 0 ? a.offset : formWidth - a.offset;
+            case Attachment::ToLogo: return logoWidth + a.offset;
+            default: return unattached;
+            }
+        };
+        return side(p.right, formWidth) - side(p.left, 0);
+    }
+
+    // The field is made and placed; its texts wrap to the room it has in the
+    // dialog, which the plan (made for a field area without a scroll bar)
+    // may overrate.
+    void RealizeField(ConfigField& field, PlacementTargets targets, int formWidth)
     {
         field.RealizeProc();
         Widget w = FieldWidget(field);
         if (!w)
             return;
         ApplyFieldPlacement(w, field.Placement, Targets(targets));
-        field.ReconfigProc(field.Placement.width);
+        Dimension logoWidth = 0;
+        if (targets.logo)
+            XtVaGetValues(targets.logo, XmNwidth, &logoWidth, nullptr);
+        const int room = Room(field.Placement, formWidth, logoWidth);
+        field.ReconfigProc(room > 0 ? std::min(field.Placement.width, room) : field.Placement.width);
         field.View->Update();
     }
 

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "util/dragids.h"
+#include "util/nls.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -478,7 +479,7 @@ std::string StatusLineText()
     } else if (m.last->IsReady()) {
         const InfoStruct& d = *m.last;
         text = d.NameText() + " (" + d.FullDeviceName + ") " + AppRes.abbrversionstring + " " + d.FirmVersion.str() +
-               " (" + d.FirmDate.str() + ") " + AppRes.abbrserialstring + " " + d.SerialNumber.str();
+               " (" + DottedDateToLocale(d.FirmDate.str()) + ") " + AppRes.abbrserialstring + " " + d.SerialNumber.str();
     } else {
         text.assign(1, ' ');
     }
@@ -506,7 +507,7 @@ bool GetFirmwareImageLabel(std::string& label, const InfoStruct* device, int ima
     if (device && image >= 0 && image < 2 && !device->Images[image].Version.empty()) {
         const FirmwareImage& slot = device->Images[image];
         label = number + " " + AppRes.versionstring + " " + slot.Version.str() + " " + AppRes.ofstring + " " +
-                slot.Date.str();
+                DottedDateToLocale(slot.Date.str());
         return true;
     }
     label = number + " (" + AppRes.emptystring + ")";

@@ -11,6 +11,7 @@
 #include "ui/printjob.h"
 #include "util/format_check.h"
 #include "util/items.h"
+#include "util/nls.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -203,7 +204,7 @@ void FileConfigCancel()
 
 std::string ConfigFileInfo(const std::string& path)
 {
-    std::string date = GetRDXConfDate(path);
+    std::string date = DottedDateToLocale(GetRDXConfDate(path));
     return date.empty() ? std::string(" ") : FormatText(AppRes.conffrommsg, date.c_str());
 }
 

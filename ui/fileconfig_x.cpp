@@ -63,7 +63,7 @@ void CreateFileConfigDialog()
 {
     if (D.form)
         return;
-    D.form = CreateShellForm("FileConfigDialog", 350, 200, D.shell);
+    D.form = CreateShellForm("FileConfigDialog", 350, kFileDialogHeight, D.shell);
     XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
     Args okArgs;
     SetPosAttachments(okArgs, 70, 1, 99, -1);

@@ -644,8 +644,12 @@ int TreeContentWidth()
     // The root entry: where it starts and how wide its picture and name are.
     Dimension rootWidth = 0;
     Position rootX = 0;
-    if (Widget root = RootGroup ? static_cast<Widget>(RootGroup->Gadget) : nullptr)
+    if (Widget root = RootGroup ? static_cast<Widget>(RootGroup->Gadget) : nullptr) {
+        // A tree that was never shown has not placed its entries yet: the
+        // root's indentation would count as nothing.
+        XmContainerRelayout(XtParent(root));
         XtVaGetValues(root, XmNwidth, &rootWidth, XmNx, &rootX, nullptr);
+    }
     Widget bar = nullptr;
     XtVaGetValues(W.scrTreeWindow, XmNverticalScrollBar, &bar, nullptr);
     Dimension barWidth = 0;

@@ -5,6 +5,7 @@
 
 #include "device/headers.h"
 #include "util/format_check.h"
+#include "util/nls.h"
 #include "util/resources.h"
 
 // ---- The information page ------------------------------------------------------
@@ -61,7 +62,7 @@ std::string ImageLine(const InfoStruct& d, int slot, bool legacy)
         label += FormatText(" %s", AppRes.infoimgactstring);
     const FirmwareImage& image = d.Images[slot];
     return FormatText("%-17s %s %s (%s)", label.c_str(), AppRes.infoimgvstring, image.Version.c_str(),
-                      image.Date.c_str());
+                      DottedDateToLocale(image.Date.str()).c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "util/items.h"
+#include "util/nls.h"
 #include "util/settings.h"
 
 #ifndef ORTEL_PLATFORM
@@ -91,6 +92,14 @@ std::string IsoBuildDate(std::string_view compilerDate)
     return iso;
 }
 
+std::string LocaleBuildDate(std::string_view compilerDate)
+{
+    const std::string iso = IsoBuildDate(compilerDate);
+    if (iso.size() != 10 || iso[4] != '-' || iso[7] != '-')
+        return iso;
+    return DateToLocale(iso.substr(8, 2) + iso.substr(5, 2) + iso.substr(0, 4), false);
+}
+
 std::string AboutText(std::string_view platform, std::string_view version, std::string_view date)
 {
     std::string text = "Ortelcraft\n";
@@ -101,5 +110,5 @@ std::string AboutText(std::string_view platform, std::string_view version, std::
 std::string AboutText()
 {
     // The compiler takes __DATE__ from SOURCE_DATE_EPOCH when that is set.
-    return AboutText(ORTEL_PLATFORM, ORTEL_VERSION, IsoBuildDate(__DATE__));
+    return AboutText(ORTEL_PLATFORM, ORTEL_VERSION, LocaleBuildDate(__DATE__));
 }

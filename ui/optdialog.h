@@ -50,6 +50,9 @@ void ApplyOptionsForm(const OptionsForm& form);
 // "Mmm dd yyyy" (the compiler's date) as "yyyy-mm-dd"; the text as it is
 // when it has not that form.
 std::string IsoBuildDate(std::string_view compilerDate);
+// The compiler's date in the locale's date form (the text as it is when it
+// has not the compiler's form).
+std::string LocaleBuildDate(std::string_view compilerDate);
 
 // The about text: the program's name, the platform line, an empty line,
 // "Version <version>", an empty line, "Built <date>".

@@ -61,7 +61,7 @@ void CreatePrintDialog()
 {
     if (D.form)
         return;
-    D.form = CreateShellForm("PrintDialog", 370, 200, D.shell);
+    D.form = CreateShellForm("PrintDialog", 370, kFileDialogHeight, D.shell);
     XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
 
     Args boxArgs;

@@ -70,7 +70,7 @@ void CreateUploadDialog()
 {
     if (D.form)
         return;
-    D.form = CreateShellForm("UploadDialog", 450, 220, D.shell);
+    D.form = CreateShellForm("UploadDialog", 450, kFileDialogHeight, D.shell);
     XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
 
     Args okArgs;

@@ -12,7 +12,13 @@ namespace {
 
 class LargeView : public IconView {
 public:
-    explicit LargeView(unsigned bit) : IconView(LargeViewName, bit, XmHORIZONTAL) {}
+    explicit LargeView(unsigned bit) : IconView(LargeViewName, bit, XmHORIZONTAL)
+    {
+        // Room between the entries, so that two names never run together.
+        XtVaSetValues(TopWidget, XmNspacing, kEntrySpacing, nullptr);
+    }
+
+    static constexpr Dimension kEntrySpacing = 16;
 
 protected:
     void MakeLabels(Entry& entry) override

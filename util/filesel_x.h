@@ -37,6 +37,10 @@ struct XxFileSel {
 // a side unattached), with the mask "*", on the working directory.  The
 // caller then sets its procedures.  The box lives as long as its dialog: it
 // is freed when its form is destroyed.
+// The height of the dialogs that hold a file selection box: room for a
+// dozen rows of its list.
+constexpr int kFileDialogHeight = 340;
+
 XxFileSel* XxFileSelCreate(Widget parent, int left, int top, int right, int bottom);
 // Changes directory: absolute, or relative to the current one.
 void XxFileSelSetPath(XxFileSel* sel, const std::string& path);

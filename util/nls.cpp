@@ -486,6 +486,28 @@ std::string DateToLocale(std::string_view date, bool yearWildcard)
     });
 }
 
+std::string DottedDateToLocale(std::string_view text)
+{
+    std::string parts[3];
+    std::size_t k = 0;
+    for (char c : text) {
+        if (c == '.' && k < 2 && !parts[k].empty())
+            ++k;
+        else if (IsDigit(c))
+            parts[k] += c;
+        else
+            return std::string(text);
+    }
+    if (k != 2 || parts[0].size() > 2 || parts[1].size() > 2 || parts[2].size() != 4)
+        return std::string(text);
+    const int day = std::atoi(parts[0].c_str()), month = std::atoi(parts[1].c_str());
+    if (day < 1 || day > 31 || month < 1 || month > 12)
+        return std::string(text);
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d%02d%s", day, month, parts[2].c_str());
+    return DateToLocale(date, false);
+}
+
 bool DateFromLocale(std::string& out, std::string_view text)
 {
     Reading r;

@@ -42,6 +42,10 @@ std::string StripSeconds(std::string_view format);
 // yearWildcard a year that is empty or all '0' shows the text resource
 // yearwildcardstring.
 std::string DateToLocale(std::string_view date, bool yearWildcard);
+// A date as a device or a saved file writes it for people, day, month and
+// four-digit year joined by '.' ("3.6.2002", "03.06.2002"), in the
+// locale's form; any other text is given back as it is.
+std::string DottedDateToLocale(std::string_view text);
 // Typed text in the locale's form to DDMMYYYY.  A one- or two-digit year
 // becomes a four-digit one (00 to 68: 2000 to 2068, 69 to 99: 1969 to 1999);
 // a missing year gives 0000.  Returns false, leaving out unchanged, when a

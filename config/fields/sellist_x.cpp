@@ -132,11 +132,16 @@ private:
         button_ = XmCreateOptionMenu(top_, const_cast<char*>("Button"), args, n);
         XmStringFree(blank);
         XtVaSetValues(button_, XmNleftOffset, 3, nullptr);
+        // The field's own label names the menu: the option menu's blank one
+        // would only push the menu out of the column of the other inputs.
+        if (Widget blankLabel = XmOptionLabelGadget(button_))
+            XtUnmanageChild(blankLabel);
         XtManageChild(button_);
         for (std::size_t i = 0; i < sel_.Texts.size(); ++i)
             AddEntry("Buttons", sel_.Texts[i]);
-        if (Widget cascade = XmOptionButtonGadget(button_))
-            XtVaSetValues(label_, XmNheight, static_cast<Dimension>(HeightOf(cascade)), nullptr);
+        // The label stands level with the menu's button, whatever margins
+        // the option menu keeps around it.
+        XtVaSetValues(label_, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, nullptr);
     }
 
     void BuildTableForm()

@@ -112,7 +112,8 @@ std::vector<ConfigField*> TabField::ListedColumns() const
 std::string TabField::ControlLabel() const
 {
     std::string label = Description.empty() ? "???" : Description;
-    if (!PrintName.empty())
+    // A print name that only repeats the label adds nothing to the button.
+    if (!PrintName.empty() && PrintName != Description)
         label += "\n- " + PrintName;
     return label;
 }

@@ -7,6 +7,7 @@
 
 #include <Xm/Label.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,27 @@ inline std::unique_ptr<ConfigDialog> ShowDialog(const std::string& dsc, const Pr
     ConfigDialog* shown = dialog.get();
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); }));
     harness::Pump(200);
+    return dialog;
+}
+
+// A description's dialog for the fixture device (the system information of
+// the R4100 and its full configuration), at user level 1, filled from
+// nothing and shown; nullptr for a description without classes.
+inline std::unique_ptr<ConfigDialog> ShowEmptyDialog(const std::string& dataDir, const std::string& dsc)
+{
+    static ProbeDevice device;
+    static bool loaded = LoadFixtureDevice(dataDir, dataDir + "/cfg/router-full.cfg", device);
+    EXPECT_TRUE(loaded);
+    ProgramSettings().UserLevel = 1;
+    const std::string title = std::filesystem::path(dsc).filename();
+    auto dialog = Create_Config_Dialog(dsc, device.info.FeatureWord, device.info.HwMask, true, false, &title);
+    if (!dialog || dialog->Classes.empty())
+        return nullptr;
+    Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>());
+    Popup_Config_Dialog(*dialog);
+    ConfigDialog* shown = dialog.get();
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); })) << dsc;
+    harness::Pump(100);
     return dialog;
 }
 

@@ -189,6 +189,10 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
     EXPECT_EQ(style, XmDIALOG_PRIMARY_APPLICATION_MODAL);
     XxFileSel* sel = FileConfigFileSel();
     EXPECT_EQ(XxFileSelCurrentPath(sel), dir_);
+    // The list shows a useful number of rows, not three to five.
+    int rows = 0;
+    XtVaGetValues(sel->list, XmNvisibleItemCount, &rows, nullptr);
+    EXPECT_GE(rows, 10);
     std::vector<std::string> items = harness::ListItems(sel->list);
     EXPECT_NE(std::find(items.begin(), items.end(), "b.rdx"), items.end());
     EXPECT_NE(std::find(items.begin(), items.end(), "fifo.rdx"), items.end());

@@ -540,6 +540,8 @@ TEST_F(Tree, RenameTakesANameAndKeepsItOnEmptyCancelAndClose)
     EXPECT_STREQ(selected ? selected : "", "South");
     XtFree(selected);
     harness::Screenshot(form, "group-tree-rename-opened");
+    Dimension oldWidth = 0;
+    XtVaGetValues(south.Gadget, XmNwidth, &oldWidth, nullptr);
     harness::FocusWidget(harness::Find("NameInput", form));
     harness::Xdotool({"type", "South Coast"});
     harness::PumpUntil([&] { return XmTextFieldGetLastPosition(harness::Find("NameInput", form)) == 11; });
@@ -548,6 +550,10 @@ TEST_F(Tree, RenameTakesANameAndKeepsItOnEmptyCancelAndClose)
     ASSERT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(form); }));
     EXPECT_EQ(south.Name, "South Coast");
     EXPECT_EQ(LabelText(south.Gadget), "South Coast");
+    // The entry takes the new name's width: six more characters.
+    Dimension newWidth = 0;
+    XtVaGetValues(south.Gadget, XmNwidth, &newWidth, nullptr);
+    EXPECT_GE(newWidth, oldWidth + 6 * 5) << "the renamed entry keeps its old width";
 
     openRename();
     type("");

@@ -808,7 +808,7 @@ TEST_F(MainWindowTest, ImageTogglesShowTheMarkedDevice)
     EXPECT_TRUE(harness::Sensitive(fw1));
     EXPECT_FALSE(harness::Sensitive(fw2));
     EXPECT_EQ(harness::LabelText(fw1), std::string("1 ") + AppRes.versionstring + " 1.20 " + AppRes.ofstring +
-                                           " 01.02.2003");
+                                           " 02/01/2003");
     EXPECT_EQ(harness::LabelText(fw2), std::string("2 (") + AppRes.emptystring + ")");
 
     // The shown image cannot be clicked off.
@@ -927,7 +927,7 @@ TEST_F(MainWindowTest, Screenshot)
     AddTestDevice("branch", "192.168.2.1");
     UpdateSensitivity();
     EXPECT_EQ(harness::LabelText(W("StatusLabel")),
-              std::string("office-gw (R3200) ") + AppRes.abbrversionstring + " 4.20.17 (12.03.2004) " +
+              std::string("office-gw (R3200) ") + AppRes.abbrversionstring + " 4.20.17 (03/12/2004) " +
                   AppRes.abbrserialstring + " 0012345");
     EXPECT_FALSE(harness::Screenshot(Form(), "main-window").empty());
 }

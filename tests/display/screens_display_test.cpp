@@ -162,20 +162,7 @@ protected:
     // shown; nullptr for a description without classes.
     static std::unique_ptr<ConfigDialog> Open(const std::string& dsc)
     {
-        static ProbeDevice device;
-        static bool loaded = cfgfixture::LoadFixtureDevice(Data, Data + "/cfg/router-full.cfg", device);
-        EXPECT_TRUE(loaded);
-        ProgramSettings().UserLevel = 1;
-        const std::string title = fs::path(dsc).filename();
-        auto dialog = Create_Config_Dialog(dsc, device.info.FeatureWord, device.info.HwMask, true, false, &title);
-        if (!dialog || dialog->Classes.empty())
-            return nullptr;
-        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>());
-        Popup_Config_Dialog(*dialog);
-        ConfigDialog* shown = dialog.get();
-        EXPECT_TRUE(PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); })) << dsc;
-        Pump(100);
-        return dialog;
+        return cfgfixture::ShowEmptyDialog(Data, dsc);
     }
 };
 
@@ -573,6 +560,8 @@ TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
     RootGroup->Name = "DRAV Ortelcraft Networks";
     ProgramSettings().TreeWidth = 50;
     ProgramSettings().TreeView = 1;
+    // As at the program's start: entries made just now, never placed yet.
+    DestroyGroupTree(*RootGroup);
     ApplyTreeView();
     Widget pane = Find("*ScrTreeWindow", MainWindowForm());
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(pane); }));

@@ -525,7 +525,7 @@ TEST_F(TableListDisplayTest, StaticEntryOpensItsRowAndOKRelabelsIt)
 
 // Places in the windows of ortel-cfgview (the 460 x 550 configuration
 // dialog, the list dialog and the row dialog at their resource sizes).
-constexpr int kRoutesX = 230, kRoutesY = 137;  // the Routes table's button
+constexpr int kRoutesX = 230, kRoutesY = 103;  // the Routes table's button
 constexpr int kConfigOkX = 285, kConfigOkY = 531;
 constexpr int kListButtonX = 518, kListOkY = 15, kListCancelY = 43, kListAddY = 78;
 constexpr int kRowInputX = 152, kRowNameY = 52, kRowGatewayY = 86;

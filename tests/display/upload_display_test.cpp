@@ -133,6 +133,11 @@ TEST_F(UploadDialogTest, TitleNamesTheDevice)
     StartUploadDialog(d);
     EXPECT_EQ(harness::DialogTitle(Form()), FormatText(AppRes.uploadtitle, "gw-west"));
     EXPECT_EQ(UploadDialogDevice(), d);
+    // The file list shows a useful number of rows, not three to five.
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(Form()); }));
+    int rows = 0;
+    XtVaGetValues(harness::Find("*List", Form()), XmNvisibleItemCount, &rows, nullptr);
+    EXPECT_GE(rows, 10);
     UploadCancel();
     EXPECT_FALSE(harness::Managed(Form()));
 }

@@ -605,6 +605,31 @@ TEST_F(Views, Screenshots)
         std::transform(name.begin(), name.end(), name.begin(), ::tolower);
         EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;
     }
+    // Large icons are clearly larger than small ones (twice as high at
+    // least), and the names of neighbouring large entries keep apart.
+    auto pictureHeight = [](int picture) {
+        Window root;
+        int x, y;
+        unsigned width = 0, height = 0, border, depth;
+        XGetGeometry(XtDisplay(MainWindowForm()), GetPixmap(picture), &root, &x, &y, &width, &height, &border, &depth);
+        return height;
+    };
+    for (int kind = 0; kind < 7; ++kind)
+        EXPECT_GE(pictureHeight(ePixmap_LargeDevice + kind), 2 * pictureHeight(ePixmap_SmallDevice + kind)) << kind;
+    ShowView(LargeViewName);
+    harness::Pump(250);
+    std::vector<XRectangle> names;
+    for (Widget form : IconForms(LargeViewName)) {
+        Widget label = XtNameToWidget(form, "NameLabel");
+        Position x = 0, y = 0;
+        XtTranslateCoords(label, 0, 0, &x, &y);
+        names.push_back({x, y, harness::GeometryOf(label).width, harness::GeometryOf(label).height});
+    }
+    ASSERT_EQ(names.size(), 5u);
+    for (std::size_t i = 1; i < names.size(); ++i)
+        if (names[i].y == names[i - 1].y)
+            EXPECT_GE(names[i].x - (names[i - 1].x + names[i - 1].width), 8) << "names run together at " << i;
+    ShowView(DetailViewName);
 }
 
 }  // namespace

@@ -300,13 +300,13 @@ TEST_F(DeviceList, StatusLineTexts)
     a->Images[1].Version = "3.10";
     a->Images[1].Date = "01.02.2000";
     UpdateStatusLine();
-    EXPECT_EQ(status.text, "alpha (R-1000) Ver. 3.10 (01.02.2000) S/N 123");
+    EXPECT_EQ(status.text, "alpha (R-1000) Ver. 3.10 (02/01/2000) S/N 123");  // the locale's date form
     EXPECT_FALSE(status.toggles[0].set);
     EXPECT_FALSE(status.toggles[0].sensitive);
     EXPECT_EQ(status.toggles[0].label, "1 (empty)");
     EXPECT_TRUE(status.toggles[1].set);
     EXPECT_TRUE(status.toggles[1].sensitive);
-    EXPECT_EQ(status.toggles[1].label, "2 version 3.10 of 01.02.2000");
+    EXPECT_EQ(status.toggles[1].label, "2 version 3.10 of 02/01/2000");
 
     DevicePtr b = Device("beta");
     b->Marked = 1;

@@ -103,14 +103,20 @@ TEST(AboutText, LinesAndBuildDate)
     };
     for (auto [compiler, iso] : dates)
         EXPECT_EQ(IsoBuildDate(compiler), iso) << compiler;
-    // This build's text: the date in ISO form, two empty lines.
+    // This build's text: the date in the locale's form, as every other date
+    // the program shows; two empty lines.
+    ProgramSettings().dateformat = "%d.%m.%Y";
+    EXPECT_EQ(LocaleBuildDate("Jan  5 2027"), "05.01.2027");
+    EXPECT_EQ(LocaleBuildDate("Foo 14 2026"), "Foo 14 2026");
     const std::string text = AboutText();
     EXPECT_EQ(text.rfind("Ortelcraft\n", 0), 0u);
     EXPECT_NE(text.find("\n\nVersion "), std::string::npos);
     const std::string built = text.substr(text.find("\n\nBuilt ") + 8);
     ASSERT_EQ(built.size(), 10u) << text;
-    EXPECT_EQ(built[4], '-');
-    EXPECT_EQ(built[7], '-');
+    EXPECT_EQ(built[2], '.');
+    EXPECT_EQ(built[5], '.');
+    ProgramSettings().dateformat = "%m/%d/%y";
+    EXPECT_EQ(LocaleBuildDate("Jan  5 2027"), "01/05/2027");
 }
 
 TEST(ReadWholeInt, TypedNumberRule)
