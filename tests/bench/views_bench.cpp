@@ -1,12 +1,19 @@
 // Fills the detail view with a group of many devices and switches between
 // two such groups, beside a bare Motif program that makes the same widgets
-// (the same four column forms, nine widgets a row with the same attachments,
-// texts and pictures) in the same run and the same scrolled window; and the
-// view with a popup menu on every entry beside the view without.
+// (the same four column forms, nine widgets a row placed the same way, each
+// row's separators under the header separators at the row's offset, with
+// the same texts and pictures) in the same run and the same scrolled
+// window; and the
+// view with a popup menu on every entry beside the view without.  Then
+// the growth: each view filled with G and with 5 G devices (G = N unless
+// given), in turns, and the ratio of the two times (5 for a view whose time
+// is linear in its entries).
 //
-// Usage: views_bench [--devices N] [--rounds N] [--max-ratio R]
+// Usage: views_bench [--devices N] [--rounds N] [--max-ratio R] [--growth G] [--max-growth X]
 // Prints the times; with --max-ratio exits 1 when the view is slower than
-// R times the bare program.
+// R times the bare program, with --max-growth when a view's time for 5 G
+// devices is more than X times its time for G.  --growth 0 leaves the
+// growth out.
 #include "tests/display/harness.h"
 
 #include <Xm/Form.h>
@@ -84,12 +91,49 @@ void FillGroup(DeviceGroup& group, int n, const char* prefix)
     }
 }
 
-void SelectGroup(DeviceGroup& group)
+void SelectGroup(DeviceGroup& group, const char* view = DetailViewName)
+{
+    for (DeviceView* each : ViewList)
+        each->RemoveAllEntries();
+    CurrGroup = &group;
+    FindView(view)->ActivateView();
+}
+
+void EmptyViews()
 {
     for (DeviceView* view : ViewList)
         view->RemoveAllEntries();
-    CurrGroup = &group;
-    FindView(DetailViewName)->ActivateView();
+}
+
+// Each view filled from a group of n and of 5 n devices, the sizes taking
+// turns at going first; prints the medians and the ratio of processor
+// times and returns the largest ratio.
+double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
+{
+    std::printf("growth: each view filled with %d and with %d devices, median of %d rounds (processor time; wall "
+                "time)\n",
+                n, 5 * n, rounds);
+    double worst = 0;
+    for (const char* name : {DetailViewName, SmallViewName, LargeViewName}) {
+        PaneView& view = *FindView(name);
+        XtManageChild(view.TopWidget);
+        Times times[2];
+        for (int r = 0; r < rounds; ++r)
+            for (int k = 0; k < 2; ++k) {
+                const int size = (r + k) % 2;
+                TimeMs(times[size], [&] { SelectGroup(size ? large : small, name); });
+                EmptyViews();
+            }
+        XtUnmanageChild(view.TopWidget);
+        view.DeactivateView();
+        const double cpu = Median(times[1].cpu) / Median(times[0].cpu);
+        const double wall = Median(times[1].wall) / Median(times[0].wall);
+        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f)\n", name,
+                    Median(times[0].cpu), Median(times[1].cpu), Median(times[0].wall), Median(times[1].wall), cpu,
+                    wall);
+        worst = std::max(worst, cpu);
+    }
+    return worst;
 }
 
 // ---- The bare program: the same widgets, nothing else ----------------------------------------
@@ -150,15 +194,17 @@ struct BareList {
     {
         column.assign(4, {});
         labels.clear();
+        int offset = 0;  // where the next row begins
         for (const DevicePtr& d : group.Devices) {
+            int height = 0;
             std::vector<Widget> row(4);
             const std::string texts[4] = {EntryNameText(*d), DescriptionIsBlank(*d) ? "Mg" : d->Description,
                                           GetAddressText(*d), StateText(d->State)};
             for (int c = 0; c < 4; ++c) {
-                Widget above = labels.empty() ? seps[c] : labels.back()[static_cast<std::size_t>(c)];
                 Widget sep = XtVaCreateWidget("Sep", xmSeparatorWidgetClass, columns[c], XmNtopAttachment,
-                                              XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
-                                              XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+                                              XmATTACH_WIDGET, XmNtopWidget, seps[c], XmNtopOffset, offset,
+                                              XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                              nullptr);
                 Widget sym = nullptr;
                 if (c == 0)
                     sym = XtVaCreateWidget("SymLabel", xmLabelWidgetClass, columns[0], XmNlabelType, XmPIXMAP,
@@ -170,12 +216,17 @@ struct BareList {
                 if (c == 1)
                     XtVaGetValues(row[0], XmNforeground, &fg, nullptr);
                 row[static_cast<std::size_t>(c)] = Label(columns[c], "Label", sep, sym, texts[c], fg);
+                Dimension sepHeight = 0, labelHeight = 0;
+                XtVaGetValues(sep, XmNheight, &sepHeight, nullptr);
+                XtVaGetValues(row[static_cast<std::size_t>(c)], XmNheight, &labelHeight, nullptr);
+                height = std::max(height, sepHeight + labelHeight);
                 if (sym)
                     column[0].push_back(sym);
                 column[static_cast<std::size_t>(c)].push_back(sep);
                 column[static_cast<std::size_t>(c)].push_back(row[static_cast<std::size_t>(c)]);
             }
             labels.push_back(row);
+            offset += height;
         }
         for (auto& widgets : column)
             if (!widgets.empty())
@@ -208,7 +259,8 @@ int main(int argc, char** argv)
 {
     int devices = 1000;
     int rounds = 5;
-    double maxRatio = 0;
+    double maxRatio = 0, maxGrowth = 0;
+    int growthDevices = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--devices"))
             devices = std::atoi(argv[i + 1]);
@@ -216,6 +268,10 @@ int main(int argc, char** argv)
             rounds = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--max-ratio"))
             maxRatio = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--growth"))
+            growthDevices = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--max-growth"))
+            maxGrowth = std::atof(argv[i + 1]);
     }
 
     harness::OpenApp();
@@ -288,9 +344,24 @@ int main(int argc, char** argv)
     };
     popupReport("fill:", popupFill, viewFill);
     popupReport("switch:", popupSwitch, viewSwitch);
+    int status = 0;
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("slower than %.2f times the bare program\n", maxRatio);
-        return 1;
+        status = 1;
     }
-    return 0;
+
+    if (growthDevices < 0)
+        growthDevices = devices;
+    if (growthDevices == 0)
+        return status;
+    DeviceGroup& one = AddGroup(*RootGroup, "one", false);
+    DeviceGroup& five = AddGroup(*RootGroup, "five", false);
+    FillGroup(one, growthDevices, "g");
+    FillGroup(five, 5 * growthDevices, "f");
+    const double growth = Growth(one, five, growthDevices, rounds);
+    if (maxGrowth > 0 && growth > maxGrowth) {
+        std::printf("a view takes more than %.2f times as long for five times the devices\n", maxGrowth);
+        status = 1;
+    }
+    return status;
 }
