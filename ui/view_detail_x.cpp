@@ -14,6 +14,7 @@
 #include <Xm/PushB.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Separator.h>
+#include <Xm/SeparatoG.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -350,7 +351,8 @@ void DetailView::MakeRow(Row& row, std::size_t pos)
     const InfoStruct& device = *row.Device;
     std::string texts[kColumns] = {EntryNameText(device), "", GetAddressText(device), StateText(device.State)};
     for (int c = 0; c < kColumns; ++c) {
-        row.Sep[c] = XmCreateSeparator(columns_[c], const_cast<char*>(kRowSeps[c]), nullptr, 0);
+        // A separator needs no window of its own.
+        row.Sep[c] = XmCreateSeparatorGadget(columns_[c], const_cast<char*>(kRowSeps[c]), nullptr, 0);
 
         Args label;
         label.Add(XmNmarginHeight, 5);

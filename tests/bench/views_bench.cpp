@@ -1,9 +1,8 @@
 // Fills the detail view with a group of many devices and switches between
 // two such groups, beside a bare Motif program that makes the same widgets
-// (the same four column forms, nine widgets a row placed the same way, each
-// row's separators under the header separators at the row's offset, with
-// the same texts and pictures) in the same run and the same scrolled
-// window; and the
+// (the same four columns, nine widgets a row with the same texts and
+// pictures, each placed once where the rows above end) in the same run and
+// the same scrolled window; and the
 // view with a popup menu on every entry beside the view without.  Then
 // the growth: each view filled with G and with 5 G devices (G = N unless
 // given), in turns, and the ratio of the two times (5 for a view whose time
@@ -16,10 +15,13 @@
 // growth out.
 #include "tests/display/harness.h"
 
+#include <X11/IntrinsicP.h>
+#include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/SeparatoG.h>
 #include <Xm/Separator.h>
 
 #include <algorithm>
@@ -141,9 +143,9 @@ double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
 struct BareList {
     Widget top = nullptr;
     Widget columns[4] = {};
+    Widget heads[4] = {};
     Widget seps[4] = {};
     std::vector<std::vector<Widget>> column;  // per column: every row's widgets
-    std::vector<std::vector<Widget>> labels;  // per row: its four labels
 
     void Make()
     {
@@ -159,83 +161,111 @@ struct BareList {
                 AttachLeftWidget(col, columns[c - 1], 0);
             if (c == 3)
                 SetPosAttachments(col, -1, -1, 100, -1);
-            columns[c] = XmCreateForm(top, const_cast<char*>("Column"), col.List(), col.Count());
-            Widget head = XtVaCreateManagedWidget(names[c], xmPushButtonWidgetClass, columns[c], XmNtopAttachment,
-                                                  XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-                                                  XmNrightAttachment, XmATTACH_FORM, nullptr);
-            seps[c] = XtVaCreateManagedWidget("TopSep", xmSeparatorWidgetClass, columns[c], XmNtopAttachment,
-                                              XmATTACH_WIDGET, XmNtopWidget, head, XmNleftAttachment,
-                                              XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+            col.Add(XmNresizePolicy, XmRESIZE_NONE);
+            col.Add(XmNmarginWidth, 0);
+            col.Add(XmNmarginHeight, 0);
+            columns[c] = XmCreateDrawingArea(top, const_cast<char*>("Column"), col.List(), col.Count());
+            heads[c] = XtVaCreateManagedWidget(names[c], xmPushButtonWidgetClass, columns[c], nullptr);
+            seps[c] = XtVaCreateManagedWidget("TopSep", xmSeparatorWidgetClass, columns[c], nullptr);
             XtManageChild(columns[c]);
         }
     }
 
-    Widget Label(Widget parent, const char* name, Widget above, Widget left, const std::string& text, Pixel fg)
+    static XtWidgetGeometry Size(Widget w)
+    {
+        XtWidgetGeometry g{};
+        XtQueryGeometry(w, nullptr, &g);
+        return g;
+    }
+
+    static Widget Label(Widget parent, const std::string& text, Pixel fg)
     {
         XmString s = MakeXmString(text.c_str());
         Args a;
-        AttachTopWidget(a, above, 0);
-        if (left)
-            AttachLeftWidget(a, left, 0);
-        else
-            a.Add(XmNleftAttachment, XmATTACH_FORM);
-        a.Add(XmNrightAttachment, XmATTACH_FORM);
         a.Add(XmNmarginHeight, 5);
         a.Add(XmNalignment, XmALIGNMENT_BEGINNING);
         a.Add(XmNlabelString, reinterpret_cast<XtArgVal>(s));
         if (fg)
             a.Add(XmNforeground, fg);
-        Widget w = XmCreateLabel(parent, const_cast<char*>(name), a.List(), a.Count());
+        Widget w = XmCreateLabel(parent, const_cast<char*>("Label"), a.List(), a.Count());
         XmStringFree(s);
         return w;
     }
 
+    // Makes the rows, sizes the columns to their widest rows, then places
+    // every widget once and manages each column's widgets together.
     void Fill(const DeviceGroup& group)
     {
         column.assign(4, {});
-        labels.clear();
-        int offset = 0;  // where the next row begins
+        struct Row {
+            Widget sym, sep[4], label[4];
+            int height;
+        };
+        std::vector<Row> rows;
+        rows.reserve(group.Devices.size());
+        int widths[4] = {}, head = 0;
+        for (int c = 0; c < 4; ++c) {
+            widths[c] = Size(heads[c]).width;
+            head = std::max(head, Size(heads[c]).height + Size(seps[c]).height);
+        }
+        int height = head;
         for (const DevicePtr& d : group.Devices) {
-            int height = 0;
-            std::vector<Widget> row(4);
+            Row row{};
             const std::string texts[4] = {EntryNameText(*d), DescriptionIsBlank(*d) ? "Mg" : d->Description,
                                           GetAddressText(*d), StateText(d->State)};
+            row.sym = XtVaCreateWidget("SymLabel", xmLabelWidgetClass, columns[0], XmNlabelType, XmPIXMAP,
+                                       XmNmarginWidth, 2, XmNmarginHeight, 0, XmNlabelPixmap,
+                                       GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(*d)), nullptr);
+            int sepHeight = 0, labelHeight = Size(row.sym).height;
             for (int c = 0; c < 4; ++c) {
-                Widget sep = XtVaCreateWidget("Sep", xmSeparatorWidgetClass, columns[c], XmNtopAttachment,
-                                              XmATTACH_WIDGET, XmNtopWidget, seps[c], XmNtopOffset, offset,
-                                              XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
-                                              nullptr);
-                Widget sym = nullptr;
-                if (c == 0)
-                    sym = XtVaCreateWidget("SymLabel", xmLabelWidgetClass, columns[0], XmNlabelType, XmPIXMAP,
-                                           XmNmarginWidth, 2, XmNmarginHeight, 0, XmNleftAttachment,
-                                           XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, sep,
-                                           XmNlabelPixmap, GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(*d)),
-                                           nullptr);
+                row.sep[c] = XtVaCreateWidget("Sep", xmSeparatorGadgetClass, columns[c], nullptr);
                 Pixel fg = 0;
                 if (c == 1)
-                    XtVaGetValues(row[0], XmNforeground, &fg, nullptr);
-                row[static_cast<std::size_t>(c)] = Label(columns[c], "Label", sep, sym, texts[c], fg);
-                Dimension sepHeight = 0, labelHeight = 0;
-                XtVaGetValues(sep, XmNheight, &sepHeight, nullptr);
-                XtVaGetValues(row[static_cast<std::size_t>(c)], XmNheight, &labelHeight, nullptr);
-                height = std::max(height, sepHeight + labelHeight);
-                if (sym)
-                    column[0].push_back(sym);
-                column[static_cast<std::size_t>(c)].push_back(sep);
-                column[static_cast<std::size_t>(c)].push_back(row[static_cast<std::size_t>(c)]);
+                    XtVaGetValues(row.label[0], XmNforeground, &fg, nullptr);
+                row.label[c] = Label(columns[c], texts[c], fg);
+                const XtWidgetGeometry label = Size(row.label[c]);
+                sepHeight = std::max(sepHeight, static_cast<int>(Size(row.sep[c]).height));
+                labelHeight = std::max(labelHeight, static_cast<int>(label.height));
+                widths[c] = std::max(widths[c], (c ? 0 : Size(row.sym).width) + label.width + 8);
             }
-            labels.push_back(row);
-            offset += height;
+            row.height = sepHeight + labelHeight;
+            height += row.height;
+            rows.push_back(row);
         }
-        for (auto& widgets : column)
-            if (!widgets.empty())
-                XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        for (int c = 0; c < 4; ++c)
+            XtVaSetValues(columns[c], XmNwidth, static_cast<Dimension>(widths[c]), XmNheight,
+                          static_cast<Dimension>(height), nullptr);
         Widget clip = nullptr;
         Dimension width = 0;
         XtVaGetValues(pane, XmNclipWindow, &clip, nullptr);
         XtVaGetValues(clip, XmNwidth, &width, nullptr);
         XtVaSetValues(top, XmNwidth, static_cast<Dimension>(width - 7), nullptr);
+        for (int c = 0; c < 4; ++c) {
+            Dimension w = 0;
+            XtVaGetValues(columns[c], XmNwidth, &w, nullptr);
+            XtConfigureWidget(heads[c], 0, 0, w, Size(heads[c]).height, 0);
+            XtConfigureWidget(seps[c], 0, Size(heads[c]).height, w, Size(seps[c]).height, 0);
+            int y = head;
+            for (const Row& row : rows) {
+                const Dimension sepHeight = Size(row.sep[c]).height;
+                XtConfigureWidget(row.sep[c], 0, static_cast<Position>(y), w, sepHeight, 0);
+                int left = 0;
+                if (c == 0) {
+                    const XtWidgetGeometry sym = Size(row.sym);
+                    XtConfigureWidget(row.sym, 0, static_cast<Position>(y + sepHeight), sym.width, sym.height, 0);
+                    left = sym.width;
+                    column[0].push_back(row.sym);
+                }
+                XtConfigureWidget(row.label[c], static_cast<Position>(left), static_cast<Position>(y + sepHeight),
+                                  static_cast<Dimension>(w - left - 8), Size(row.label[c]).height, 0);
+                column[static_cast<std::size_t>(c)].push_back(row.sep[c]);
+                column[static_cast<std::size_t>(c)].push_back(row.label[c]);
+                y += row.height;
+            }
+        }
+        for (auto& widgets : column)
+            if (!widgets.empty())
+                XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
     }
 
     void Empty()
@@ -249,7 +279,6 @@ struct BareList {
             for (Widget w : widgets)
                 XtDestroyWidget(w);
         column.assign(4, {});
-        labels.clear();
     }
 };
 
