@@ -43,6 +43,8 @@ struct WidgetCensus {
             if (type == XmMENU_OPTION)
                 ++OptionMenus;
         }
+        if (!XtIsWidget(w))
+            return;  // a gadget: no children, no popups
         if (XtIsComposite(w)) {
             WidgetList children = nullptr;
             Cardinal n = 0;
