@@ -21,6 +21,7 @@
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"
+#include "util/census_x.h"
 #include "util/phases.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -77,6 +78,12 @@ public:
     {
         if (ProgramSettings().UserLevel != 0 || ProgramSettings().WarnSimple == 0) {
             XtManageChild(form_);
+            // For a benchmark: what the dialog is made of.
+            if (PhaseLogOn()) {
+                WidgetCensus census;
+                census.Count(shell_);
+                PhaseNote(census.Lines());
+            }
             return;
         }
         WarnSimpleState& w = Warning();

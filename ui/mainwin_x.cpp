@@ -18,6 +18,7 @@
 #include "ui/bubblehelp_x.h"
 #include "ui/sensitivity.h"
 #include "util/pixmaps.h"
+#include "util/phases.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -625,6 +626,11 @@ void ShowView(const std::string& name)
     if (r && r->toggle)
         XmToggleButtonSetState(r->toggle, True, False);
     CurrViewName = shown->Name;
+    // For a benchmark: the view's entries are made and the server has them.
+    if (PhaseLogOn()) {
+        XSync(XtDisplay(W.form), False);
+        MarkPhase("rows");
+    }
 }
 
 void UpdateSensitivity()

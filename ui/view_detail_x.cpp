@@ -1,14 +1,24 @@
 // The detail view: a list with the columns name, description, address and
-// state.  Each column is a form of its own; a row adds to every column a
-// separator and a label, attached under the same column's label of the row
-// above, so the rows line up as long as their labels are equally high.
+// state.  Each column is a widget of its own; a row adds to every column a
+// separator and a label under it.  The view places the rows itself, in one
+// pass, each widget once: a row begins where the row above ends, so the rows
+// of the four columns line up, and its widgets span the column.  (Rows
+// attached each under the one above in a form cost the form far more than
+// linear time in their number whenever it lays them out.)  The columns lay
+// out nothing by themselves; the container gives each the width of its
+// widest row and the last one the rest.
+#include <X11/IntrinsicP.h>
+#include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Separator.h>
+#include <Xm/SeparatoG.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "ui/mainwin_x.h"
@@ -67,20 +77,35 @@ private:
         Widget Sep[kColumns] = {};
         Widget Label[kColumns] = {};
         std::unique_ptr<KordexPopup> Popup;
+        // Its distance below the header separators, its height (the
+        // separator and the highest label), and the width each column needs
+        // for it (the label as it asks to be, what lies left of it and the
+        // gap after it).
+        int Top = 0;
+        int Height = 0;
+        int Width[kColumns] = {};
+        // The heights of its separators and labels, the size of its icon.
+        int SepHeight = 0;
+        int LabelHeight[kColumns] = {};
+        int SymWidth = 0, SymHeight = 0;
     };
 
     Row& RowAt(std::size_t pos) { return entries_.As<Row>(pos); }
-    // What the row at pos hangs under in column c.
-    Widget RowAbove(std::size_t pos, int c) { return pos == 0 ? headerSeps_[c] : RowAt(pos - 1).Label[c]; }
-    void AttachRow(std::size_t pos);
+    // Where the row at pos begins: right below the row before it.
+    int TopOf(std::size_t pos) { return pos == 0 ? 0 : RowAt(pos - 1).Top + RowAt(pos - 1).Height; }
+    static void Measure(Row& row);
+    void PlaceRow(const Row& row, int c, int width);
+    void PlaceRows(std::size_t from);
+    void LayOutColumn(int c);
+    void SizeColumns();
     void MakeRow(Row& row, std::size_t pos);
     static void DescriptionLook(Row& row, std::string& text, Pixel& colour);
     static void SetDescriptionLabel(Row& row);
     static void Destroy(std::unique_ptr<ViewEntry> taken);
 
-    std::vector<Widget> ColumnWidgets(int c);
-    void ManageAllRows();
-    void UnmanageAllRows();
+    static void AddRowWidgets(std::vector<Widget> (&columns)[kColumns], const Row& row);
+    static void ManageColumns(std::vector<Widget> (&columns)[kColumns], bool manage);
+    void ManageAllRows(bool manage);
 
     int ClipWidth();
     void SetListWidth(int width);
@@ -88,6 +113,7 @@ private:
 
     static void DeviceClicked(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
     static void SortColumnActivated(Widget, XtPointer client, XtPointer);
+    static void ColumnResized(Widget column, XtPointer client, XtPointer);
     static void ClipWindowResized(Widget, XtPointer client, XEvent* event, Boolean* goOn);
     static void InitialListWidth(XtPointer client, XtIntervalId*);
 
@@ -97,6 +123,9 @@ private:
     Widget columns_[kColumns] = {};
     Widget headers_[kColumns] = {};
     Widget headerSeps_[kColumns] = {};
+    int headHeight_ = 0;                  // the headers and their separators
+    int laidOutWidth_[kColumns] = {};     // each column's width when it was last laid out
+    unsigned layouts_[kColumns] = {};     // how often each column was laid out
     Widget clip_ = nullptr;
 };
 
@@ -107,6 +136,8 @@ DetailView::DetailView(unsigned bit) : PaneView(DetailViewName), entries_(bit)
     XtAddEventHandler(TopWidget, ButtonReleaseMask, False, DeviceClicked, this);
 
     for (int c = 0; c < kColumns; ++c) {
+        // A column lays out nothing by itself: the view places its header
+        // and rows (LayOutColumn).
         Args col;
         col.Add(XmNtopAttachment, XmATTACH_FORM);
         col.Add(XmNbottomAttachment, XmATTACH_FORM);
@@ -116,32 +147,147 @@ DetailView::DetailView(unsigned bit) : PaneView(DetailViewName), entries_(bit)
             AttachLeftWidget(col, columns_[c - 1], 0);
         if (c == kColumns - 1)
             SetPosAttachments(col, -1, -1, 100, -1);
-        columns_[c] = XmCreateForm(TopWidget, const_cast<char*>(kColumnForms[c]), col.List(), col.Count());
+        col.Add(XmNresizePolicy, XmRESIZE_NONE);
+        col.Add(XmNmarginWidth, 0);
+        col.Add(XmNmarginHeight, 0);
+        columns_[c] =
+            XmCreateDrawingArea(TopWidget, const_cast<char*>(kColumnForms[c]), col.List(), col.Count());
+        XtAddCallback(columns_[c], XmNresizeCallback, ColumnResized, this);
 
         Args head;
-        head.Add(XmNtopAttachment, XmATTACH_FORM);
-        head.Add(XmNleftAttachment, XmATTACH_FORM);
-        head.Add(XmNrightAttachment, XmATTACH_FORM);
         head.Add(XmNalignment, XmALIGNMENT_BEGINNING);
         headers_[c] = XmCreatePushButton(columns_[c], const_cast<char*>(kHeaders[c]), head.List(), head.Count());
         XtAddCallback(headers_[c], XmNactivateCallback, SortColumnActivated,
                       reinterpret_cast<XtPointer>(static_cast<std::intptr_t>(c)));
-
-        Args sep;
-        sep.Add(XmNleftAttachment, XmATTACH_FORM);
-        sep.Add(XmNrightAttachment, XmATTACH_FORM);
-        AttachTopWidget(sep, headers_[c], 0);
-        headerSeps_[c] = XmCreateSeparator(columns_[c], const_cast<char*>(kHeaderSeps[c]), sep.List(), sep.Count());
+        headerSeps_[c] = XmCreateSeparator(columns_[c], const_cast<char*>(kHeaderSeps[c]), nullptr, 0);
 
         XtManageChild(headers_[c]);
         XtManageChild(headerSeps_[c]);
         XtManageChild(columns_[c]);
     }
+    // The rows begin below the highest header and its separator.
+    for (int c = 0; c < kColumns; ++c) {
+        XtWidgetGeometry head{}, sep{};
+        XtQueryGeometry(headers_[c], nullptr, &head);
+        XtQueryGeometry(headerSeps_[c], nullptr, &sep);
+        headHeight_ = std::max(headHeight_, head.height + sep.height);
+    }
+    SizeColumns();
+    for (int c = 0; c < kColumns; ++c)
+        LayOutColumn(c);
 
     XtVaGetValues(pane, XmNclipWindow, &clip_, nullptr);
     if (clip_)
         XtAddEventHandler(clip_, StructureNotifyMask, False, ClipWindowResized, this);
     XtAppAddTimeOut(XtWidgetToApplicationContext(TopWidget), kInitialWidthDelayMs, InitialListWidth, this);
+}
+
+// ---- Placing the rows -----------------------------------------------------------------------
+
+namespace {
+
+XtWidgetGeometry Preferred(Widget w)
+{
+    XtWidgetGeometry preferred{};
+    XtQueryGeometry(w, nullptr, &preferred);
+    return preferred;
+}
+
+int WidthOf(Widget w)
+{
+    Dimension width = 0;
+    XtVaGetValues(w, XmNwidth, &width, nullptr);
+    return width;
+}
+
+}  // namespace
+
+// The heights and widths a row asks for.
+void DetailView::Measure(Row& row)
+{
+    const XtWidgetGeometry sym = Preferred(row.SymLabel);
+    row.SymWidth = sym.width;
+    row.SymHeight = sym.height;
+    row.SepHeight = 0;
+    int labels = sym.height;
+    for (int c = 0; c < kColumns; ++c) {
+        const XtWidgetGeometry label = Preferred(row.Label[c]);
+        row.SepHeight = std::max(row.SepHeight, static_cast<int>(Preferred(row.Sep[c]).height));
+        row.LabelHeight[c] = label.height;
+        labels = std::max(labels, static_cast<int>(label.height));
+        row.Width[c] = (c == 0 ? sym.width : 0) + label.width + kColumnGap;
+    }
+    row.Height = row.SepHeight + labels;
+}
+
+// Places the row's widgets of column c, which is width wide: the separator
+// across the column, under it the label up to the gap before the next
+// column, in the name column right of the icon.
+void DetailView::PlaceRow(const Row& row, int c, int width)
+{
+    const int top = headHeight_ + row.Top;
+    XtConfigureWidget(row.Sep[c], 0, static_cast<Position>(top), static_cast<Dimension>(std::max(width, 1)),
+                      static_cast<Dimension>(std::max(row.SepHeight, 1)), 0);
+    int left = 0;
+    if (c == 0) {
+        XtConfigureWidget(row.SymLabel, 0, static_cast<Position>(top + row.SepHeight),
+                          static_cast<Dimension>(std::max(row.SymWidth, 1)),
+                          static_cast<Dimension>(std::max(row.SymHeight, 1)), 0);
+        left = row.SymWidth;
+    }
+    XtConfigureWidget(row.Label[c], static_cast<Position>(left), static_cast<Position>(top + row.SepHeight),
+                      static_cast<Dimension>(std::max(width - left - kColumnGap, 1)),
+                      static_cast<Dimension>(std::max(row.LabelHeight[c], 1)), 0);
+}
+
+// Gives the rows from `from` on the places that follow from the heights of
+// the rows above, in every column: one pass, each widget placed once.
+void DetailView::PlaceRows(std::size_t from)
+{
+    for (std::size_t pos = from; pos < entries_.Count(); ++pos)
+        RowAt(pos).Top = TopOf(pos);
+    for (int c = 0; c < kColumns; ++c) {
+        const int width = WidthOf(columns_[c]);
+        for (std::size_t pos = from; pos < entries_.Count(); ++pos)
+            PlaceRow(RowAt(pos), c, width);
+    }
+}
+
+// Places the header and every row of a column across its width.
+void DetailView::LayOutColumn(int c)
+{
+    const int width = WidthOf(columns_[c]);
+    laidOutWidth_[c] = width;
+    ++layouts_[c];
+    const XtWidgetGeometry head = Preferred(headers_[c]);
+    const XtWidgetGeometry sep = Preferred(headerSeps_[c]);
+    XtConfigureWidget(headers_[c], 0, 0, static_cast<Dimension>(std::max(width, 1)), head.height, head.border_width);
+    XtConfigureWidget(headerSeps_[c], 0, head.height, static_cast<Dimension>(std::max(width, 1)), sep.height, 0);
+    for (std::size_t pos = 0; pos < entries_.Count(); ++pos)
+        PlaceRow(RowAt(pos), c, width);
+}
+
+// Asks for each column the width of its widest header or row and the
+// height of all rows; the container gives the last column what is left.
+// A column whose width changes is laid out again (ColumnResized).
+void DetailView::SizeColumns()
+{
+    const int height = headHeight_ + TopOf(entries_.Count());
+    for (int c = 0; c < kColumns; ++c) {
+        int width = Preferred(headers_[c]).width;
+        for (std::size_t pos = 0; pos < entries_.Count(); ++pos)
+            width = std::max(width, RowAt(pos).Width[c]);
+        XtVaSetValues(columns_[c], XmNwidth, static_cast<Dimension>(std::max(width, 1)), XmNheight,
+                      static_cast<Dimension>(std::max(height, 1)), nullptr);
+    }
+}
+
+void DetailView::ColumnResized(Widget column, XtPointer client, XtPointer)
+{
+    auto* view = static_cast<DetailView*>(client);
+    for (int c = 0; c < kColumns; ++c)
+        if (view->columns_[c] == column && WidthOf(column) != view->laidOutWidth_[c])
+            view->LayOutColumn(c);
 }
 
 // ---- Width of the list ----------------------------------------------------------------------
@@ -180,13 +326,6 @@ void DetailView::InitialListWidth(XtPointer client, XtIntervalId*)
 
 // ---- Rows -------------------------------------------------------------------------------------
 
-void DetailView::AttachRow(std::size_t pos)
-{
-    Row& row = RowAt(pos);
-    for (int c = 0; c < kColumns; ++c)
-        XtVaSetValues(row.Sep[c], XmNtopWidget, RowAbove(pos, c), nullptr);
-}
-
 // What the description column shows for the row: its text and the colour
 // of that text.
 void DetailView::DescriptionLook(Row& row, std::string& text, Pixel& colour)
@@ -212,17 +351,10 @@ void DetailView::MakeRow(Row& row, std::size_t pos)
     const InfoStruct& device = *row.Device;
     std::string texts[kColumns] = {EntryNameText(device), "", GetAddressText(device), StateText(device.State)};
     for (int c = 0; c < kColumns; ++c) {
-        Args sep;
-        sep.Add(XmNleftAttachment, XmATTACH_FORM);
-        sep.Add(XmNrightAttachment, XmATTACH_FORM);
-        AttachTopWidget(sep, RowAbove(pos, c), 0);
-        row.Sep[c] = XmCreateSeparator(columns_[c], const_cast<char*>(kRowSeps[c]), sep.List(), sep.Count());
+        // A separator needs no window of its own.
+        row.Sep[c] = XmCreateSeparatorGadget(columns_[c], const_cast<char*>(kRowSeps[c]), nullptr, 0);
 
         Args label;
-        AttachTopWidget(label, row.Sep[c], 0);
-        label.Add(XmNrightAttachment, XmATTACH_FORM);
-        // A gap before the next column, also beside a selected name.
-        label.Add(XmNrightOffset, kColumnGap);
         label.Add(XmNmarginHeight, 5);
         label.Add(XmNalignment, XmALIGNMENT_BEGINNING);
         if (c == 0) {
@@ -230,13 +362,8 @@ void DetailView::MakeRow(Row& row, std::size_t pos)
             sym.Add(XmNlabelType, XmPIXMAP);
             sym.Add(XmNmarginWidth, 2);
             sym.Add(XmNmarginHeight, 0);
-            sym.Add(XmNleftAttachment, XmATTACH_FORM);
-            AttachTopWidget(sym, row.Sep[0], 0);
             sym.Add(XmNlabelPixmap, static_cast<XtArgVal>(GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(device))));
             row.SymLabel = XmCreateLabel(columns_[0], const_cast<char*>("SymLabel"), sym.List(), sym.Count());
-            AttachLeftWidget(label, row.SymLabel, 0);
-        } else {
-            label.Add(XmNleftAttachment, XmATTACH_FORM);
         }
         if (c == 1) {
             Pixel colour = 0;
@@ -245,20 +372,13 @@ void DetailView::MakeRow(Row& row, std::size_t pos)
         }
         row.Label[c] = MakeLabel(columns_[c], kRowLabels[c], label, texts[c]);
     }
+    Measure(row);
+    row.Top = TopOf(pos);
 
     AddDragSource(row.SymLabel, device);
     for (Widget label : row.Label)
         AddDragSource(label, device);
     XtAddEventHandler(row.Label[0], ButtonReleaseMask, False, DeviceClicked, this);
-
-    if (manageNow_) {
-        Widget name[] = {row.Sep[0], row.SymLabel, row.Label[0]};
-        XtManageChildren(name, 3);
-        for (int c = 1; c < kColumns; ++c) {
-            Widget pair[] = {row.Sep[c], row.Label[c]};
-            XtManageChildren(pair, 2);
-        }
-    }
 }
 
 void DetailView::PrintNewDevice(const DevicePtr& device)
@@ -272,10 +392,17 @@ void DetailView::PrintNewDevice(const DevicePtr& device)
         row.Popup = ViewHooks.AddKordexPopup(row.Label[0], device);
     if (row.Popup)
         row.Popup->UpdateFirmware();
-    if (pos + 1 < entries_.Count())
-        AttachRow(pos + 1);
-    if (manageNow_)
+    // While ActivateView fills the view it places and manages the rows at
+    // the end; otherwise the new row and the rows below are placed (before
+    // the new row is managed, so that it shows in its place at once).
+    if (manageNow_) {
+        PlaceRows(pos);
+        std::vector<Widget> columns[kColumns];
+        AddRowWidgets(columns, row);
+        ManageColumns(columns, true);
+        SizeColumns();
         UpdateListWidth();
+    }
     if (device->Marked)
         entries_.ToggleEntry(pos);
 }
@@ -294,6 +421,16 @@ void DetailView::UpdateEntry(const DevicePtr& device)
                   nullptr);
     if (row.Popup)
         row.Popup->UpdateFirmware();
+    // The labels ask for the sizes of their new texts: the row keeps its
+    // place and width, a row of another height moves the rows below.
+    const int height = row.Height;
+    Measure(row);
+    if (row.Height != height)
+        PlaceRows(static_cast<std::size_t>(pos));
+    else
+        for (int c = 0; c < kColumns; ++c)
+            PlaceRow(row, c, WidthOf(columns_[c]));
+    SizeColumns();
     UpdateListWidth();
 }
 
@@ -315,19 +452,14 @@ void DetailView::RemoveEntry(const DevicePtr& device)
         return;
     const std::size_t pos = static_cast<std::size_t>(found);
     std::unique_ptr<ViewEntry> row = entries_.Take(pos);
-    // The next row moves up under the row above the removed one.
-    if (pos < entries_.Count())
-        AttachRow(pos);
-    // One layout per column rather than one per widget.
-    Row& gone = static_cast<Row&>(*row);
-    Widget name[] = {gone.Sep[0], gone.SymLabel, gone.Label[0]};
-    XtUnmanageChildren(name, 3);
-    for (int c = 1; c < kColumns; ++c) {
-        Widget pair[] = {gone.Sep[c], gone.Label[c]};
-        XtUnmanageChildren(pair, 2);
-    }
+    std::vector<Widget> columns[kColumns];
+    AddRowWidgets(columns, static_cast<Row&>(*row));
+    ManageColumns(columns, false);
     const bool selected = row->Selected;
     Destroy(std::move(row));
+    // The rows below move up into its place.
+    PlaceRows(pos);
+    SizeColumns();
     if (selected)
         UpdateSensitivity();
     UpdateListWidth();
@@ -335,50 +467,46 @@ void DetailView::RemoveEntry(const DevicePtr& device)
 
 void DetailView::ResortDevices()
 {
-    if (entries_.Resort(CurrGroup->Devices)) {
-        const bool managed = entries_.Count() > 0 && XtIsManaged(RowAt(0).Label[0]);
-        if (managed)
-            UnmanageAllRows();
-        for (std::size_t pos = 0; pos < entries_.Count(); ++pos)
-            AttachRow(pos);
-        if (managed)
-            ManageAllRows();
-    }
+    if (entries_.Resort(CurrGroup->Devices))
+        PlaceRows(0);
     UpdateListWidth();
 }
 
 // ---- Filling and emptying -------------------------------------------------------------------
 
-std::vector<Widget> DetailView::ColumnWidgets(int c)
+void DetailView::AddRowWidgets(std::vector<Widget> (&columns)[kColumns], const Row& row)
 {
-    std::vector<Widget> widgets;
-    widgets.reserve(entries_.Count() * (c == 0 ? 3 : 2));
-    for (std::size_t pos = 0; pos < entries_.Count(); ++pos) {
-        Row& row = RowAt(pos);
-        if (c == 0)
-            widgets.push_back(row.SymLabel);
-        widgets.push_back(row.Sep[c]);
-        widgets.push_back(row.Label[c]);
-    }
-    return widgets;
-}
-
-void DetailView::ManageAllRows()
-{
+    columns[0].push_back(row.SymLabel);
     for (int c = 0; c < kColumns; ++c) {
-        std::vector<Widget> widgets = ColumnWidgets(c);
-        if (!widgets.empty())
-            XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        columns[c].push_back(row.Sep[c]);
+        columns[c].push_back(row.Label[c]);
     }
 }
 
-void DetailView::UnmanageAllRows()
+// Manages or unmanages the widgets of each column with one call per column
+// (the state, address and description columns before the name column when
+// they go).
+void DetailView::ManageColumns(std::vector<Widget> (&columns)[kColumns], bool manage)
 {
-    for (int c = kColumns - 1; c >= 0; --c) {
-        std::vector<Widget> widgets = ColumnWidgets(c);
-        if (!widgets.empty())
+    for (int i = 0; i < kColumns; ++i) {
+        std::vector<Widget>& widgets = columns[manage ? i : kColumns - 1 - i];
+        if (widgets.empty())
+            continue;
+        if (manage)
+            XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        else
             XtUnmanageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
     }
+}
+
+void DetailView::ManageAllRows(bool manage)
+{
+    std::vector<Widget> columns[kColumns];
+    for (std::vector<Widget>& widgets : columns)
+        widgets.reserve(entries_.Count() * 3);
+    for (std::size_t pos = 0; pos < entries_.Count(); ++pos)
+        AddRowWidgets(columns, RowAt(pos));
+    ManageColumns(columns, manage);
 }
 
 void DetailView::ActivateView()
@@ -389,7 +517,18 @@ void DetailView::ActivateView()
         if (!entries_.Holds(*device))
             PrintNewDevice(device);
     manageNow_ = true;
-    ManageAllRows();
+    // The rows are placed before they are managed, so that each shows in
+    // its place at once; a column is laid out once, when it gets its new
+    // size or else after.
+    for (std::size_t pos = 0; pos < entries_.Count(); ++pos)
+        RowAt(pos).Top = TopOf(pos);
+    unsigned before[kColumns];
+    std::copy(std::begin(layouts_), std::end(layouts_), before);
+    SizeColumns();
+    for (int c = 0; c < kColumns; ++c)
+        if (layouts_[c] == before[c])
+            LayOutColumn(c);
+    ManageAllRows(true);
     UpdateListWidth();
     // Marks may have changed while the view was hidden.
     entries_.SyncSelection();
@@ -397,7 +536,7 @@ void DetailView::ActivateView()
 
 void DetailView::RemoveAllEntries()
 {
-    UnmanageAllRows();
+    ManageAllRows(false);
     RemoveAll(entries_, Destroy);
 }
 

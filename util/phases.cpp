@@ -27,3 +27,16 @@ void MarkPhase(const char* name)
     std::fprintf(log, "%s %ld.%06ld\n", name, static_cast<long>(now.tv_sec), now.tv_nsec / 1000);
     std::fflush(log);
 }
+
+bool PhaseLogOn()
+{
+    return PhaseLog() != nullptr;
+}
+
+void PhaseNote(const std::string& lines)
+{
+    if (std::FILE* log = PhaseLog()) {
+        std::fputs(lines.c_str(), log);
+        std::fflush(log);
+    }
+}

@@ -1,18 +1,26 @@
 // The yardstick of the configuration benchmark: a bare Motif program that
 // maps a 600 by 200 form, and on a double click into it reads a description
 // and a configuration file and makes a 460 by 550 dialog titled
-// "Configuration - bare" that shows, in a scrolled window, what a lean
-// program would show for that description: a frame per group, and per
-// field a row with its label and the right kind of input, showing the
+// "Configuration - bare" that shows what a lean program would show for that
+// description.  It reads the description as the program does: the
+// condition directives (feature_mask, hardware_mask and config_mode, for
+// the feature word and hardware mask given and user level 1) leave out the
+// lines they exclude, and "str." items take the English string table's
+// texts.  An option menu chooses the class, a radio box of toggles the
+// section of the class; each section is a scrolled page with a frame per
+// group, and per field a row with its label, wrapped to the width the
+// program gives it, and the right kind of input, showing the
 // configuration's value: a text field for an entry field, an option menu
 // with its items for a selection list and a switch with value texts, a
 // radio box for selection buttons, a toggle for a plain switch, a scale
 // for a slider, a label for a static text, a separator, and a push button
 // for a table (whose columns appear only in a row dialog, which it does not
-// make).  The dialog goes on the window manager's close request; the
-// program ends on the main window's.
+// make).  Every class and section is built, the first of each shown.  The
+// dialog goes on the window manager's close request; the program ends on
+// the main window's.  With ORTEL_PHASE_LOG set it writes there the count
+// of its dialog's widgets by kind once the dialog is up.
 //
-//   bare_config DESCRIPTION CONFIG
+//   bare_config DESCRIPTION CONFIG [FEATURE_WORD HARDWARE_MASK]
 #include <Xm/Form.h>
 #include <Xm/Frame.h>
 #include <Xm/Label.h>
@@ -27,7 +35,13 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include "util/census_x.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -38,6 +52,9 @@ namespace {
 
 const char* DescriptionPath = nullptr;
 const char* ConfigPath = nullptr;
+long FeatureWord = 0, HardwareMask = 0;
+constexpr long kUserLevel = 1;
+XFontStruct* LabelFont = nullptr;
 Widget Shell = nullptr;
 Widget Dialog = nullptr;
 Time LastPress = 0;
@@ -102,12 +119,118 @@ struct Field {
     std::string id;
     std::string label;
     std::vector<std::string> items;
-    int group = -1;  // index into the group names, or none
+    int group = -1;  // index into the groups, or none
+};
+
+struct Section {
+    std::string name;
+    std::vector<Field> fields;
+    std::vector<std::string> groups;
+};
+
+struct Class {
+    std::string name;
+    std::vector<Section> sections;
 };
 
 struct Description {
-    std::vector<Field> fields;
-    std::vector<std::string> groups;
+    std::vector<Class> classes;
+};
+
+bool StartsNoCase(const std::string& text, std::size_t at, const char* word)
+{
+    const std::size_t n = std::strlen(word);
+    if (text.size() - at < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i])
+            return false;
+    return true;
+}
+
+// The value after a directive word: the next item after white space.
+std::string DirectiveValue(const std::string& line, std::size_t at)
+{
+    std::size_t end = line.find_first_of(" \t", at);
+    if (end == std::string::npos)
+        return {};
+    std::size_t start = line.find_first_not_of(" \t", end);
+    if (start == std::string::npos || line[start] == ',')
+        return {};
+    std::string rest = line.substr(start);
+    if (rest[0] == '"')
+        return rest.substr(1, rest.find('"', 1) - 1);
+    return rest.substr(0, rest.find_first_of(" \t,"));
+}
+
+void SetMask(const std::string& value, long& mask, bool& neg)
+{
+    neg = !value.empty() && value[0] == '!';
+    const char* number = value.c_str() + (neg ? 1 : 0);
+    char* end = nullptr;
+    mask = std::strtol(number, &end, 0);
+    if (*number == '\0' || *end != '\0')
+        mask = 0;
+}
+
+// The description's lines as the conditions let them through, with the
+// English string table read on the way.
+struct Reader {
+    long featureMask = 0, hardwareMask = 0, configMode = 0;
+    bool featureNeg = false, hardwareNeg = false;
+    int tableState = 3;
+    std::unordered_map<std::string, std::string> table;
+
+    // Applies a directive line and returns true, or returns false.
+    bool Directive(const std::string& line)
+    {
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos)
+            return false;
+        if (StartsNoCase(line, at, "feature_mask"))
+            SetMask(DirectiveValue(line, at), featureMask, featureNeg);
+        else if (StartsNoCase(line, at, "hardware_mask"))
+            SetMask(DirectiveValue(line, at), hardwareMask, hardwareNeg);
+        else if (StartsNoCase(line, at, "config_mode")) {
+            std::string value = DirectiveValue(line, at);
+            if (!value.empty()) {
+                char* end = nullptr;
+                configMode = std::strtol(value.c_str(), &end, 0);
+                if (*end || configMode < 0 || configMode > 2)
+                    configMode = 0;
+            }
+        } else if (StartsNoCase(line, at, "stringtable")) {
+            std::string language = DirectiveValue(line, at);
+            bool english = language.size() == 7 && StartsNoCase(language, 0, "english");
+            tableState = english ? 1 : std::max(0, tableState - 1);
+        } else if (StartsNoCase(line, at, "string")) {
+            if (tableState == 1 || tableState == 2) {
+                std::string name = DirectiveValue(line, at);
+                std::size_t quote = line.find('"', line.find(name, at) + name.size());
+                if (!name.empty() && quote != std::string::npos)
+                    table.emplace(name, line.substr(quote + 1, line.find('"', quote + 1) - quote - 1));
+            }
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    bool Holds() const
+    {
+        auto holds = [](long mask, bool neg, long word) { return neg ? (mask & word) == 0 : mask == 0 || (mask & word) != 0; };
+        return holds(featureMask, featureNeg, FeatureWord) && holds(hardwareMask, hardwareNeg, HardwareMask) &&
+               (configMode == 0 || configMode - 1 == kUserLevel);
+    }
+
+    // An item as shown: a "str." name takes its text.
+    std::string Text(const std::string& item) const
+    {
+        if (item.compare(0, 4, "str.") != 0)
+            return item;
+        auto found = table.find(item.substr(4));
+        return found == table.end() ? item : found->second;
+    }
 };
 
 // Reads the field blocks: a keyword at the start of a line opens a block,
@@ -125,17 +248,31 @@ Description ReadDescription(const std::string& text)
         {"SEPARATOR", Field::Separator},        {"TABLE", Field::TableButton},
     };
     Description d;
+    Reader reader;
+    Section* section = nullptr;
+    std::string lastClass;
     int group = -1;
     int columnsLeft = 0;
     Field* open = nullptr;
+    auto sectionIn = [&](const std::string& className, const std::string& name) {
+        auto cls = std::find_if(d.classes.begin(), d.classes.end(), [&](const Class& c) { return c.name == className; });
+        if (cls == d.classes.end())
+            cls = d.classes.insert(d.classes.end(), Class{className, {}});
+        cls->sections.push_back({name, {}, {}});
+        return &cls->sections.back();
+    };
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty() || line[0] == '#' || line[0] == ';')
+        if (line.empty() || line[0] == '#' || reader.Directive(line) || !reader.Holds())
             continue;
+        if (std::size_t semi = line.find(';'); semi != std::string::npos && line.find('"') == std::string::npos)
+            line.erase(semi);
         const bool indented = line[0] == ' ' || line[0] == '\t';
         std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
         std::size_t space = line.find(' ', start);
         std::string keyword = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
         std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
@@ -145,9 +282,11 @@ Description ReadDescription(const std::string& text)
             if (keyword == "DESCRIPTION") {
                 std::vector<std::string> parts = Items(rest);
                 if (!parts.empty())
-                    open->label = parts.front();
+                    open->label = reader.Text(parts.front());
             } else if (keyword == "ITEM_TEXT" || keyword == "BUTTON_TEXT" || keyword == "VALUE_TEXT") {
-                open->items = Items(rest);
+                open->items.clear();
+                for (const std::string& item : Items(rest))
+                    open->items.push_back(reader.Text(item));
                 if (keyword == "VALUE_TEXT" && open->items.size() > 2)
                     open->kind = Field::Option;
             } else if (keyword == "NUM_COLUMNS" && open->kind == Field::TableButton) {
@@ -155,35 +294,69 @@ Description ReadDescription(const std::string& text)
             }
             continue;
         }
-        if (keyword == "GROUP" || keyword == "GROUP_LOGO") {
-            d.groups.push_back(rest);
-            group = static_cast<int>(d.groups.size()) - 1;
-            open = nullptr;
+        open = nullptr;
+        if (keyword == "SECTION") {
+            std::vector<std::string> parts = Items(rest);
+            lastClass = parts.size() > 1 ? reader.Text(parts[1]) : std::string();
+            section = sectionIn(lastClass, parts.empty() ? std::string() : reader.Text(parts[0]));
+            group = -1;
             continue;
         }
-        if (keyword == "GROUP_END" || keyword == "SECTION") {
+        if (keyword == "SECTION_PLUGIN") {
+            std::vector<std::string> parts = Items(rest);
+            section = sectionIn(lastClass, parts.empty() ? std::string() : reader.Text(parts[0]));
+            section->fields.push_back({Field::Static, {}, "No plug-ins are installed.", {}, -1});
             group = -1;
-            open = nullptr;
+            continue;
+        }
+        if (!section)
+            continue;
+        if (keyword == "GROUP" || keyword == "GROUP_LOGO") {
+            std::vector<std::string> parts = Items(rest);
+            section->groups.push_back(keyword == "GROUP" && !parts.empty() ? reader.Text(parts[0]) : std::string());
+            group = static_cast<int>(section->groups.size()) - 1;
+            continue;
+        }
+        if (keyword == "GROUP_END") {
+            group = -1;
             continue;
         }
         auto kind = kinds.find(keyword);
-        if (kind == kinds.end()) {
-            open = nullptr;
+        if (kind == kinds.end())
             continue;
-        }
         if (columnsLeft > 0) {
             --columnsLeft;
-            open = nullptr;  // a column: shown only in a row dialog
-            continue;
+            continue;  // a column: shown only in a row dialog
         }
-        d.fields.push_back({kind->second, rest.substr(0, rest.find(' ')), {}, {}, group});
-        open = &d.fields.back();
+        section->fields.push_back({kind->second, rest.substr(0, rest.find(' ')), {}, {}, group});
+        open = &section->fields.back();
         if (open->kind == Field::Static) {
             std::vector<std::string> text = Items(rest);
-            open->label = text.empty() ? rest : text.front();
+            open->label = text.empty() ? rest : reader.Text(text.front());
         }
     }
     return d;
+}
+
+// Greedy word wrap to a pixel width in the dialog's font, in place.
+void Wrap(std::string& text, int width)
+{
+    std::size_t lineStart = 0, lastBlank = std::string::npos;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ' ')
+            continue;
+        const int w = XTextWidth(LabelFont, text.data() + lineStart, static_cast<int>(i - lineStart));
+        if (w <= width) {
+            lastBlank = i;
+        } else if (lastBlank != std::string::npos && lastBlank < text.size()) {
+            text[lastBlank] = '\n';
+            lineStart = lastBlank + 1;
+            lastBlank = std::string::npos;
+        } else if (i < text.size()) {
+            text[i] = '\n';
+            lineStart = i + 1;
+        }
+    }
 }
 
 XmString Label(const std::string& text)
@@ -257,6 +430,69 @@ void MakeInput(Widget row, const Field& f, const std::string* value)
     }
 }
 
+
+// Shows the chosen class's page, hides the others.
+void ClassChosen(Widget, XtPointer client, XtPointer)
+{
+    Widget page = static_cast<Widget>(client);
+    WidgetList children = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(XtParent(page), XmNchildren, &children, XmNnumChildren, &n, nullptr);
+    for (Cardinal i = 0; i < n; ++i)
+        if (std::strcmp(XtName(children[i]), "classPage") == 0 && children[i] != page)
+            XtUnmanageChild(children[i]);
+    XtManageChild(page);
+}
+
+void SectionToggled(Widget, XtPointer client, XtPointer call)
+{
+    Widget page = static_cast<Widget>(client);
+    if (static_cast<XmToggleButtonCallbackStruct*>(call)->set)
+        XtManageChild(page);
+    else
+        XtUnmanageChild(page);
+}
+
+void MakeSection(Widget rows, const Section& section, const std::unordered_map<std::string, std::string>& values)
+{
+    constexpr int kWidth = 455;
+    Widget groupBox = nullptr;
+    int group = -1;
+    for (const Field& f : section.fields) {
+        if (f.group != group) {
+            if (groupBox)
+                XtManageChild(XtParent(groupBox));
+            groupBox = nullptr;
+            group = f.group;
+            if (group >= 0) {
+                Widget frame = XtVaCreateWidget("frame", xmFrameWidgetClass, rows, nullptr);
+                XmString s = Label(section.groups[static_cast<std::size_t>(group)]);
+                XtVaCreateManagedWidget("title", xmLabelWidgetClass, frame, XmNlabelString, s, XmNchildType,
+                                        XmFRAME_TITLE_CHILD, nullptr);
+                XmStringFree(s);
+                groupBox = XtVaCreateManagedWidget("group", xmRowColumnWidgetClass, frame, nullptr);
+            }
+        }
+        Widget parent = groupBox ? groupBox : rows;
+        if (f.kind == Field::Separator) {
+            XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, parent, nullptr);
+            continue;
+        }
+        Widget row = XtVaCreateWidget("row", xmFormWidgetClass, parent, nullptr);
+        std::string text = f.kind == Field::TableButton ? std::string() : f.label;
+        Wrap(text, f.kind == Field::Static ? kWidth - 10 : kWidth * 45 / 100);
+        XmString s = Label(text);
+        XtVaCreateManagedWidget("label", xmLabelWidgetClass, row, XmNlabelString, s, XmNleftAttachment,
+                                XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        XmStringFree(s);
+        auto value = values.find(f.id);
+        MakeInput(row, f, value == values.end() ? nullptr : &value->second);
+        XtManageChild(row);
+    }
+    if (groupBox)
+        XtManageChild(XtParent(groupBox));
+}
+
 void MakeDialog()
 {
     const Description description = ReadDescription(Slurp(DescriptionPath));
@@ -272,44 +508,60 @@ void MakeDialog()
     Dialog = XtVaAppCreateShell(nullptr, "Ortelbare", topLevelShellWidgetClass, XtDisplay(Shell), XmNtitle,
                                 "Configuration - bare", XmNwidth, 460, XmNheight, 550, nullptr);
     OnCloseRequest(Dialog, CloseDialog);
-    Widget scrolled = XtVaCreateManagedWidget("scrolled", xmScrolledWindowWidgetClass, Dialog, XmNscrollingPolicy,
-                                              XmAUTOMATIC, nullptr);
-    Widget rows = XtVaCreateWidget("rows", xmRowColumnWidgetClass, scrolled, nullptr);
-    Widget groupBox = nullptr;
-    int group = -1;
-    for (const Field& f : description.fields) {
-        if (f.group != group) {
-            if (groupBox)
-                XtManageChild(XtParent(groupBox));
-            groupBox = nullptr;
-            group = f.group;
-            if (group >= 0) {
-                Widget frame = XtVaCreateWidget("frame", xmFrameWidgetClass, rows, nullptr);
-                XmString s = Label(description.groups[static_cast<std::size_t>(group)]);
-                XtVaCreateManagedWidget("title", xmLabelWidgetClass, frame, XmNlabelString, s, XmNchildType,
-                                        XmFRAME_TITLE_CHILD, nullptr);
-                XmStringFree(s);
-                groupBox = XtVaCreateManagedWidget("group", xmRowColumnWidgetClass, frame, nullptr);
-            }
+    Widget form = XtVaCreateWidget("form", xmFormWidgetClass, Dialog, nullptr);
+    Widget classMenu = XmCreatePulldownMenu(form, const_cast<char*>("classes"), nullptr, 0);
+    Arg args[4];
+    int n = 0;
+    XtSetArg(args[n], XmNsubMenuId, classMenu), ++n;
+    XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM), ++n;
+    Widget chooser = XmCreateOptionMenu(form, const_cast<char*>("chooser"), args, n);
+    XtManageChild(chooser);
+    bool firstClass = true;
+    for (const Class& cls : description.classes) {
+        Widget page = XtVaCreateWidget("classPage", xmFormWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET,
+                                       XmNtopWidget, chooser, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
+                                       XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        Widget button = XtVaCreateManagedWidget(cls.name.empty() ? " " : cls.name.c_str(), xmPushButtonWidgetClass,
+                                                classMenu, nullptr);
+        XtAddCallback(button, XmNactivateCallback, ClassChosen, page);
+        Widget frame = XtVaCreateManagedWidget("frame", xmFrameWidgetClass, page, XmNtopAttachment, XmATTACH_FORM,
+                                               XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                               nullptr);
+        Widget toggles = XtVaCreateWidget("toggles", xmRowColumnWidgetClass, frame, XmNradioBehavior, True,
+                                          XmNorientation, XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2,
+                                          nullptr);
+        bool firstSection = true;
+        for (const Section& section : cls.sections) {
+            Widget scrolled = XtVaCreateWidget("sectionPage", xmScrolledWindowWidgetClass, page, XmNscrollingPolicy,
+                                               XmAUTOMATIC, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, frame,
+                                               XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                               XmNbottomAttachment, XmATTACH_FORM, nullptr);
+            Widget toggle = XtVaCreateManagedWidget(section.name.empty() ? " " : section.name.c_str(),
+                                                    xmToggleButtonWidgetClass, toggles, XmNset,
+                                                    firstSection ? XmSET : XmUNSET, nullptr);
+            XtAddCallback(toggle, XmNvalueChangedCallback, SectionToggled, scrolled);
+            Widget rows = XtVaCreateWidget("rows", xmRowColumnWidgetClass, scrolled, nullptr);
+            MakeSection(rows, section, values);
+            XtManageChild(rows);
+            if (firstSection)
+                XtManageChild(scrolled);
+            firstSection = false;
         }
-        Widget parent = groupBox ? groupBox : rows;
-        if (f.kind == Field::Separator) {
-            XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, parent, nullptr);
-            continue;
-        }
-        Widget row = XtVaCreateWidget("row", xmFormWidgetClass, parent, nullptr);
-        XmString s = Label(f.kind == Field::TableButton ? std::string() : f.label);
-        XtVaCreateManagedWidget("label", xmLabelWidgetClass, row, XmNlabelString, s, XmNleftAttachment,
-                                XmATTACH_FORM, nullptr);
-        XmStringFree(s);
-        auto value = values.find(f.id);
-        MakeInput(row, f, value == values.end() ? nullptr : &value->second);
-        XtManageChild(row);
+        XtManageChild(toggles);
+        if (firstClass)
+            XtManageChild(page);
+        firstClass = false;
     }
-    if (groupBox)
-        XtManageChild(XtParent(groupBox));
-    XtManageChild(rows);
+    XtManageChild(form);
     XtRealizeWidget(Dialog);
+    if (const char* log = std::getenv("ORTEL_PHASE_LOG"); log && *log) {
+        WidgetCensus census;
+        census.Count(Dialog);
+        if (std::FILE* out = std::fopen(log, "a")) {
+            std::fputs(census.Lines().c_str(), out);
+            std::fclose(out);
+        }
+    }
 }
 
 void OnPress(Widget, XtPointer, XEvent* event, Boolean*)
@@ -328,10 +580,18 @@ int main(int argc, char** argv)
     XtAppContext app;
     Shell = XtVaOpenApplication(&app, "Ortelbare", nullptr, 0, &argc, argv, nullptr, applicationShellWidgetClass,
                                 XmNtitle, "bare Motif", nullptr);
-    if (argc != 3)
+    if (argc != 3 && argc != 5)
         return 2;
     DescriptionPath = argv[1];
     ConfigPath = argv[2];
+    if (argc == 5) {
+        FeatureWord = std::strtol(argv[3], nullptr, 0);
+        HardwareMask = std::strtol(argv[4], nullptr, 0);
+    }
+    // The font of the labels, for the wrapping.
+    LabelFont = XLoadQueryFont(XtDisplay(Shell), "fixed");
+    if (!LabelFont)
+        return 2;
     Widget form = XtVaCreateManagedWidget("form", xmFormWidgetClass, Shell, XmNwidth, 600, XmNheight, 200, nullptr);
     XtAddEventHandler(form, ButtonPressMask, False, OnPress, nullptr);
     OnCloseRequest(Shell, Quit);

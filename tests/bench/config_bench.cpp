@@ -1,19 +1,24 @@
 // Configuration benchmark: from the double click on a device's entry to the
 // mapped configuration dialog, for a generated description of FIELDS fields
 // and a configuration of BYTES bytes read from a simulated device, beside a
-// bare Motif program (bare_config) that reads the same description and
-// configuration and shows what a lean program would show for it (a label
-// and the right kind of input per field), in turns on the same display.
-// Both get their double click through XTest on the benchmark's own
-// connection; the time runs from the first press to the map of the dialog.  Every field type counts, table
-// and static text included; the program's phase marks (ORTEL_PHASE_LOG)
-// give where its time went.
+// bare Motif program (bare_config) that reads the same description, with
+// the same condition directives and string tables, and the same
+// configuration from a file, and shows what a lean program would show for
+// it (class menu, section pages, group frames, a wrapped label and the
+// right kind of input per field), in turns on the same display.  Both get
+// their double click through XTest on the benchmark's own connection; the
+// time runs from the first press to the map of the dialog.  Every field
+// type counts, table and static text included; the program's phase marks
+// (ORTEL_PHASE_LOG) give where its time went, and both programs' counts of
+// their dialog's widgets by kind show that they build the same.  It prints
+// the median and the spread of the ratios of the rounds, and the peak
+// memory of both processes.
 //
 //   config_bench PROGRAM BARE DEVSIM DSC_GEN SHARE_DIR [--fields N] [--bytes B]
 //                [--rounds R] [--max-ratio X]
 // Runs on the PC of tests/net/testnet.sh (device 1 serves the configuration)
 // and on a display of its own (tests/xvfb-run.sh).  With --max-ratio it
-// fails (status 1) when the median ratio is above X.
+// fails (status 1) when the median of the rounds' ratios is above X.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -267,9 +272,32 @@ std::vector<std::pair<std::string, double>> ReadPhases(const fs::path& log, doub
     std::string name;
     double seconds = 0;
     while (lines >> name >> seconds)
-        if (seconds >= from)
+        if (seconds >= from && name.rfind("census-", 0) != 0)
             marks.emplace_back(name, seconds);
     return marks;
+}
+
+// The last count of each kind of widget ("census-KIND N") in a log.
+std::map<std::string, long> ReadCensus(const fs::path& log)
+{
+    std::map<std::string, long> census;
+    std::istringstream lines(ReadFile(log));
+    std::string name;
+    double n = 0;
+    while (lines >> name >> n)
+        if (name.rfind("census-", 0) == 0)
+            census[name.substr(7)] = static_cast<long>(n);
+    return census;
+}
+
+// The peak resident set of a running process, in KiB.
+long PeakKiB(pid_t pid)
+{
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
 }
 
 double SecondsOf(Clock::time_point t)
@@ -308,7 +336,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string program = argv[1], bare = argv[2], devsim = argv[3], dscGen = argv[4], share = argv[5];
-    int fields = 2082, bytes = 131071, rounds = 5;
+    int fields = 2082, bytes = 131071, rounds = 21;
     double maxRatio = 0;
     for (int i = 6; i + 1 < argc; i += 2) {
         std::string a = argv[i];
@@ -375,14 +403,18 @@ int main(int argc, char** argv)
                        (work / "config").string()});
     WaitUntil(5000, [&] { return fs::exists(work / "state" / "ready"); });
 
-    const fs::path phaseLog = work / "phases";
+    const fs::path phaseLog = work / "phases", barePhaseLog = work / "bare-phases";
     std::vector<std::string> env = {"HOME=" + (work / "home").string(), "PATH=/usr/bin:/bin", "LANG=C",
                                     "XAPPLRESDIR=" + share + "/", "XFILESEARCHPATH=/nonexistent/%N",
                                     "XENVIRONMENT=/nonexistent", std::string("DISPLAY=") + DisplayString(d)};
     std::vector<std::string> ourEnv = env;
     ourEnv.push_back("ORTEL_PHASE_LOG=" + phaseLog.string());
     pid_t ours = Spawn({program}, &ourEnv);
-    pid_t yardstick = Spawn({bare, (work / "lib" / "BENCH.DSC").string(), (work / "config").string()}, &env);
+    std::vector<std::string> bareEnv = env;
+    bareEnv.push_back("ORTEL_PHASE_LOG=" + barePhaseLog.string());
+    // The device's feature word and hardware mask, as its system information gives them.
+    pid_t yardstick =
+        Spawn({bare, (work / "lib" / "BENCH.DSC").string(), (work / "config").string(), "0", "0"}, &bareEnv);
     Window main = 0, bareMain = 0;
     bool up = WaitUntil(20000, [&] { return (main = FindTop(d, "DRAV Ortelcraft")) && (bareMain = FindTop(d, "bare Motif")); }) &&
               WaitUntil(10000, [&] { return ReadFile(work / "state" / "log").find("sysinfo ok") != std::string::npos; });
@@ -396,7 +428,7 @@ int main(int argc, char** argv)
         XSync(d, False);
         const std::string ourMain = "DRAV Ortelcraft", bareTitle = "bare Motif";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::vector<double> ourMs, bareMs;
+        std::vector<double> ourMs, bareMs, ratios;
         std::map<std::string, std::vector<double>> phaseMs;
         Clock::time_point start;
         // One of each first, not counted: caches fill.
@@ -410,6 +442,7 @@ int main(int argc, char** argv)
             ok = b > 0 && o > 0;
             bareMs.push_back(b);
             ourMs.push_back(o);
+            ratios.push_back(o / b);
             // Each phase from the mark before it (the click first) to its own.
             auto marks = ReadPhases(phaseLog, SecondsOf(start));
             marks.emplace_back("map", SecondsOf(start) + o / 1000);
@@ -420,7 +453,8 @@ int main(int argc, char** argv)
             }
         }
         if (ok) {
-            double ratio = Median(ourMs) / Median(bareMs);
+            const double ratio = Median(ratios);
+            std::sort(ratios.begin(), ratios.end());
             std::printf("Double click to the mapped configuration dialog, %d rounds in turns\n", rounds);
             std::printf("description: %d fields (", count.total);
             const char* comma = "";
@@ -435,7 +469,20 @@ int main(int argc, char** argv)
                 if (auto it = phaseMs.find(phase.mark); it != phaseMs.end())
                     std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
             std::printf("windows in the dialog: ortelcraft %d, bare %d\n", ourWindows, bareWindows);
-            std::printf("ratio (medians): %.2f\n", ratio);
+            const std::map<std::string, long> ourCensus = ReadCensus(phaseLog), bareCensus = ReadCensus(barePhaseLog);
+            std::printf("widgets in the dialog   %12s %12s\n", "ortelcraft", "bare");
+            for (const char* kind : {"textfields", "labels", "forms", "toggles", "optionmenus", "widgets"}) {
+                auto count = [&](const std::map<std::string, long>& census) {
+                    auto it = census.find(kind);
+                    return it == census.end() ? -1L : it->second;
+                };
+                std::printf("  %-21s %12ld %12ld\n", kind, count(ourCensus), count(bareCensus));
+            }
+            const long ourPeak = PeakKiB(ours), barePeak = PeakKiB(yardstick);
+            std::printf("peak memory: ortelcraft %.1f MiB, bare %.1f MiB, ratio %.2f\n", ourPeak / 1024.0,
+                        barePeak / 1024.0, barePeak ? static_cast<double>(ourPeak) / static_cast<double>(barePeak) : 0);
+            std::printf("ratio (median of the rounds' ratios): %.2f, spread %.2f to %.2f; ratio of the medians %.2f\n",
+                        ratio, ratios.front(), ratios.back(), Median(ourMs) / Median(bareMs));
             status = maxRatio > 0 && ratio > maxRatio ? 1 : 0;
         } else {
             int ended = 0;

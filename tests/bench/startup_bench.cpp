@@ -1,9 +1,13 @@
 // Start-up benchmark: the real program with 500 devices (or DEVICES) in
 // its per-user list file (none checked at start) beside a bare Motif
-// program, in turns, on the same display.  For each start it measures the time from fork to
-// the map of the main window, the time until the program has ended after a
-// close request sent at that moment (so, until its main loop ran and it
-// saved and exited), and the peak memory (maximum resident set).
+// program that reads the same file and shows the same menu bar, a symbol
+// bar and a list of the same rows (bare_motif), in turns, on the same
+// display.  For each start it measures the time from fork to the map of
+// the main window, the time until the rows are made and the server has
+// them (the mark "rows" each writes to ORTEL_PHASE_LOG), the time until the
+// program has ended after a close request sent once both were seen (so,
+// until its main loop ran and it saved and exited), and the peak memory
+// (maximum resident set).
 //
 //   startup_bench PROGRAM BARE SHARE_DIR [ROUNDS [DEVICES]]
 // Run it on a display of its own (tests/xvfb-run.sh), best inside
@@ -30,6 +34,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Sample {
     double mapMs = 0;
+    double rowsMs = 0;
     double endMs = 0;
     long peakKiB = 0;
 };
@@ -39,8 +44,26 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// Starts program, waits for a window titled title to be mapped, asks it to
-// close and waits for the process to end.
+double SecondsOf(Clock::time_point t)
+{
+    return std::chrono::duration<double>(t.time_since_epoch()).count();
+}
+
+// The time of the first mark "rows" in the log, in seconds of the
+// monotonic clock (which steady_clock reads too), or 0.
+double RowsMark(const fs::path& log)
+{
+    std::ifstream in(log);
+    std::string name;
+    double seconds = 0;
+    while (in >> name >> seconds)
+        if (name == "rows")
+            return seconds;
+    return 0;
+}
+
+// Starts program, waits for a window titled title to be mapped and for its
+// rows mark, asks it to close and waits for the process to end.
 bool Measure(Display* d, const std::vector<std::string>& env, const std::string& program, const char* title,
              Sample& out)
 {
@@ -49,6 +72,9 @@ bool Measure(Display* d, const std::vector<std::string>& env, const std::string&
     XSync(d, True);  // drop what came before
 
     std::vector<std::string> envCopy = env;
+    const fs::path log = fs::temp_directory_path() / ("startup_bench.phases." + std::to_string(getpid()));
+    fs::remove(log);
+    envCopy.push_back("ORTEL_PHASE_LOG=" + log.string());
     std::vector<char*> envp;
     for (std::string& e : envCopy)
         envp.push_back(e.data());
@@ -76,6 +102,11 @@ bool Measure(Display* d, const std::vector<std::string>& env, const std::string&
             usleep(200);
     }
     XSelectInput(d, root, NoEventMask);
+    double rows = 0;
+    while (main && !(rows = RowsMark(log)) && Clock::now() < limit)
+        usleep(500);
+    out.rowsMs = rows ? (rows - SecondsOf(start)) * 1000 : 0;
+    fs::remove(log);
     if (main) {
         xwindows::SendDelete(d, main);
     } else {
@@ -86,7 +117,7 @@ bool Measure(Display* d, const std::vector<std::string>& env, const std::string&
     wait4(pid, &status, 0, &usage);
     out.endMs = Ms(Clock::now() - start);
     out.peakKiB = usage.ru_maxrss;
-    return main && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return main && rows && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double Median(std::vector<double> v)
@@ -96,20 +127,21 @@ double Median(std::vector<double> v)
 }
 
 struct Summary {
-    double mapMedian, mapBest, endMedian;
+    double mapMedian, rowsMedian, rowsBest, endMedian;
     long peakKiB;
 };
 
 Summary Summarize(const std::vector<Sample>& samples)
 {
-    std::vector<double> map, end;
+    std::vector<double> map, rows, end;
     long peak = 0;
     for (const Sample& s : samples) {
         map.push_back(s.mapMs);
+        rows.push_back(s.rowsMs);
         end.push_back(s.endMs);
         peak = std::max(peak, s.peakKiB);
     }
-    return {Median(map), *std::min_element(map.begin(), map.end()), Median(end), peak};
+    return {Median(map), Median(rows), *std::min_element(rows.begin(), rows.end()), Median(end), peak};
 }
 
 }  // namespace
@@ -155,25 +187,31 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<Sample> bare, ours;
+    std::vector<double> ratios;  // to the rows, round by round
     for (int r = 0; r < rounds; ++r) {
-        Sample s;
+        Sample s, t;
         if (!Measure(d, env, argv[2], "bare Motif", s))
             return 1;
         bare.push_back(s);
-        if (!Measure(d, env, argv[1], "DRAV Ortelcraft", s))
+        if (!Measure(d, env, argv[1], "DRAV Ortelcraft", t))
             return 1;
-        ours.push_back(s);
+        ours.push_back(t);
+        ratios.push_back(t.rowsMs / s.rowsMs);
     }
     fs::remove_all(home);
 
     Summary b = Summarize(bare), o = Summarize(ours);
-    std::printf("Start-up, %d rounds in turns; ortelcraft with %d devices in its list file\n", rounds, devices);
-    std::printf("%-22s %14s %12s %18s %12s\n", "", "to map (med)", "best", "to end (med)", "peak RSS");
-    std::printf("%-22s %11.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "bare Motif program", b.mapMedian, b.mapBest,
-                b.endMedian, b.peakKiB / 1024.0);
-    std::printf("%-22s %11.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "ortelcraft", o.mapMedian, o.mapBest, o.endMedian,
-                o.peakKiB / 1024.0);
-    std::printf("ratio to the mapped window (medians): %.2f; to the end: %.2f\n", o.mapMedian / b.mapMedian,
-                o.endMedian / b.endMedian);
+    std::printf("Start-up, %d rounds in turns, both with %d devices in the list file\n", rounds, devices);
+    std::printf("%-22s %14s %15s %12s %18s %12s\n", "", "to map (med)", "to rows (med)", "best", "to end (med)",
+                "peak RSS");
+    std::printf("%-22s %11.1f ms %12.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "bare Motif program", b.mapMedian,
+                b.rowsMedian, b.rowsBest, b.endMedian, b.peakKiB / 1024.0);
+    std::printf("%-22s %11.1f ms %12.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "ortelcraft", o.mapMedian, o.rowsMedian,
+                o.rowsBest, o.endMedian, o.peakKiB / 1024.0);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("ratio to the rows shown: median of the rounds %.2f (spread %.2f to %.2f); to the end (medians): "
+                "%.2f; memory %.2f\n",
+                Median(ratios), ratios.front(), ratios.back(), o.endMedian / b.endMedian,
+                static_cast<double>(o.peakKiB) / static_cast<double>(b.peakKiB));
     return 0;
 }

@@ -1,18 +1,27 @@
 // Fills the detail view with a group of many devices and switches between
 // two such groups, beside a bare Motif program that makes the same widgets
-// (the same four column forms, nine widgets a row with the same attachments,
-// texts and pictures) in the same run and the same scrolled window; and the
-// view with a popup menu on every entry beside the view without.
+// (the same four columns, nine widgets a row with the same texts and
+// pictures, each placed once where the rows above end) in the same run and
+// the same scrolled window; and the
+// view with a popup menu on every entry beside the view without.  Then
+// the growth: each view filled with G and with 5 G devices (G = N unless
+// given), in turns, and the ratio of the two times (5 for a view whose time
+// is linear in its entries).
 //
-// Usage: views_bench [--devices N] [--rounds N] [--max-ratio R]
+// Usage: views_bench [--devices N] [--rounds N] [--max-ratio R] [--growth G] [--max-growth X]
 // Prints the times; with --max-ratio exits 1 when the view is slower than
-// R times the bare program.
+// R times the bare program, with --max-growth when a view's time for 5 G
+// devices is more than X times its time for G.  --growth 0 leaves the
+// growth out.
 #include "tests/display/harness.h"
 
+#include <X11/IntrinsicP.h>
+#include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/PushB.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/SeparatoG.h>
 #include <Xm/Separator.h>
 
 #include <algorithm>
@@ -84,12 +93,49 @@ void FillGroup(DeviceGroup& group, int n, const char* prefix)
     }
 }
 
-void SelectGroup(DeviceGroup& group)
+void SelectGroup(DeviceGroup& group, const char* view = DetailViewName)
+{
+    for (DeviceView* each : ViewList)
+        each->RemoveAllEntries();
+    CurrGroup = &group;
+    FindView(view)->ActivateView();
+}
+
+void EmptyViews()
 {
     for (DeviceView* view : ViewList)
         view->RemoveAllEntries();
-    CurrGroup = &group;
-    FindView(DetailViewName)->ActivateView();
+}
+
+// Each view filled from a group of n and of 5 n devices, the sizes taking
+// turns at going first; prints the medians and the ratio of processor
+// times and returns the largest ratio.
+double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
+{
+    std::printf("growth: each view filled with %d and with %d devices, median of %d rounds (processor time; wall "
+                "time)\n",
+                n, 5 * n, rounds);
+    double worst = 0;
+    for (const char* name : {DetailViewName, SmallViewName, LargeViewName}) {
+        PaneView& view = *FindView(name);
+        XtManageChild(view.TopWidget);
+        Times times[2];
+        for (int r = 0; r < rounds; ++r)
+            for (int k = 0; k < 2; ++k) {
+                const int size = (r + k) % 2;
+                TimeMs(times[size], [&] { SelectGroup(size ? large : small, name); });
+                EmptyViews();
+            }
+        XtUnmanageChild(view.TopWidget);
+        view.DeactivateView();
+        const double cpu = Median(times[1].cpu) / Median(times[0].cpu);
+        const double wall = Median(times[1].wall) / Median(times[0].wall);
+        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f)\n", name,
+                    Median(times[0].cpu), Median(times[1].cpu), Median(times[0].wall), Median(times[1].wall), cpu,
+                    wall);
+        worst = std::max(worst, cpu);
+    }
+    return worst;
 }
 
 // ---- The bare program: the same widgets, nothing else ----------------------------------------
@@ -97,9 +143,9 @@ void SelectGroup(DeviceGroup& group)
 struct BareList {
     Widget top = nullptr;
     Widget columns[4] = {};
+    Widget heads[4] = {};
     Widget seps[4] = {};
     std::vector<std::vector<Widget>> column;  // per column: every row's widgets
-    std::vector<std::vector<Widget>> labels;  // per row: its four labels
 
     void Make()
     {
@@ -115,76 +161,111 @@ struct BareList {
                 AttachLeftWidget(col, columns[c - 1], 0);
             if (c == 3)
                 SetPosAttachments(col, -1, -1, 100, -1);
-            columns[c] = XmCreateForm(top, const_cast<char*>("Column"), col.List(), col.Count());
-            Widget head = XtVaCreateManagedWidget(names[c], xmPushButtonWidgetClass, columns[c], XmNtopAttachment,
-                                                  XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
-                                                  XmNrightAttachment, XmATTACH_FORM, nullptr);
-            seps[c] = XtVaCreateManagedWidget("TopSep", xmSeparatorWidgetClass, columns[c], XmNtopAttachment,
-                                              XmATTACH_WIDGET, XmNtopWidget, head, XmNleftAttachment,
-                                              XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
+            col.Add(XmNresizePolicy, XmRESIZE_NONE);
+            col.Add(XmNmarginWidth, 0);
+            col.Add(XmNmarginHeight, 0);
+            columns[c] = XmCreateDrawingArea(top, const_cast<char*>("Column"), col.List(), col.Count());
+            heads[c] = XtVaCreateManagedWidget(names[c], xmPushButtonWidgetClass, columns[c], nullptr);
+            seps[c] = XtVaCreateManagedWidget("TopSep", xmSeparatorWidgetClass, columns[c], nullptr);
             XtManageChild(columns[c]);
         }
     }
 
-    Widget Label(Widget parent, const char* name, Widget above, Widget left, const std::string& text, Pixel fg)
+    static XtWidgetGeometry Size(Widget w)
+    {
+        XtWidgetGeometry g{};
+        XtQueryGeometry(w, nullptr, &g);
+        return g;
+    }
+
+    static Widget Label(Widget parent, const std::string& text, Pixel fg)
     {
         XmString s = MakeXmString(text.c_str());
         Args a;
-        AttachTopWidget(a, above, 0);
-        if (left)
-            AttachLeftWidget(a, left, 0);
-        else
-            a.Add(XmNleftAttachment, XmATTACH_FORM);
-        a.Add(XmNrightAttachment, XmATTACH_FORM);
         a.Add(XmNmarginHeight, 5);
         a.Add(XmNalignment, XmALIGNMENT_BEGINNING);
         a.Add(XmNlabelString, reinterpret_cast<XtArgVal>(s));
         if (fg)
             a.Add(XmNforeground, fg);
-        Widget w = XmCreateLabel(parent, const_cast<char*>(name), a.List(), a.Count());
+        Widget w = XmCreateLabel(parent, const_cast<char*>("Label"), a.List(), a.Count());
         XmStringFree(s);
         return w;
     }
 
+    // Makes the rows, sizes the columns to their widest rows, then places
+    // every widget once and manages each column's widgets together.
     void Fill(const DeviceGroup& group)
     {
         column.assign(4, {});
-        labels.clear();
+        struct Row {
+            Widget sym, sep[4], label[4];
+            int height;
+        };
+        std::vector<Row> rows;
+        rows.reserve(group.Devices.size());
+        int widths[4] = {}, head = 0;
+        for (int c = 0; c < 4; ++c) {
+            widths[c] = Size(heads[c]).width;
+            head = std::max(head, Size(heads[c]).height + Size(seps[c]).height);
+        }
+        int height = head;
         for (const DevicePtr& d : group.Devices) {
-            std::vector<Widget> row(4);
+            Row row{};
             const std::string texts[4] = {EntryNameText(*d), DescriptionIsBlank(*d) ? "Mg" : d->Description,
                                           GetAddressText(*d), StateText(d->State)};
+            row.sym = XtVaCreateWidget("SymLabel", xmLabelWidgetClass, columns[0], XmNlabelType, XmPIXMAP,
+                                       XmNmarginWidth, 2, XmNmarginHeight, 0, XmNlabelPixmap,
+                                       GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(*d)), nullptr);
+            int sepHeight = 0, labelHeight = Size(row.sym).height;
             for (int c = 0; c < 4; ++c) {
-                Widget above = labels.empty() ? seps[c] : labels.back()[static_cast<std::size_t>(c)];
-                Widget sep = XtVaCreateWidget("Sep", xmSeparatorWidgetClass, columns[c], XmNtopAttachment,
-                                              XmATTACH_WIDGET, XmNtopWidget, above, XmNleftAttachment,
-                                              XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, nullptr);
-                Widget sym = nullptr;
-                if (c == 0)
-                    sym = XtVaCreateWidget("SymLabel", xmLabelWidgetClass, columns[0], XmNlabelType, XmPIXMAP,
-                                           XmNmarginWidth, 2, XmNmarginHeight, 0, XmNleftAttachment,
-                                           XmATTACH_FORM, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, sep,
-                                           XmNlabelPixmap, GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(*d)),
-                                           nullptr);
+                row.sep[c] = XtVaCreateWidget("Sep", xmSeparatorGadgetClass, columns[c], nullptr);
                 Pixel fg = 0;
                 if (c == 1)
-                    XtVaGetValues(row[0], XmNforeground, &fg, nullptr);
-                row[static_cast<std::size_t>(c)] = Label(columns[c], "Label", sep, sym, texts[c], fg);
-                if (sym)
-                    column[0].push_back(sym);
-                column[static_cast<std::size_t>(c)].push_back(sep);
-                column[static_cast<std::size_t>(c)].push_back(row[static_cast<std::size_t>(c)]);
+                    XtVaGetValues(row.label[0], XmNforeground, &fg, nullptr);
+                row.label[c] = Label(columns[c], texts[c], fg);
+                const XtWidgetGeometry label = Size(row.label[c]);
+                sepHeight = std::max(sepHeight, static_cast<int>(Size(row.sep[c]).height));
+                labelHeight = std::max(labelHeight, static_cast<int>(label.height));
+                widths[c] = std::max(widths[c], (c ? 0 : Size(row.sym).width) + label.width + 8);
             }
-            labels.push_back(row);
+            row.height = sepHeight + labelHeight;
+            height += row.height;
+            rows.push_back(row);
         }
-        for (auto& widgets : column)
-            if (!widgets.empty())
-                XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        for (int c = 0; c < 4; ++c)
+            XtVaSetValues(columns[c], XmNwidth, static_cast<Dimension>(widths[c]), XmNheight,
+                          static_cast<Dimension>(height), nullptr);
         Widget clip = nullptr;
         Dimension width = 0;
         XtVaGetValues(pane, XmNclipWindow, &clip, nullptr);
         XtVaGetValues(clip, XmNwidth, &width, nullptr);
         XtVaSetValues(top, XmNwidth, static_cast<Dimension>(width - 7), nullptr);
+        for (int c = 0; c < 4; ++c) {
+            Dimension w = 0;
+            XtVaGetValues(columns[c], XmNwidth, &w, nullptr);
+            XtConfigureWidget(heads[c], 0, 0, w, Size(heads[c]).height, 0);
+            XtConfigureWidget(seps[c], 0, Size(heads[c]).height, w, Size(seps[c]).height, 0);
+            int y = head;
+            for (const Row& row : rows) {
+                const Dimension sepHeight = Size(row.sep[c]).height;
+                XtConfigureWidget(row.sep[c], 0, static_cast<Position>(y), w, sepHeight, 0);
+                int left = 0;
+                if (c == 0) {
+                    const XtWidgetGeometry sym = Size(row.sym);
+                    XtConfigureWidget(row.sym, 0, static_cast<Position>(y + sepHeight), sym.width, sym.height, 0);
+                    left = sym.width;
+                    column[0].push_back(row.sym);
+                }
+                XtConfigureWidget(row.label[c], static_cast<Position>(left), static_cast<Position>(y + sepHeight),
+                                  static_cast<Dimension>(w - left - 8), Size(row.label[c]).height, 0);
+                column[static_cast<std::size_t>(c)].push_back(row.sep[c]);
+                column[static_cast<std::size_t>(c)].push_back(row.label[c]);
+                y += row.height;
+            }
+        }
+        for (auto& widgets : column)
+            if (!widgets.empty())
+                XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
     }
 
     void Empty()
@@ -198,7 +279,6 @@ struct BareList {
             for (Widget w : widgets)
                 XtDestroyWidget(w);
         column.assign(4, {});
-        labels.clear();
     }
 };
 
@@ -208,7 +288,8 @@ int main(int argc, char** argv)
 {
     int devices = 1000;
     int rounds = 5;
-    double maxRatio = 0;
+    double maxRatio = 0, maxGrowth = 0;
+    int growthDevices = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--devices"))
             devices = std::atoi(argv[i + 1]);
@@ -216,6 +297,10 @@ int main(int argc, char** argv)
             rounds = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--max-ratio"))
             maxRatio = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--growth"))
+            growthDevices = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--max-growth"))
+            maxGrowth = std::atof(argv[i + 1]);
     }
 
     harness::OpenApp();
@@ -288,9 +373,24 @@ int main(int argc, char** argv)
     };
     popupReport("fill:", popupFill, viewFill);
     popupReport("switch:", popupSwitch, viewSwitch);
+    int status = 0;
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("slower than %.2f times the bare program\n", maxRatio);
-        return 1;
+        status = 1;
     }
-    return 0;
+
+    if (growthDevices < 0)
+        growthDevices = devices;
+    if (growthDevices == 0)
+        return status;
+    DeviceGroup& one = AddGroup(*RootGroup, "one", false);
+    DeviceGroup& five = AddGroup(*RootGroup, "five", false);
+    FillGroup(one, growthDevices, "g");
+    FillGroup(five, 5 * growthDevices, "f");
+    const double growth = Growth(one, five, growthDevices, rounds);
+    if (maxGrowth > 0 && growth > maxGrowth) {
+        std::printf("a view takes more than %.2f times as long for five times the devices\n", maxGrowth);
+        status = 1;
+    }
+    return status;
 }

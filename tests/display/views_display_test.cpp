@@ -2,6 +2,7 @@
 // through every change, shown or hidden; icons and texts; clicks with
 // xdotool; the View menu's toggles; drag sources; screenshots.
 #include "tests/display/harness.h"
+#include "tests/display/popup_driver.h"
 
 #include <Xm/CascadeB.h>
 #include <Xm/Form.h>
@@ -148,36 +149,75 @@ protected:
         return names;
     }
 
-    // The labels of one detail column, following the attachments down from
-    // the header separator; fails on a widget that hangs nowhere.
+    // The labels of one detail column, top to bottom.  Each row is a
+    // separator across the column and right under it its label, which ends
+    // 8 pixels short of the column's edge; the rows begin under the header
+    // separator and no row overlaps the one above.  Fails on a widget out
+    // of its place.
     static std::vector<Widget> DetailColumn(const char* column, const char* header, const char* sep,
                                             const char* label)
     {
         Widget col = XtNameToWidget(Top(DetailViewName), column);
+        const harness::Geometry headerSep = harness::GeometryOf(XtNameToWidget(col, header));
+        const int width = harness::GeometryOf(col).width;
         WidgetList children = nullptr;
         Cardinal count = 0;
         XtVaGetValues(col, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-        std::map<Widget, Widget> under;  // what hangs under a widget
-        int rowWidgets = 0;
+        std::vector<std::pair<int, Widget>> seps;  // by their places
+        std::map<int, Widget> labelAt;             // by their tops
         for (Cardinal i = 0; i < count; ++i) {
             Widget w = children[i];
             std::string name = XtName(w);
-            if (name != sep && name != label)
-                continue;
-            ++rowWidgets;
-            Widget top = nullptr;
-            XtVaGetValues(w, XmNtopWidget, &top, nullptr);
-            EXPECT_EQ(under.count(top), 0u) << "two widgets under one in " << column;
-            under[top] = w;
+            const harness::Geometry g = harness::GeometryOf(w);
+            if (name == sep) {
+                EXPECT_EQ(g.x, 0) << column;
+                EXPECT_EQ(g.width, width) << "a separator short of the column " << column;
+                seps.emplace_back(g.y, w);
+            } else if (name == label) {
+                EXPECT_EQ(g.x + g.width, width - 8) << "a label out of its place in " << column;
+                EXPECT_EQ(labelAt.count(g.y), 0u) << "two labels at one place in " << column;
+                labelAt[g.y] = w;
+            }
         }
+        std::sort(seps.begin(), seps.end());
         std::vector<Widget> labels;
-        Widget at = XtNameToWidget(col, header);
-        while (under.count(at) && under.count(under[at])) {
-            labels.push_back(under[under[at]]);
-            at = labels.back();
+        int below = headerSep.y + headerSep.height;  // where the row above ends
+        for (const auto& [y, w] : seps) {
+            EXPECT_GE(y, below) << "rows overlap in " << column;
+            auto found = labelAt.find(y + harness::GeometryOf(w).height);
+            if (found == labelAt.end()) {
+                ADD_FAILURE() << "a separator without its label in " << column;
+                continue;
+            }
+            labels.push_back(found->second);
+            below = found->first + harness::GeometryOf(found->second).height;
         }
-        EXPECT_EQ(rowWidgets, static_cast<int>(labels.size() * 2)) << "stray rows in " << column;
+        EXPECT_EQ(labelAt.size(), seps.size()) << "stray rows in " << column;
         return labels;
+    }
+
+    // The rows of the four columns lie side by side: each row's labels
+    // start at one height, and each row begins where the one above ends.
+    static void ExpectRowsLineUp()
+    {
+        std::vector<Widget> columns[] = {DetailNames(),
+                                         DetailColumn("DescrForm", "TopDescrSep", "DescSep", "DescLabel"),
+                                         DetailColumn("AddressForm", "TopAddressSep", "AddrSep", "AddrLabel"),
+                                         DetailColumn("StateForm", "TopStateSep", "StateSep", "StateLabel")};
+        for (const auto& column : columns)
+            ASSERT_EQ(column.size(), columns[0].size());
+        for (std::size_t row = 0; row < columns[0].size(); ++row) {
+            const harness::Geometry name = harness::GeometryOf(columns[0][row]);
+            for (const auto& column : columns)
+                EXPECT_EQ(harness::GeometryOf(column[row]).y, name.y) << "row " << row;
+            if (row + 1 < columns[0].size()) {
+                // The next row's label sits right under this row and its
+                // separator.
+                const harness::Geometry next = harness::GeometryOf(columns[0][row + 1]);
+                EXPECT_GT(next.y, name.y + name.height) << "row " << row;
+                EXPECT_LE(next.y, name.y + name.height + 4) << "row " << row;
+            }
+        }
     }
 
     static std::vector<std::string> Texts(const std::vector<Widget>& labels)
@@ -240,6 +280,20 @@ protected:
         for (const DevicePtr& d : CurrGroup->Devices)
             marks += d->Marked ? '1' : '0';
         return marks;
+    }
+
+    // Button 1 on a name label with xdotool, with the modifier key held
+    // when one is given; the click must change the marks.
+    static void ClickChangingMarks(Widget label, const char* modifier)
+    {
+        const std::string before = Marks();
+        std::string wid = std::to_string(XtWindow(label));
+        if (modifier)
+            harness::Xdotool({"keydown", modifier, "mousemove", "--window", wid, "8", "6", "click", "1", "keyup",
+                              modifier});
+        else
+            harness::Xdotool({"mousemove", "--window", wid, "8", "6", "click", "1"});
+        EXPECT_TRUE(harness::PumpUntil([&] { return Marks() != before; }, 3000));
     }
 };
 
@@ -441,14 +495,7 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
 
     // Every button-1 release here changes the marks.
     auto click = [&](int row, const char* modifier = nullptr) {
-        const std::string before = Marks();
-        std::string wid = std::to_string(XtWindow(rows[static_cast<std::size_t>(row)]));
-        if (modifier)
-            harness::Xdotool({"keydown", modifier, "mousemove", "--window", wid, "8", "6", "click", "1", "keyup",
-                              modifier});
-        else
-            harness::Xdotool({"mousemove", "--window", wid, "8", "6", "click", "1"});
-        EXPECT_TRUE(harness::PumpUntil([&] { return Marks() != before; }, 3000));
+        ClickChangingMarks(rows[static_cast<std::size_t>(row)], modifier);
     };
     click(1);
     EXPECT_EQ(Marks(), "010000");
@@ -495,6 +542,90 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     EXPECT_EQ(Marks(), "000010");
 
     harness::Screenshot(Top(DetailViewName), "views-detail");
+}
+
+// The detail view places its rows itself: after sorting by a header, rows
+// added and removed and a resize, the rows still line up, the clicks
+// select the device shown where the pointer is, and button 3 posts the
+// menu of that device.
+TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
+{
+    ViewHooks.AddKordexPopup = AddKordexPopup;
+    const char* names[] = {"mike", "alpha", "xray", "delta", "kilo", "bravo", "golf"};
+    int n = 1;
+    for (const char* name : names) {
+        DevicePtr d = Device(name, ("10.0.3." + std::to_string(n)).c_str(), static_cast<eDevState>(n % 4));
+        if (n % 2)
+            d->Description = std::string("room of ") + name;
+        ++n;
+        AddDevice(d, false);
+    }
+    ViewHooks.AddKordexPopup = nullptr;
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(DetailNames().back()); }));
+    ExpectRowsLineUp();
+    harness::Screenshot(Top(DetailViewName), "detail-rows-added");
+
+    // Sorting by the name header: the rows move, each row's texts with it.
+    harness::ClickWidget(XtNameToWidget(Top(DetailViewName), "NameForm.NameLab"), 1);
+    const std::vector<std::string> sorted = {"alpha", "bravo", "delta", "golf", "kilo", "mike", "xray"};
+    ASSERT_TRUE(harness::PumpUntil([&] { return Texts(DetailNames()) == sorted; }, 3000));
+    EXPECT_EQ(ListNames(), sorted);
+    std::vector<std::string> addresses;
+    for (const DevicePtr& d : CurrGroup->Devices)
+        addresses.push_back(d->IPAddress);
+    EXPECT_EQ(Texts(DetailColumn("AddressForm", "TopAddressSep", "AddrSep", "AddrLabel")), addresses);
+    harness::Pump(100);
+    ExpectRowsLineUp();
+
+    // Clicks on the rows where they are now shown.
+    std::vector<Widget> rows = DetailNames();
+    auto click = [&](std::size_t row, const char* modifier = nullptr) { ClickChangingMarks(rows[row], modifier); };
+    click(1);
+    EXPECT_EQ(Marks(), "0100000");
+    click(5, "ctrl");
+    EXPECT_EQ(Marks(), "0100010");
+    harness::Pump(800);  // no double click
+    click(2);
+    click(4, "shift");
+    EXPECT_EQ(Marks(), "0011100");
+    EXPECT_EQ(DetailHighlights(), "0011100");
+    harness::Screenshot(Top(DetailViewName), "detail-rows-sorted-selected");
+
+    // Button 3 on a row posts that device's menu.
+    ASSERT_TRUE(popupdriver::Post(rows[3]));
+    harness::Screenshot(popupdriver::Menu(rows[3]), "detail-rows-popup");
+    popupdriver::Unpost(rows[3]);
+    EXPECT_EQ(Marks(), "0011100");
+
+    // A row removed from the middle and one added: the rows below move up
+    // and down, the marks stay with their devices.
+    RemoveDevice(At(CurrGroup->Devices[1]));  // bravo
+    ProgramSettings().AutoAlign = 1;
+    ProgramSettings().LastSort = SortByName;
+    AddDevice(Device("charlie", "10.0.3.9"), false);
+    ProgramSettings().AutoAlign = 0;
+    EXPECT_EQ(Texts(DetailNames()), (std::vector<std::string>{"alpha", "charlie", "delta", "golf", "kilo", "mike",
+                                                              "xray"}));
+    EXPECT_EQ(DetailHighlights(), "0011100");
+    harness::Pump(100);
+    ExpectRowsLineUp();
+
+    // A wider window: the list follows the visible area, the last column
+    // takes the room, the rows stay side by side.
+    Widget clip = nullptr;
+    XtVaGetValues(ViewPane(), XmNclipWindow, &clip, nullptr);
+    auto followsClip = [&] {
+        return harness::GeometryOf(Top(DetailViewName)).width == harness::GeometryOf(clip).width - 7;
+    };
+    const Dimension stateWidth = harness::GeometryOf(XtNameToWidget(Top(DetailViewName), "StateForm")).width;
+    XtVaSetValues(AppShell, XmNwidth, 900, nullptr);
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width > 800 && followsClip(); }, 3000));
+    EXPECT_GT(harness::GeometryOf(XtNameToWidget(Top(DetailViewName), "StateForm")).width, stateWidth + 150);
+    harness::Pump(100);
+    ExpectRowsLineUp();
+    harness::Screenshot(MainWindowForm(), "detail-rows-wide");
+    XtVaSetValues(AppShell, XmNwidth, 700, nullptr);
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width < 700 && followsClip(); }, 3000));
 }
 
 TEST_F(Views, MarksShowInEveryViewAndSurviveSorting)
