@@ -62,15 +62,33 @@ struct FirmwareImage {
 };
 
 // Where a device stands in the system list file: its name, LAN flag and
-// address as that file's line gives them.  A device the user changed keeps
-// it, so that the per-user file can say which system entry its line takes
-// the place of.
+// address as that file's line gives them, the names of the groups above it
+// there (from the top), and its place among the devices of that file with
+// the same name, address and groups (1 for the first).  A device the user
+// changed keeps it, so that the per-user file can say which system entry
+// its line takes the place of.  A key without a place (Copy 0, from a line
+// of an older version) stands for the first device of that name and
+// address, wherever it is.
 struct SystemDeviceKey {
     std::string Name;
     bool Lan = true;
     std::string Address;
-    bool operator==(const SystemDeviceKey&) const = default;
+    std::vector<std::string> Groups;
+    int Copy = 0;
+    auto operator<=>(const SystemDeviceKey&) const = default;
+    // Whether this key names the system device whose own key is device.
+    bool Names(const SystemDeviceKey& device) const
+    {
+        return Copy == 0 ? Name == device.Name && Lan == device.Lan && Address == device.Address : *this == device;
+    }
 };
+
+// An address (IP address or serial port) that a command can only take as
+// an address: it does not begin with "-" and holds no blank or control
+// character.  The empty text passes (it means no address).
+bool IsUsableAddress(std::string_view address);
+// Whether the text holds a control character (below 0x20, or DEL).
+bool HasControlCharacter(std::string_view text);
 
 // What a device record holds; InfoStruct adds its identity.
 struct DeviceData {

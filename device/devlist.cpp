@@ -17,6 +17,17 @@ StatusLineSink* StatusLine = nullptr;
 DeviceListHooks DeviceHooks;
 std::vector<SystemDeviceKey> ErasedSystemDevices;
 
+bool HasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+bool IsUsableAddress(std::string_view address)
+{
+    return (address.empty() || address.front() != '-') && address.find(' ') == std::string_view::npos &&
+           !HasControlCharacter(address);
+}
+
 namespace {
 
 unsigned long NextDeviceId()

@@ -9,7 +9,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -133,9 +135,73 @@ std::set<const InfoStruct*> StorePasswords()
 
 // ---- What the files leave besides the tree -------------------------------------------
 
+// What a list file held at one time: enough to tell that another program
+// wrote it since, without keeping its text (it may hold passwords).
+struct FileStamp {
+    bool present = false;  // false: there was no such file
+    bool regular = true;   // false: something else than a readable regular file
+    std::size_t size = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::uint64_t HashBytes(std::uint64_t hash, const char* bytes, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
+    return hash;
+}
+
+constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;
+
+FileStamp StampOfText(const std::string& text)
+{
+    return {true, true, text.size(), HashBytes(kHashStart, text.data(), text.size())};
+}
+
+// The file as it is now.  Never waits: what is not a regular file is not
+// read.
+FileStamp StampOfFile(const std::string& path)
+{
+    FileStamp stamp;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        stamp.present = errno != ENOENT;
+        stamp.regular = false;
+        return stamp;
+    }
+    stamp.present = true;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        stamp.regular = false;
+        close(fd);
+        return stamp;
+    }
+    stamp.hash = kHashStart;
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            stamp.regular = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        stamp.size += static_cast<std::size_t>(n);
+        stamp.hash = HashBytes(stamp.hash, buffer, static_cast<std::size_t>(n));
+    }
+    WipeBytes(buffer, sizeof buffer);
+    close(fd);
+    return stamp;
+}
+
 struct ListFileState {
     // The per-user file was there but could not be read: it is not rewritten.
     bool userFileKept = false;
+    // The per-user file as this run read or last wrote it.
+    std::optional<FileStamp> userStamp;
     // LIBPATH as the per-user file gave it, written back with it.
     std::optional<std::string> userLibPath;
     std::function<std::FILE*(const std::string&)> open;
@@ -282,6 +348,8 @@ private:
         if (!parent)
             return;
         groupSeen_ = true;
+        path_.resize(static_cast<std::size_t>(depth - 1));
+        path_.push_back(name);
         DeviceGroup* group = system_ ? nullptr : SystemGroup(*parent, name);
         if (!group) {
             group = &AddGroup(*parent, name, false);
@@ -321,7 +389,9 @@ private:
             WipeBytes(item.data(), item.size());
             return nullptr;
         }
-        if ((check != 0 && check != 1) || timeout < 1) {
+        // An address that a command could take for an option or split is
+        // a bad line like any other.
+        if ((check != 0 && check != 1) || timeout < 1 || !IsUsableAddress(address)) {
             WipeBytes(item.data(), item.size());
             return nullptr;
         }
@@ -356,6 +426,18 @@ private:
         return true;
     }
 
+    // The place that ends an EditedDevice or ErasedDevice line: the copy
+    // number, then the names of the groups.  An older line has none.
+    static void ParseSystemPlace(std::string& line, SystemDeviceKey& key)
+    {
+        int copy;
+        if (!NextInt(copy, line) || copy < 1)
+            return;
+        key.Copy = copy;
+        for (std::string group; NextItem(group, line);)
+            key.Groups.push_back(group);
+    }
+
     void Device(std::string& line)
     {
         DevicePtr device = ParseDevice(line);
@@ -363,20 +445,23 @@ private:
             return;
         if (system_) {
             device->FromSystemFile = true;
-            device->SystemKey = {ListName(*device), !device->IsSerial(),
-                                 device->IsSerial() ? device->Port : device->IPAddress};
+            SystemDeviceKey& key = device->SystemKey;
+            key = {ListName(*device), !device->IsSerial(), device->IsSerial() ? device->Port : device->IPAddress,
+                   path_, 0};
+            int& copies = copies_[key];
+            key.Copy = ++copies;
         }
         // Checked once both files are read and the main window is up.
         ListDevice(device);
     }
 
-    // The first device of the system file with this key that no earlier
-    // line of this file took, or nullptr.
+    // The first device of the system file that the key names and that no
+    // earlier line of this file took, or nullptr.
     DevicePtr TakeSystemDevice(const SystemDeviceKey& key)
     {
         DevicePtr found;
         ForEachDevice(*RootGroup, [&](const DevicePtr& d) {
-            if (!found && d->FromSystemFile && d->SystemKey == key && !taken_.count(d.get()))
+            if (!found && d->FromSystemFile && !taken_.count(d.get()) && key.Names(d->SystemKey))
                 found = d;
         });
         if (found)
@@ -397,6 +482,7 @@ private:
         DevicePtr mine = ParseDevice(line);
         if (!mine)
             return;
+        ParseSystemPlace(line, key);
         DeviceGroup& target = groupSeen_ ? *CurrGroup : *RootGroup;
         DevicePtr device = TakeSystemDevice(key);
         if (!device) {
@@ -431,8 +517,11 @@ private:
         SystemDeviceKey key;
         if (system_ || !ParseSystemKey(line, key))
             return;
-        if (DevicePtr device = TakeSystemDevice(key))
+        ParseSystemPlace(line, key);
+        if (DevicePtr device = TakeSystemDevice(key)) {
+            key = device->SystemKey;  // an older line gets the place it stands for
             DropDevice(device);
+        }
         ErasedSystemDevices.push_back(std::move(key));
     }
 
@@ -454,6 +543,10 @@ private:
     bool groupSeen_ = false;
     std::set<DeviceGroup*> claimed_;
     std::set<const InfoStruct*> taken_;
+    // The names of the current group and those above it.
+    std::vector<std::string> path_;
+    // System devices read so far, by their key without the copy number.
+    std::map<SystemDeviceKey, int> copies_;
 };
 
 // ---- Writing ---------------------------------------------------------------------------
@@ -512,6 +605,7 @@ public:
         for (const SystemDeviceKey& key : ErasedSystemDevices) {
             text_ += "ErasedDevice ";
             SystemKey(key);
+            SystemPlace(key);
             text_ += '\n';
         }
     }
@@ -607,10 +701,13 @@ private:
                 text_ += "EditedDevice ";
                 SystemKey(device->SystemKey);
                 text_ += ' ';
+                Device(*device);
+                SystemPlace(device->SystemKey);
             } else {
                 text_ += "Device ";
+                Device(*device);
             }
-            Device(*device);
+            text_ += '\n';
         }
     }
 
@@ -619,6 +716,19 @@ private:
         AppendQuoted(text_, key.Name);
         text_ += key.Lan ? " 1 " : " 0 ";
         AppendQuoted(text_, key.Address);
+    }
+
+    // The end of the line, where older readers look for nothing.
+    void SystemPlace(const SystemDeviceKey& key)
+    {
+        if (key.Copy < 1)
+            return;
+        text_ += ' ';
+        AppendNumber(text_, key.Copy);
+        for (const std::string& group : key.Groups) {
+            text_ += ' ';
+            AppendQuoted(text_, group);
+        }
     }
 
     // The seven items of a device line.
@@ -639,7 +749,6 @@ private:
         AppendNumber(text_, device.CheckOnAdd);
         text_ += ' ';
         AppendNumber(text_, device.Timeout);
-        text_ += '\n';
     }
 
     std::set<const InfoStruct*> inStore_;
@@ -728,6 +837,10 @@ int ReadCFGFile(const char* path, std::string* problem)
     const bool userFile = SameFile(file, ListFilePath(nullptr));
     AskStoreOnce();
     ListFileState& state = State();
+    // Taken before the read: a change made while it reads counts as made
+    // after it.
+    if (userFile)
+        state.userStamp = StampOfFile(file);
     int error = 0;
     std::FILE* in = nullptr;
     if (state.open) {
@@ -782,6 +895,8 @@ int WriteCFGFile(const char* path)
         std::fprintf(stderr, "%s: %s\n", failedPath.c_str(), std::strerror(error));
         return -1;
     }
+    if (userFile)
+        State().userStamp = StampOfText(writer.Text());
     return 0;
 }
 
@@ -790,12 +905,19 @@ bool UserListFileKept()
     return State().userFileKept;
 }
 
+bool UserListFileChanged()
+{
+    const ListFileState& state = State();
+    return !state.userFileKept && state.userStamp && StampOfFile(ListFilePath(nullptr)) != *state.userStamp;
+}
+
 void ClearListFileState()
 {
     AliasList.clear();
     ListFileState& state = State();
     state.userFileKept = false;
     state.userLibPath.reset();
+    state.userStamp.reset();
 }
 
 void UseListFileOpener(std::function<std::FILE*(const std::string& path)> open)

@@ -9,12 +9,18 @@
 // a group line of the per-user file is taken to mean the system group of the
 // same name at the same place, if there is one.  A system device that the
 // user changed (EditedByUser) is written as
-//   EditedDevice "system name" lan "system address" <the seven device items>
+//   EditedDevice "system name" lan "system address" <the seven device items> place
 // and one the user erased as
-//   ErasedDevice "system name" lan "system address"
-// At the next start these take the system device's place or keep it out,
-// so that it is never listed twice.  Readers that do not know these lines
-// skip them and show the system file's device as it stands there.
+//   ErasedDevice "system name" lan "system address" place
+// where place is the device's copy number and its groups in the system
+// file (SystemDeviceKey): 1 "Site" "Floor 1".  At the next start these take
+// the place of that one system device or keep it out, so that it is never
+// listed twice.  A line without a place (older versions wrote none) stands
+// for the first device of that name and address.  A system device that the
+// administrator renamed, readdressed or moved to other groups since is a
+// device of its own: the user's line then stays as it is (an edited one
+// is listed beside it).  Readers that do not know these lines skip them
+// and show the system file's device as it stands there.
 //
 // Saved device passwords go to the platform's credential store
 // (credstore.h) where one answered when the first list file was read; the
@@ -76,6 +82,11 @@ int WriteCFGFile(const char* path = nullptr);
 
 // Whether the per-user file could not be read and is left as it is.
 bool UserListFileKept();
+
+// Whether the per-user file is no longer what this run read (or last wrote):
+// another program, as a second instance with the same HOME, wrote, made or
+// removed it since.  False when the file is kept, or was never read.
+bool UserListFileChanged();
 
 // Forgets what the list files left besides options and groups: the alias
 // list, the per-user LIBPATH and the per-user file's read failure

@@ -150,7 +150,23 @@ EntriesCheck CheckNewDeviceEntries(const NewDeviceEntries& e, const InfoStruct* 
         return EntriesCheck::NoAddress;
     if (!e.lan && Blank(e.port))
         return EntriesCheck::NoPort;
+    if (e.lan && !IsUsableAddress(e.address))
+        return EntriesCheck::BadAddress;
+    if (!e.lan && !IsUsableAddress(e.port))
+        return EntriesCheck::BadPort;
+    if (HasControlCharacter(e.description))
+        return EntriesCheck::BadDescription;
     return EntriesCheck::Accepted;
+}
+
+const char* EntriesCheckMessage(EntriesCheck check)
+{
+    switch (check) {
+    case EntriesCheck::BadAddress: return AppRes.badipaddrmsg;
+    case EntriesCheck::BadPort: return AppRes.badportmsg;
+    case EntriesCheck::BadDescription: return AppRes.baddescrmsg;
+    default: return nullptr;
+    }
 }
 
 void ApplyNewDeviceEntries(InfoStruct& d, const NewDeviceEntries& e, int timeout)

@@ -43,10 +43,13 @@ struct NewDevWidgets {
     Widget check = nullptr;
     Widget infoList = nullptr;
     Widget infoFooter = nullptr;
+    // Tells which entry OK refused; the dialog stays open behind it.
+    Widget refusedBox = nullptr;
 };
 
 NewDevWidgets W;
 NewDeviceSession Session;
+void IgnoreRefusedBox(Widget, XtPointer, XtPointer) {}
 
 Widget Create(WidgetClass kind, const char* name, Widget parent, Args& args)
 {
@@ -441,7 +444,14 @@ void DoAdd(Widget, XtPointer, XtPointer)
     entries.address = FieldText(W.ipInp);
     entries.port = FieldText(W.portInp);
     entries.check = XmToggleButtonGetState(W.check);
-    if (CheckNewDeviceEntries(entries, Session.Device().get()) != EntriesCheck::Accepted) {
+    const EntriesCheck check = CheckNewDeviceEntries(entries, Session.Device().get());
+    if (const char* message = EntriesCheckMessage(check)) {
+        ShowMessage(W.refusedBox, GetPixmap(ePixmap_Error), message, AppRes.errortitle, IgnoreRefusedBox, nullptr,
+                    nullptr);
+        XtManageChild(W.refusedBox);
+        return;
+    }
+    if (check != EntriesCheck::Accepted) {
         XBell(XtDisplay(W.form), 0);
         return;
     }

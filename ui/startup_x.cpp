@@ -1,6 +1,7 @@
 #include "ui/startup_x.h"
 
 #include <Xm/MessageB.h>
+#include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
 #include <cerrno>
@@ -25,6 +26,10 @@ namespace {
 Widget Quit = nullptr;
 Widget AckQuitToggle = nullptr;
 Widget SaveError = nullptr;
+Widget ListChanged = nullptr;
+// The user chose to write this run's list over the file that another
+// program changed.
+bool ReplaceChangedList = false;
 Widget ListFileError = nullptr;
 std::string ListFileProblems;
 
@@ -46,22 +51,29 @@ void QuitWithoutSaving(Widget, XtPointer, XtPointer)
     std::exit(1);
 }
 
+// A modal message box of the way out, without a Help button; its button
+// labels come from the resource file under its name.
+Widget MakeExitBox(const char* name, const char* titleText, int picture, bool autoUnmanage)
+{
+    Args args;
+    XmString title = MakeXmString(titleText);
+    args.Add(XmNdialogTitle, reinterpret_cast<XtArgVal>(title));
+    args.Add(XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
+    args.Add(XmNautoUnmanage, autoUnmanage);
+    Pixmap symbol = GetPixmap(picture);
+    if (symbol != None)
+        args.Add(XmNsymbolPixmap, static_cast<XtArgVal>(symbol));
+    Widget box = XmCreateMessageDialog(AppShell, const_cast<char*>(name), args.List(), args.Count());
+    XmStringFree(title);
+    XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
+    return box;
+}
+
 void ShowSaveError(const std::string& reason)
 {
     if (!SaveError) {
-        Args args;
-        XmString title = MakeXmString(AppRes.errortitle);
-        args.Add(XmNdialogTitle, reinterpret_cast<XtArgVal>(title));
-        args.Add(XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL);
         // A failed retry shows the box again from inside its own callback.
-        args.Add(XmNautoUnmanage, False);
-        Pixmap symbol = GetPixmap(ePixmap_Error);
-        if (symbol != None)
-            args.Add(XmNsymbolPixmap, static_cast<XtArgVal>(symbol));
-        // The button labels come from the resource file under the box's name.
-        SaveError = XmCreateErrorDialog(AppShell, const_cast<char*>("SaveErrorBox"), args.List(), args.Count());
-        XmStringFree(title);
-        XtUnmanageChild(XmMessageBoxGetChild(SaveError, XmDIALOG_HELP_BUTTON));
+        SaveError = MakeExitBox("SaveErrorBox", AppRes.errortitle, ePixmap_Error, false);
         XtAddCallback(SaveError, XmNokCallback, RetrySave, nullptr);
         XtAddCallback(SaveError, XmNcancelCallback, QuitWithoutSaving, nullptr);
     }
@@ -72,6 +84,37 @@ void ShowSaveError(const std::string& reason)
     XtVaSetValues(SaveError, XmNmessageString, message, nullptr);
     XmStringFree(message);
     XtManageChild(SaveError);
+}
+
+void ReplaceChangedFile(Widget, XtPointer, XtPointer)
+{
+    ReplaceChangedList = true;
+    SaveAndExit();
+}
+
+void KeepChangedFile(Widget, XtPointer, XtPointer)
+{
+    std::exit(0);
+}
+
+// The per-user file changed since this run read it: ask before it is
+// written over.  Cancel, Escape and the window's close go back.
+void AskChangedList()
+{
+    if (!ListChanged) {
+        ListChanged = MakeExitBox("ListChangedBox", AppRes.confirmtitle, ePixmap_Warning, true);
+        // A further button of a message box goes between OK and Cancel.
+        Widget keep = XmCreatePushButton(ListChanged, const_cast<char*>("KeepButton"), nullptr, 0);
+        XtAddCallback(keep, XmNactivateCallback, KeepChangedFile, nullptr);
+        XtManageChild(keep);
+        XtAddCallback(ListChanged, XmNokCallback, ReplaceChangedFile, nullptr);
+        XtVaSetValues(ListChanged, XmNdefaultButtonType, XmDIALOG_CANCEL_BUTTON, nullptr);
+    }
+    const std::string text = FormatText(AppRes.listchangedmsg, ListFilePath(nullptr).c_str());
+    XmString message = MakeXmString(text.c_str());
+    XtVaSetValues(ListChanged, XmNmessageString, message, nullptr);
+    XmStringFree(message);
+    XtManageChild(ListChanged);
 }
 
 void IgnoreListFileError(Widget, XtPointer, XtPointer) {}
@@ -108,6 +151,11 @@ Widget QuitBox()
 Widget SaveErrorBox()
 {
     return SaveError;
+}
+
+Widget ListChangedBox()
+{
+    return ListChanged;
 }
 
 void StartupWork(XtPointer, XtIntervalId*)
@@ -166,6 +214,10 @@ void SaveAndExit()
         ProgramSettings().MainHeight = height;
     }
     StoreTreeWidth();
+    if (!ReplaceChangedList && UserListFileChanged()) {
+        AskChangedList();
+        return;
+    }
     errno = 0;
     if (WriteCFGFile(nullptr) == 0)
         std::exit(0);

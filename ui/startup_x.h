@@ -39,7 +39,11 @@ void QuitAckOK(Widget w, XtPointer client, XtPointer call);
 void QuitAckCancel(Widget w, XtPointer client, XtPointer call);
 
 // Stores the main window's size in MAINWIDTH and MAINHEIGHT, rewrites the
-// per-user list file and exits with status 0.  When the file cannot be
+// per-user list file and exits with status 0.  When another program changed
+// the file since this one read it (UserListFileChanged), "ListChangedBox"
+// asks first: OK writes this run's list over it, "KeepButton" exits (status
+// 0) and leaves the file as it is, Cancel and closing the box go back to
+// the program.  When the file cannot be
 // written, the error box "SaveErrorBox" tells why: its OK button tries
 // again, its Cancel button quits without saving (exit status 1), and closing
 // it goes back to the program.
@@ -48,4 +52,5 @@ void SaveAndExit();
 // The quit confirmation and the error boxes, once made (for tests).
 Widget QuitBox();
 Widget SaveErrorBox();
+Widget ListChangedBox();
 Widget ListFileErrorBox();

@@ -8,7 +8,9 @@
 #include <X11/Xlib.h>
 #include <net/if.h>
 #include <X11/Xutil.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,6 +62,26 @@ inline std::string OptionIn(const fs::path& file, const std::string& keyword)
             return value;
     }
     return "";
+}
+
+// Runs the program with /etc under an overlay that holds the given system
+// file, in a mount namespace of the child's own; false when the namespace
+// cannot be made (no privilege).
+inline std::function<bool()> WithSystemFile(const fs::path& scratch, const std::string& text)
+{
+    return [scratch, text] {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return false;
+        fs::create_directories(scratch);
+        if (mount("none", scratch.c_str(), "tmpfs", 0, nullptr) != 0)
+            return false;
+        fs::create_directories(scratch / "upper");
+        fs::create_directories(scratch / "work");
+        WriteFile(scratch / "upper" / "ortelcraft", text);
+        const std::string options = "lowerdir=/etc,upperdir=" + (scratch / "upper").string() +
+                                    ",workdir=" + (scratch / "work").string();
+        return mount("overlay", "/etc", "overlay", 0, options.c_str()) == 0;
+    };
 }
 
 // ---- The display, seen from outside the program ------------------------------------

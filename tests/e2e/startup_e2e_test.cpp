@@ -440,26 +440,6 @@ TEST_F(Startup, UnwritableListFileQuitWithoutSaving)
 
 namespace {
 
-// Runs the program with /etc under an overlay that holds the given system
-// file, in a mount namespace of the child's own; false when the namespace
-// cannot be made (no privilege).
-std::function<bool()> WithSystemFile(const fs::path& scratch, const std::string& text)
-{
-    return [scratch, text] {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return false;
-        fs::create_directories(scratch);
-        if (mount("none", scratch.c_str(), "tmpfs", 0, nullptr) != 0)
-            return false;
-        fs::create_directories(scratch / "upper");
-        fs::create_directories(scratch / "work");
-        WriteFile(scratch / "upper" / "ortelcraft", text);
-        const std::string options = "lowerdir=/etc,upperdir=" + (scratch / "upper").string() +
-                                    ",workdir=" + (scratch / "work").string();
-        return mount("overlay", "/etc", "overlay", 0, options.c_str()) == 0;
-    };
-}
-
 // A device that takes requests on its TFTP port and never answers: the
 // source ports of what reached it tell how many checks asked it.
 class SilentDevice {
@@ -893,6 +873,39 @@ protected:
         std::sort(labels.begin(), labels.end());
         return labels.size() > 1 ? labels[1].second : 0;
     }
+    // The number of device rows in the detail view.
+    int DetailRows(Window main) const
+    {
+        Window first = FirstDetailRow(main);
+        if (!first)
+            return 0;
+        std::set<int> rows;  // a row may have more than one label
+        for (Window w : screen_.Children(Parent(first))) {
+            XWindowAttributes a = screen_.Attributes(w);
+            if (a.map_state == IsViewable && a.height > 5)
+                rows.insert(a.y);
+        }
+        return static_cast<int>(rows.size()) - 1;  // the header
+    }
+    Window Parent(Window w) const
+    {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (XQueryTree(screen_.display(), w, &root, &parent, &kids, &n) && kids)
+            XFree(kids);
+        return parent;
+    }
+    // Waits for the tree pane, with the number of entries it should show.
+    Window WaitForTree(Window main, int rows)
+    {
+        Window tree = 0;
+        EXPECT_TRUE(WaitUntil([&] {
+            return screen_.Viewable(TreePane(main)) && (tree = TreeWindow(main)) != 0 &&
+                   screen_.Attributes(tree).height >= rows * 15;
+        }, 5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return tree;
+    }
     // The group and device lines of the per-user file, in order.
     std::vector<std::string> TreeLines() const
     {
@@ -972,6 +985,74 @@ TEST_F(GroupTreeE2E, AddRenameDeleteAndCopyReachTheListFile)
                                                      "Group \"Harbour\" 0 1 2",
                                                      "Group \"New group\" 0 0 3"}))
         << ReadFile(userFile_);
+}
+
+// The same device under two groups of the system file (an overlay on /etc):
+// what the user did to the copy in one group stays with that copy, and the
+// other group keeps its own, through two restarts with the same output.
+TEST_F(GroupTreeE2E, SystemDeviceListedTwiceKeepsEachCopyAsTheUserLeftIt)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no mount namespace for a system file of the test's own";
+    const std::string system = "Group \"A\" 0 1 1\nDevice \"twin\" \"\" \"sys\" 1 \"127.0.0.3\" 0 3\n"
+                               "Group \"B\" 0 1 1\nDevice \"twin\" \"\" \"sys\" 1 \"127.0.0.3\" 0 3\n";
+    struct Case {
+        const char* what;
+        int group;  // tree row: 1 A, 2 B
+        bool erase;  // else the address changed in Properties
+    };
+    for (Case c : {Case{"edit in A", 1, false}, Case{"edit in B", 2, false}, Case{"erase in A", 1, true},
+                   Case{"erase in B", 2, true}}) {
+        SCOPED_TRACE(c.what);
+        WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\nACKERASE 0\nTREEVIEW 1\nMAINWIDTH 700\nMAINHEIGHT 500\n");
+        const fs::path overlay = home_ / "etc-overlay";
+        std::vector<std::string> written;
+        for (int run = 0; run < 3; ++run) {
+            SCOPED_TRACE(run);
+            Program p(home_, true, false, "/usr/bin:/bin", WithSystemFile(overlay, system));
+            Window main = WaitForMain(p);
+            ASSERT_TRUE(main) << p.Stderr();
+            Window tree = WaitForTree(main, 3);
+            ASSERT_TRUE(tree);
+            if (run == 0) {
+                ClickEntry(tree, 3, c.group, 1, 1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (c.erase) {
+                    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"r"}), "") << "Remove";
+                    ASSERT_TRUE(WaitUntil([&] { return DetailRows(main) == 0; }));
+                } else {
+                    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
+                    Window dialog = WaitForBox(FormatText(texts_.proptitle, "twin").c_str());
+                    ASSERT_TRUE(dialog);
+                    Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+                    Xdotool({"key", "End", "BackSpace"});
+                    Xdotool({"type", std::to_string(5 + c.group)});
+                    Xdotool({"key", "Return"});
+                    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+                }
+            } else {
+                // Each group as the user left it; the same group current at the end.
+                for (int group : {3 - c.group, c.group}) {
+                    ClickEntry(tree, 3, group, 1, 1);
+                    const int rows = c.erase && group == c.group ? 0 : 1;
+                    EXPECT_TRUE(WaitUntil([&] { return DetailRows(main) == rows; }, 3000))
+                        << "group row " << group << ": " << DetailRows(main) << " devices";
+                }
+            }
+            screen_.SendDelete(main);
+            ASSERT_EQ(p.Wait(), 0) << p.Stderr();
+            written.push_back(ReadFile(userFile_));
+        }
+        const std::string group = c.group == 1 ? "A" : "B";
+        const std::string line = c.erase ? "ErasedDevice \"twin\" 1 \"127.0.0.3\" 1 \"" + group + "\"\n"
+                                         : "EditedDevice \"twin\" 1 \"127.0.0.3\" \"twin\" \"\" \"sys\" 1 \"127.0.0." +
+                                               std::to_string(5 + c.group) + "\" 0 3 1 \"" + group + "\"\n";
+        EXPECT_EQ(Count(written[0], line), 1) << written[0];
+        EXPECT_EQ(written[1], written[0]);
+        EXPECT_EQ(written[2], written[1]);
+    }
 }
 
 }  // namespace

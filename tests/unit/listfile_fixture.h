@@ -76,6 +76,14 @@ protected:
         ReadCFGFile();
     }
 
+    // Fresh defaults, then a system file and the per-user file.
+    static void ReadBoth(const std::string& system)
+    {
+        initglobals();
+        ASSERT_EQ(ReadCFGFile(system.c_str()), 0);
+        ASSERT_NE(ReadCFGFile(), ListFileUnreadable);
+    }
+
     // Everything a list file carries, one line per entry.
     static std::string Dump()
     {

@@ -675,11 +675,7 @@ TEST_F(ListFileTest, SystemDevicesTheUserChangedLastAndAreNeverListedTwice)
               "Device \"sys-e\" \"\" \"\" 1 \"10.0.1.5\" 0 3\n"
               "Device \"sys-f\" \"\" \"\" 1 \"10.0.1.6\" 0 3\n"
               "Group \"Other\" 0 0 1\n");
-    auto readBoth = [&] {
-        initglobals();
-        ASSERT_EQ(ReadCFGFile(system.c_str()), 0);
-        ASSERT_NE(ReadCFGFile(), ListFileUnreadable);
-    };
+    auto readBoth = [&] { ReadBoth(system); };
     auto find = [](const std::string& name) {
         DevicePtr found;
         std::function<void(DeviceGroup&)> walk = [&](DeviceGroup& g) {
@@ -734,11 +730,11 @@ TEST_F(ListFileTest, SystemDevicesTheUserChangedLastAndAreNeverListedTwice)
     const std::string written = ReadText(UserFile());
     for (const std::string& line :
          {"EditedDevice \"sys-a\" 1 \"10.0.0.1\" \"sys-a\" \"" + PasswordItem(a->Password) +
-              "\" \"rack 2\" 1 \"10.0.0.1\" 0 7\n",
-          std::string("EditedDevice \"sys-b\" 1 \"10.0.1.1\" \"renamed\" \"\" \"\" 1 \"10.0.1.99\" 0 3\n"),
+              "\" \"rack 2\" 1 \"10.0.0.1\" 0 7 1\n",
+          std::string("EditedDevice \"sys-b\" 1 \"10.0.1.1\" \"renamed\" \"\" \"\" 1 \"10.0.1.99\" 0 3 1 \"Shared\"\n"),
           std::string("Group \"Other\" 0 1 1\nEditedDevice \"sys-c\" 0 \"/dev/ttyS0\" \"sys-c\" \"\" \"\" 0 "
-                      "\"/dev/ttyS0\" 0 3\n"),
-          std::string("ErasedDevice \"sys-d\" 1 \"10.0.1.4\"\n")})
+                      "\"/dev/ttyS0\" 0 3 1 \"Shared\"\n"),
+          std::string("ErasedDevice \"sys-d\" 1 \"10.0.1.4\" 1 \"Shared\"\n")})
         EXPECT_NE(written.find(line), std::string::npos) << line << "\nin\n" << written;
     EXPECT_EQ(written.find("sys-f"), std::string::npos) << written;
 
@@ -797,6 +793,122 @@ TEST_F(ListFileTest, ChecksWaitForBothFilesAndFollowTheUsersLines)
     CheckFlaggedDevices();
     EXPECT_EQ(asked, (std::vector<std::string>{"10.0.0.3/2", "10.0.0.5/2", "10.0.9.1/3", "10.0.1.1/2"}));
     EXPECT_EQ(RootGroup->Devices[0]->State, eDevState_Bad);
+}
+
+// One device listed three times in the system file, once in A and twice in
+// B: an edit or an erase of any one copy stays with that copy over
+// restarts, and the other copies stay as the system file has them.  A line
+// of an older version, which names no place, keeps its meaning: the first
+// copy of that name and address.
+TEST_F(ListFileTest, SystemDeviceListedMoreThanOnceIsKeyedByItsPlace)
+{
+    const std::string system = home + "/system-list";
+    WriteText(system, "Group \"A\" 0 0 1\n"
+                      "Device \"twin\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n"
+                      "Group \"B\" 0 0 1\n"
+                      "Device \"twin\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n"
+                      "Device \"twin\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n");
+    auto readBoth = [&] { ReadBoth(system); };
+    struct Copy {
+        const char* what;
+        std::size_t group, index;
+        const char* place;
+    };
+    for (Copy copy : {Copy{"A", 0, 0, " 1 \"A\""}, Copy{"B, first", 1, 0, " 1 \"B\""},
+                      Copy{"B, second", 1, 1, " 2 \"B\""}}) {
+        for (bool erase : {false, true}) {
+            SCOPED_TRACE(std::string(copy.what) + (erase ? ", erased" : ", edited"));
+            std::filesystem::remove(UserFile());
+            readBoth();
+            DeviceGroup& group = *RootGroup->SubGroups[copy.group];
+            DevicePtr d = group.Devices[copy.index];
+            if (erase) {
+                CurrGroup = &group;
+                EraseDevice(d);
+                CurrGroup = RootGroup.get();
+            } else {
+                d->Description = "mine";
+                d->EditedByUser = true;
+            }
+            const std::string left = Dump();
+            ASSERT_EQ(WriteCFGFile(), 0);
+            const std::string written = ReadText(UserFile());
+            EXPECT_NE(written.find(std::string(erase ? "ErasedDevice \"twin\" 1 \"10.0.0.1\"" : " 0 3") + copy.place +
+                                   "\n"),
+                      std::string::npos)
+                << written;
+            for (int run = 0; run < 2; ++run) {
+                SCOPED_TRACE(run);
+                readBoth();
+                EXPECT_EQ(Dump(), left);
+                ASSERT_EQ(WriteCFGFile(), 0);
+                EXPECT_EQ(ReadText(UserFile()), written);
+            }
+        }
+    }
+
+    // Older lines: the first copy, wherever the line stands; written back
+    // with its place.
+    WriteText(UserFile(), "Group \"B\" 0 0 1\n"
+                          "EditedDevice \"twin\" 1 \"10.0.0.1\" \"twin\" \"\" \"old\" 1 \"10.0.0.1\" 0 3\n"
+                          "ErasedDevice \"twin\" 1 \"10.0.0.1\"\n");
+    readBoth();
+    EXPECT_TRUE(RootGroup->SubGroups[0]->Devices.empty());
+    ASSERT_EQ(RootGroup->SubGroups[1]->Devices.size(), 2u);
+    EXPECT_EQ(RootGroup->SubGroups[1]->Devices[0]->SystemKey.Groups, std::vector<std::string>{"B"});
+    EXPECT_EQ(RootGroup->SubGroups[1]->Devices[1]->Description, "old");
+    ASSERT_EQ(WriteCFGFile(), 0);
+    const std::string upgraded = ReadText(UserFile());
+    EXPECT_NE(upgraded.find("\"old\" 1 \"10.0.0.1\" 0 3 1 \"A\"\n"), std::string::npos) << upgraded;
+    EXPECT_NE(upgraded.find("ErasedDevice \"twin\" 1 \"10.0.0.1\" 1 \"B\"\n"), std::string::npos) << upgraded;
+}
+
+// Addresses that a command could take for an option or split into words
+// make a bad device line; names and descriptions are taken as they stand.
+TEST_F(ListFileTest, AddressesThatCouldBecomeOptionsAreBadLines)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"1 \"-lroot\"", false},        {"1 \"--help\"", false},       {"1 \"-\"", false},
+        {"1 \"10.0.0.1 -l\"", false},   {"1 \"10.0.0.1\t\"", false},   {"1 \"10.0.0.1\x01\"", false},
+        {"1 \"10.0.0.1\x7f\"", false}, {"0 \"-o/dev/ttyS0\"", false}, {"0 \"/dev/tty S0\"", false},
+        {"1 \"10.0.0.1\"", true},       {"1 \"router-1.lan\"", true},  {"0 \"/dev/ttyS0\"", true},
+        {"1 \"fe80::1\"", true},
+    };
+    for (auto [address, taken] : cases) {
+        SCOPED_TRACE(address);
+        WriteText(UserFile(), std::string("Device \"-n x\" \"\" \"a\\\"; $(b)\" ") + address + " 0 3\nACKQUIT 0\n");
+        Reload();
+        EXPECT_EQ(RootGroup->Devices.size(), taken ? 1u : 0u);
+        EXPECT_EQ(ProgramSettings().AckQuit, 0);  // the rest of the file is read
+        EXPECT_FALSE(UserListFileKept());
+    }
+}
+
+// Another program that writes the per-user file after this run read it (or
+// last wrote it) is noticed; this run's own writes are not.
+TEST_F(ListFileTest, ChangesByAnotherProgramAreNoticed)
+{
+    WriteText(UserFile(), "ACKQUIT 0\n");
+    Reload();
+    EXPECT_FALSE(UserListFileChanged());
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_FALSE(UserListFileChanged()) << "its own write";
+    const std::string mine = ReadText(UserFile());
+    WriteText(UserFile(), mine + "ACKERASE 0\n");
+    EXPECT_TRUE(UserListFileChanged());
+    WriteText(UserFile(), mine);  // the same bytes again
+    EXPECT_FALSE(UserListFileChanged());
+    std::filesystem::remove(UserFile());
+    EXPECT_TRUE(UserListFileChanged()) << "removed";
+
+    // No file at start: one made since is a change.
+    Reload();
+    EXPECT_FALSE(UserListFileChanged());
+    WriteText(UserFile(), "");
+    EXPECT_TRUE(UserListFileChanged());
+    std::filesystem::remove(UserFile());
+    ASSERT_EQ(mkfifo(UserFile().c_str(), 0600), 0);
+    EXPECT_TRUE(UserListFileChanged()) << "a FIFO, without waiting for a writer";
 }
 
 TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)

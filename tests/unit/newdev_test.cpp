@@ -267,7 +267,21 @@ TEST(ApplyEntries, ChecksOfTheChosenConnection)
         {[](NewDeviceEntries& e) { e.lan = false, e.address = ""; }, EntriesCheck::Accepted},
         // The address is not checked beyond that; the device check reports
         // a wrong one.
-        {[](NewDeviceEntries& e) { e.address = "no such host"; }, EntriesCheck::Accepted},
+        {[](NewDeviceEntries& e) { e.address = "no-such-host"; }, EntriesCheck::Accepted},
+        // Nothing that a command could take for an option or split.
+        {[](NewDeviceEntries& e) { e.address = "no such host"; }, EntriesCheck::BadAddress},
+        {[](NewDeviceEntries& e) { e.address = "-lroot"; }, EntriesCheck::BadAddress},
+        {[](NewDeviceEntries& e) { e.address = "--help"; }, EntriesCheck::BadAddress},
+        {[](NewDeviceEntries& e) { e.address = " 10.0.0.1"; }, EntriesCheck::BadAddress},
+        {[](NewDeviceEntries& e) { e.address = "10.0.0.1\x01"; }, EntriesCheck::BadAddress},
+        {[](NewDeviceEntries& e) { e.address = "10.0.0.1\n"; }, EntriesCheck::BadAddress},
+        {[](NewDeviceEntries& e) { e.address = "-lroot", e.lan = false; }, EntriesCheck::Accepted},  // not used
+        {[](NewDeviceEntries& e) { e.lan = false, e.port = "-o/dev/ttyS0"; }, EntriesCheck::BadPort},
+        {[](NewDeviceEntries& e) { e.lan = false, e.port = "/dev/tty S0"; }, EntriesCheck::BadPort},
+        {[](NewDeviceEntries& e) { e.description = "line\nbreak"; }, EntriesCheck::BadDescription},
+        {[](NewDeviceEntries& e) { e.description = "ctrl\x01a"; }, EntriesCheck::BadDescription},
+        {[](NewDeviceEntries& e) { e.description = "del\x7f"; }, EntriesCheck::BadDescription},
+        {[](NewDeviceEntries& e) { e.description = "-rack 2; $(x) \"\u00e4\""; }, EntriesCheck::Accepted},
     };
     int n = 0;
     for (auto [change, expected] : cases) {

@@ -85,6 +85,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printcmdstalledmsg", "s"},
     {"libfoldermsg", "s"},
     {"notreachnamemsg", "sss"},
+    {"listchangedmsg", "s"},
 };
 
 std::string ReadFile(std::FILE* f)
