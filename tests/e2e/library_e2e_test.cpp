@@ -19,6 +19,9 @@ const std::string Data = ORTEL_TEST_DATA;
 // dialog its Forward button and the entries below a page's two-line text.
 constexpr int kFirstRowX = 60, kFirstRowY = 98;
 constexpr int kOkX = 285, kCancelX = 400, kOkY = 526;
+// The ISDN section's toggle and, on its page, the two times of the quiet
+// hours.
+constexpr int kIsdnX = 40, kIsdnY = 94, kTimeX = 300, kFromY = 436, kUntilY = 469;
 constexpr int kForwX = 368, kWizButtonsY = 317;
 constexpr int kEntryX = 340, kFirstEntryY = 68, kSecondEntryY = 101;
 
@@ -201,6 +204,47 @@ TEST_F(LibraryE2E, OkAgainAfterAFailedWriteWritesTheMergedRowsAsOneOkDoes)
     Press(dialog, kOkX);
     ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 2; })) << Log();
     EXPECT_TRUE(testnet::SameBytes(Written(), golden));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+// The sample router's quiet hours cross midnight: changed to 23:00 to
+// 07:00 and written, then typed back to 22:00 to 06:30 and written again,
+// OK takes both without a word.
+TEST_F(LibraryE2E, TheSampleOvernightWindowIsWrittenAsTyped)
+{
+    StartSample(1, "r3100");
+    Program p(home_, true, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") >= 1; })) << Log();
+    menukeys::WaitStill(screen_.display(), main);
+    const std::string golden = Golden("library-configure-r3100.cfg");
+    struct Round {
+        const char* from;
+        const char* until;
+    };
+    int round = 0;
+    for (const Round& r : {Round{"23:00", "07:00"}, Round{"22:00", "06:30"}}) {
+        SCOPED_TRACE(r.from);
+        ++round;
+        Window dialog = OpenDialog(main, "gw-office", round);
+        ASSERT_TRUE(dialog);
+        Click(dialog, kIsdnX, kIsdnY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        menukeys::WaitStill(screen_.display(), dialog);
+        Retype(dialog, kTimeX, kFromY, r.from);
+        Retype(dialog, kTimeX, kUntilY, r.until);
+        Shot(dialog, std::string("library-quiet-hours-") + std::to_string(round));
+        Press(dialog, kOkX);
+        ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == round; })) << Log();
+        std::string want = golden;
+        for (const auto& [shipped, typed] : {std::pair<std::string, std::string>{"  1.3.6 = 22:00", r.from},
+                                             std::pair<std::string, std::string>{"  1.3.7 = 06:30", r.until}})
+            want.replace(want.find(shipped), shipped.size(), shipped.substr(0, 10) + typed);
+        EXPECT_TRUE(testnet::SameBytes(Written(), want));
+    }
+    EXPECT_EQ(screen_.Top(texts_.errortitle), 0u);
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
