@@ -73,6 +73,17 @@ protected:
         EXPECT_EQ(OptionIn(userFile_, "LIBPATH"), "");
     }
 
+    // The main window once the search at start has found the sample and
+    // the window has settled; 0 when it did not show.
+    Window MainWithSample(Program& p)
+    {
+        Window main = WaitForMain(p);
+        if (!main)
+            return 0;
+        EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") >= 1; })) << Log();
+        menukeys::WaitStill(screen_.display(), main);
+        return main;
+    }
     // Opens the dialog of the sample found at start with a double click.
     Window OpenDialog(Window main, const std::string& name, int reads)
     {
@@ -172,10 +183,8 @@ TEST_F(LibraryE2E, OkAgainAfterAFailedWriteWritesTheMergedRowsAsOneOkDoes)
 {
     StartSample(1, "r3100", {"--cut-writes", "1,3"});
     Program p(home_, true, true);
-    Window main = WaitForMain(p);
+    Window main = MainWithSample(p);
     ASSERT_TRUE(main) << p.Stderr();
-    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") >= 1; })) << Log();
-    menukeys::WaitStill(screen_.display(), main);
     const std::string golden = Golden("library-configure-r3100.cfg");
 
     Window dialog = OpenDialog(main, "gw-office", 1);
@@ -215,10 +224,8 @@ TEST_F(LibraryE2E, TheSampleOvernightWindowIsWrittenAsTyped)
 {
     StartSample(1, "r3100");
     Program p(home_, true, true);
-    Window main = WaitForMain(p);
+    Window main = MainWithSample(p);
     ASSERT_TRUE(main) << p.Stderr();
-    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") >= 1; })) << Log();
-    menukeys::WaitStill(screen_.display(), main);
     const std::string golden = Golden("library-configure-r3100.cfg");
     struct Round {
         const char* from;
