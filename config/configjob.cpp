@@ -40,6 +40,41 @@ bool IsJobOpen(const ConfigJob* job)
     return std::any_of(g_jobs.begin(), g_jobs.end(), [&](const auto& j) { return j.get() == job; });
 }
 
+// The device's job that has not written yet: at most one.
+ConfigJob* UnwrittenJobOf(const DevicePtr& device)
+{
+    for (const auto& j : g_jobs)
+        if (j->Device == device && j->State != ConfigJob::Stage::kWritten)
+            return j.get();
+    return nullptr;
+}
+
+// The devices whose configuration is being read for a dialog.
+std::vector<DevicePtr>& Reading()
+{
+    static std::vector<DevicePtr>& reading = *new std::vector<DevicePtr>;
+    return reading;
+}
+
+bool IsBeingRead(const DevicePtr& device)
+{
+    return std::find(Reading().begin(), Reading().end(), device) != Reading().end();
+}
+
+void ReadEnded(const DevicePtr& device)
+{
+    auto& reading = Reading();
+    if (auto it = std::find(reading.begin(), reading.end(), device); it != reading.end())
+        reading.erase(it);
+}
+
+// The job's dialog, up again (or raised) for edits.
+void BackToEditing(ConfigJob& job)
+{
+    job.State = ConfigJob::Stage::kEditing;
+    Popup_Config_Dialog(*job.Dialog);
+}
+
 // After a failed write (its box is up): the dialog again with the user's
 // edits.
 void WriteFailed(ConfigJob& job)
@@ -48,7 +83,7 @@ void WriteFailed(ConfigJob& job)
         WipeBytes(job.NewPassword->data(), job.NewPassword->size());
     job.NewPassword.reset();
     job.IPAddrs.clear();
-    Popup_Config_Dialog(*job.Dialog);
+    BackToEditing(job);
 }
 
 // The transfer itself; error gets the text of the error box.
@@ -176,13 +211,33 @@ void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, Co
 void ConfigureDevice(const DevicePtr& device, ConfigStepDone done)
 {
     MarkPhase("configure");
+    if (ConfigJob* open = UnwrittenJobOf(device)) {
+        if (open->State == ConfigJob::Stage::kEditing)
+            Popup_Config_Dialog(*open->Dialog);
+        EndStep(done);
+        return;
+    }
+    if (IsBeingRead(device)) {
+        EndStep(done);
+        return;
+    }
+    Reading().push_back(device);
     ReadConfigWhenReady(
-        device, [](const DevicePtr& d, const std::string& text) { ConfigDevice2(d, text); }, std::move(done));
+        device, [](const DevicePtr& d, const std::string& text) { ConfigDevice2(d, text); },
+        [device, done]() mutable {
+            ReadEnded(device);
+            EndStep(done);
+        });
 }
 
 ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)
 {
     MarkPhase("read");
+    if (ConfigJob* open = UnwrittenJobOf(device)) {
+        if (open->State == ConfigJob::Stage::kEditing)
+            Popup_Config_Dialog(*open->Dialog);
+        return open;
+    }
     ConfigJobUi& ui = ConfigJobBoxes();
     std::string type, version;
     std::optional<std::string_view> rest = ParseVersionLine(text, type, version);
@@ -225,6 +280,7 @@ void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job)
         if (auto value = GetSNMPValue(tree, field->SNMPId))
             job.IPAddrs.push_back(*value);
     if (job.NewPassword && *job.NewPassword != job.Device->Password) {
+        job.State = ConfigJob::Stage::kConfirming;
         ConfigJob* open = &job;
         ConfigJobBoxes().ConfirmPassword(*job.NewPassword, [open](bool ok) {
             if (IsJobOpen(open))
@@ -241,9 +297,10 @@ void WriteConfigToDevice(ConfigJob& job, bool ok)
         // Back to the dialog, edits and all.
         job.NewPassword.reset();
         job.IPAddrs.clear();
-        Popup_Config_Dialog(*job.Dialog);
+        BackToEditing(job);
         return;
     }
+    job.State = ConfigJob::Stage::kWriting;
     static const SNMPNode empty;
     ConfigJob* open = &job;
     ConfigWrite write;
@@ -257,7 +314,9 @@ void WriteConfigToDevice(ConfigJob& job, bool ok)
             return;
         if (!written)
             WriteFailed(*open);
-        else if (open->Device->Removed)
+        else
+            open->State = ConfigJob::Stage::kWritten;
+        if (written && open->Device->Removed)
             EndJob(*open);
     };
     write.Recheck = [open] {

@@ -45,6 +45,10 @@ inline constexpr unsigned kRecheckAtOnceStatus = 0x20;
 inline constexpr unsigned long kRecheckAfterWriteMs = 20000;
 
 struct ConfigJob {
+    // Where the job stands: its dialog up for edits, the new password being
+    // confirmed, the write on its way, or written and waiting for the check.
+    enum class Stage { kEditing, kConfirming, kWriting, kWritten };
+    Stage State = Stage::kEditing;
     DevicePtr Device;
     std::optional<std::string> NewPassword;  // the password field's value after OK
     std::vector<std::string> IPAddrs;        // the address fields' values after OK
@@ -69,7 +73,9 @@ void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, Co
 
 // Configures the device; a device that is not ready is checked first and
 // skipped when it is still not ready.  done is called once when the dialog
-// is up or the job could not start.
+// is up or the job could not start.  One dialog per device: when the
+// device's dialog is open already it is raised instead, and a Configure
+// while its configuration is being read, confirmed or written adds nothing.
 void ConfigureDevice(const DevicePtr& device, ConfigStepDone done = {});
 // The read's continuation: makes the job and shows its dialog.  nullptr when
 // the text or the description did not do (the error box says why).

@@ -13,6 +13,7 @@
 #include "config/fields/fieldtypes.h"
 #include "config/fields/tablelist.h"
 #include "util/clock.h"
+#include "util/format_check.h"
 #include "util/items.h"
 #include "util/phases.h"
 #include "util/picture_data.h"
@@ -531,7 +532,7 @@ void Fill_Config_Dialog(ConfigDialog& dialog, std::unique_ptr<SNMPNode> tree)
     });
 }
 
-ConfigField* FindInvalidField(ConfigDialog& dialog)
+ConfigField* FindInvalidField(ConfigDialog& dialog, std::string* rule)
 {
     ConfigField* invalid = nullptr;
     ForEachTopField(dialog, [&](ConfigField& f) {
@@ -539,14 +540,55 @@ ConfigField* FindInvalidField(ConfigDialog& dialog)
             return;
         if (!f.Changed() && f.FilledValue())
             return;
-        if (!f.ValidProc())
+        if (std::optional<std::string> broken = f.RefusalRule()) {
             invalid = &f;
+            if (rule)
+                *rule = std::move(*broken);
+        }
     });
     return invalid;
 }
 
+const ConfigSection* SectionOfField(const ConfigDialog& dialog, const ConfigField& field)
+{
+    for (const auto& cls : dialog.Classes)
+        for (const auto& section : cls->Sections) {
+            for (const auto& f : section->Fields)
+                if (f.get() == &field)
+                    return section.get();
+            for (const auto& group : section->Groups)
+                for (const auto& f : group->Fields)
+                    if (f.get() == &field)
+                        return section.get();
+        }
+    return nullptr;
+}
+
+std::string RefusalText(const ConfigDialog& dialog, const ConfigField& field, const std::string& rule)
+{
+    const ConfigSection* section = SectionOfField(dialog, field);
+    return FormatText(AppRes.fieldrefusedmsg, field.LabelText().c_str(), section ? section->Name.c_str() : "",
+                      rule.c_str());
+}
+
+namespace {
+
+// The tree as the user left it at the last OK, before its merged rows were
+// split for the write.
+void RestoreEditedTree(ConfigDialog& dialog)
+{
+    if (!dialog.EditedTree)
+        return;
+    if (dialog.SNMPTree)
+        *dialog.SNMPTree = std::move(*dialog.EditedTree);  // the fields keep pointing at the root
+    dialog.EditedTree.reset();
+}
+
+}  // namespace
+
 void ConfigDialogOK(ConfigDialog& dialog)
 {
+    RestoreEditedTree(dialog);
     // A dialog that was never filled (a new configuration) writes into a
     // tree of its own.
     if (!dialog.SNMPTree)
@@ -562,6 +604,10 @@ void ConfigDialogOK(ConfigDialog& dialog)
         return;
     SNMPNode& tree = *dialog.SNMPTree;
     ForEachTopField(dialog, [&](ConfigField& f) { f.WriteProc(tree); });
+    bool merging = false;
+    ForEachTopField(dialog, [&](ConfigField& f) { merging = merging || IsMergeTable(f); });
+    if (merging)
+        dialog.EditedTree = std::make_unique<SNMPNode>(tree);
     ForEachTopField(dialog, [](ConfigField& f) {
         if (f.Type == CfgTabField)
             UnmergeTable(f);
@@ -578,6 +624,7 @@ void ConfigDialogCancel(ConfigDialog& dialog)
 
 void Popup_Config_Dialog(ConfigDialog& dialog)
 {
+    RestoreEditedTree(dialog);
     if (dialog.View)
         dialog.View->Popup();
 }

@@ -87,6 +87,10 @@ struct ConfigDialog : FieldHost {
     std::string Title;
     SNMPNode InitTree;                   // from INIT_DATA
     std::unique_ptr<SNMPNode> SNMPTree;  // the tree being edited
+    // After OK, SNMPTree holds what goes out (merged rows split); this is
+    // the tree as the user left it, put back before the dialog is used
+    // again, so that a second OK splits nothing twice.
+    std::unique_ptr<SNMPNode> EditedTree;
     std::vector<ConfigAlias> Aliases;    // sorted by name (strcmp)
     ConfigDialogProc OKProc, CancelProc;
     std::unique_ptr<DialogView> View;
@@ -157,10 +161,18 @@ std::unique_ptr<ConfigDialog> Create_Config_Dialog(const std::string& file, int 
                                                    bool hexIds, const std::string* title);
 // The dialog takes over the tree and shows it in every field.
 void Fill_Config_Dialog(ConfigDialog& dialog, std::unique_ptr<SNMPNode> tree);
-// The first top-level field, in dialog order, whose shown value may not be
-// stored: only fields the user can edit count, and a value as the device
-// sent it is always accepted.  nullptr when every field is valid.
-ConfigField* FindInvalidField(ConfigDialog& dialog);
+// The first top-level field, in dialog order, whose shown value would reach
+// the device as another value (RefusalRule); rule, when given, gets the rule
+// it breaks.  Only fields the user can edit count, and a value as the
+// device sent it (or typed back to it) is always accepted.  nullptr when
+// every field would arrive as shown.  A field's other checks (ValidProc:
+// ranges, steps, buddies) do not hold OK up.
+ConfigField* FindInvalidField(ConfigDialog& dialog, std::string* rule = nullptr);
+// The section that holds a top-level field; nullptr when none does.
+const ConfigSection* SectionOfField(const ConfigDialog& dialog, const ConfigField& field);
+// The text of the box that refuses OK: the field's label, its section and
+// the rule.
+std::string RefusalText(const ConfigDialog& dialog, const ConfigField& field, const std::string& rule);
 // OK: every field writes its value into the edited tree, then OKProc.  The
 // shown dialog checks FindInvalidField first.
 void ConfigDialogOK(ConfigDialog& dialog);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "config/fieldlist.h"
@@ -64,6 +66,8 @@ public:
     {
         auto& waiting = Warning().waiting;
         waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+        if (Refusal().view == this)
+            Refusal() = {Refusal().box, nullptr, nullptr};
         // The keyboard focus leaves the fields first: else the toolkit moves
         // it from field to field while they go, onto widgets already dying.
         if (cancel_ && shell_ && !shell_->core.being_destroyed)
@@ -76,6 +80,12 @@ public:
 
     void Popup() override
     {
+        if (XtIsManaged(form_)) {
+            // Shown already: brought to the front.
+            if (XtIsRealized(shell_))
+                XMapRaised(XtDisplay(shell_), XtWindow(shell_));
+            return;
+        }
         if (ProgramSettings().UserLevel != 0 || ProgramSettings().WarnSimple == 0) {
             XtManageChild(form_);
             // For a benchmark: what the dialog is made of.
@@ -420,16 +430,52 @@ private:
     }
 
     // OK and Cancel may destroy the dialog: nothing is touched after them.
-    static void OKPressed(Widget w, XtPointer client, XtPointer)
+    static void OKPressed(Widget, XtPointer client, XtPointer)
     {
         auto& dialog = *static_cast<ConfigDialog*>(client);
-        if (ConfigField* invalid = FindInvalidField(dialog)) {
-            XBell(XtDisplay(w), 0);
+        std::string rule;
+        if (ConfigField* invalid = FindInvalidField(dialog, &rule)) {
             if (auto* view = dynamic_cast<XDialogView*>(dialog.View.get()))
-                view->ShowField(*invalid);
+                view->Refuse(*invalid, RefusalText(dialog, *invalid, rule));
             return;
         }
         ConfigDialogOK(dialog);
+    }
+
+    // The box that says why OK was refused; its OK brings the keyboard to
+    // the field.  One box for all dialogs (it is modal).
+    struct RefusalState {
+        Widget box = nullptr;
+        XDialogView* view = nullptr;
+        ConfigField* field = nullptr;
+    };
+    static RefusalState& Refusal()
+    {
+        static RefusalState state;
+        return state;
+    }
+
+    void Refuse(ConfigField& field, const std::string& text)
+    {
+        RefusalState& r = Refusal();
+        ShowMessage(r.box, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, RefusalOK, nullptr, nullptr);
+        r.view = this;
+        r.field = &field;
+        ShowField(field);
+        XtManageChild(r.box);
+    }
+
+    static void RefusalOK(Widget box, XtPointer, XtPointer)
+    {
+        RefusalState& r = Refusal();
+        XtUnmanageChild(box);
+        XDialogView* view = std::exchange(r.view, nullptr);
+        ConfigField* field = std::exchange(r.field, nullptr);
+        if (!view || !field)
+            return;
+        if (XtIsRealized(view->shell_))
+            XMapRaised(XtDisplay(view->shell_), XtWindow(view->shell_));
+        view->ShowField(*field);
     }
 
     static void CancelPressed(Widget, XtPointer client, XtPointer)

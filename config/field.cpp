@@ -49,7 +49,7 @@ void ConfigField::ResetProc()
 
 void ConfigField::WriteProc(SNMPNode& tree)
 {
-    if (!changed_ && filled_) {
+    if (!Changed() && filled_) {
         PutSNMPTree(tree, std::string_view(*filled_), SNMPId);
         return;
     }

@@ -141,6 +141,11 @@ public:
     virtual void PrintoutProc(const SNMPNode& tree, PrintContext& context) const {}
     // True when the shown value may be stored.
     virtual bool ValidProc() const { return false; }
+    // Why the shown value would reach the device as another value than the
+    // user sees (a number beyond 32 bits, half an address): the rule it
+    // breaks, for the box that refuses OK; nothing when it would arrive as
+    // shown.
+    virtual std::optional<std::string> RefusalRule() const { return std::nullopt; }
     // Adapts to the width the layout gives the field.
     virtual void ReconfigProc(int width);
     // The field's own item lists; false for types without items.
@@ -173,8 +178,10 @@ public:
     // The value the tree held for the field when it was last filled;
     // nullopt when none came.
     const std::optional<std::string>& FilledValue() const { return filled_; }
-    // Whether the shown value was set since the field was last filled.
-    bool Changed() const { return changed_; }
+    // Whether the shown value was set since the field was last filled and
+    // differs from what the filling showed: a text typed back to what it was
+    // counts as unchanged.
+    bool Changed() const { return changed_ && !ShowsFilledValue(); }
 
 protected:
     // The type's part of PrintProc, ResetProc, WriteActProc, UserEdit and
@@ -186,6 +193,9 @@ protected:
     virtual bool WriteAct(std::string_view text) { return false; }
     virtual bool Edit(std::string_view shown) { return false; }
     virtual void Store(SNMPNode& tree) {}
+    // Whether the field shows again exactly what the filling showed (types
+    // that can tell; the others count every edit as a change).
+    virtual bool ShowsFilledValue() const { return false; }
     // The view shows the model again.
     void Refresh()
     {

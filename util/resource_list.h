@@ -229,6 +229,12 @@
     F(printcmdearlymsg, "s", "The print command ended before it had read the whole document:\n%s") \
     F(printcmdstalledmsg, "s", "The print command took nothing for 30 seconds:\n%s") \
     F(libfoldermsg, "s", "Library folder searched: %s") \
+    F(fieldrefusedmsg, "sss", "\"%s\" in the section \"%s\" would not reach the device as shown:\n%s") \
+    F(rulenumbermsg, "dd", "The number must lie between %d and %d.") \
+    T(rulesignmsg) \
+    T(ruleipaddrmsg) \
+    F(ruletimemsg, "s", "A time is given in hours and minutes, as in %s.") \
+    F(ruledatemsg, "s", "A date is given as day, month and year, as in %s.") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \
     F(tableaddtitle, "s", "Add to %s") \

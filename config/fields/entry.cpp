@@ -1,5 +1,6 @@
 #include "config/fields/entry.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -8,8 +9,10 @@
 #include "config/fieldblock.h"
 #include "config/fields/fieldtypes.h"
 #include "config/print.h"
+#include "util/format_check.h"
 #include "util/items.h"
 #include "util/nls.h"
+#include "util/resources.h"
 
 namespace {
 
@@ -173,13 +176,23 @@ bool EntryField::PutText(std::string_view text)
     return true;
 }
 
+std::string EntryField::ShownFormOf(std::string_view value) const
+{
+    std::string shown = Fixed && !ItemTexts.empty() ? ItemTextOf(value) : std::string(value);
+    return shown == value ? StoredForm(value) : shown;
+}
+
+bool EntryField::ShowsFilledValue() const
+{
+    return FilledValue() && Current() == ShownFormOf(*FilledValue());
+}
+
 void EntryField::Show(const SNMPNode& tree)
 {
     std::optional<std::string> v = HasId() ? GetSNMPValue(tree, SNMPId) : std::nullopt;
     std::string text;
     if (v) {
-        std::string shown = Fixed && !ItemTexts.empty() ? ItemTextOf(*v) : *v;
-        text = shown == *v ? StoredForm(*v) : shown;
+        text = ShownFormOf(*v);
     } else if (Fixed && !ItemTexts.empty()) {
         text = ItemTexts[0];
     }
@@ -407,6 +420,47 @@ bool EntryField::ValidProc() const
         return UpperBuddy != 0 ? mine >= theirs : mine <= theirs;
     }
     return !(NeverEmpty && text.empty());
+}
+
+std::optional<std::string> EntryField::RefusalRule() const
+{
+    if (Fixed)
+        return std::nullopt;
+    const std::string_view text = Current();
+    std::string converted;
+    switch (Mode) {
+    case EntryModeNumeric:
+        if (IsLoneSign(text))
+            return std::string(AppRes.rulesignmsg);
+        if (DecimalBeyond32Bits(text, Factor)) {
+            // The limits in the unit shown: the stored number is the shown
+            // one times the factor.
+            const long long factor = Factor == 0 ? 1 : Factor;
+            long long low = INT_MIN / factor, high = INT_MAX / factor;
+            if (low > high)
+                std::swap(low, high);
+            return FormatText(AppRes.rulenumbermsg, static_cast<int>(low), static_cast<int>(high));
+        }
+        return std::nullopt;
+    case EntryModeIPAddress:
+        // Half an address reaches a device as another one ("10.1" is
+        // 10.0.0.1 to most readers).
+        if (!text.empty() && !CompleteIpAddress(text))
+            return std::string(AppRes.ruleipaddrmsg);
+        return std::nullopt;
+    case EntryModeTime:
+        // A text that is no time goes out as typed, not as HH:MM.
+        if (!text.empty() && !TimeFromLocale(converted, text))
+            return FormatText(AppRes.ruletimemsg, TimeToLocale("22:30").c_str());
+        return std::nullopt;
+    case EntryModeDate:
+        // A date on its way (no year yet) would go out with the year 0000.
+        if (!text.empty() && ((DigitGroups(text) < 3 && !YearIsWildcard) || !DateFromLocale(converted, text)))
+            return FormatText(AppRes.ruledatemsg, DateToLocale("28122000", false).c_str());
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 bool EntryField::GetItemValsProc(const std::vector<std::string>*& values, const std::vector<std::string>*& texts) const

@@ -49,6 +49,7 @@ public:
     std::string GetActValProc() const override;
     void PrintoutProc(const SNMPNode& tree, PrintContext& context) const override;
     bool ValidProc() const override;
+    std::optional<std::string> RefusalRule() const override;
     bool GetItemValsProc(const std::vector<std::string>*& values,
                          const std::vector<std::string>*& texts) const override;
     std::string DisplayText() const override;
@@ -82,8 +83,11 @@ protected:
     bool WriteAct(std::string_view text) override;
     bool Edit(std::string_view text) override;
     void Store(SNMPNode& tree) override;
+    bool ShowsFilledValue() const override;
 
 private:
+    // The text Show puts up for a value of the tree.
+    std::string ShownFormOf(std::string_view value) const;
     // Sets the shown text without the check (a value from the device).
     void SetShown(std::string_view text);
     // The text the checks judge: the clear text of a masked field.

@@ -40,5 +40,7 @@ void AddTableRef(ConfigField& table, ConfigField& list, int column);
 // configuration dialog goes down.
 void RemergeTable(ConfigField& table);
 void UnmergeTable(ConfigField& table);
+// A table that joins merged rows (MERGE_ENTRYS above 0).
+bool IsMergeTable(const ConfigField& field);
 void CloseConfigTabField(ConfigField& table);
 

@@ -317,6 +317,12 @@ void RemergeTable(ConfigField& field)
         TabSendRefs(t, 0);
 }
 
+bool IsMergeTable(const ConfigField& field)
+{
+    auto* table = dynamic_cast<const TabField*>(&field);
+    return table && field.Type == CfgTabField && table->MergeCol > 0;
+}
+
 void UnmergeTable(ConfigField& field)
 {
     TabField& t = MergeTable(field);

@@ -25,11 +25,21 @@ public:
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_FORM,
                                          XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
         SetLabelText(label_, field.Label.c_str());
+        // The value the bar stands for, right of it: as wide as the widest
+        // value of the range, so that the bar keeps its length.
+        value_ = XtVaCreateManagedWidget("Value", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_POSITION,
+                                         XmNrightPosition, 99, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
+                                         XmATTACH_FORM, XmNalignment, XmALIGNMENT_END, nullptr);
+        const std::string low = std::to_string(field.ValueOf(field.Min)), high = std::to_string(field.ValueOf(field.Max));
+        SetLabelText(value_, (low.size() > high.size() ? low : high).c_str());
+        XtVaSetValues(value_, XmNrecomputeSize, False, nullptr);
+        ShowValue();
         const ScaleField::Bar bar = field.BarNow();
         bar_ = XtVaCreateManagedWidget(
             "Scale", xmScrollBarWidgetClass, top_, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_,
             XmNleftOffset, 5, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 1, XmNrightAttachment,
-            XmATTACH_POSITION, XmNrightPosition, 99, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 99,
+            XmATTACH_WIDGET, XmNrightWidget, value_, XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_POSITION,
+            XmNbottomPosition, 99,
             XmNorientation, XmHORIZONTAL, XmNminimum, bar.minimum, XmNmaximum, bar.maximum, XmNvalue, bar.value,
             XmNsliderSize, bar.sliderSize, XmNincrement, bar.increment, XmNpageIncrement, bar.sliderSize,
             XmNtraversalOn, True, nullptr);
@@ -46,9 +56,19 @@ public:
     {
         if (bar_)
             XtVaSetValues(bar_, XmNvalue, scale_.BarNow().value, nullptr);
+        ShowValue();
     }
 
 private:
+    void ShowValue()
+    {
+        const std::string text = scale_.GetActValProc();
+        if (text != shown_) {
+            shown_ = text;
+            SetLabelText(value_, text.c_str());
+        }
+    }
+
     static void Moved(Widget, XtPointer client, XtPointer call)
     {
         auto* self = static_cast<ScaleView*>(client);
@@ -59,6 +79,8 @@ private:
     ScaleField& scale_;
     Widget label_ = nullptr;
     Widget bar_ = nullptr;
+    Widget value_ = nullptr;
+    std::string shown_;
 };
 
 }  // namespace

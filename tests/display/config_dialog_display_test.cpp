@@ -42,6 +42,7 @@
 #include "util/help.h"
 #include "util/helpview_x.h"
 #include "util/normalfont_x.h"
+#include "util/resources.h"
 #include "util/settings.h"
 #include "util/widgets_x.h"
 
@@ -180,6 +181,82 @@ TEST_F(ConfigDialogTest, OkGivesTheBytesOfConfigureAndASliderMovedByKeys)
     EXPECT_TRUE(harness::PumpUntil([&] { return pool->Position == before + 3 * pool->Step; }));
     harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
     EXPECT_EQ(written, Configure(" --set 1.2.9=" + std::to_string(pool->ValueOf(before + 3 * pool->Step))));
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
+// The root coordinates of a point of a widget.
+void RootPoint(Widget w, int x, int y, int& rootX, int& rootY)
+{
+    Window child;
+    XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), x, y, &rootX, &rootY, &child);
+}
+
+// Every slider shows the value its bar stands for beside it, as the field
+// writes it: moved by the keyboard to both ends and one step, and dragged
+// with the pointer past both ends (the number follows while the button is
+// held).  A plain range, a reversed one and one wider than the bar's units.
+TEST_F(ConfigDialogTest, EverySliderShowsItsValueAtBothEndsByKeysAndPointer)
+{
+    const std::string dsc = (std::filesystem::temp_directory_path() /
+                             ("sliders." + std::to_string(getpid()) + ".DSC")).string();
+    {
+        std::ofstream out(dsc);
+        out << "VERSION \"ORTEL R4100 4.2\"\nSECTION \"Sliders\"\n"
+               "NUMERIC_SLIDER 1.10.1\n   DESCRIPTION \"Logout after minutes\"\n   RANGE_MIN 1\n   RANGE_MAX 60\n"
+               "   DEFAULT_VALUE 10\n"
+               "NUMERIC_SLIDER 1.10.2\n   DESCRIPTION \"Idle seconds\"\n   RANGE_MIN 600\n   RANGE_MAX 10\n"
+               "   STEP 10\n   DEFAULT_VALUE 120\n"
+               "NUMERIC_SLIDER 1.10.3\n   DESCRIPTION \"Offset\"\n   RANGE_MIN -2000000000\n"
+               "   RANGE_MAX 2000000000\n   STEP 1\n";
+    }
+    auto dialog = Open(dsc);
+    std::filesystem::remove(dsc);
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    harness::Screenshot(form, "config-dialog-slider-values");
+    for (const char* id : {"1.10.1", "1.10.2", "1.10.3"}) {
+        SCOPED_TRACE(id);
+        auto* slider = dynamic_cast<ScaleField*>(FindConfigField(*dialog, MakeSNMPid(id), 1));
+        ASSERT_NE(slider, nullptr);
+        Widget bar = harness::Find("*Scale", FieldWidget(*slider));
+        Widget value = harness::Find("*Value", FieldWidget(*slider));
+        ASSERT_TRUE(harness::Viewable(value));
+        EXPECT_EQ(harness::LabelText(value), slider->GetActValProc());
+        const std::string left = std::to_string(slider->ValueOf(slider->Min));
+        const std::string right = std::to_string(slider->ValueOf(slider->Max));
+        auto shows = [&](const std::string& text) {
+            return harness::PumpUntil([&] { return harness::LabelText(value) == text; }) &&
+                   slider->GetActValProc() == text;
+        };
+        harness::FocusWidget(bar);
+        harness::Xdotool({"key", "ctrl+End"});
+        EXPECT_TRUE(shows(right)) << harness::LabelText(value);
+        harness::Xdotool({"key", "ctrl+Home"});
+        EXPECT_TRUE(shows(left)) << harness::LabelText(value);
+        harness::Xdotool({"key", "Right"});
+        EXPECT_TRUE(shows(std::to_string(slider->ValueOf(slider->PositionAtBar(slider->BarNow().value)))));
+        EXPECT_NE(harness::LabelText(value), left);
+        harness::Xdotool({"key", "ctrl+Home"});
+        EXPECT_TRUE(shows(left));
+
+        // The thumb stands at the left end, right of the arrow.
+        Dimension width = 0, height = 0;
+        XtVaGetValues(bar, XmNwidth, &width, XmNheight, &height, nullptr);
+        int x = 0, y = 0, endX = 0, startX = 0;
+        RootPoint(bar, height + 3, height / 2, x, y);
+        RootPoint(bar, width + 40, height / 2, endX, y);
+        RootPoint(bar, -40, height / 2, startX, y);
+        harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
+        harness::Pump(100);
+        harness::Xdotool({"mousemove", std::to_string(endX), std::to_string(y)});
+        EXPECT_TRUE(shows(right)) << "dragged right: " << harness::LabelText(value);
+        harness::Xdotool({"mousemove", std::to_string(startX), std::to_string(y)});
+        EXPECT_TRUE(shows(left)) << "dragged left: " << harness::LabelText(value);
+        harness::Xdotool({"mousemove", std::to_string(endX), std::to_string(y), "mouseup", "1"});
+        EXPECT_TRUE(shows(right)) << "released right: " << harness::LabelText(value);
+    }
+    harness::Screenshot(form, "config-dialog-slider-values-moved");
     Destroy_Config_Dialog(std::move(dialog));
 }
 
@@ -417,11 +494,17 @@ TEST_F(ConfigDialogTest, ADestroyedWaitingDialogLeavesTheQueue)
     Destroy_Config_Dialog(std::move(second));
 }
 
-// A field whose value is never accepted, with a text widget.
+// A field whose value would never reach the device as shown, with a text
+// widget.
 class NeverValid : public ConfigField {
 public:
-    NeverValid() : ConfigField(CfgEntryField) { SNMPId = MakeSNMPid("9.9"); }
+    NeverValid() : ConfigField(CfgEntryField)
+    {
+        SNMPId = MakeSNMPid("9.9");
+        Description = "Odd value";
+    }
     bool ValidProc() const override { return false; }
+    std::optional<std::string> RefusalRule() const override { return std::string("It is odd."); }
 
 protected:
     bool Edit(std::string_view) override { return true; }
@@ -435,6 +518,8 @@ public:
     }
 };
 
+// OK refused: a box names the field, its section and the rule; its OK
+// brings the keyboard to the field, on its page.
 TEST_F(ConfigDialogTest, AnInvalidFieldKeepsTheDialogAndGetsTheFocus)
 {
     auto dialog = Open();
@@ -452,8 +537,17 @@ TEST_F(ConfigDialogTest, AnInvalidFieldKeepsTheDialogAndGetsTheFocus)
     field->UserEdit("typed");
 
     Click(harness::Find("*OKButton", form));
-    harness::Pump(200);
+    Widget box = nullptr;
+    ASSERT_TRUE(harness::PumpUntil([&] {
+        box = harness::Find(std::string("*") + AppRes.errortitle);
+        return box && harness::Viewable(box);
+    }));
+    EXPECT_EQ(harness::MessageLines(box), "\"Odd value\" in the section \"LAN\" would not reach the device as shown:\nIt is odd.");
+    harness::Screenshot(XtParent(box), "config-dialog-refused");
     EXPECT_TRUE(written.empty());
+    harness::Call(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback);
+    harness::Pump(200);
+    EXPECT_FALSE(harness::Viewable(box));
     EXPECT_TRUE(harness::Viewable(form));
     EXPECT_TRUE(XmToggleButtonGetState(harness::Find("*ButtonBox.LAN", form)));
     EXPECT_EQ(XmGetFocusWidget(form), FieldWidget(*field));

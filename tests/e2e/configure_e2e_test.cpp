@@ -263,6 +263,35 @@ protected:
         EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     }
 
+    // Numeric entries without a range, with FACTOR 1 (a sign allowed), 60
+    // and -1, in place of the full description.
+    void UseNumbersDescription()
+    {
+        fs::remove(lib_ / "router-full.DSC");
+        testnet::WriteAll(lib_ / "numbers.DSC",
+                          "VERSION \"ORTEL R4100 4.2\"\n"
+                          "SECTION \"Numbers\"\n"
+                          "ENTRYFIELD_TEXT 1.1.1\n   DESCRIPTION \"Device name\"\n   MAX_LEN 31\n"
+                          "ENTRYFIELD_NUMERIC 1.1.7\n   DESCRIPTION \"Plain number\"\n   ADD_TO_CHARSET \"-\"\n"
+                          "ENTRYFIELD_NUMERIC 1.1.10\n   DESCRIPTION \"Lease time\"\n   UNIT \"min\"\n   FACTOR 60\n"
+                          "ENTRYFIELD_NUMERIC 1.1.11\n   DESCRIPTION \"Negated number\"\n   FACTOR -1\n");
+    }
+
+    // Device 1 with the numbers description, its system values followed by
+    // these lines, and the program started with these options once the
+    // search at start has found it.
+    std::unique_ptr<Program> StartWithNumbers(const std::string& systemLines, const std::string& options)
+    {
+        UseNumbersDescription();
+        StartDevice(1, "gw-berlin", 0x41, {}, "router-full", systemLines);
+        WriteOptions(options);
+        auto p = Start();
+        EXPECT_TRUE(Main());
+        SearchOver();
+        EXPECT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
+        return p;
+    }
+
     std::string DialogTitle(const std::string& name) const { return std::string(texts_.conftitle) + " - " + name; }
     Window WaitFor(const std::string& title, int ms = 10000)
     {
@@ -534,22 +563,8 @@ TEST_F(ConfigureE2E, RefusedReadAsksThePasswordAndAChangedPasswordIsConfirmed)
 // was.
 TEST_F(ConfigureE2E, TypedNumbersStopAtThirtyTwoBitsAndNoOtherValueReachesTheDevice)
 {
-    fs::remove(lib_ / "router-full.DSC");
-    testnet::WriteAll(lib_ / "numbers.DSC",
-                      "# Numeric entries without a range, with FACTOR 1, 60 and -1\n"
-                      "VERSION \"ORTEL R4100 4.2\"\n"
-                      "SECTION \"Numbers\"\n"
-                      "ENTRYFIELD_TEXT 1.1.1\n   DESCRIPTION \"Device name\"\n   MAX_LEN 31\n"
-                      "ENTRYFIELD_NUMERIC 1.1.7\n   DESCRIPTION \"Plain number\"\n"
-                      "ENTRYFIELD_NUMERIC 1.1.10\n   DESCRIPTION \"Lease time\"\n   UNIT \"min\"\n   FACTOR 60\n"
-                      "ENTRYFIELD_NUMERIC 1.1.11\n   DESCRIPTION \"Negated number\"\n   FACTOR -1\n");
     // 35791394 minutes are 2147483640 seconds: one more digit leaves 32 bits.
-    StartDevice(1, "gw-berlin", 0x41, {}, "router-full", "  1.1.10 = 2147483640\r\n  1.1.11 = -5\r\n");
-    WriteOptions("ACKQUIT 0\n");
-    auto p = Start();
-    ASSERT_TRUE(Main());
-    SearchOver();
-    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
+    auto p = StartWithNumbers("  1.1.10 = 2147483640\r\n  1.1.11 = -5\r\n", "ACKQUIT 0\n");
     const std::string unchanged = Probe(1);
     ASSERT_NE(unchanged.find("  1.1.10 = 2147483640\r\n"), std::string::npos) << unchanged;
 
@@ -582,6 +597,75 @@ TEST_F(ConfigureE2E, TypedNumbersStopAtThirtyTwoBitsAndNoOtherValueReachesTheDev
                           "  1.1.11 = -999999999\r\n")));
     for (const char* other : {"2147483647", "-2147483647", "-2147483648", "9999999999"})
         EXPECT_EQ(written.find(other), std::string::npos) << other;
+    Quit(*p);
+}
+
+// Quick clicks on a device open one configuration dialog, read once; a
+// double click while it is open raises it without reading again, and the
+// changes made before and after both reach the device.
+TEST_F(ConfigureE2E, QuickDoubleClicksOpenOneDialogAndBothChangesReachTheDevice)
+{
+    auto p = StartWithNumbers("  1.1.10 = 100\r\n  1.1.11 = -5\r\n", "ACKQUIT 0\nACKWRITECONF 0\n");
+
+    const std::string title = DialogTitle("gw-berlin");
+    Click(Main(), kFirstRowX, kFirstRowY, 4);
+    Window dialog = WaitFor(title);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(screen_.Tops(title).size(), 1u);
+    EXPECT_EQ(Count(Log(1), "readconfig"), 1) << Log(1);
+    menukeys::WaitStill(screen_.display(), dialog);
+    TypeInto(dialog, kPlainY, "7", true);
+
+    // Open: the double click brings it to the front, nothing is read.
+    Xdotool({"windowraise", std::to_string(Main())});
+    Click(Main(), kFirstRowX, kFirstRowY, 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(screen_.Tops(title).size(), 1u);
+    EXPECT_EQ(Count(Log(1), "readconfig"), 1) << Log(1);
+    TypeInto(dialog, kNegatedY, "9", true);
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), Probe(1, {"1.1.7=7", "1.1.11=9"})));
+    Quit(*p);
+}
+
+// OK refuses only a value that would reach the device as another value: a
+// box names the field, its section and the rule, the keyboard goes back to
+// the field, and every other edit stays.  A text typed back to what the
+// device sent writes the device's value as it came (100 seconds are shown
+// as 1 minute).
+TEST_F(ConfigureE2E, OkRefusesASignWithoutDigitsWithABoxAndATextTypedBackIsUnchanged)
+{
+    auto p = StartWithNumbers("  1.1.10 = 100\r\n  1.1.11 = -5\r\n", "ACKQUIT 0\nACKWRITECONF 0\n");
+    Window dialog = OpenByDoubleClick(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
+    menukeys::WaitStill(screen_.display(), dialog);
+
+    TypeInto(dialog, kLeaseY, "5", false);
+    Keys(dialog, {"BackSpace"});
+    TypeInto(dialog, kNegatedY, "3", true);
+    TypeInto(dialog, kPlainY, "-", true);
+    Xdotool({"windowraise", std::to_string(dialog)});
+    Click(dialog, kOkX, kButtonsY);
+    Window box = WaitFor(texts_.errortitle);
+    ASSERT_TRUE(box) << testing::PrintToString(screen_.Titles());
+    menukeys::WaitStill(screen_.display(), box);
+    e2e::Shot(box, "refused_sign");
+    EXPECT_TRUE(screen_.Viewable(dialog));
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
+    Keys(box, {"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+    // The keyboard is in the refused field again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Xdotool({"type", "--delay", "40", "4"});
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    const std::string written = Written(1);
+    EXPECT_TRUE(testnet::SameBytes(written, Probe(1, {"1.1.7=-4", "1.1.11=3"})));
+    EXPECT_NE(written.find("  1.1.10 = 100\r\n"), std::string::npos) << written;
     Quit(*p);
 }
 

@@ -18,7 +18,10 @@ const std::string Data = ORTEL_TEST_DATA;
 // buttons of the 460 x 550 configuration dialog, and in the 480 x 340 wizard
 // dialog its Forward button and the entries below a page's two-line text.
 constexpr int kFirstRowX = 60, kFirstRowY = 98;
-constexpr int kOkX = 285, kOkY = 526;
+constexpr int kOkX = 285, kCancelX = 400, kOkY = 526;
+// The ISDN section's toggle and, on its page, the two times of the quiet
+// hours.
+constexpr int kIsdnX = 40, kIsdnY = 94, kTimeX = 300, kFromY = 436, kUntilY = 469;
 constexpr int kForwX = 368, kWizButtonsY = 317;
 constexpr int kEntryX = 340, kFirstEntryY = 68, kSecondEntryY = 101;
 
@@ -36,12 +39,13 @@ protected:
     }
 
     // Device k (1-based) of the LAN plays the sample.
-    void StartSample(int k, const std::string& sample)
+    void StartSample(int k, const std::string& sample, const std::vector<std::string>& extra = {})
     {
         const auto& d = testnet::TheLan()->devices.at(static_cast<std::size_t>(k - 1));
-        sim_ = std::make_unique<testnet::Server>(
-            d.ns, std::vector<std::string>{ORTEL_DEVSIM, "--state", state_.path(), "--sample", sample, "--ip", d.addr,
-                                           "--reply-from-destination"});
+        std::vector<std::string> cmd{ORTEL_DEVSIM, "--state", state_.path(), "--sample", sample, "--ip", d.addr,
+                                     "--reply-from-destination"};
+        cmd.insert(cmd.end(), extra.begin(), extra.end());
+        sim_ = std::make_unique<testnet::Server>(d.ns, cmd);
         ASSERT_TRUE(sim_->WaitListening());
     }
     std::string Log() const { return testnet::ReadAll(state_ / "log"); }
@@ -56,16 +60,8 @@ protected:
         ASSERT_TRUE(main) << p.Stderr();
         ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") >= 1; })) << Log();
         menukeys::WaitStill(screen_.display(), main);
-        const std::string title = std::string(texts_.conftitle) + " - " + name;
-        Window dialog = 0;
-        for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
-            Xdotool({"mousemove", "--window", std::to_string(main), std::to_string(kFirstRowX),
-                     std::to_string(kFirstRowY), "click", "--repeat", "2", "--delay", "80", "1"});
-            WaitUntil([&] { return (dialog = screen_.Top(title)) != 0; }, 8000);
-        }
-        ASSERT_TRUE(dialog) << title << "\n" << p.Stderr();
-        EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "readconfig ok") == 1; })) << Log();
-        menukeys::WaitStill(screen_.display(), dialog);
+        Window dialog = OpenDialog(main, name, 1);
+        ASSERT_TRUE(dialog) << name << "\n" << p.Stderr();
         Shot(dialog, "library-config-" + name);
         Xdotool({"windowraise", std::to_string(dialog)});
         Click(dialog, kOkX, kOkY);
@@ -75,6 +71,47 @@ protected:
         screen_.SendDelete(main);
         EXPECT_EQ(p.Wait(), 0) << p.Stderr();
         EXPECT_EQ(OptionIn(userFile_, "LIBPATH"), "");
+    }
+
+    // The main window once the search at start has found the sample and
+    // the window has settled; 0 when it did not show.
+    Window MainWithSample(Program& p)
+    {
+        Window main = WaitForMain(p);
+        if (!main)
+            return 0;
+        EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") >= 1; })) << Log();
+        menukeys::WaitStill(screen_.display(), main);
+        return main;
+    }
+    // Opens the dialog of the sample found at start with a double click.
+    Window OpenDialog(Window main, const std::string& name, int reads)
+    {
+        const std::string title = std::string(texts_.conftitle) + " - " + name;
+        Window dialog = 0;
+        for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+            Xdotool({"mousemove", "--window", std::to_string(main), std::to_string(kFirstRowX),
+                     std::to_string(kFirstRowY), "click", "--repeat", "2", "--delay", "80", "1"});
+            WaitUntil([&] { return (dialog = screen_.Top(title)) != 0; }, 8000);
+        }
+        EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "readconfig ok") == reads; })) << Log();
+        if (dialog)
+            menukeys::WaitStill(screen_.display(), dialog);
+        return dialog;
+    }
+    void Press(Window dialog, int x)
+    {
+        Xdotool({"windowraise", std::to_string(dialog)});
+        Click(dialog, x, kOkY);
+    }
+    // The error box of a failed write: taken away with its OK.
+    void DismissError()
+    {
+        Window error = WaitForBox(texts_.errortitle);
+        ASSERT_TRUE(error);
+        menukeys::WaitStill(screen_.display(), error);
+        Key(error, "Return");
+        EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(error); }));
     }
 
     testnet::TempDir state_;
@@ -132,6 +169,91 @@ TEST_F(LibraryE2E, FactoryFreshRouterGetsTheInitialSetupWizard)
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     const std::string list = ReadFile(userFile_);
     EXPECT_NE(list.find("\"" + testnet::TheLan()->devices.at(2).alt + "\""), std::string::npos) << list;
+}
+
+}  // namespace
+
+namespace {
+
+// The sample router's filter rules are stored split over merged rows.  A
+// write that fails after its first block brings the dialog back; OK again,
+// with no edit, writes exactly what a single OK writes: the rows are split
+// once.  So does OK in a dialog opened again after Cancel.
+TEST_F(LibraryE2E, OkAgainAfterAFailedWriteWritesTheMergedRowsAsOneOkDoes)
+{
+    StartSample(1, "r3100", {"--cut-writes", "1,3"});
+    Program p(home_, true, true);
+    Window main = MainWithSample(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    const std::string golden = Golden("library-configure-r3100.cfg");
+
+    Window dialog = OpenDialog(main, "gw-office", 1);
+    ASSERT_TRUE(dialog) << p.Stderr();
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig error sent") == 1; })) << Log();
+    DismissError();
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(dialog); })) << "the dialog did not come back";
+    menukeys::WaitStill(screen_.display(), dialog);
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 1; })) << Log();
+    EXPECT_TRUE(testnet::SameBytes(Written(), golden));
+
+    // Failed again, then Cancel; the dialog opened anew writes the same.
+    dialog = OpenDialog(main, "gw-office", 2);
+    ASSERT_TRUE(dialog);
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig error sent") == 2; })) << Log();
+    DismissError();
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(dialog); }));
+    menukeys::WaitStill(screen_.display(), dialog);
+    Press(dialog, kCancelX);
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+    dialog = OpenDialog(main, "gw-office", 3);
+    ASSERT_TRUE(dialog);
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 2; })) << Log();
+    EXPECT_TRUE(testnet::SameBytes(Written(), golden));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+// The sample router's quiet hours cross midnight: changed to 23:00 to
+// 07:00 and written, then typed back to 22:00 to 06:30 and written again,
+// OK takes both without a word.
+TEST_F(LibraryE2E, TheSampleOvernightWindowIsWrittenAsTyped)
+{
+    StartSample(1, "r3100");
+    Program p(home_, true, true);
+    Window main = MainWithSample(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    const std::string golden = Golden("library-configure-r3100.cfg");
+    struct Round {
+        const char* from;
+        const char* until;
+    };
+    int round = 0;
+    for (const Round& r : {Round{"23:00", "07:00"}, Round{"22:00", "06:30"}}) {
+        SCOPED_TRACE(r.from);
+        ++round;
+        Window dialog = OpenDialog(main, "gw-office", round);
+        ASSERT_TRUE(dialog);
+        Click(dialog, kIsdnX, kIsdnY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        menukeys::WaitStill(screen_.display(), dialog);
+        Retype(dialog, kTimeX, kFromY, r.from);
+        Retype(dialog, kTimeX, kUntilY, r.until);
+        Shot(dialog, std::string("library-quiet-hours-") + std::to_string(round));
+        Press(dialog, kOkX);
+        ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == round; })) << Log();
+        std::string want = golden;
+        for (const auto& [shipped, typed] : {std::pair<std::string, std::string>{"  1.3.6 = 22:00", r.from},
+                                             std::pair<std::string, std::string>{"  1.3.7 = 06:30", r.until}})
+            want.replace(want.find(shipped), shipped.size(), shipped.substr(0, 10) + typed);
+        EXPECT_TRUE(testnet::SameBytes(Written(), want));
+    }
+    EXPECT_EQ(screen_.Top(texts_.errortitle), 0u);
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
 
 }  // namespace

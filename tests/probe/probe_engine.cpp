@@ -298,8 +298,9 @@ int ApplySets(ConfigDialog& dialog, const EngineArgs& args, bool hex)
         if (!field->UserEdit(value))
             return Refuse("field " + key + " does not take \"" + value + "\"");
     }
-    if (ConfigField* invalid = FindInvalidField(dialog))
-        return Refuse("not valid: " + invalid->LabelText());
+    std::string rule;
+    if (ConfigField* invalid = FindInvalidField(dialog, &rule))
+        return Refuse("not valid: " + invalid->LabelText() + ": " + rule);
     return 0;
 }
 

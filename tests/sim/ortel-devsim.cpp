@@ -25,7 +25,10 @@
 //
 // --fail-writes N refuses the first N configuration writes (an ERROR
 // "configuration not stored" in answer to the request; logged "writeconfig
-// failed").  --sysinfo-after-write FILE answers "sysinfo" from FILE once a
+// failed").  --cut-writes LIST answers the configuration writes numbered in
+// LIST (1 = the first, comma-separated) with an ERROR "flash write failed"
+// in place of the ACK of their second block (logged "writeconfig error
+// sent").  --sysinfo-after-write FILE answers "sysinfo" from FILE once a
 // configuration write has succeeded (a device that took a new address
 // reports it).  --reply-from-destination answers every transfer from the
 // address its request was sent to, so that a device is reached at its
@@ -48,6 +51,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -89,6 +93,7 @@ struct Settings {
     std::string passwordId;  // a written configuration's value at this id becomes the password
     bool noClock = false;
     int failWrites = 0;
+    std::vector<int> cutWrites;  // --cut-writes: these writes (1 = the first) fail after their first block
     std::string sysinfoAfterWrite;
     bool replyFromDestination = false;
     std::string sample;  // --sample: the sample device it plays
@@ -742,12 +747,18 @@ void Handle(const Buf& req, const Peer& client, const std::string& local)
             session.Refuse(0, "configuration not stored");
             return;
         }
+        static int writes = 0;
+        ++writes;
+        const int errorAt = S.errorAt;
+        if (std::find(S.cutWrites.begin(), S.cutWrites.end(), writes) != S.cutWrites.end())
+            S.errorAt = 2;
         outcome = session.Take(blksize, oack, [](const std::string& text) {
             config = text;
             WriteFile("config", config);
             TakePasswordFrom(config);
             written = true;
         });
+        S.errorAt = errorAt;
         if (outcome == "ok")
             session.Linger();
     } else if (cmd.rfind("writeflash", 0) == 0) {
@@ -791,7 +802,7 @@ int Usage()
            "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--ack-beyond K] [--stray-port K]\n"
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
            "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n"
-           "         [--fail-writes N] [--sysinfo-after-write FILE] [--reply-from-destination]\n"
+           "         [--fail-writes N] [--cut-writes LIST] [--sysinfo-after-write FILE] [--reply-from-destination]\n"
            "         [--sample r3100|a240|r3100-factory|a240-factory]\n";
     return 2;
 }
@@ -868,6 +879,11 @@ int main(int argc, char** argv)
             S.silentAfterFirmware = num();
         else if (a == "--fail-writes")
             S.failWrites = num();
+        else if (a == "--cut-writes") {
+            std::stringstream list(next());
+            for (std::string n; std::getline(list, n, ',');)
+                S.cutWrites.push_back(std::atoi(n.c_str()));
+        }
         else if (a == "--sysinfo-after-write")
             S.sysinfoAfterWrite = next();
         else if (a == "--reply-from-destination")

@@ -24,6 +24,7 @@
 #include "tests/support/program_state.h"
 #include "tests/support/step_clock.h"
 #include "util/help.h"
+#include "util/resources.h"
 #include "util/settings.h"
 
 namespace {
@@ -710,10 +711,11 @@ TEST(IconFields, KindAndText)
 
 // ---- OK -----------------------------------------------------------------------------------
 
-// A field that is never valid.
+// A field whose shown value would never reach the device as shown.
 class NeverValid : public UpperField {
 public:
     bool ValidProc() const override { return false; }
+    std::optional<std::string> RefusalRule() const override { return std::string("never"); }
 };
 
 TEST_F(DescriptionTest, InvalidEditedFieldsStopOkUntouchedDeviceValuesDoNot)
@@ -733,6 +735,132 @@ TEST_F(DescriptionTest, InvalidEditedFieldsStopOkUntouchedDeviceValuesDoNot)
     // A value the device did not send is checked as it shows.
     Fill_Config_Dialog(*b.dialog, std::make_unique<SNMPNode>());
     EXPECT_EQ(FindInvalidField(*b.dialog), field);
+}
+
+// OK holds up only for a value that would reach the device as another one:
+// the checks of ranges, steps, zero and time buddies do not count (an
+// overnight window breaks the buddy rule); the box text names the field,
+// its section and the rule.
+TEST_F(DescriptionTest, OkRefusesOnlyValuesThatWouldReachTheDeviceWrong)
+{
+    ASSERT_TRUE(LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes));
+    Built b = Build("VERSION \"R 1.0\"\nSECTION \"ISDN\", c\n"
+                    "ENTRYFIELD_NUMERIC 1.1\nDESCRIPTION \"Offset\"\nADD_TO_CHARSET \"-\"\nSTEP 15\n"
+                    "ENTRYFIELD_NUMERIC 1.2\nDESCRIPTION \"Count\"\nNEVER_ZERO 1\n"
+                    "ENTRYFIELD_IPADDRESS 1.3\nDESCRIPTION \"Gateway\"\n"
+                    "ENTRYFIELD_TIME 1.4\nDESCRIPTION \"No calls from\"\nLOWER_BUDDY 1\n"
+                    "ENTRYFIELD_TIME 1.5\nDESCRIPTION \"No calls until\"\nUPPER_BUDDY 1\n"
+                    "ENTRYFIELD_TEXT 1.6\nDESCRIPTION \"Name\"\nNEVER_EMPTY 1\n");
+    struct Case {
+        const char* id;
+        const char* typed;
+        const char* rule;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"1.1", "7", nullptr},  // not a multiple of STEP
+        {"1.2", "0", nullptr},  // NEVER_ZERO
+        {"1.4", "23:00", nullptr},
+        {"1.5", "07:00", nullptr},  // before "from": the window crosses midnight
+        {"1.3", "", nullptr},
+        {"1.3", "10.0.0.1", nullptr},
+        {"1.1", "-", AppRes.rulesignmsg},
+        {"1.3", "10.1", AppRes.ruleipaddrmsg},
+        {"1.3", "10.0.0.", AppRes.ruleipaddrmsg},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " = " + c.typed);
+        SNMPNode device;
+        for (const char* line : {"1.1 = 60", "1.2 = 4", "1.3 = 10.0.0.1", "1.4 = 22:00", "1.5 = 06:30", "1.6 = gw"})
+            ParseSNMPText(line, device, false);
+        Fill_Config_Dialog(*b.dialog, std::make_unique<SNMPNode>(device));
+        ConfigField* field = FindConfigField(*b.dialog, MakeSNMPid(c.id), 1);
+        ASSERT_NE(field, nullptr);
+        ASSERT_TRUE(field->UserEdit(c.typed));
+        std::string rule;
+        ConfigField* refused = FindInvalidField(*b.dialog, &rule);
+        if (!c.rule) {
+            EXPECT_EQ(refused, nullptr) << rule;
+            continue;
+        }
+        EXPECT_EQ(refused, field);
+        EXPECT_EQ(rule, c.rule);
+        EXPECT_EQ(RefusalText(*b.dialog, *field, rule),
+                  "\"" + field->LabelText() + "\" in the section \"ISDN\" would not reach the device as shown:\n" + rule);
+    }
+}
+
+// A text typed back to what the filling showed counts as unchanged: OK
+// writes the device's value as it came (100 seconds shown as 1 minute), and
+// a value that could not be typed now is not held up.
+TEST_F(DescriptionTest, ATextTypedBackToItsFilledFormIsUnchanged)
+{
+    ASSERT_TRUE(LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes));
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\n"
+                    "ENTRYFIELD_NUMERIC 1.1\nUNIT \"min\"\nFACTOR 60\n"
+                    "ENTRYFIELD_IPADDRESS 1.2\n");
+    SNMPNode device;
+    ParseSNMPText("1.1 = 100\n1.2 = 10.1\n", device, false);
+    Fill_Config_Dialog(*b.dialog, std::make_unique<SNMPNode>(device));
+    ConfigField* lease = FindConfigField(*b.dialog, MakeSNMPid("1.1"), 1);
+    ConfigField* address = FindConfigField(*b.dialog, MakeSNMPid("1.2"), 1);
+    ASSERT_TRUE(lease && address);
+    ASSERT_TRUE(lease->UserEdit("15"));
+    EXPECT_TRUE(lease->Changed());
+    ASSERT_TRUE(lease->UserEdit("1"));
+    EXPECT_FALSE(lease->Changed());
+    ASSERT_TRUE(address->UserEdit("10.1.2"));
+    EXPECT_EQ(FindInvalidField(*b.dialog), address);
+    ASSERT_TRUE(address->UserEdit("10.1"));
+    EXPECT_EQ(FindInvalidField(*b.dialog), nullptr);
+    std::string written;
+    b.dialog->OKProc = [&](ConfigDialog& d) { SNMPTreeToString(written, *d.SNMPTree, "\n", false); };
+    ConfigDialogOK(*b.dialog);
+    EXPECT_NE(written.find("1.1 = 100\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("1.2 = 10.1\n"), std::string::npos) << written;
+}
+
+// Merged rows are split for the write only: a second OK (after a failed
+// write, or after the dialog came up again) writes the very same text,
+// also when the device stored a part longer than the description allows.
+TEST_F(DescriptionTest, EveryOkSplitsMergedRowsAsTheFirstDoes)
+{
+    Built b = Build("VERSION \"R 1.0\"\nSECTION s, c\n"
+                    "TABLE 1.5\nNUM_COLUMNS 2\nMERGE_ENTRYS 2, \"#\", \",\"\n"
+                    "ENTRYFIELD_TEXT 1\nMAX_LEN 16\nENTRYFIELD_TEXT 2\nMAX_LEN 8\n");
+    const std::string device = "<1.5>\n(1.5.1.1) = web#0\n(1.5.1.2) = port 80,81\n"
+                               "<1.5>\n(1.5.2.1) = dns\n(1.5.2.2) = port 53\n"
+                               "<1.5>\n(1.5.3.1) = web#1\n(1.5.3.2) = 443\n";
+    for (bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "a joined value edited" : "unchanged");
+        auto tree = std::make_unique<SNMPNode>();
+        ParseSNMPText(device, *tree, false);
+        Fill_Config_Dialog(*b.dialog, std::move(tree));
+        if (edited) {
+            // The joined row as the list dialog would store it.
+            SNMPNode& table = TraverseCreateSNMPTree(*b.dialog->SNMPTree, MakeSNMPid("1.5"));
+            PutSNMPTree(table, std::string_view("port 8080,8081,443"), MakeSNMPid("1.2"));
+        }
+        std::vector<std::string> texts;
+        b.dialog->OKProc = [&](ConfigDialog& d) {
+            std::string text;
+            SNMPTreeToString(text, *d.SNMPTree, "\n", false);
+            texts.push_back(text);
+        };
+        ConfigDialogOK(*b.dialog);
+        ConfigDialogOK(*b.dialog);
+        Popup_Config_Dialog(*b.dialog);
+        ConfigDialogOK(*b.dialog);
+        ASSERT_EQ(texts.size(), 3u);
+        EXPECT_EQ(texts[1], texts[0]);
+        EXPECT_EQ(texts[2], texts[0]);
+        if (!edited) {
+            SNMPNode sent;
+            ParseSNMPText(device, sent, false);
+            std::string text;
+            SNMPTreeToString(text, sent, "\n", false);
+            EXPECT_EQ(texts[0], text);
+        }
+    }
 }
 
 TEST_F(DescriptionTest, OkOnADialogNeverFilledWritesIntoANewTree)

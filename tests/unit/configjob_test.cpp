@@ -3,6 +3,7 @@
 // main-loop timer fired by hand for the re-check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -279,6 +280,44 @@ TEST_F(ConfigureJob, ErasedDeviceIsWrittenButNeitherUpdatedNorChecked)
     EXPECT_TRUE(timer.due.empty());
     EXPECT_EQ(checks_, 0);
     EXPECT_TRUE(OpenConfigJobs().empty());
+}
+
+// One dialog per device: Configure while the dialog is open raises it and
+// reads nothing (the step ends at once, so a batch goes on); so does
+// Configure while the new password is being confirmed.  Once written, the
+// job only waits for the check: Configure reads again.
+TEST_F(ConfigureJob, ConfigureOfADeviceWhoseDialogIsOpenRaisesIt)
+{
+    sim::ConsoleSim console(Console());
+    DevicePtr d = Device(console.Path());
+    FakeTimer timer;
+    auto reads = [&] {
+        const auto commands = console.Record().commands;
+        return std::count_if(commands.begin(), commands.end(),
+                             [](const std::string& c) { return c.find("readconfig") != std::string::npos; });
+    };
+    ConfigJob* job = Open(d);
+    ASSERT_NE(job, nullptr);
+    ASSERT_EQ(reads(), 1);
+    EXPECT_EQ(Open(d), job);
+    EXPECT_EQ(OpenConfigJobs().size(), 1u);
+    EXPECT_EQ(reads(), 1);
+    EXPECT_EQ(views_.popups, 2);  // raised
+
+    ASSERT_TRUE(Field(*job, "1.1.4")->UserEdit("n3w"));
+    ConfigDialogOK(*job->Dialog);
+    ASSERT_EQ(boxes_.openConfirmations.size(), 1u);
+    EXPECT_EQ(Open(d), job);
+    EXPECT_EQ(views_.popups, 2);  // the confirmation is up, not the dialog
+    boxes_.openConfirmations.back()(true);
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_EQ(OpenConfigJobs().size(), 1u);  // waiting for the check
+    EXPECT_EQ(job->State, ConfigJob::Stage::kWritten);
+    d->Password = "s3cret";  // the simulated console keeps its own
+    ConfigJob* again = Open(d);
+    EXPECT_NE(again, job);
+    EXPECT_EQ(OpenConfigJobs().size(), 2u);
+    EXPECT_EQ(reads(), 2);
 }
 
 TEST_F(ConfigureJob, ADeviceThatFailsItsCheckIsSkipped)

@@ -311,15 +311,17 @@ TEST_F(EntryTest, NumbersBeyondThirtyTwoBitsNeverReachTheTreeOfADialog)
         EXPECT_EQ(value, c.stored.value_or("120"));
     }
 
-    // A device's value beyond 32 bits goes back as it came; once changed
-    // (a view that set its widget itself) OK refuses it.
+    // A device's value beyond 32 bits goes back as it came, also when a
+    // view marked it changed but its text is still the device's.
     dialogfixture::Built b = dialogfixture::Build(body);
     dialogfixture::Fill(b, "1.1.4 = 99999999999\n");
     EXPECT_EQ(FindInvalidField(*b.dialog), nullptr);
     ConfigDialogOK(*b.dialog);
     EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.1.4")), "99999999999");
     b.fields[3]->MarkChanged();
-    EXPECT_EQ(FindInvalidField(*b.dialog), b.fields[3]);
+    EXPECT_EQ(FindInvalidField(*b.dialog), nullptr);
+    ConfigDialogOK(*b.dialog);
+    EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.1.4")), "99999999999");
 
     // Hexadecimal digits keep their rule: beyond 32 bits is the nearest limit.
     auto hex = Entry("ENTRYFIELD_HEX", "");

@@ -84,6 +84,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printcmdearlymsg", "s"},
     {"printcmdstalledmsg", "s"},
     {"libfoldermsg", "s"},
+    {"fieldrefusedmsg", "sss"}, {"rulenumbermsg", "dd"}, {"ruletimemsg", "s"}, {"ruledatemsg", "s"},
     {"notreachnamemsg", "sss"},
     {"listchangedmsg", "s"},
 };
