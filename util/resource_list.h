@@ -229,6 +229,8 @@
     F(printcmdearlymsg, "s", "The print command ended before it had read the whole document:\n%s") \
     F(printcmdstalledmsg, "s", "The print command took nothing for 30 seconds:\n%s") \
     F(libfoldermsg, "s", "Library folder searched: %s") \
+    F(conftoolargemsg, "sss", "The configuration for %s is %s bytes as sent, more than the %s bytes\nthat can be read back from a device.\nNothing was written.") \
+    F(sysinfotoolongmsg, "sd", "The system information of %s is longer than %d bytes; it was not taken.") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \
     F(tableaddtitle, "s", "Add to %s") \
