@@ -93,6 +93,7 @@ bool TransferConfiguration(const InfoStruct& device, const std::string& text, st
     request.Kind = TransferKind::kWrite;
     request.Name = "writeconfig";
     request.Data = text;
+    request.Limit = kConfigReadLimit;
     request.TimeoutSeconds = device.Timeout;
     // No wait hook: the program takes no input until the write ends.
     TransferHooks hooks;
@@ -100,7 +101,9 @@ bool TransferConfiguration(const InfoStruct& device, const std::string& text, st
     hooks.SerialLineCallback = ShowWriteLines;
     TransferResult result = DeviceTransfer(device, request, hooks);
     if (!result.Ok())
-        error = device.IsSerial() ? result.ErrorText() : FormatText(AppRes.tftperrormsg, result.ErrorText().c_str());
+        error = device.IsSerial() || result.Outcome == TransferOutcome::kTooLarge
+                    ? result.ErrorText()
+                    : FormatText(AppRes.tftperrormsg, result.ErrorText().c_str());
     return result.Ok();
 }
 
@@ -114,9 +117,10 @@ void SendNow(ConfigWrite& write)
     WipeBytes(write.Text.data(), write.Text.size());
     ui.HideProgress();
     if (!ok) {
-        ui.ShowError(error);
+        // The dialog comes back first, so that the box stays above it.
         if (write.Written)
             write.Written(false);
+        ui.ShowError(error);
         return;
     }
     // A device erased meanwhile: written, as the user asked, but its record

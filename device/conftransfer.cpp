@@ -177,6 +177,7 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
     request.Kind = TransferKind::kWrite;
     request.Name = "writeconfig";
     request.Data = restore->Buffer;
+    request.Limit = kConfigReadLimit;
     request.TimeoutSeconds = device->Timeout;
     TransferResult result = DeviceTransfer(*device, request, BoxHooks());
     if (RetryWhenBusy(result, [restore, askPassword] { WriteConfigBuffer(restore, askPassword); }))
@@ -187,6 +188,11 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
         return;
     }
     std::string error = result.ErrorText();
+    if (result.Outcome == TransferOutcome::kTooLarge) {
+        ui.ShowTransferError(error);
+        Finish(restore);
+        return;
+    }
     const bool refused = result.Outcome == TransferOutcome::kRefused;
     if (askPassword && refused) {
         ui.AskPassword(

@@ -9,6 +9,8 @@
 
 #include "device/queue.h"
 #include "device/worktimer.h"
+#include "util/format_check.h"
+#include "util/resources.h"
 
 namespace {
 
@@ -371,7 +373,8 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
     TransferRequest request;
     request.Name = "sysinfo";
     request.WithPassword = false;
-    request.Limit = kSysinfoBufferSize - 1;
+    // One byte more than is kept: an answer that fills it did not fit.
+    request.Limit = kSysinfoBufferSize;
     request.Cut = true;
     request.TimeoutSeconds = timeoutSeconds;
     TransferHooks hooks;
@@ -389,14 +392,24 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
         error = result.ErrorText();
         return SysinfoResult::kBusy;
     }
+    const auto tooLong = [&] {
+        error = FormatText(AppRes.sysinfotoolongmsg, DeviceMessageName(device).c_str(),
+                           static_cast<int>(kSysinfoBufferSize - 1));
+        return SysinfoResult::kTooLong;
+    };
+    if (result.Outcome == TransferOutcome::kTooLarge)
+        return tooLong();
     if (!result.Ok()) {
         error = result.ErrorText();
         return cancelled ? SysinfoResult::kCancelled : SysinfoResult::kFailed;
     }
-    text = std::move(result.Text);
     // The answer is a text: it ends at its first NUL.
-    if (std::size_t nul = text.find('\0'); nul != std::string::npos)
-        text.resize(nul);
+    if (std::size_t nul = result.Text.find('\0'); nul != std::string::npos)
+        result.Text.resize(nul);
+    // A cut answer would leave the fields after the cut silently empty.
+    if (result.Text.size() >= kSysinfoBufferSize)
+        return tooLong();
+    text = std::move(result.Text);
     return result.Bytes > 0 ? SysinfoResult::kAnswered : SysinfoResult::kEmpty;
 }
 

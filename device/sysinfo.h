@@ -67,12 +67,14 @@ enum class SysinfoResult {
     kCancelled,  // the wait box's Cancel (the abort flag) ended it
     kFailed,     // no answer, or the transport failed: see the error text
     kBusy,       // the transport is busy with another transfer; nothing was sent
+    kTooLong,    // the answer did not fit the buffer: none of it is taken (the error text says so)
 };
 
 // Asks the device once (clearing the abort flag first).  For a LAN device
 // wait is the TFTP wait hook (none: no hook); the serial console has no wait
 // hook.  text gets the answer (at most 2047 bytes, up to its first NUL),
-// error the transport's error text for kFailed and kBusy.
+// error the transport's error text for kFailed and kBusy, and for kTooLong
+// the whole message, naming the device.
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait);
 

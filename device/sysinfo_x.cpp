@@ -60,10 +60,9 @@ void MapWithoutFocus(Widget box)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&never), 1);
 }
 
-void ShowError(Widget box, const InfoStruct& device, const std::string& error)
+void ShowError(Widget box, const std::string& text)
 {
     if (!box) {
-        std::string text = NotReachableText(device, error);
         ShowMessage(ErrorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
                     nullptr, nullptr);
         box = ErrorBox;
@@ -103,7 +102,9 @@ SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer,
     if (wait && !device->IsSerial())
         XtUnmanageChild(wait);
     if (result == SysinfoResult::kFailed)
-        ShowError(errorBox, *device, error);
+        ShowError(errorBox, NotReachableText(*device, error));
+    else if (result == SysinfoResult::kTooLong)
+        ShowError(errorBox, error);
     return result;
 }
 
@@ -113,7 +114,7 @@ int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Wi
     if (result == SysinfoResult::kBusy) {
         const char* busy = device->IsSerial() ? SerialMessageText(SerialText::Busy)
                                               : TftpTextFormat(TftpText::kBusy);
-        ShowError(errorBox, *device, busy);
+        ShowError(errorBox, NotReachableText(*device, busy));
     }
     return result == SysinfoResult::kAnswered ? 1 : 0;
 }

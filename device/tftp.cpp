@@ -260,6 +260,8 @@ TransferResult FailedTransfer(const tftp::Transfer& t)
     TransferOutcome outcome = TransferOutcome::kFailed;
     if (t.failure() == tftp::Failure::kTimeout)
         outcome = TransferOutcome::kTimedOut;
+    else if (t.failure() == tftp::Failure::kSize)
+        outcome = TransferOutcome::kTooLarge;
     else if (IsPasswordRefusal(text))
         outcome = TransferOutcome::kRefused;
     return Result(outcome, std::move(text));

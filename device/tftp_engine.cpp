@@ -192,10 +192,16 @@ void Transfer::OnTick(TftpIo& io)
         return;
     }
     if (answered_) {
-        // Once the device has answered nothing is sent again: a lost packet is
-        // replaced only when the device repeats its own.
-        if (ticks_ > kAnsweredSilenceTicks)
+        if (ticks_ > kAnsweredSilenceTicks) {
             Fail(Failure::kTimeout);
+            return;
+        }
+        // A read sends nothing again: a lost ACK is replaced when the device
+        // repeats its block.  A write sends its block again each second its
+        // ACK does not come; a repeated ACK never does (each repeat would
+        // double every later block).
+        if (write_ && lastSent_ > 0 && ticks_ % kTicksPerSecond == 0)
+            SendData(io, lastSent_);
         return;
     }
     if (ticks_ >= kTicksPerSecond && io.Wait(ticks_ - kTicksPerSecond) == 0) {
@@ -221,13 +227,27 @@ bool Transfer::OnPacket(
         answered_ = true;
         peerPort_ = fromPort;
     }
-    ticks_ = 0;
     std::uint16_t op = OpcodeOf(p);
+    // A repeated answer to a block already answered moves nothing on: it is
+    // dropped, and the time its block waits for its ACK runs on.
+    if (write_ && IsRepeatedAnswer(op, p))
+        return false;
+    ticks_ = 0;
     if (write_)
         HandleWrite(op, p, io);
     else
         HandleRead(op, p, io);
     return true;
+}
+
+bool Transfer::IsRepeatedAnswer(std::uint16_t op, std::span<const std::uint8_t> p) const
+{
+    if (lastSent_ == 0)
+        return false;
+    if (op == kAck)
+        return p.size() >= 4 && Get16(p, 2) < lastSent_;
+    // An option acknowledgement again while block 1 waits for its ACK.
+    return op == kOack && !dataStarted_;
 }
 
 bool Transfer::SendAck(TftpIo& io, int block)
@@ -318,15 +338,12 @@ void Transfer::HandleWrite(std::uint16_t op, std::span<const std::uint8_t> p, Tf
     switch (op) {
     case kAck: {
         int block = p.size() >= 4 ? Get16(p, 2) : -1;
-        if (block >= 0 && block < lastSent_ - 1)
-            return; // an old ACK: nothing to do
         if (block < 0 || block > lastSent_) {
             Fail(Failure::kBlockSeq); // acknowledges a block we never sent
             clientFault = true;
             break;
         }
-        if (block == lastSent_)
-            lastAcked_ = block; // else the ACK before: send the next block again
+        lastAcked_ = block;
         if (lastAcked_ > 0)
             dataStarted_ = true;
         if (!dataStarted_ && totalBlocks_ > kMaxWriteBlocks) {

@@ -140,6 +140,7 @@ private:
     void AbortPeer(TftpIo& io, std::uint16_t code, std::string_view text);
     void HandleRead(std::uint16_t op, std::span<const std::uint8_t> p, TftpIo& io);
     void HandleWrite(std::uint16_t op, std::span<const std::uint8_t> p, TftpIo& io);
+    bool IsRepeatedAnswer(std::uint16_t op, std::span<const std::uint8_t> p) const;
     bool SendData(TftpIo& io, int block);
     bool SendAck(TftpIo& io, int block);
     bool SendTo(TftpIo& io, std::span<const std::uint8_t> packet);

@@ -5,6 +5,8 @@
 
 #include "device/serial.h"
 #include "device/tftp.h"
+#include "util/format_check.h"
+#include "util/resources.h"
 #include "util/secret.h"
 
 
@@ -73,8 +75,27 @@ TransferResult ConsoleTransfer(const InfoStruct& device, const TransferRequest& 
 
 TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request, const TransferHooks& hooks)
 {
+    if (request.Kind == TransferKind::kWrite && request.Limit > 0 && request.Data.size() > request.Limit) {
+        TransferResult refused;
+        refused.Outcome = TransferOutcome::kTooLarge;
+        refused.TftpErrorText = WriteTooLargeText(device, request.Data.size(), request.Limit);
+        return refused;
+    }
     TransferScope scope;
     return device.IsSerial() ? ConsoleTransfer(device, request, hooks) : LanTransfer(device, request, hooks);
+}
+
+const std::string& DeviceMessageName(const InfoStruct& device)
+{
+    if (!device.NameText().empty())
+        return device.NameText();
+    return device.IsSerial() ? device.Port : device.IPAddress;
+}
+
+std::string WriteTooLargeText(const InfoStruct& device, std::size_t size, std::size_t limit)
+{
+    return FormatText(AppRes.conftoolargemsg, DeviceMessageName(device).c_str(), std::to_string(size).c_str(),
+                      std::to_string(limit).c_str());
 }
 
 bool IsPasswordRefusal(std::string_view errorText)

@@ -20,6 +20,7 @@ enum class TransferOutcome {
     kBusy,      // the transport was busy with another transfer; nothing was sent
     kRefused,   // the device refused the password
     kTimedOut,  // no answer in time (also a wait hook that ended the transfer)
+    kTooLarge,  // a write's data passes its Limit (nothing was sent), or an answer its buffer
     kFailed,    // anything else: see the error text
 };
 
@@ -87,6 +88,10 @@ struct TransferRequest {
     // A read: the most bytes the answer may have.  A longer answer fails,
     // unless Cut is set: then it is cut to Limit bytes (on the LAN an answer
     // is taken up to kTftpCutReadLimit bytes for that).
+    // A write: the most bytes of Data the device may get (0: no limit).  A
+    // configuration is never sent larger than it could be read back: longer
+    // Data is refused before anything is sent (kTooLarge, with a text that
+    // names the device, the size and the limit).
     std::size_t Limit = 0;
     bool Cut = false;
     // The TFTP time-out in seconds.
@@ -101,6 +106,12 @@ inline constexpr std::size_t kTftpCutReadLimit = 65536;
 // The request name with the password in it is wiped afterwards.
 TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request,
                               const TransferHooks& hooks = {});
+
+// The device as a message names it: its name, else its address or port.
+const std::string& DeviceMessageName(const InfoStruct& device);
+
+// The refusal of a configuration write of size bytes, over limit.
+std::string WriteTooLargeText(const InfoStruct& device, std::size_t size, std::size_t limit);
 
 // True when a transport's error text is a device's refusal of the password:
 // it ends in "illegal tftp operation", compared without regard to case, with

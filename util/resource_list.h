@@ -235,6 +235,8 @@
     T(ruleipaddrmsg) \
     F(ruletimemsg, "s", "A time is given in hours and minutes, as in %s.") \
     F(ruledatemsg, "s", "A date is given as day, month and year, as in %s.") \
+    F(conftoolargemsg, "sss", "The configuration for %s is %s bytes as sent, more than the %s bytes\nthat can be read back from a device.\nNothing was written.") \
+    F(sysinfotoolongmsg, "sd", "The system information of %s is longer than %d bytes; it was not taken.") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \
     F(tableaddtitle, "s", "Add to %s") \

@@ -1,4 +1,4 @@
-// The setup wizard's Finish on a configuration of 128 KiB, until the device
+// The setup wizard's Finish on a configuration of 127 KiB, until the device
 // simulator has stored it, beside ortel-probe tftp-put of the same bytes to
 // the same simulator, in the same run (on the test LAN of
 // tests/net/testnet.sh):
@@ -54,17 +54,20 @@ int WaitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+constexpr std::size_t kSize = 127 * 1024;
+
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The unconfigured device's configuration, grown to 128 KiB by rows of
-// values that the wizard carries over untouched.
+// The unconfigured device's configuration, grown to 127 KiB by rows of
+// values that the wizard carries over untouched (a write that a read could
+// not take back whole, over 131071 bytes, is refused).
 std::string LargeConfig(const std::string& base)
 {
     std::string text = base;
-    for (int row = 1; text.size() < 128 * 1024; ++row)
+    for (int row = 1; text.size() < kSize; ++row)
         text += "  1.9.1." + std::to_string(row) + " = route " + std::to_string(row) +
                 " via the branch office gateway\r\n";
     return text;
@@ -140,11 +143,11 @@ int main(int argc, char** argv)
         settle();
         const auto start = Clock::now();
         run->Forward();  // Finish
-        while (ReadAll(state + "/config").size() < 128 * 1024 && Since(start) < 10)
+        while (ReadAll(state + "/config").size() < kSize && Since(start) < 10)
             usleep(200);
         const double took = Since(start);
         written = ReadAll(state + "/config");
-        if (written.size() < 128 * 1024 || IsWizardOpen(run)) {
+        if (written.size() < kSize || IsWizardOpen(run)) {
             ++failures;
             continue;
         }

@@ -304,6 +304,15 @@ protected:
         Click(Main(), kFirstRowX, kFirstRowY, 2);
         return WaitFor(title);
     }
+    // Once the search at start has found device 1: its dialog, read.
+    Window OpenFirstFound(const std::string& name)
+    {
+        SearchOver();
+        EXPECT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
+        Window dialog = OpenByDoubleClick(DialogTitle(name));
+        EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
+        return dialog;
+    }
     // Clicks into an entry of the dialog's first page, takes what it holds
     // away when asked, and types text at its end.
     void TypeInto(Window dialog, int y, const std::string& text, bool clear)
@@ -469,11 +478,8 @@ TEST_F(ConfigureE2E, TableListAndRowDialogsAddARowThatIsWritten)
     WriteOptions("ACKQUIT 0\n");
     auto p = Start();
     ASSERT_TRUE(Main());
-    SearchOver();
-    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
-    Window dialog = OpenByDoubleClick(DialogTitle("gw-berlin"));
+    Window dialog = OpenFirstFound("gw-berlin");
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
 
     Click(dialog, 230, 137);  // the Routes table's button
     Window list = WaitFor("Routes List");
@@ -718,6 +724,62 @@ TEST_F(ConfigureE2E, RestoreFromAMissingFileSaysSoAtOnceWithoutTheTypeQuestion)
     EXPECT_EQ(screen_.Top(texts_.errortitle), 0u);
     EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
     ASSERT_TRUE(p->Running());
+    Quit(*p);
+}
+
+// A configuration of exactly the read limit that the device sends with LF
+// line ends would go back larger (CR LF): OK refuses it with a box that
+// names the device, the size and the limit; nothing reaches the device, and
+// the dialog comes back with the user's edit.
+TEST_F(ConfigureE2E, AConfigurationThatCouldNotBeReadBackIsNeverWritten)
+{
+    StartDevice(1, "gw-berlin", 0x41);
+    std::string text = testnet::ReadAll(ConfigFile(1));
+    std::erase(text, '\r');
+    // Without the password value: OK asks for no confirmation.
+    text = Replaced(text, "  1.1.4 = s3cret\n", "");
+    text += "  1.9.77 = " + std::string(131071 - text.size() - 12, 'x') + "\n";
+    ASSERT_EQ(text.size(), 131071u);
+    sims_[1].reset();
+    testnet::WriteAll(ConfigFile(1), text);
+    sims_[1] = std::make_unique<testnet::Server>(
+        testnet::TheLan()->devices[0].ns,
+        Strings{ORTEL_DEVSIM, "--state", State(1), "--ip", Addr(1), "--bind", Addr(1), "--sysinfo", SysinfoFile(1),
+                "--config", ConfigFile(1)});
+    ASSERT_TRUE(sims_[1]->WaitListening());
+    WriteOptions("ACKQUIT 0\nACKWRITECONF 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    Window dialog = OpenFirstFound("gw-berlin");
+    ASSERT_TRUE(dialog);
+    menukeys::WaitStill(screen_.display(), dialog);
+    TypeInto(dialog, kLocationY, "B", false);
+    // The refusal comes at once: the dialog may be back before it is seen gone.
+    auto ok = [&] {
+        Xdotool({"windowraise", std::to_string(dialog)});
+        Click(dialog, kOkX, kButtonsY);
+    };
+    ok();
+    Window error = WaitFor(texts_.errortitle);
+    ASSERT_TRUE(error) << testing::PrintToString(screen_.Titles());
+    menukeys::WaitStill(screen_.display(), error);
+    e2e::Shot(error, "config_too_large");
+    Keys(error, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(error); }));
+    // The dialog again, with the edit: its OK refuses again.
+    dialog = WaitFor(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    ok();
+    error = WaitFor(texts_.errortitle);
+    ASSERT_TRUE(error);
+    Keys(error, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(error); }));
+    dialog = WaitFor(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    Press(dialog, kCancelX);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
+    EXPECT_EQ(Written(1), "");
     Quit(*p);
 }
 

@@ -254,6 +254,38 @@ TEST_F(ConfigTransferNet, RestoreSendsTheFilesTypeLineOrTheDevicesAfterOk)
     EXPECT_EQ(SimConfig(), "[ORTEL R4100] v4.21\r\n" + body);
 }
 
+// A restore whose text as sent would pass what a read takes back is refused
+// before anything goes out, with a message naming the device, the size and
+// the limit; at and just under the limit it is written whole.
+TEST_F(ConfigTransferNet, RestoreNeverSendsMoreThanAReadTakesBack)
+{
+    StartSim(0, "");
+    DevicePtr d = Device();
+    const std::string file = files_ / "big.rdx";
+    const std::string typeLine = "[ORTEL R4100] v4.21 / 12.03.2001\r\n";
+    int writes = 0;
+    for (std::size_t sent : {kConfigReadLimit - 1, kConfigReadLimit, kConfigReadLimit + 1}) {
+        const std::string body = typeLine + "  1.9.77 = " + std::string(sent - typeLine.size() - 13, 'x') + "\r\n";
+        ASSERT_EQ(body.size(), sent);
+        WriteAll(file, "(Configuration of 'gw' from 01.02.2003)\r\n(4.21)\r\n" + body);
+        ui_.log.clear();
+        RestoreConfig(d, file, [&] { ++done_; });
+        if (sent <= kConfigReadLimit) {
+            ++writes;
+            EXPECT_EQ(LogCount("writeconfig ok", writes), writes) << sent;
+            EXPECT_TRUE(SameBytes(SimConfig(), body)) << sent;
+            continue;
+        }
+        ASSERT_FALSE(ui_.log.empty());
+        EXPECT_EQ(ui_.log.back(), "error The configuration for SIM1 is 131072 bytes as sent, more than the 131071 "
+                                  "bytes\nthat can be read back from a device.\nNothing was written.");
+    }
+    EXPECT_EQ(done_, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Count(SimLog(), "writeconfig"), 2) << SimLog();
+    EXPECT_EQ(SimConfig().size(), kConfigReadLimit);
+}
+
 TEST_F(ConfigTransferNet, RefusedRestoreRetriesOnceAndItsCancelLeavesNoBox)
 {
     StartSim(0, "");

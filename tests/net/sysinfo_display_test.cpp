@@ -157,6 +157,30 @@ TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
     EXPECT_FALSE(harness::Managed(error));
 }
 
+// A device whose answer does not fit (a version text of 10,000 characters)
+// fails its check with a box that says so and names it; no field of the cut
+// answer is taken.
+TEST_F(SysinfoBoxes, AnAnswerThatDoesNotFitFailsTheCheckWithItsBox)
+{
+    const std::string answer = "name: long\r\nversion: 5.02 " + std::string(10000, '#') +
+                               " / 17.11.2023\r\nmac-address: 00a057aabbcc\r\ndevice: R 1\r\n";
+    DevicePtr d = AddLanDevice(sims_.Start(0, answer, {}), 3);
+    d->Name = "gw-long";
+    CheckDevice(d);
+    EXPECT_EQ(d->State, eDevState_Bad);
+    EXPECT_EQ(d->FullDeviceName, "");
+    EXPECT_EQ(d->MacAddress.str(), "");
+    Widget error = SysinfoErrorBox();
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(harness::Managed(error));
+    EXPECT_EQ(harness::MessageText(error), FormatText(AppRes.sysinfotoolongmsg, "gw-long", 2047));
+    EXPECT_EQ(harness::DialogTitle(error), AppRes.sysinffailtitle);
+    harness::Screenshot(XtParent(error), "sysinfo_too_long_box");
+    harness::Call(XmMessageBoxGetChild(error, XmDIALOG_OK_BUTTON), XmNactivateCallback);
+    harness::Pump(50);
+    EXPECT_FALSE(harness::Managed(error));
+}
+
 TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
 {
     DevicePtr d = AddLanDevice(Start(0, {"--silent"}), 10);

@@ -10,6 +10,7 @@
 #include "device/tftp.h"
 #include "tests/net/sysinfo_sims.h"
 #include "tests/support/program_state.h"
+#include "util/resources.h"
 
 namespace {
 
@@ -93,15 +94,32 @@ TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
     CheckDevice(empty);
     EXPECT_EQ(empty->State, eDevState_Bad);
 
-    // Only the first 2047 bytes count; a NUL ends the text.
-    std::string longText = "name: long\r\n" + std::string(2030, '#') + "\r\ndevice: lost\r\n";
-    DevicePtr big = AddLanDevice(Start(1, longText));
-    ASSERT_EQ(FetchSysinfo(*big, 3, text, error, nullptr), SysinfoResult::kAnswered) << error;
-    EXPECT_EQ(text.size(), kSysinfoBufferSize - 1);
-    CheckDevice(big);
-    EXPECT_EQ(big->State, eDevState_Ok);
-    EXPECT_EQ(big->NameText(), "long");
-    EXPECT_EQ(big->FullDeviceName, "");
+    // An answer of 2047 bytes is taken whole, its last line too; one that
+    // does not fit is no answer: the check fails with a message naming the
+    // device, and no field is filled from what came.
+    AppRes.sysinfotoolongmsg = "%s: over %d bytes";
+    for (std::size_t size : {std::size_t{2047}, std::size_t{2048}, std::size_t{10030}, std::size_t{70000}}) {
+        const std::string tail = "\r\ndevice: last\r\n";
+        std::string longText = "name: long\r\nversion: 5.02 / 17.11.2023\r\nnote: ";
+        longText += std::string(size - longText.size() - tail.size(), '#') + tail;
+        ASSERT_EQ(longText.size(), size);
+        DevicePtr big = AddLanDevice(Start(1, longText));
+        SysinfoResult result = FetchSysinfo(*big, 3, text, error, nullptr);
+        CheckDevice(big);
+        if (size < kSysinfoBufferSize) {
+            ASSERT_EQ(result, SysinfoResult::kAnswered) << error;
+            EXPECT_EQ(text, longText);
+            EXPECT_EQ(big->State, eDevState_Ok);
+            EXPECT_EQ(big->FullDeviceName, "last");
+            continue;
+        }
+        EXPECT_EQ(result, SysinfoResult::kTooLong) << size;
+        EXPECT_EQ(text, "") << size;
+        EXPECT_EQ(error, big->IPAddress + ": over 2047 bytes") << size;
+        EXPECT_EQ(big->State, eDevState_Bad) << size;
+        EXPECT_EQ(big->FirmVersion.str(), "") << size;
+        EXPECT_FALSE(big->Name) << size;
+    }
 
     DevicePtr nul = AddLanDevice(Start(1, std::string("name: a\0device: b\r\n", 20)));
     CheckDevice(nul);

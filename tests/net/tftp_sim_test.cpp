@@ -236,6 +236,41 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
         Fault{"SilentWrite", {"--silent"}, true, 2, kTimedOut, TftpText::kTimeout, 2.5}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
+// A device that repeats its ACKs gets every block once; a block is sent
+// again only when its ACK is late (here the simulator loses it and is slow
+// to repeat its own ACK, so only the client's resend carries the write on).
+TEST_F(SimTest, RepeatedAcksSendNoBlockTwice)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        int dataPackets;
+    } cases[] = {
+        {"ACK 5 twice", {"--dup-ack", "5"}, 20},
+        {"every ACK twice", {"--dup-acks"}, 20},
+        {"block 7 lost", {"--drop-data", "7", "--retransmit-ms", "2500"}, 21},
+        {"block 7 lost, every ACK twice", {"--dup-acks", "--drop-data", "7", "--retransmit-ms", "2500"}, 21},
+    };
+    // 20 blocks at the default block size of 1024.
+    const std::string data = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(19 * 1024 + 500 - 23, 11);
+    ASSERT_EQ(ProgramSettings().TftpBlockSize, 1024);
+    for (const auto& c : cases) {
+        sim_.reset();
+        std::filesystem::remove(state_ / "config");
+        std::filesystem::remove(state_ / "data-packets");
+        StartSim(c.flags);
+        auto start = Clock::now();
+        TransferResult r = TftpPut(Host(), Req("writeconfig"), data, 3);
+        ASSERT_TRUE(r.Ok()) << c.name << ": " << r.TftpErrorText;
+        EXPECT_LT(Seconds(start), 2.4) << c.name;
+        EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), data)) << c.name;
+        // The simulator notes the count once it has stopped listening for repeats.
+        for (int i = 0; i < 300 && ReadAll(state_ / "data-packets").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(ReadAll(state_ / "data-packets"), std::to_string(c.dataPackets)) << c.name;
+    }
+}
+
 TEST_F(SimTest, ClientTellsTheDeviceWhenItGivesUp)
 {
     StartSim({"--skip-data", "2"});
@@ -321,7 +356,7 @@ TEST_F(SimTest, ReadLargerThanTheBufferFails)
     StartSim({});
     std::vector<char> buffer(50);
     TransferResult r = TftpGet(Host(), "sysinfo", buffer, 3);
-    EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTooLarge);
     EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kSize));
     // A command request drops the answer instead.
     r = TftpGet(Host(), Req("readconfig"), {}, 3);

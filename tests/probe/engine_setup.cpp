@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,9 @@
 // One clear line on standard error; the exit status of refused input.
 int Refuse(const std::string& text)
 {
-    std::fprintf(stderr, "ortel-probe: %s\n", text.c_str());
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "ortel-probe: %s\n", line.c_str());
     return 1;
 }
 

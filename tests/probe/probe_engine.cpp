@@ -29,6 +29,7 @@
 #include "device/conftransfer.h"
 #include "device/headers.h"
 #include "device/sysinfo.h"
+#include "device/transfer.h"
 #include "device/writeconfig.h"
 #include "device/credstore.h"
 #include "device/listfile.h"
@@ -325,6 +326,9 @@ int Configure(const EngineArgs& args)
     std::string text = WriteConfigText(device.info, *dialog->SNMPTree);
     Destroy_Config_Dialog(std::move(dialog));
     SetDescMessageSink(nullptr);
+    // What the device could not give back is not written.
+    if (text.size() > kConfigReadLimit)
+        return Refuse(WriteTooLargeText(device.info, text.size(), kConfigReadLimit));
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         return Refuse("cannot write the output");
     return Finish();

@@ -13,7 +13,9 @@
 #include "config/field.h"
 #include "config/wizard.h"
 #include "config/wizardrun.h"
+#include "device/conftransfer.h"
 #include "device/device.h"
+#include "device/transfer.h"
 
 namespace {
 
@@ -237,7 +239,15 @@ int Wizard(const EngineArgs& args)
     WizardRunSetup setup;
     setup.HostAddress = args.hostIp && *args.hostIp != "none" ? *args.hostIp : "";
     setup.MakeView = [](WizardRun&) { return std::make_unique<ProbeWizardView>(); };
-    setup.Finish = [&written](WizardRun&, const std::string& finalText, WizardWriteDone done) {
+    // A text the device could not give back is refused as the program's write
+    // refuses it: the wizard stays open, nothing is written.
+    std::string tooLarge;
+    setup.Finish = [&written, &tooLarge](WizardRun& run, const std::string& finalText, WizardWriteDone done) {
+        if (finalText.size() > kConfigReadLimit) {
+            tooLarge = WriteTooLargeText(*run.Device, finalText.size(), kConfigReadLimit);
+            done(false);
+            return;
+        }
         written = finalText;
         done(true);
     };
@@ -306,7 +316,7 @@ int Wizard(const EngineArgs& args)
     SetDescMessageSink(nullptr);
     if (open) {
         DestroyWizard(*run);
-        return Refuse("the script ended with the wizard open");
+        return Refuse(tooLarge.empty() ? "the script ended with the wizard open" : tooLarge);
     }
     if (!openError.empty())
         return Refuse("cannot read the wizard: " + openError);

@@ -16,12 +16,17 @@
 //   image    the image number of the last activateimage
 //   time     the digits of the last set-time request
 //   password the password taken from a written configuration (--password-id)
+//   data-packets  the DATA packets the last configuration write brought,
+//            repeats included
 //
 // Its clock runs from 12:00:00 01.01.2024 at the start, or from the last
 // time set ("time_p" and 14 digits HHMMSSDDMMYYYY of a valid time and date);
 // "time" in its system information shows it running on.  A set-time
 // request with another time part is logged as malformed and refused.
 // With --no-clock it reports no time at all.
+//
+// --dup-ack K sends the ACK of block K of a write twice, --dup-acks every
+// ACK twice; --drop-data K loses the first DATA of block K on its way in.
 //
 // --fail-writes N refuses the first N configuration writes (an ERROR
 // "configuration not stored" in answer to the request; logged "writeconfig
@@ -88,6 +93,8 @@ struct Settings {
     int dupData = -1, skipData = -1, dupAck = -1, ackBeyond = -1, strayPort = -1, strayAddress = -1,
         errorAt = -1;
     int dupLastData = 0;
+    bool dupAcks = false;  // every ACK of a write goes twice
+    int dropData = -1;     // the first DATA of this block in a write is lost
     std::string badOack;
     int silentAfterFirmware = 0;
     std::string passwordId;  // a written configuration's value at this id becomes the password
@@ -537,6 +544,7 @@ public:
         Send(oack ? OackPacket(blksize) : Packet(4, 0));
         int expect = 1;
         Buf in;
+        dataPackets_ = 0;
         for (;;) {
             if (!Await(in))
                 return "client silent";
@@ -546,6 +554,11 @@ public:
             if (op != 3 || in.size() < 4)
                 return "bad packet from client";
             int n = Word(in, 2);
+            ++dataPackets_;
+            if (n == S.dropData) {
+                S.dropData = -1;
+                continue;
+            }
             if (n == ((expect - 1) & 0xffff)) { // our ACK got lost: send it again
                 Send(Packet(4, n));
                 continue;
@@ -564,7 +577,7 @@ public:
             if (n == S.strayPort || n == S.strayAddress)
                 Stray(Packet(4, n + 7), n == S.strayAddress);
             Send(ack);
-            if (n == S.dupAck)
+            if (n == S.dupAck || S.dupAcks)
                 Send(ack);
             if (last)
                 break;
@@ -578,8 +591,16 @@ public:
     {
         Buf in;
         while (RecvFrom(fd_, client_, in, S.retransmitMs))
-            if (Word(in, 0) == 3)
+            if (Word(in, 0) == 3) {
+                ++dataPackets_;
                 RawSend(fd_, last_, client_);
+            }
+    }
+
+    // The DATA packets the last write brought, repeats included.
+    int DataPackets() const
+    {
+        return dataPackets_;
     }
 
     void Refuse(int code, const std::string& text)
@@ -640,6 +661,7 @@ private:
     Peer client_;
     int fd_;
     Buf last_;
+    int dataPackets_ = 0;
 };
 
 bool EndsWith(const std::string& s, const std::string& tail)
@@ -761,6 +783,7 @@ void Handle(const Buf& req, const Peer& client, const std::string& local)
         S.errorAt = errorAt;
         if (outcome == "ok")
             session.Linger();
+        WriteFile("data-packets", std::to_string(session.DataPackets()));
     } else if (cmd.rfind("writeflash", 0) == 0) {
         bool trial = cmd != "writeflash_0";
         outcome = session.Take(blksize, oack, [&](const std::string& image) {
@@ -799,7 +822,8 @@ int Usage()
         << "usage: ortel-devsim --state DIR [--password PW] [--name N] [--device TYPE] [--ip ADDR]\n"
            "         [--sysinfo FILE] [--config FILE] [--bind ADDR] [--alt-address ADDR] [--no-oack]\n"
            "         [--retransmit-ms N] [--silent] [--drop-requests N] [--delay-ms N] [--dup-data K]\n"
-           "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--ack-beyond K] [--stray-port K]\n"
+           "         [--dup-last-data] [--skip-data K] [--dup-ack K] [--dup-acks] [--drop-data K]\n"
+           "         [--ack-beyond K] [--stray-port K]\n"
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
            "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n"
            "         [--fail-writes N] [--cut-writes LIST] [--sysinfo-after-write FILE] [--reply-from-destination]\n"
@@ -861,6 +885,10 @@ int main(int argc, char** argv)
             S.skipData = num();
         else if (a == "--dup-ack")
             S.dupAck = num();
+        else if (a == "--dup-acks")
+            S.dupAcks = true;
+        else if (a == "--drop-data")
+            S.dropData = num();
         else if (a == "--ack-beyond")
             S.ackBeyond = num();
         else if (a == "--stray-port")

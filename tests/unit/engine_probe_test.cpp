@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "device/headers.h"
+#include "util/format_check.h"
+#include "util/resources.h"
 #include "tests/unit/run_command.h"
 
 namespace fs = std::filesystem;
@@ -850,6 +852,74 @@ TEST(WizardRunProbe, GoldenFinalTexts)
         const std::string args = c.args + " < " + WizRun + "/" + c.script + ".script";
         ExpectGoldenOutAndErr(c.golden, args);
     }
+}
+
+// ---- The size of what is sent ----------------------------------------------------------
+
+// A configuration is never sent larger than a read takes back: the text as
+// the device would receive it (CR LF line ends) at, just under and over the
+// limit, from the dialog's OK and a wizard's Finish, read with CR LF and
+// with LF line ends.  A filler value is sized from what is sent with a
+// one-character filler.
+TEST(ConfigSizeAsSent, OverTheReadLimitNothingIsWrittenAndTheMessageSaysWhy)
+{
+    constexpr std::size_t kLimit = 131071;
+    AppResources texts;
+    ASSERT_TRUE(LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", texts));
+    static Home files;
+    const std::string config = files.Path() + "/sized.cfg", script = files.Path() + "/finish.script";
+    std::ofstream(script, std::ios::binary) << "choose nopages\nforward\n";
+    const std::string dial = Data + "/sysinfo/r4100-dial.txt";
+    struct Path {
+        const char* name;
+        std::string base;  // the configuration without the filler
+        std::string args;
+    } paths[] = {
+        {"dialog", Slurp(Data + "/cfg/router-full.cfg"),
+         "configure --dsc " + Data + "/dsc/router-full.DSC --sysinfo " + dial + " --config " + config},
+        {"wizard", Slurp(WizRun + "/configured.cfg"),
+         "wizard --libpath " + WizRun + "/lib --sysinfo " + dial + " --config " + config + " < " + script},
+    };
+    for (const Path& path : paths) {
+        for (bool lf : {false, true}) {
+            std::string base = path.base;
+            if (lf)
+                std::erase(base, '\r');
+            const std::string eol = lf ? "\n" : "\r\n";
+            auto sized = [&](std::size_t filler) {
+                std::ofstream(config, std::ios::binary) << base << "  1.9.77 = " << std::string(filler, 'x') << eol;
+                return Probe(path.args);
+            };
+            const std::string what = std::string(path.name) + (lf ? ", LF" : ", CR LF");
+            ProbeRun one = sized(1);
+            ASSERT_EQ(one.status, 0) << what << ": " << one.err;
+            for (std::size_t sent : {kLimit - 1, kLimit, kLimit + 1, kLimit + 2500}) {
+                ProbeRun run = sized(1 + sent - one.out.size());
+                if (sent <= kLimit) {
+                    EXPECT_EQ(run.status, 0) << what << " " << sent << ": " << run.err;
+                    EXPECT_EQ(run.out.size(), sent) << what;
+                    continue;
+                }
+                std::string message = FormatText(texts.conftoolargemsg, "gw-berlin", std::to_string(sent).c_str(),
+                                                 std::to_string(kLimit).c_str());
+                std::replace(message.begin(), message.end(), '\n', ' ');
+                EXPECT_EQ(run.status, 1) << what << " " << sent;
+                EXPECT_EQ(run.out, "") << what << " " << sent;
+                EXPECT_EQ(run.err, "ortel-probe: " + message + "\n") << what << " " << sent;
+            }
+        }
+    }
+    // A configuration of exactly the read limit with LF line ends, untouched:
+    // its CR LF text passes the limit.
+    std::string lfConfig = Slurp(Data + "/cfg/router-full.cfg");
+    std::erase(lfConfig, '\r');
+    lfConfig += "  1.9.77 = " + std::string(kLimit - lfConfig.size() - 12, 'x') + "\n";
+    ASSERT_EQ(lfConfig.size(), kLimit);
+    std::ofstream(config, std::ios::binary) << lfConfig;
+    ProbeRun run = Probe(paths[0].args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(" " + std::to_string(kLimit) + " "), std::string::npos) << run.err;
 }
 
 TEST(WizardRunProbe, RefusedInput)

@@ -375,10 +375,14 @@ TEST(TftpWrite, BlocksProgressAndAcks)
             Transfer::State::kDone},
         {"empty", 0, {Oack("1024"), Ack(1)}, {"progress 0 0", "DATA 1 0", "progress 0 1"},
             Transfer::State::kDone},
-        {"repeated ACK resends the next block, an older one is ignored", 1200,
-            {Ack(0), Ack(1), Ack(1), Ack(2), Ack(0), Ack(2), Ack(3)},
-            {"progress 0 0", "DATA 1 512", "progress 512 1", "DATA 2 512", "progress 512 1", "DATA 2 512",
-                "progress 1024 2", "DATA 3 176", "progress 1024 2", "DATA 3 176", "progress 1200 3"},
+        {"repeated and older ACKs send nothing", 1200,
+            {Ack(0), Ack(1), Ack(1), Ack(2), Ack(0), Ack(2), Ack(1), Ack(3)},
+            {"progress 0 0", "DATA 1 512", "progress 512 1", "DATA 2 512", "progress 1024 2", "DATA 3 176",
+                "progress 1200 3"},
+            Transfer::State::kDone},
+        {"every ACK twice, OACK twice", 1100, {Oack("512"), Oack("512"), Ack(1), Ack(1), Ack(2), Ack(2), Ack(3)},
+            {"progress 0 0", "DATA 1 512", "progress 512 1", "DATA 2 512", "progress 1024 2", "DATA 3 76",
+                "progress 1100 3"},
             Transfer::State::kDone},
         {"ACK for a block not sent", 2000, {Ack(0), Ack(2)},
             {"progress 0 0", "DATA 1 512", "progress 0 0", "ERROR 4"}, Transfer::State::kFailed},
@@ -411,6 +415,33 @@ TEST(TftpWrite, BlocksProgressAndAcks)
             EXPECT_EQ(got, data) << c.name;
         }
     }
+}
+
+// A block whose ACK does not come is sent again each second until the
+// time-out; repeated ACKs of the block before neither resend it nor put the
+// resend off.
+TEST(TftpWrite, ABlockIsSentAgainOnlyWhenItsAckIsLate)
+{
+    FakeIo io;
+    Bytes data = Payload(1500);
+    auto t = Transfer::Write("f", 512, 3, kHost, data);
+    ASSERT_TRUE(t.Start(io));
+    ASSERT_TRUE(t.OnPacket(Ack(0), kHost, kPort, io));
+    ASSERT_TRUE(t.OnPacket(Ack(1), kHost, kPort, io));
+    io.Take();
+    Lines log;
+    for (int tick = 1; tick <= 6; ++tick) {
+        t.OnTick(io);
+        EXPECT_FALSE(t.OnPacket(Ack(1), kHost, kPort, io)) << tick;
+        EXPECT_EQ(t.ticks(), tick);
+    }
+    EXPECT_EQ(io.Take(), (Lines{"DATA 2 512"})); // once, one second after it went out
+    ASSERT_TRUE(t.OnPacket(Ack(2), kHost, kPort, io));
+    EXPECT_EQ(io.Take(), (Lines{"progress 1024 2", "DATA 3 476"}));
+    // The device has gone: block 3 goes again at 1 and 2 s, then the write ends.
+    EXPECT_EQ(TickToEnd(t, io), 15);
+    EXPECT_EQ(io.log, (Lines{"DATA 3 476", "DATA 3 476"}));
+    EXPECT_EQ(t.failure(), Failure::kTimeout);
 }
 
 TEST(TftpWrite, TooManyBlocks)
