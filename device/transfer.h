@@ -98,9 +98,15 @@ inline constexpr std::size_t kTftpCutReadLimit = 65536;
 
 // Runs request with the device over its transport (the console when the
 // record names a port, else TFTP to its address), inside a TransferScope.
+// Besides the caller's hooks, every hook point serves the windows
+// (DeviceHooks.ServeWindows), so they repaint while the data flows.
 // The request name with the password in it is wiped afterwards.
 TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request,
                               const TransferHooks& hooks = {});
+
+// The device of the DeviceTransfer that runs now, named as the user knows
+// it (its name, else its address or port); "" when none runs.
+std::string RunningTransferDevice();
 
 // True when a transport's error text is a device's refusal of the password:
 // it ends in "illegal tftp operation", compared without regard to case, with
