@@ -273,7 +273,36 @@ ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)
     return open;
 }
 
+namespace {
+
+void WriteAfterQuestion(ConfigDialog& dialog, ConfigJob& job);
+
+}  // namespace
+
 void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job)
+{
+    // One question at a time: a second OK while it is up does nothing.
+    if (job.AskingWrite)
+        return;
+    job.AskingWrite = true;
+    ConfigJob* open = &job;
+    AskBeforeWrite(
+        job.Device,
+        [open] {
+            if (!IsJobOpen(open))
+                return;
+            open->AskingWrite = false;
+            WriteAfterQuestion(*open->Dialog, *open);
+        },
+        [open] {
+            if (IsJobOpen(open))
+                open->AskingWrite = false;
+        });
+}
+
+namespace {
+
+void WriteAfterQuestion(ConfigDialog& dialog, ConfigJob& job)
 {
     Popdown_Config_Dialog(dialog);
     const SNMPNode& tree = *dialog.SNMPTree;
@@ -294,6 +323,8 @@ void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job)
     }
     WriteConfigToDevice(job, true);
 }
+
+}  // namespace
 
 void WriteConfigToDevice(ConfigJob& job, bool ok)
 {

@@ -54,6 +54,7 @@ struct ConfigJob {
     std::vector<std::string> IPAddrs;        // the address fields' values after OK
     std::unique_ptr<ConfigDialog> Dialog;
     bool HexIds = false;                     // the id form, read and written
+    bool AskingWrite = false;                // OK's question (ACKWRITECONF) is up
     ~ConfigJob();
 };
 
@@ -80,7 +81,9 @@ void ConfigureDevice(const DevicePtr& device, ConfigStepDone done = {});
 // The read's continuation: makes the job and shows its dialog.  nullptr when
 // the text or the description did not do (the error box says why).
 ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text);
-// The dialog's OK (the fields have written their values) and Cancel.
+// The dialog's OK (the fields have written their values) and Cancel.  With
+// ACKWRITECONF on, OK asks first, the dialog still up: its Cancel leaves
+// the dialog as it is, with the user's edits, and nothing is written.
 void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job);
 void CloseConfigJob(ConfigDialog& dialog, ConfigJob& job);
 // The write; ok 0 (the confirmation was cancelled) brings the dialog back.

@@ -1,6 +1,7 @@
 #include "config/wizardjob.h"
 
 #include "config/catalog.h"
+#include "device/conftransfer.h"
 
 #include "util/format_check.h"
 #include "util/resources.h"
@@ -53,14 +54,21 @@ WizardRun* ContWizard(const DevicePtr& device, const std::string& text)
 
 void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done)
 {
-    ConfigWrite write;
-    write.Device = run.Device;
-    write.Text = text;
-    write.NewPassword = run.NewPassword;
-    write.IPAddrs = run.IPAddrs;
-    write.Written = [done = std::move(done)](bool ok) {
-        if (done)
-            done(ok);
+    auto write = std::make_shared<ConfigWrite>();
+    write->Device = run.Device;
+    write->Text = text;
+    write->NewPassword = run.NewPassword;
+    write->IPAddrs = run.IPAddrs;
+    auto ended = std::make_shared<WizardWriteDone>(std::move(done));
+    write->Written = [ended](bool ok) {
+        if (*ended)
+            (*ended)(ok);
     };
-    SendConfiguration(std::move(write));
+    // Cancel in the question: nothing written, the last page again.
+    AskBeforeWrite(
+        run.Device, [write] { SendConfiguration(std::move(*write)); },
+        [ended] {
+            if (*ended)
+                (*ended)(false);
+        });
 }

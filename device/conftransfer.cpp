@@ -13,6 +13,7 @@
 #include "util/replacefile.h"
 #include "util/resources.h"
 #include "util/secret.h"
+#include "util/settings.h"
 
 struct ConfigRead {
     DevicePtr Device;
@@ -207,6 +208,15 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
 
 }  // namespace
 
+void AskBeforeWrite(const DevicePtr& device, ConfigDoneProc write, ConfigDoneProc cancel)
+{
+    if (!ProgramSettings().AckWriteConf) {
+        write();
+        return;
+    }
+    ConfigTransferBoxes().AskWriteConfig(*device, std::move(write), std::move(cancel));
+}
+
 void RunAfterTransfers(std::function<void()> work)
 {
     if (TransferScope::Active() && DeviceHooks.AddWorkTimer) {
@@ -236,6 +246,11 @@ void ConfigTransferUi::ShowReadError(const std::string&, ConfigDoneProc closed)
 void ConfigTransferUi::AskTypeMismatch(const InfoStruct&, ConfigDoneProc, ConfigDoneProc cancel)
 {
     cancel();
+}
+
+void ConfigTransferUi::AskWriteConfig(const InfoStruct&, ConfigDoneProc ok, ConfigDoneProc)
+{
+    ok();
 }
 
 ConfigTransferUi& ConfigTransferBoxes()
@@ -373,7 +388,8 @@ void ForceLoadConf(const ConfigRestorePtr& restore, bool forced)
     file.reset();
     restore->Buffer = RestoreBody(whole, *restore->Device, forced);
     WipeBytes(whole.data(), whole.size());
-    WriteConfigBuffer(restore, true);
+    AskBeforeWrite(
+        restore->Device, [restore] { WriteConfigBuffer(restore, true); }, [restore] { CancelWriteConfig(restore); });
 }
 
 void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword)

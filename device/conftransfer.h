@@ -72,6 +72,10 @@ public:
     // The file was saved from another device type: ok (load it anyway) or
     // cancel, exactly one of them, once.
     virtual void AskTypeMismatch(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel);
+    // Before a configuration is written to the device (ACKWRITECONF): ok
+    // (write it) or cancel, exactly one of them, once.  Without a display
+    // there is nobody to ask: ok.
+    virtual void AskWriteConfig(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel);
 
     // The wait box's Cancel: the transfer under way ends at its next wait.
     // Every transfer starts uncancelled.
@@ -137,6 +141,12 @@ void RetryWriteConfig(const ConfigRestorePtr& restore);
 void CancelWriteConfig(const ConfigRestorePtr& restore);
 void ConfDevMismatchOK(const ConfigRestorePtr& restore);
 void ConfDevMismatchCancel(const ConfigRestorePtr& restore);
+
+// Every write of a configuration to a device (a dialog's OK, a wizard's
+// Finish, a restore) goes through here first: with ACKWRITECONF on the user
+// is asked, naming the device, and write or cancel follows the answer;
+// otherwise write runs at once.
+void AskBeforeWrite(const DevicePtr& device, ConfigDoneProc write, ConfigDoneProc cancel);
 
 // Runs work now, or from the main loop once the running transfer has ended
 // (asked for from a wait box's event loop).

@@ -165,3 +165,14 @@ void ConfigTransferBoxesX::AskTypeMismatch(const InfoStruct& device, ConfigDoneP
     Enqueue(mismatch_, FormatText(AppRes.confdevmismatchmsg, device.FullDeviceName.c_str()), std::move(ok),
             std::move(cancel));
 }
+
+void ConfigTransferBoxesX::AskWriteConfig(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel)
+{
+    writeAsk_.picture = ePixmap_Question;
+    writeAsk_.title = AppRes.acktitle;
+    writeAsk_.question = true;
+    std::string name = device.NameText();
+    if (name.empty())
+        name = device.IsSerial() ? device.Port : device.IPAddress;
+    Enqueue(writeAsk_, FormatText(AppRes.ackwriteconfmsg, name.c_str()), std::move(ok), std::move(cancel));
+}

@@ -5,8 +5,8 @@
 // "transconftomsg", Cancel stops the transfer) comes up one second into a
 // TFTP transfer; the progress box (no buttons) tells the lines or bytes
 // moved.  A read's error box, the error box of saving, loading and
-// restoring, the offline editor's error box and the type-mismatch warning
-// are each made on first use and kept.  A box asked for while it is up with
+// restoring, the offline editor's error box, the type-mismatch warning and
+// the question before a configuration is written are each made on first use and kept.  A box asked for while it is up with
 // an earlier request's message keeps the new one waiting and shows it once
 // the first is answered, so every request gets its own answer.  Closing a
 // box with the window manager answers as its Cancel, or as its OK when it
@@ -33,6 +33,7 @@ public:
     void ShowTransferError(const std::string& text) override;
     void ShowEditError(const std::string& text) override;
     void AskTypeMismatch(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel) override;
+    void AskWriteConfig(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel) override;
 
     // The boxes, nullptr before their first use.
     Widget WaitBox() const { return wait_; }
@@ -41,6 +42,7 @@ public:
     Widget TransferErrorBox() const { return transferError_.box; }
     Widget EditErrorBox() const { return editError_.box; }
     Widget MismatchBox() const { return mismatch_.box; }
+    Widget WriteQuestionBox() const { return writeAsk_.box; }
 
     // One kind of box with the requests waiting for it.
     struct Pending {
@@ -58,5 +60,5 @@ public:
 private:
     Widget wait_ = nullptr;
     Widget progress_ = nullptr;
-    QueuedBox readError_, transferError_, editError_, mismatch_;
+    QueuedBox readError_, transferError_, editError_, mismatch_, writeAsk_;
 };

@@ -270,6 +270,10 @@ struct DeviceListHooks {
     // test's that it fires by hand.  Unset: nothing is ever run later, and
     // callers that can do their work at once do so.
     std::function<void(unsigned long ms, WorkProc proc)> AddWorkTimer;
+    // Called from every device transfer's hooks: repaints the windows and
+    // takes the few inputs that may come meanwhile (never a request to a
+    // device).  Unset: nothing.
+    std::function<void()> ServeWindows;
 };
 
 extern DeviceListHooks DeviceHooks;

@@ -32,6 +32,8 @@ struct PasswordPrompt {
     Widget form = nullptr;
     Widget input = nullptr;
     Widget save = nullptr;
+    Widget text = nullptr;
+    XmString refused = nullptr;  // TextLabel's own text: the device refused the password
     SecretText typed;  // the clear text of "PWDInp"
     std::optional<PasswordRequest> shown;
     std::deque<PasswordRequest> waiting;
@@ -77,6 +79,10 @@ void BuildPrompt(PasswordPrompt& p)
     textArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
     Widget text = XmCreateLabel(p.form, const_cast<char*>("TextLabel"), textArgs.List(), textArgs.Count());
     XtManageChild(text);
+    p.text = text;
+    XmString own = nullptr;
+    XtVaGetValues(text, XmNlabelString, &own, nullptr);
+    p.refused = own;  // a copy, kept for the program's life
 
     Args labArgs;
     AttachLeftWidget(labArgs, icon, 10);
@@ -114,6 +120,12 @@ void ShowRequest(PasswordPrompt& p, PasswordRequest request)
     if (const std::string& name = request.device->NameText(); !name.empty())
         title += " - " + name;
     SetDialogTitle(p.form, title.c_str());
+    // A request sent without a password was not refused a password: the
+    // device asks for one.
+    if (request.device->Password.empty())
+        SetLabelText(p.text, AppRes.pwdaskedmsg);
+    else
+        XtVaSetValues(p.text, XmNlabelString, p.refused, nullptr);
     ClearTyped(p);
     XmToggleButtonSetState(p.save, False, False);
     p.shown = std::move(request);

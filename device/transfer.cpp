@@ -13,6 +13,62 @@
 namespace {
 
 int g_transfers = 0;
+// The name of the device whose transfer runs (RunningTransferDevice).
+std::string& RunningName()
+{
+    static std::string name;
+    return name;
+}
+
+// The running transfer's device, for as long as the transfer runs; an
+// enclosing one's comes back after it.
+class RunningDevice {
+public:
+    explicit RunningDevice(const InfoStruct& device)
+        : before_(std::move(RunningName()))
+    {
+        std::string name = device.NameText();
+        if (name.empty())
+            name = device.IsSerial() ? device.Port : device.IPAddress;
+        RunningName() = std::move(name);
+    }
+    ~RunningDevice() { RunningName() = std::move(before_); }
+    RunningDevice(const RunningDevice&) = delete;
+    RunningDevice& operator=(const RunningDevice&) = delete;
+
+private:
+    std::string before_;
+};
+
+// The caller's hooks, each followed by the windows' turn; a wait without a
+// hook of the caller's goes on (1).
+TransferHooks ServingWindows(const TransferHooks& hooks)
+{
+    if (!DeviceHooks.ServeWindows)
+        return hooks;
+    TransferHooks served = hooks;
+    std::function<void()> serve = DeviceHooks.ServeWindows;
+    served.TftpWaitCallback = [wait = hooks.TftpWaitCallback, serve](int ticks) {
+        serve();
+        return wait ? wait(ticks) : 1;
+    };
+    served.TftpProgressCallback = [progress = hooks.TftpProgressCallback, serve](int bytes, int block) {
+        if (progress)
+            progress(bytes, block);
+        serve();
+    };
+    served.SerialLineCallback = [lines = hooks.SerialLineCallback, serve](int n) {
+        if (lines)
+            lines(n);
+        serve();
+    };
+    served.SerialXmodemCallback = [progress = hooks.SerialXmodemCallback, serve](int bytes, int block) {
+        if (progress)
+            progress(bytes, block);
+        serve();
+    };
+    return served;
+}
 
 // The TFTP request name, wiped when it goes.
 class LanRequestName {
@@ -82,7 +138,14 @@ TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& r
         return refused;
     }
     TransferScope scope;
-    return device.IsSerial() ? ConsoleTransfer(device, request, hooks) : LanTransfer(device, request, hooks);
+    RunningDevice running(device);
+    const TransferHooks served = ServingWindows(hooks);
+    return device.IsSerial() ? ConsoleTransfer(device, request, served) : LanTransfer(device, request, served);
+}
+
+std::string RunningTransferDevice()
+{
+    return RunningName();
 }
 
 const std::string& DeviceMessageName(const InfoStruct& device)

@@ -103,6 +103,8 @@ inline constexpr std::size_t kTftpCutReadLimit = 65536;
 
 // Runs request with the device over its transport (the console when the
 // record names a port, else TFTP to its address), inside a TransferScope.
+// Besides the caller's hooks, every hook point serves the windows
+// (DeviceHooks.ServeWindows), so they repaint while the data flows.
 // The request name with the password in it is wiped afterwards.
 TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request,
                               const TransferHooks& hooks = {});
@@ -112,6 +114,9 @@ const std::string& DeviceMessageName(const InfoStruct& device);
 
 // The refusal of a configuration write of size bytes, over limit.
 std::string WriteTooLargeText(const InfoStruct& device, std::size_t size, std::size_t limit);
+// The device of the DeviceTransfer that runs now, named as the user knows
+// it (its name, else its address or port); "" when none runs.
+std::string RunningTransferDevice();
 
 // True when a transport's error text is a device's refusal of the password:
 // it ends in "illegal tftp operation", compared without regard to case, with

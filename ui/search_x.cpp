@@ -128,7 +128,10 @@ void ShowWaitBox()
 
 void ShowResult(int picture, const char* text)
 {
-    ShowMessage(ResultBox, GetPixmap(picture), text, AppRes.errortitle, IgnoreSearchMessage, nullptr, nullptr);
+    // A search that found nothing is a notice; only a failure is an error.
+    const char* title = picture == ePixmap_Error ? AppRes.errortitle : AppRes.searchresulttitle;
+    ShowMessage(ResultBox, GetPixmap(picture), text, title, IgnoreSearchMessage, nullptr, nullptr);
+    SetDialogTitle(ResultBox, title);
     XtManageChild(ResultBox);
 }
 
@@ -218,7 +221,7 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
     if (run.FoundNew())
         UpdateSensitivity();
     else if (interactive)
-        ShowResult(ePixmap_Warning, AppRes.nodevsfoundmsg);
+        ShowResult(ePixmap_Info, AppRes.nodevsfoundmsg);
 }
 
 int SearchProgress(const std::string& name, int found, int update)

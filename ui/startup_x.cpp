@@ -11,12 +11,14 @@
 #include <string>
 
 #include "device/listfile.h"
+#include "device/transfer.h"
 #include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/help.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 StartupHookTable StartupHooks;
@@ -24,6 +26,7 @@ StartupHookTable StartupHooks;
 namespace {
 
 Widget Quit = nullptr;
+Widget TransferQuit = nullptr;
 Widget AckQuitToggle = nullptr;
 Widget SaveError = nullptr;
 Widget ListChanged = nullptr;
@@ -83,6 +86,8 @@ void ShowSaveError(const std::string& reason)
     XmString message = MakeXmString(text.c_str());
     XtVaSetValues(SaveError, XmNmessageString, message, nullptr);
     XmStringFree(message);
+    // Also answered when the quit came during a transfer.
+    ServeInputDuringTransfer(SaveError);
     XtManageChild(SaveError);
 }
 
@@ -148,6 +153,11 @@ Widget QuitBox()
     return Quit;
 }
 
+Widget TransferQuitBox()
+{
+    return TransferQuit;
+}
+
 Widget SaveErrorBox()
 {
     return SaveError;
@@ -172,8 +182,29 @@ void StartupWork(XtPointer, XtIntervalId*)
     ApplyTreeView();
 }
 
+namespace {
+
+void TransferQuitOK(Widget, XtPointer, XtPointer)
+{
+    SaveAndExit();
+}
+
+void TransferQuitCancel(Widget, XtPointer, XtPointer) {}
+
+}  // namespace
+
 void DoQuit()
 {
+    // Quitting ends a transfer half done: always asked, whatever ACKQUIT
+    // says.  The box is answered while the transfer goes on.
+    if (const std::string device = RunningTransferDevice(); !device.empty()) {
+        const std::string text = FormatText(AppRes.transferquitmsg, device.c_str());
+        ShowMessage(TransferQuit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, TransferQuitOK,
+                    TransferQuitCancel, nullptr);
+        ServeInputDuringTransfer(TransferQuit);
+        XtManageChild(TransferQuit);
+        return;
+    }
     if (!ProgramSettings().AckQuit) {
         SaveAndExit();
         return;

@@ -31,7 +31,9 @@ void StartupWork(XtPointer client, XtIntervalId* id);
 
 // Exit and the window manager's close: with ACKQUIT on, asks first (with
 // the toggle "AckQuitButton", which turns the question off); else saves
-// and exits.
+// and exits.  While a transfer with a device runs, it always asks first
+// (transferquitmsg, naming the device); OK then saves and exits at once,
+// leaving the transfer, Cancel lets the transfer go on.
 void DoQuit();
 // The same as a toolkit callback (the application shell's close).
 void DoQuitProc(Widget w, XtPointer client, XtPointer call);
@@ -51,6 +53,7 @@ void SaveAndExit();
 
 // The quit confirmation and the error boxes, once made (for tests).
 Widget QuitBox();
+Widget TransferQuitBox();
 Widget SaveErrorBox();
 Widget ListChangedBox();
 Widget ListFileErrorBox();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "device/firmware.h"
+#include "device/queue.h"
 #include "util/format_check.h"
 #include "util/items.h"
 #include "util/resources.h"
@@ -92,7 +93,15 @@ void StartUploadDialog(const DevicePtr& device)
 {
     g_device = device;
     g_shown = true;
-    UploadBoxes().ShowDialog(UploadDialogTitle(device.get()), ProgramSettings().UpxPath);
+    // The marked devices: one of them is named in the title like a single
+    // device (the batch still runs over the marks).
+    DevicePtr named = device;
+    if (!named) {
+        std::vector<DevicePtr> marked = MarkedDevices();
+        if (marked.size() == 1)
+            named = marked.front();
+    }
+    UploadBoxes().ShowDialog(UploadDialogTitle(named.get()), ProgramSettings().UpxPath);
 }
 
 void UploadOK(const UploadChoice& choice)

@@ -25,7 +25,7 @@
 #include "util/clock.h"
 
 // A table that gains a member must gain a line in UnsetCoreHooks too.
-static_assert(sizeof(DeviceListHooks) == 9 * sizeof(std::function<void()>));
+static_assert(sizeof(DeviceListHooks) == 10 * sizeof(std::function<void()>));
 static_assert(sizeof(MarkedOperationTable) == 6 * sizeof(std::function<void()>));
 static_assert(sizeof(NewConfHooks) == 3 * sizeof(std::function<void()>));
 static_assert(sizeof(SearchHookTable) == 1 * sizeof(std::function<void()>));
@@ -118,6 +118,7 @@ std::vector<std::string> UnsetCoreHooks()
     ORTEL_CHECK_HOOK(DeviceHooks, GroupEntryExpanded);
     ORTEL_CHECK_HOOK(DeviceHooks, RequestSysinfo);
     ORTEL_CHECK_HOOK(DeviceHooks, AddWorkTimer);
+    ORTEL_CHECK_HOOK(DeviceHooks, ServeWindows);
     ORTEL_CHECK_HOOK(MarkedOperations, PropertiesOfDevice);
     ORTEL_CHECK_HOOK(MarkedOperations, SaveConfigOfDevice);
     ORTEL_CHECK_HOOK(MarkedOperations, RestoreConfigOfDevice);

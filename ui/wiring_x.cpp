@@ -35,6 +35,7 @@
 #include "ui/upload_x.h"
 #include "ui/views_x.h"
 #include "util/helpview_x.h"
+#include "util/transferwait_x.h"
 
 // A table that gains a member must gain a line in UnsetHooks too.
 static_assert(sizeof(MainWindowHooks) == 24 * sizeof(std::function<void()>));
@@ -53,6 +54,7 @@ void WireSysinfoBoxes()
     };
     DeviceHooks.AddWorkTimer = AddToolkitTimer;
     StartupHooks.CheckDevices = CheckFlaggedDevices;
+    DeviceHooks.ServeWindows = ServeWindowsDuringTransfer;
     CloseDisplayOnExec();
 }
 

@@ -223,6 +223,10 @@
     T(imageshorterror) \
     T(xmodemerror) \
     T(uploadstartmsg) \
+    F(pwdaskedmsg, "", "The device asks for a password.") \
+    F(searchresulttitle, "", "Search") \
+    F(ackwriteconfmsg, "s", "Write the configuration to %s now?") \
+    F(transferquitmsg, "s", "A transfer to %s is running. Quit anyway?") \
     F(serialopenerror, "ss", "Cannot open the serial port %s: %s") \
     T(printnocmdmsg) \
     F(printcmdstartmsg, "s", "The print command cannot be started:\n%s") \

@@ -349,3 +349,34 @@ TEST_F(PwdDialogTest, ConfirmationsAreIndependent)
     ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
     EXPECT_EQ(results, (std::vector<std::string>{"two:ok", "one:cancel"}));
 }
+
+// A request sent without a password was not refused one: the prompt says
+// that the device asks for a password.  After a password (typed earlier,
+// or saved) the prompt says that the device refused it.
+TEST_F(PwdDialogTest, FirstPromptSaysTheDeviceAsksRefusalOnlyAfterAPassword)
+{
+    Answers answers;
+    DevicePtr device = NewDevice("Office R2");
+    const std::string refused = [&] {
+        device->Password = "old";
+        Widget form = OpenPrompt(device, answers);
+        std::string text = LabelText(Find("TextLabel", form));
+        ClickWidget(Find("ButtonBox.CancelButton", form));
+        EXPECT_TRUE(PumpUntil([&] { return PromptHidden(); }));
+        return text;
+    }();
+    EXPECT_EQ(refused, "The device refused the password.");
+
+    device->Password.clear();
+    Widget form = OpenPrompt(device, answers);
+    EXPECT_EQ(LabelText(Find("TextLabel", form)), AppRes.pwdaskedmsg);
+    EXPECT_FALSE(Screenshot(XtParent(form), "GetPWDDialog_asks").empty());
+    // The typed password is refused: the next prompt says so.
+    TypeAndReturn(Find("PWDInp", form), "wrong");
+    ASSERT_TRUE(PumpUntil([&] { return PromptHidden(); }));
+    EXPECT_EQ(device->Password, "wrong");
+    form = OpenPrompt(device, answers);
+    EXPECT_EQ(LabelText(Find("TextLabel", form)), refused);
+    ClickWidget(Find("ButtonBox.CancelButton", form));
+    EXPECT_TRUE(PumpUntil([&] { return PromptHidden(); }));
+}

@@ -15,6 +15,7 @@
 #include "device/net.h"
 #include "tests/sim/console_sim.h"
 #include "tests/support/program_state.h"
+#include "util/resources.h"
 #include "util/settings.h"
 
 namespace {
@@ -93,6 +94,8 @@ TEST_F(NoLan, NoInterfaceAndNoBroadcast)
     harness::Call(harness::Find("*OKButton", SearchDialogForm()), XmNactivateCallback);
     ASSERT_TRUE(ResultBoxUp());
     EXPECT_EQ(harness::MessageText(SearchResultBox()), "No devices were found.");
+    // A notice, not an error.
+    EXPECT_EQ(harness::DialogTitle(SearchResultBox()), AppRes.searchresulttitle);
     // The wait box never heard of an interface.
     EXPECT_EQ(harness::MessageText(SearchWaitBox()), "Searching for devices... 0 found");
     CloseResultBox();

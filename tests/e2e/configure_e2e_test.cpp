@@ -236,7 +236,8 @@ protected:
 
     void WriteOptions(const std::string& lines)
     {
-        testnet::WriteAll(home_ / ".ortelcraft", "WARNSIMPLE 0\nUSERLEVEL 1\nLANSEARCHTIMEOUT 1\nLIBPATH " +
+        // Writes go out unasked unless a test's lines say otherwise.
+        testnet::WriteAll(home_ / ".ortelcraft", "WARNSIMPLE 0\nUSERLEVEL 1\nLANSEARCHTIMEOUT 1\nACKWRITECONF 0\nLIBPATH " +
                                                      lib_.path() + "\n" + lines);
     }
     std::string ListFile() const { return testnet::ReadAll(home_ / ".ortelcraft"); }
@@ -312,6 +313,17 @@ protected:
         Window dialog = OpenByDoubleClick(DialogTitle(name));
         EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
         return dialog;
+    }
+    // The same for a device that asks for its password first: typed into
+    // the prompt; 0 when the prompt did not come.
+    Window OpenWithPassword(const std::string& name, const std::string& password)
+    {
+        Window prompt = OpenByDoubleClick(std::string(texts_.getpwdtitle) + " - " + name);
+        if (!prompt)
+            return 0;
+        Type(prompt, password);
+        Keys(prompt, {"Return"});
+        return WaitFor(DialogTitle(name));
     }
     // Clicks into an entry of the dialog's first page, takes what it holds
     // away when asked, and types text at its end.
@@ -427,11 +439,7 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
     ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
 
     // OK without a change: the first line and the device's own settings.
-    Window prompt = OpenByDoubleClick(std::string(texts_.getpwdtitle) + " - gw-berlin");
-    ASSERT_TRUE(prompt);
-    Type(prompt, "s3cret");
-    Keys(prompt, {"Return"});
-    Window dialog = WaitFor(DialogTitle("gw-berlin"));
+    Window dialog = OpenWithPassword("gw-berlin", "s3cret");
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
     const std::string unchanged = Probe(1);
@@ -672,6 +680,96 @@ TEST_F(ConfigureE2E, OkRefusesASignWithoutDigitsWithABoxAndATextTypedBackIsUncha
     const std::string written = Written(1);
     EXPECT_TRUE(testnet::SameBytes(written, Probe(1, {"1.1.7=-4", "1.1.11=3"})));
     EXPECT_NE(written.find("  1.1.10 = 100\r\n"), std::string::npos) << written;
+    Quit(*p);
+}
+
+// With ACKWRITECONF 1 every write asks first, once: the dialog's OK with
+// the dialog still up (Cancel leaves it up with the edit and sends
+// nothing), and a restore (Cancel sends nothing, OK writes the file).
+TEST_F(ConfigureE2E, AskBeforeWritingAsksOncePerWriteAndCancelSendsNothing)
+{
+    // The device's password is its configuration's: OK confirms no new one.
+    StartDevice(1, "gw-berlin", 0x41, {"--password", "s3cret"});
+    WriteOptions("ACKQUIT 0\nACKWRITECONF 1\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    SearchOver();
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "sysinfo ok"); })) << Log(1);
+    const std::string ask = texts_.acktitle;
+    // Whether a question shows before done() holds.
+    auto askedUntil = [&](const std::function<bool()>& done, int ms) {
+        bool asked = false;
+        WaitUntil([&] {
+            asked = asked || screen_.Top(ask);
+            return done();
+        }, ms);
+        return asked;
+    };
+    // The question's OK button, bottom left.
+    auto pressOk = [&](Window question) {
+        Click(question, 36, screen_.Attributes(question).height - 36);
+    };
+
+    Window dialog = OpenWithPassword("gw-berlin", "s3cret");
+    ASSERT_TRUE(dialog);
+    TypeInto(dialog, kLocationY, "B", false);
+    Click(dialog, kOkX, kButtonsY);
+    Window question = WaitFor(ask);
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(screen_.Viewable(dialog)) << "the dialog stays up while the question is asked";
+    menukeys::WaitStill(screen_.display(), question);
+    e2e::Shot(question, "ackwriteconf_question");
+    screen_.Close(question);  // as its Cancel
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
+    EXPECT_TRUE(screen_.Viewable(dialog));
+
+    // OK again, with the edit still there: one question, then the write.
+    Click(dialog, kOkX, kButtonsY);
+    question = WaitFor(ask);
+    ASSERT_TRUE(question);
+    menukeys::WaitStill(screen_.display(), question);
+    pressOk(question);
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+    EXPECT_FALSE(askedUntil([&] { return Logged(1, "writeconfig ok"); }, 10000)) << "asked a second time";
+    EXPECT_TRUE(Logged(1, "writeconfig ok")) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), Probe(1, {"1.1.2=Server room 2B"})));
+
+    // Saved to a file, then restored: asked; Cancel sends nothing, OK the file.
+    Click(Main(), kFirstRowX, kFirstRowY);
+    menukeys::WaitStill(screen_.display(), Main());
+    const std::string saved = home_ / "saved.rdx";
+    Choose(EditMenu, "s");
+    Window files = WaitFor("Save configuration of gw-berlin");
+    ASSERT_TRUE(files);
+    menukeys::WaitStill(screen_.display(), files);
+    Click(files, kFileNameX, kFileNameY);
+    Type(files, saved);
+    Keys(files, {"Return"});
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(saved) && Logged(1, "readconfig ok", 2); })) << Log(1);
+    EXPECT_EQ(screen_.Top(ask), 0u) << "reading asks nothing";
+    for (bool write : {false, true}) {
+        menukeys::WaitStill(screen_.display(), Main());
+        Choose(EditMenu, "r");
+        files = WaitFor("Load configuration of gw-berlin");
+        ASSERT_TRUE(files);
+        menukeys::WaitStill(screen_.display(), files);
+        Click(files, kFileNameX, kFileNameY);
+        Type(files, saved);
+        Keys(files, {"Return"});
+        question = WaitFor(ask);
+        ASSERT_TRUE(question) << write;
+        menukeys::WaitStill(screen_.display(), question);
+        if (write)
+            pressOk(question);
+        else
+            screen_.Close(question);
+        EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+        EXPECT_FALSE(askedUntil([&] { return Logged(1, "writeconfig ok", 2); }, write ? 10000 : 1500))
+            << "asked a second time";
+        EXPECT_EQ(Count(Log(1), "writeconfig"), write ? 2 : 1) << Log(1);
+    }
     Quit(*p);
 }
 
@@ -917,8 +1015,8 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
         {"Help/Index", {HelpMenu, "i"}, Effect::Box, std::string(texts_.helptitle) + " - " + texts_.contentstring},
         {"symbol Help", {-1, "", SymHelp}, Effect::Box, std::string(texts_.helptitle) + " - " + texts_.contentstring},
         {"Help/About", {HelpMenu, "a"}, Effect::Box, texts_.infotitle},
-        {"Edit/Firmware/Upload", {EditMenu, "f u"}, Effect::Box, Replaced(texts_.uploadtitle, "%s", texts_.multiplestring)},
-        {"symbol Upload", {-1, "", SymUpload}, Effect::Box, Replaced(texts_.uploadtitle, "%s", texts_.multiplestring)},
+        {"Edit/Firmware/Upload", {EditMenu, "f u"}, Effect::Box, Replaced(texts_.uploadtitle, "%s", "gw-berlin")},
+        {"symbol Upload", {-1, "", SymUpload}, Effect::Box, Replaced(texts_.uploadtitle, "%s", "gw-berlin")},
         {"View/Arrange/By name", {ViewMenu, "a n"}, Effect::Pixels, ""},
         {"View/Arrange/By address", {ViewMenu, "a a"}, Effect::Pixels, ""},
         {"View/Arrange/By description", {ViewMenu, "a d"}, Effect::Pixels, ""},

@@ -2,8 +2,11 @@
 // device: the device is marked (Edit, Mark all), Edit, Firmware, Upload opens
 // the dialog on UPXPATH, the image is chosen in its list with the keyboard,
 // the simulator's slot receives it, and UPXPATH is in the per-user file at
-// exit.
+// exit.  A close request during an upload asks first.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <string>
 
@@ -22,6 +25,73 @@ constexpr std::size_t kEditMenu = 1;
 class UploadEndToEnd : public EndToEndTest {
 protected:
     UploadEndToEnd() : EndToEndTest("upload_e2e", false) {}
+
+    // Marks every device (one: the dialog's title names it) and chooses the
+    // last entry of the upload dialog's list (\., \.. and the image, not a
+    // text file) with Return; the upload then starts.  The dialog's window,
+    // 0 after a failure.
+    Window UploadTheImage(Window main, const std::string& name)
+    {
+        if (ChooseByKeys(screen_, main, kEditMenu, {"m"}) != "") {
+            ADD_FAILURE() << "Mark all";
+            return 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (ChooseByKeys(screen_, main, kEditMenu, {"f", "u"}) != "") {
+            ADD_FAILURE() << "Firmware, Upload firmware";
+            return 0;
+        }
+        Window dialog = WaitForBox(FormatText(texts_.uploadtitle, name.c_str()).c_str());
+        Window list = dialog ? LargestLeaf(dialog) : 0;
+        if (!list) {
+            ADD_FAILURE() << "the upload dialog did not show";
+            return 0;
+        }
+        Click(list, 20, 8);
+        Xdotool({"key", "ctrl+End"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Xdotool({"key", "Return"});
+        return dialog;
+    }
+
+    // The top rows of the window (its menu bar), as its pixels.
+    std::string TopRows(Window w, int rows = 28)
+    {
+        XWindowAttributes a = screen_.Attributes(w);
+        if (a.width <= 0)
+            return "";
+        XImage* image = XGetImage(screen_.display(), w, 0, 0, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(rows), AllPlanes, ZPixmap);
+        if (!image)
+            return "";
+        std::string pixels;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < a.width; ++x)
+                pixels += std::to_string(XGetPixel(image, x, y)) + ",";
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // Lays a window of our own over w for a moment: w is then exposed.
+    void CoverAndUncover(Window w)
+    {
+        Display* d = screen_.display();
+        XWindowAttributes a = screen_.Attributes(w);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+        XSetWindowAttributes set{};
+        set.override_redirect = True;
+        set.background_pixel = BlackPixel(d, DefaultScreen(d));
+        Window cover = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(a.width),
+                                     static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                     CWOverrideRedirect | CWBackPixel, &set);
+        XMapRaised(d, cover);
+        XSync(d, False);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XDestroyWindow(d, cover);
+        XSync(d, False);
+    }
 
     // The descendant window without children that has the largest area: the
     // file list.
@@ -63,20 +133,9 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
     ASSERT_TRUE(main);
     ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("sysinfo") != std::string::npos; })) << "checked at start";
 
-    ASSERT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"m"}), "") << "Mark all";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"f", "u"}), "") << "Firmware, Upload firmware";
-    Window dialog = WaitForBox(FormatText(texts_.uploadtitle, texts_.multiplestring).c_str());
-    ASSERT_TRUE(dialog) << "the upload dialog did not show";
-
-    // The list holds \., \.. and the image (not the text file): the last
-    // entry, chosen with Return.
-    Window list = LargestLeaf(dialog);
-    ASSERT_TRUE(list);
-    Click(list, 20, 8);
-    Xdotool({"key", "ctrl+End"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    Xdotool({"key", "Return"});
+    // One device marked: the title names it.
+    Window dialog = UploadTheImage(main, "Upl1");
+    ASSERT_TRUE(dialog);
     ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("writeflash_0 ok") != std::string::npos; }, 20000))
         << sim.Log();
     EXPECT_FALSE(screen_.Viewable(dialog));
@@ -90,6 +149,76 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
 
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);
+    EXPECT_EQ(OptionIn(userFile_, "UPXPATH"), "\"" + images.string() + "\"");
+}
+
+// The window manager's close during an upload asks first, naming the
+// device, while the upload goes on and the main window is painted again
+// when uncovered.  Cancel lets the upload finish with the exact image;
+// asked during another upload, Quit ends the program at once.
+TEST_F(UploadEndToEnd, CloseDuringAnUploadAsksAndQuitEndsAtOnce)
+{
+    ORTEL_REQUIRE_LAN();
+    // Every packet of the device comes late: the upload takes seconds.
+    DevsimHost sim({"--delay-ms", "12"}, 0, "Upl2");
+    fs::path images = home_ / "images";
+    fs::create_directories(images);
+    std::string image = testimage::Make({.size = 400000, .version = "3.78", .seed = 5});
+    testimage::Write(images / "zz-image.bin", image);
+    // No question at quit otherwise: only the transfer asks.
+    const std::string list = "ACKQUIT 0\nAUTOSEARCH 0\nMAINHEIGHT 420\nUPXPATH \"images\"\nDevice \"Upl2\" \"\" \"\" 1 \"" +
+                             sim.Addr() + "\" 1 2\n";
+    auto uploaded = [&] { return sim.Log().find("writeflash_0 ok") != std::string::npos; };
+    const std::string running = texts_.uploadrunningtitle;
+    {
+        WriteFile(userFile_, list);
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("sysinfo") != std::string::npos; })) << "checked at start";
+        menukeys::WaitStill(screen_.display(), main);
+        const std::string painted = TopRows(main);
+        ASSERT_FALSE(painted.empty());
+
+        ASSERT_TRUE(UploadTheImage(main, "Upl2"));
+        ASSERT_TRUE(WaitForBox(running.c_str())) << sim.Log();
+        ASSERT_FALSE(uploaded()) << "too quick to look at";
+
+        // Uncovered while the data flows: painted again.
+        CoverAndUncover(main);
+        EXPECT_TRUE(WaitUntil([&] { return TopRows(main) == painted; }, 3000)) << "the main window stays unpainted";
+        Shot(main, "upload_main_painted");
+        EXPECT_FALSE(uploaded()) << "the check came after the upload";
+
+        screen_.SendDelete(main);
+        Window question = WaitForBox(texts_.confirmtitle);
+        ASSERT_TRUE(question);
+        EXPECT_FALSE(uploaded()) << "asked only after the upload";
+        menukeys::WaitStill(screen_.display(), question, 300, 3000);
+        Shot(question, "upload_quit_question");
+        screen_.SendDelete(question);  // as its Cancel
+        ASSERT_TRUE(WaitUntil(uploaded, 30000)) << sim.Log();
+        EXPECT_TRUE(testnet::SameBytes(sim.File("flash_0"), image));
+        EXPECT_TRUE(p.Running());
+    }
+
+    // Again, and Quit: the program ends at once, its list file written.
+    fs::remove(userFile_);
+    WriteFile(userFile_, list);
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    menukeys::WaitStill(screen_.display(), main);
+    const auto before = Count(sim.Log(), "writeflash_0 ok");
+    ASSERT_TRUE(UploadTheImage(main, "Upl2"));
+    ASSERT_TRUE(WaitForBox(running.c_str())) << sim.Log();
+    screen_.SendDelete(main);
+    Window question = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(question);
+    menukeys::WaitStill(screen_.display(), question, 300, 3000);
+    Key(question, "Return");
+    EXPECT_EQ(p.Wait(3000), 0) << "the program did not end at once";
+    EXPECT_EQ(Count(sim.Log(), "writeflash_0 ok"), before) << sim.Log();
     EXPECT_EQ(OptionIn(userFile_, "UPXPATH"), "\"" + images.string() + "\"");
 }
 

@@ -44,7 +44,7 @@ protected:
 
     void WriteOptions(const std::string& lines)
     {
-        WriteFile(userFile_, "ACKQUIT 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + Data +
+        WriteFile(userFile_, "ACKQUIT 0\nACKWRITECONF 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + Data +
                                  "/wizdev/lib\n" + lines);
     }
     std::string Log() const { return testnet::ReadAll(state_ / "log"); }
@@ -166,7 +166,7 @@ TEST_F(WizardE2E, AValueGrownPastTheSizeLimitStopsItsActionsAndFinishWritesNothi
     wizard += "SECTION \"Name\"\nENTRYFIELD_TEXT name\n   DESCRIPTION \"System name\"\n"
               "ON_APPLY\nSET CONFIG.sysname WIZARD.a\n";
     WriteFile(lib / "grow.WIZ", wizard);
-    WriteFile(userFile_, "ACKQUIT 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + lib.path() + "\n");
+    WriteFile(userFile_, "ACKQUIT 0\nACKWRITECONF 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + lib.path() + "\n");
     std::string stopped;  // CAT k stands on line 3 + k
     for (int line = 3 + 13; line <= 3 + 40; ++line)
         stopped += "wizard line " + std::to_string(line) + ": CAT stopped: the value would pass 131071 bytes\n";

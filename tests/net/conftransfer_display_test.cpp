@@ -111,6 +111,7 @@ protected:
         WireSysinfoBoxes();
         WireConfigTransferBoxes(&Boxes);
         ProgramSettings().TftpBlockSize = 512;
+        ProgramSettings().AckWriteConf = 0;  // the test that asks sets it
     }
 
     void StartSim(const std::string& config, const std::vector<std::string>& options = {})
@@ -203,6 +204,33 @@ TEST_F(ConfigBoxes, ProgressBoxOfARestore)
         EXPECT_FALSE(harness::Managed(XmMessageBoxGetChild(Boxes.ProgressBox(), child)));
     for (int i = 0; i < 100 && ReadAll(state_ / "config") != body; ++i)
         harness::Pump(50);
+    EXPECT_EQ(ReadAll(state_ / "config"), body);
+}
+
+// With ACKWRITECONF on, a restore asks first, naming the device: Cancel
+// writes nothing and ends the request; OK writes the file.
+TEST_F(ConfigBoxes, RestoreAsksBeforeWriting)
+{
+    ProgramSettings().AckWriteConf = 1;
+    StartSim("");
+    DevicePtr d = Device();
+    const std::string body = "[ORTEL R4100] v4.21 / 1\r\n  1.4.1 = host-1\r\n";
+    WriteAll(files_ / "r.rdx", "(Configuration of 'SIM1' from 01.02.2003)\r\n(4.21)\r\n" + body);
+    int done = 0;
+    for (bool write : {false, true}) {
+        RestoreConfig(d, files_ / "r.rdx", [&] { ++done; });
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Managed(Boxes.WriteQuestionBox()); })) << write;
+        const std::string name = d->NameText().empty() ? d->IPAddress : d->NameText();
+        EXPECT_EQ(harness::MessageText(Boxes.WriteQuestionBox()), FormatText(AppRes.ackwriteconfmsg, name.c_str()));
+        harness::Call(XmMessageBoxGetChild(Boxes.WriteQuestionBox(), write ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
+                      XmNactivateCallback);
+        EXPECT_TRUE(harness::PumpUntil([&] { return done == (write ? 2 : 1); }, 5000)) << write;
+        EXPECT_FALSE(harness::Managed(Boxes.WriteQuestionBox()));
+        if (!write) {
+            harness::Pump(300);
+            EXPECT_EQ(ReadAll(state_ / "config"), "");
+        }
+    }
     EXPECT_EQ(ReadAll(state_ / "config"), body);
 }
 

@@ -117,7 +117,10 @@ protected:
         ASSERT_TRUE(harness::Sensitive(symbol));
         harness::ClickWidget(symbol);
         ASSERT_TRUE(harness::PumpUntil([] { return Form() && harness::Viewable(Form()); }));
-        EXPECT_EQ(harness::DialogTitle(Form()), FormatText(AppRes.uploadtitle, AppRes.multiplestring));
+        // One marked device is named, several are "several devices".
+        const std::vector<DevicePtr> marked = MarkedDevices();
+        const std::string named = marked.size() == 1 ? marked.front()->NameText() : AppRes.multiplestring;
+        EXPECT_EQ(harness::DialogTitle(Form()), FormatText(AppRes.uploadtitle, named.c_str()));
     }
 
     // The image with a trial time typed, then OK.

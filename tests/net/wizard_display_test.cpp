@@ -32,6 +32,7 @@
 #include "tests/sim/console_sim.h"
 #include "tests/support/program_state.h"
 #include "ui/wiring_x.h"
+#include "util/format_check.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -66,6 +67,7 @@ public:
     }
 };
 WatchedJobBoxes JobBoxes;
+ConfigTransferBoxesX TransferBoxes;
 
 class WizardOnTheLan : public ProgramStateTest {
 protected:
@@ -84,7 +86,7 @@ protected:
         WireDeviceChecks();
         WireSysinfoBoxes();
         WireMarkedQueue();
-        WireConfigTransferBoxes();
+        WireConfigTransferBoxes(&TransferBoxes);
         WireConfigJobBoxes(&JobBoxes);
         WireConfigDialogUi();
         WireWizardDialog();
@@ -92,6 +94,7 @@ protected:
             StartWizard(device, [token] { NextMarkedDevice(token); });
         };
         ProgramSettings().LibPath = Data + "/wizdev/lib";
+        ProgramSettings().AckWriteConf = 0;  // the test that asks sets it
         JobBoxes.onProgress = nullptr;
     }
     void TearDown() override
@@ -340,6 +343,39 @@ TEST_F(WizardOnTheLan, FailedWriteShowsTheErrorAndTheLastPageThenFinishWrites)
     EXPECT_FALSE(RunOf(d));
     EXPECT_EQ(d->IPAddress, Alt(0));
     EXPECT_EQ(d->Password, "n3w");
+}
+
+// With ACKWRITECONF on, Finish asks first: Cancel writes nothing and
+// leaves the last page; Finish again and OK write once.
+TEST_F(WizardOnTheLan, FinishAsksBeforeWritingAndCancelKeepsTheLastPage)
+{
+    ProgramSettings().AckWriteConf = 1;
+    StartSim(0);
+    DevicePtr d = NewDevice(Addr(0));
+    StartWizard(d);
+    WizardRun* run = WaitForRun(d);
+    ASSERT_TRUE(run);
+    FillFirstSetup(*run);
+    for (bool write : {false, true}) {
+        Press(*run, "ForwButton");
+        ASSERT_TRUE(harness::PumpUntil([&] { return Shown(TransferBoxes.WriteQuestionBox()); })) << write;
+        Widget question = TransferBoxes.WriteQuestionBox();
+        // The device by its name, or its address when it has none.
+        const std::string name = d->NameText().empty() ? d->IPAddress : d->NameText();
+        EXPECT_EQ(harness::MessageText(question), FormatText(AppRes.ackwriteconfmsg, name.c_str()));
+        harness::Call(question, write ? XmNokCallback : XmNcancelCallback);
+        if (write)
+            break;
+        harness::Pump(500);
+        EXPECT_EQ(Count(Log(0), "writeconfig"), 0) << Log(0);
+        ASSERT_EQ(RunOf(d), run);
+        EXPECT_TRUE(harness::PumpUntil([&] { return Shown(WizardForm(*run)); }));
+        EXPECT_EQ(run->State, 2);
+        EXPECT_EQ(harness::LabelText(Part(*run, "ForwButton")), AppRes.finishstring);
+    }
+    ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; }, 10000)) << Log(0);
+    EXPECT_TRUE(testnet::SameBytes(Written(0), Golden));
+    EXPECT_FALSE(Shown(TransferBoxes.WriteQuestionBox()));
 }
 
 TEST_F(WizardOnTheLan, NoWizardShowsTheBoxAndTheQueueGoesOnPastAnUnreachableDevice)

@@ -31,7 +31,7 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
     const std::vector<std::string> unset = UnsetCoreHooks();
     // Every member of every table, the single hooks, the setters' hooks and
     // the seven interface slots.
-    EXPECT_EQ(unset.size(), 31u);
+    EXPECT_EQ(unset.size(), 32u);
     for (const char* name : {"DeviceHooks.CheckDevice", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
                              "SearchHooks.StartWizard", "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
                              "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
@@ -57,7 +57,7 @@ TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
     EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
 
     ResetProgramState();
-    EXPECT_EQ(UnsetCoreHooks().size(), 31u);
+    EXPECT_EQ(UnsetCoreHooks().size(), 32u);
     EXPECT_FALSE(DeviceHooks.CheckDevice);
     EXPECT_FALSE(MarkedOperations.ConfigureDevice);
 }

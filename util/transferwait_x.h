@@ -1,0 +1,18 @@
+#pragma once
+// What the program serves while a transfer holds the event loop without a
+// wait box (a configuration write, a firmware upload): the windows are
+// repainted, the window manager's close request for the main window is
+// heard, and the boxes that ask for it take their input.  No other input is
+// dispatched meanwhile: it waits for the main loop, so no menu, button or
+// key can start another operation, and no transport is entered again from
+// its own hooks.
+#include <Xm/Xm.h>
+
+// Serves the events above that have come (at most every few milliseconds;
+// a call inside another is ignored).
+void ServeWindowsDuringTransfer();
+
+// The shell of box takes its input (buttons, keys, its own close) while a
+// transfer runs, as long as the box is managed.  For questions whose answers
+// start no transfer.
+void ServeInputDuringTransfer(Widget box);
