@@ -36,7 +36,7 @@ bool KeyHelpHandler(const ConfigField& field, unsigned long keysym)
     for (const HelpLink& link : LabLinks) {
         if (link.Name && strcasecmp(link.Name, name.c_str()) == 0) {
             if (HelpHook())
-                HelpHook()(field.Description, link.Text ? link.Text : "");
+                HelpHook()(field.LabelText(), link.Text ? link.Text : "");
             break;
         }
     }

@@ -94,6 +94,7 @@ void BuildTextDialog()
     SetPosAttachments(cancelArgs, -1, 1, -1, -1);
     AttachLeftWidget(cancelArgs, contents, 0);
     XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
+    XtVaSetValues(Text.form, XmNcancelButton, cancel, nullptr);  // Escape closes it
 
     Args scrollArgs;
     SetPosAttachments(scrollArgs, 1, -1, 99, 99);

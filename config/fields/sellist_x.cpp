@@ -60,7 +60,13 @@ public:
         Update();
     }
 
-    Widget FocusWidget() const override { return input_ ? input_ : button_; }
+    // An option menu takes the focus on its cascade button.
+    Widget FocusWidget() const override
+    {
+        if (input_)
+            return input_;
+        return button_ ? XmOptionButtonGadget(button_) : nullptr;
+    }
 
     void Update() override
     {

@@ -9,6 +9,7 @@
 #include "config/fields/fieldtypes_x.h"
 #include "config/fields/slider.h"
 #include "config/fieldview_x.h"
+#include "config/placement_x.h"
 #include "util/normalfont_x.h"
 #include "util/widgets_x.h"
 
@@ -48,6 +49,8 @@ public:
         // Ctrl+Home and Ctrl+End: the ends of the range.
         XtAddCallback(bar_, XmNtoTopCallback, Moved, this);
         XtAddCallback(bar_, XmNtoBottomCallback, Moved, this);
+        for (Widget w : {label_, bar_})
+            InstallKeyHelp(w, field);
     }
 
     Widget FocusWidget() const override { return bar_; }

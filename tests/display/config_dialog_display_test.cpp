@@ -442,6 +442,63 @@ TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
     Destroy_Config_Dialog(std::move(dialog));
 }
 
+// The help key on every field of both sample descriptions, with the
+// shipped English help: the field's topic is shown under the field's name.
+TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
+{
+    ASSERT_TRUE(LoadHelpFile(ORTEL_HELP_EN));
+    SetShowHelpTextHook(ShowHelpText);
+    auto textShown = [] { return HelpTextForm() && harness::Viewable(HelpTextForm()); };
+    const std::string library = std::string(ORTEL_SHARE_DIR) + "/library/";
+    for (const char* type : {"r3100", "a240"}) {
+        SCOPED_TRACE(type);
+        ProbeDevice sample;
+        EngineArgs args;
+        args.sysinfo = Data + "/samples/" + type + ".sysinfo";
+        args.config = Data + "/samples/" + type + ".cfg";
+        ASSERT_EQ(LoadDevice(args, sample), 0);
+        const std::string title = type;
+        const std::string dsc = library + (std::string(type) == "r3100" ? "R3100.DSC" : "A240.DSC");
+        auto dialog = Create_Config_Dialog(dsc, sample.info.FeatureWord, sample.info.HwMask, true, false, &title);
+        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*sample.tree));
+        Popup_Config_Dialog(*dialog);
+        Widget form = Form(*dialog);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+        int asked = 0;
+        ForEachTopField(*dialog, [&](ConfigField& field) {
+            auto* view = dynamic_cast<XFieldView*>(field.View.get());
+            if (!view || !view->FocusWidget())
+                return;  // texts, frames
+            ShowConfigDialogField(*dialog, field);
+            harness::Pump(60);
+            if (!XmIsTraversable(view->FocusWidget()))
+                return;  // read-only values
+            ++asked;
+            harness::FocusWidget(XmGetFocusWidget(form));
+            harness::Xdotool({"key", "F1"});
+            const bool shown = harness::PumpUntil(textShown, 1500);
+            EXPECT_TRUE(shown) << field.LabelText();
+            if (!shown)
+                return;
+            EXPECT_EQ(harness::DialogTitle(HelpTextForm()), field.LabelText());
+            std::string topic;
+            for (const HelpLink& link : LabLinks)
+                if (link.Name == "IDH_CFGHELP_" + std::to_string(field.HelpId))
+                    topic = link.Text;
+            const std::string first = harness::LabelText(harness::Find("*TextContainer.CurrWid", HelpTextForm()));
+            EXPECT_FALSE(first.empty());
+            EXPECT_EQ(topic.rfind(first.substr(0, first.rfind(' ')), 0), 0u) << field.LabelText() << ": " << first;
+            if (field.HelpId == 207)
+                harness::Screenshot(HelpTextForm(), "help-field-sample");
+            harness::SendDeleteWindow(XtParent(HelpTextForm()));
+            harness::PumpUntil([&] { return !textShown(); });
+        });
+        EXPECT_GE(asked, std::string(type) == "r3100" ? 35 : 15);
+        Destroy_Config_Dialog(std::move(dialog));
+    }
+    ClearHelp();
+}
+
 TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)
 {
     ProgramSettings().UserLevel = 0;

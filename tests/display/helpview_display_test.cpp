@@ -480,6 +480,26 @@ TEST_F(HelpView, WindowCloseHidesBothDialogs)
     EXPECT_EQ(Labels().size(), 1u);
 }
 
+// Escape closes either help window, wherever its focus is.
+TEST_F(HelpView, EscapeClosesBothDialogs)
+{
+    const HelpLink& start = Contents("Getting started");
+    for (const char* focus : {"TextCancelButton", "TextContentsButton"}) {
+        ShowHelpText(start.Name, start.Text);
+        ASSERT_TRUE(harness::PumpUntil(TextShown));
+        harness::FocusWidget(harness::Find(focus, HelpTextForm()));
+        harness::Xdotool({"key", "Escape"});
+        EXPECT_TRUE(harness::PumpUntil([] { return !TextShown(); })) << focus;
+    }
+    for (const char* focus : {"*ContentsList", "*CancelButton"}) {
+        Start_Help_Dialog();
+        ASSERT_TRUE(harness::PumpUntil(HelpShown));
+        harness::FocusWidget(harness::Find(focus, HelpDialogForm()));
+        harness::Xdotool({"key", "Escape"});
+        EXPECT_TRUE(harness::PumpUntil([] { return !HelpShown(); })) << focus;
+    }
+}
+
 TEST_F(HelpView, EmptyHelpGivesEmptyPages)
 {
     ClearHelp();
