@@ -507,6 +507,12 @@ TEST_F(Tree, RenameTakesANameAndKeepsItOnEmptyCancelAndClose)
     Dimension newWidth = 0;
     XtVaGetValues(south.Gadget, XmNwidth, &newWidth, nullptr);
     EXPECT_GE(newWidth, oldWidth + 6 * 5) << "the renamed entry keeps its old width";
+    Position entryX = 0;
+    Dimension treeWidth = 0;
+    XtVaGetValues(south.Gadget, XmNx, &entryX, nullptr);
+    XtVaGetValues(XtParent(south.Gadget), XmNwidth, &treeWidth, nullptr);
+    EXPECT_GE(treeWidth, entryX + newWidth) << "the tree cuts the new name";
+    harness::Screenshot(XtParent(XtParent(XtParent(south.Gadget))), "group-tree-renamed");
 
     openRename();
     type("");
