@@ -247,6 +247,12 @@ void RenameOK(Widget, XtPointer, XtPointer)
         XmString label = MakeXmString(group->Name.c_str());
         XtVaSetValues(group->Gadget, XmNlabelString, label, nullptr);
         XmStringFree(label);
+        // The tree takes the entry's new width (it does not ask by itself).
+        Widget container = XtParent(group->Gadget);
+        XmContainerRelayout(container);
+        XtWidgetGeometry wanted{};
+        XtQueryGeometry(container, nullptr, &wanted);
+        XtVaSetValues(container, XmNwidth, wanted.width, nullptr);
     }
     XtUnmanageChild(T.renameForm);
 }

@@ -675,8 +675,15 @@ void ShowTreePane()
     const int stored = ProgramSettings().TreeWidth;
     const int width = std::clamp(stored != kTreeWidthDefault ? stored : content, kTreePaneMinimum, maximum);
     if (XtIsManaged(W.scrTreeWindow)) {
-        XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, nullptr);
-        return;
+        // Shown already, before its entries were placed: a pane the user has
+        // not dragged is shown again as wide as the root name needs.
+        Dimension now = 0;
+        XtVaGetValues(W.scrTreeWindow, XmNwidth, &now, nullptr);
+        if (stored != kTreeWidthDefault || now >= width) {
+            XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, nullptr);
+            return;
+        }
+        XtUnmanageChild(W.scrTreeWindow);
     }
     XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, XmNwidth,
                   static_cast<Dimension>(width), nullptr);

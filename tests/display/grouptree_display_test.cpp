@@ -340,7 +340,12 @@ TEST_F(Tree, EveryGroupShowsExpandedWithTheCurrentOneSelected)
     Dimension paneWidth = 0;
     XtVaGetValues(XtParent(XtParent(TreeContainer())), XmNwidth, &paneWidth, nullptr);
     EXPECT_GE(paneWidth, 50);
-    EXPECT_LE(paneWidth, 150);
+    // At most 150 pixels, or what the root name needs when that is more.
+    Dimension rootWidth = 0;
+    Position rootX = 0;
+    XtVaGetValues(G("").Gadget, XmNwidth, &rootWidth, XmNx, &rootX, nullptr);
+    EXPECT_GE(paneWidth, rootX + rootWidth) << "the root name is cut";
+    EXPECT_LE(paneWidth, std::max(150, rootX + rootWidth + 40));
     EXPECT_NE(harness::Screenshot(MainWindowForm(), "group-tree"), "");
 }
 
@@ -554,6 +559,12 @@ TEST_F(Tree, RenameTakesANameAndKeepsItOnEmptyCancelAndClose)
     Dimension newWidth = 0;
     XtVaGetValues(south.Gadget, XmNwidth, &newWidth, nullptr);
     EXPECT_GE(newWidth, oldWidth + 6 * 5) << "the renamed entry keeps its old width";
+    Position entryX = 0;
+    Dimension treeWidth = 0;
+    XtVaGetValues(south.Gadget, XmNx, &entryX, nullptr);
+    XtVaGetValues(XtParent(south.Gadget), XmNwidth, &treeWidth, nullptr);
+    EXPECT_GE(treeWidth, entryX + newWidth) << "the tree cuts the new name";
+    harness::Screenshot(XtParent(XtParent(XtParent(south.Gadget))), "group-tree-renamed");
 
     openRename();
     type("");

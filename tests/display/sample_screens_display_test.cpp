@@ -146,8 +146,13 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
                         EXPECT_NEAR(l.y + l.height / 2, b.y + b.height / 2, 1) << f->Description;
                         ++menus;
                     } else if (f->Type == CfgTabField && std::string(XtName(w)) == "Button") {
-                        EXPECT_EQ(WholeLabel(w).find(f->Description + "\n- " + f->Description), std::string::npos)
+                        // One line when the print name only repeats the label.
+                        XmString label = nullptr;
+                        XtVaGetValues(w, XmNlabelString, &label, nullptr);
+                        EXPECT_EQ(XmStringLineCount(label), f->PrintName == f->Description ? 1 : 2)
                             << WholeLabel(w);
+                        XmStringFree(label);
+                        EXPECT_EQ(harness::LabelText(w), f->Description);
                         ++tables;
                     }
                 }

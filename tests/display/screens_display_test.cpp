@@ -560,10 +560,15 @@ TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
     RootGroup->Name = "DRAV Ortelcraft Networks";
     ProgramSettings().TreeWidth = 50;
     ProgramSettings().TreeView = 1;
-    // As at the program's start: entries made just now, never placed yet.
+    // As at the program's start: the pane shown at the paned window's first
+    // width before the tree's entries are made.
     DestroyGroupTree(*RootGroup);
-    ApplyTreeView();
     Widget pane = Find("*ScrTreeWindow", MainWindowForm());
+    XtUnmanageChild(pane);
+    XtVaSetValues(pane, XmNwidth, 100, nullptr);
+    XtManageChild(pane);
+    Pump(100);
+    ApplyTreeView();
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(pane); }));
     Pump(200);
     Widget root = static_cast<Widget>(RootGroup->Gadget);

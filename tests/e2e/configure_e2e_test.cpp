@@ -149,11 +149,11 @@ constexpr const char* kMainTitle = "DRAV Ortelcraft";
 // dialog its buttons and the entries of its first page.
 constexpr int kFirstRowX = 60, kFirstRowY = 98;
 constexpr int kOkX = 285, kCancelX = 400, kButtonsY = 526;
-constexpr int kEntryX = 300, kLocationY = 355, kPasswordY = 423;
+constexpr int kEntryX = 300, kLocationY = 327, kPasswordY = 395;
 // The entries of the numbers fixture's page, and the file name entry of the
-// 350 x 200 file dialog.
+// 350 x 340 file dialog.
 constexpr int kPlainY = 126, kLeaseY = 160, kNegatedY = 194;
-constexpr int kFileNameX = 150, kFileNameY = 148;
+constexpr int kFileNameX = 150, kFileNameY = 285;
 
 // The menu bar's entries and the symbol bar's buttons, left to right.
 enum Menu { DeviceMenu, EditMenu, ViewMenu, ExtrasMenu, HelpMenu };
@@ -489,7 +489,7 @@ TEST_F(ConfigureE2E, TableListAndRowDialogsAddARowThatIsWritten)
     Window dialog = OpenFirstFound("gw-berlin");
     ASSERT_TRUE(dialog);
 
-    Click(dialog, 230, 137);  // the Routes table's button
+    Click(dialog, 230, 103);  // the Routes table's button
     Window list = WaitFor("Routes List");
     ASSERT_TRUE(list);
     Click(list, 518, 78);  // Add
@@ -504,9 +504,9 @@ TEST_F(ConfigureE2E, TableListAndRowDialogsAddARowThatIsWritten)
     Click(list, 518, 15);  // the list's OK
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(list); }));
     // A static table's third row entry opens its row; Cancel keeps it.
-    Click(dialog, 35, 95);  // the Ports page
+    Click(dialog, 100, 66);  // the Ports page
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Click(dialog, 100, 137);  // its row menu
+    Click(dialog, 100, 103);  // its row menu
     ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 3000));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The third of its four entries.

@@ -103,6 +103,10 @@ TEST_F(TableFieldTest, ColumnsIdsAndAttributes)
     EXPECT_TRUE(t.Join);
     EXPECT_EQ(t.DefaultAdds, (std::vector<std::vector<std::string>>{{"1", "a"}}));
     EXPECT_EQ(t.ControlLabel(), "Routes\n- R");
+    // A print name that repeats the label is not shown twice on the button.
+    t.PrintName = "Routes";
+    EXPECT_EQ(t.ControlLabel(), "Routes");
+    t.PrintName = "R";
     EXPECT_EQ(b.messages, std::vector<std::string>{"NO_SUCH_THING ?Tab?  NO_SUCH_THING 4\n"});
     // Row 3's cell of column 2, and the column numbers.
     SNMPid cell = t.Columns[1]->SNMPId;
