@@ -388,6 +388,22 @@ int main(int argc, char** argv)
     FillGroup(one, growthDevices, "g");
     FillGroup(five, 5 * growthDevices, "f");
     const double growth = Growth(one, five, growthDevices, rounds);
+    // The bare list's widgets grow the same way: what the toolkit itself
+    // adds per widget as there are more of them.
+    {
+        XtManageChild(bare.top);
+        Times times[2];
+        for (int r = 0; r < rounds; ++r)
+            for (int k = 0; k < 2; ++k) {
+                const int size = (r + k) % 2;
+                TimeMs(times[size], [&] { bare.Fill(size ? five : one); });
+                bare.Empty();
+            }
+        XtUnmanageChild(bare.top);
+        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f)\n", "bare", Median(times[0].cpu),
+                    Median(times[1].cpu), Median(times[0].wall), Median(times[1].wall),
+                    Median(times[1].cpu) / Median(times[0].cpu), Median(times[1].wall) / Median(times[0].wall));
+    }
     if (maxGrowth > 0 && growth > maxGrowth) {
         std::printf("a view takes more than %.2f times as long for five times the devices\n", maxGrowth);
         status = 1;
