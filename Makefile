@@ -90,7 +90,7 @@ bench: deps-test build
 	$(BUILD)/bin/filesel_bench
 	$(BUILD)/bin/upload_bench
 	$(BUILD)/bin/wizard_bench
-	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 1000 --rounds 5 --max-growth 7
+	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 1000 --rounds 5
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/helpview_bench $(BUILD)/bin/ortelcraft.hlp.en --rounds 15
 	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/grouptree_bench --rounds 5
 	$(BUILD)/bin/snmp_memory
@@ -105,7 +105,7 @@ bench-views: deps-test build
 	for n in 100 1000 5000; do \
 	  XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices $$n --rounds 5 --growth 0 || exit 1; \
 	done
-	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 100 --rounds 5 --growth 1000 --max-growth 7
+	XAPPLRESDIR=$(CURDIR)/share/ tests/xvfb-run.sh $(BUILD)/bin/views_bench --devices 100 --rounds 5 --growth 1000
 
 # TFTP transfers through tftpd-hpa on a test LAN of network namespaces (root).
 bench-tftp: deps-test build

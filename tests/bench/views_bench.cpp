@@ -11,7 +11,7 @@
 // Usage: views_bench [--devices N] [--rounds N] [--max-ratio R] [--growth G] [--max-growth X]
 // Prints the times; with --max-ratio exits 1 when the view is slower than
 // R times the bare program, with --max-growth when a view's time for 5 G
-// devices is more than X times its time for G.  --growth 0 leaves the
+// devices is more than X times its time for G (least processor times).  --growth 0 leaves the
 // growth out.
 #include "tests/display/harness.h"
 
@@ -108,8 +108,9 @@ void EmptyViews()
 }
 
 // Each view filled from a group of n and of 5 n devices, the sizes taking
-// turns at going first; prints the medians and the ratio of processor
-// times and returns the largest ratio.
+// turns at going first; prints the medians and their ratio, and the ratio
+// of the least processor times of the rounds (the steadier on a busy
+// machine), and returns the largest of the latter.
 double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
 {
     std::printf("growth: each view filled with %d and with %d devices, median of %d rounds (processor time; wall "
@@ -130,10 +131,12 @@ double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
         view.DeactivateView();
         const double cpu = Median(times[1].cpu) / Median(times[0].cpu);
         const double wall = Median(times[1].wall) / Median(times[0].wall);
-        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f)\n", name,
+        const double least = *std::min_element(times[1].cpu.begin(), times[1].cpu.end()) /
+                             *std::min_element(times[0].cpu.begin(), times[0].cpu.end());
+        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f; least x%.2f)\n", name,
                     Median(times[0].cpu), Median(times[1].cpu), Median(times[0].wall), Median(times[1].wall), cpu,
-                    wall);
-        worst = std::max(worst, cpu);
+                    wall, least);
+        worst = std::max(worst, least);
     }
     return worst;
 }
@@ -388,6 +391,22 @@ int main(int argc, char** argv)
     FillGroup(one, growthDevices, "g");
     FillGroup(five, 5 * growthDevices, "f");
     const double growth = Growth(one, five, growthDevices, rounds);
+    // The bare list's widgets grow the same way: what the toolkit itself
+    // adds per widget as there are more of them.
+    {
+        XtManageChild(bare.top);
+        Times times[2];
+        for (int r = 0; r < rounds; ++r)
+            for (int k = 0; k < 2; ++k) {
+                const int size = (r + k) % 2;
+                TimeMs(times[size], [&] { bare.Fill(size ? five : one); });
+                bare.Empty();
+            }
+        XtUnmanageChild(bare.top);
+        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f)\n", "bare", Median(times[0].cpu),
+                    Median(times[1].cpu), Median(times[0].wall), Median(times[1].wall),
+                    Median(times[1].cpu) / Median(times[0].cpu), Median(times[1].wall) / Median(times[0].wall));
+    }
     if (maxGrowth > 0 && growth > maxGrowth) {
         std::printf("a view takes more than %.2f times as long for five times the devices\n", maxGrowth);
         status = 1;

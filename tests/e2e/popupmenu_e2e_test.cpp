@@ -39,9 +39,9 @@ protected:
 
     // The name label of the detail view's only row.  The view is a window
     // with four column windows side by side; the name column, leftmost,
-    // holds its header, the separator under it, then the row's separator,
-    // icon and, right of the icon, the name; each other column its header,
-    // separator, and the row's separator and label.
+    // holds its header, the separator under it, then the row's icon and,
+    // right of the icon, the name; each other column its header, separator,
+    // and the row's label (the rows' separators have no windows).
     Window NameLabel(Window top) const
     {
         std::vector<Window> todo{top};
@@ -51,9 +51,9 @@ protected:
             std::vector<Window> kids = ShownByX(w);
             if (kids.size() == 4) {
                 std::vector<Window> name = ShownByX(kids[0]);
-                bool columns = name.size() == 5;
+                bool columns = name.size() == 4;
                 for (std::size_t c = 1; c < 4 && columns; ++c)
-                    columns = ShownByX(kids[c]).size() == 4;
+                    columns = ShownByX(kids[c]).size() == 3;
                 if (columns)
                     return name.back();
             }
