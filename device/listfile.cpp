@@ -908,7 +908,12 @@ bool UserListFileKept()
 bool UserListFileChanged()
 {
     const ListFileState& state = State();
-    return !state.userFileKept && state.userStamp && StampOfFile(ListFilePath(nullptr)) != *state.userStamp;
+    if (state.userFileKept || !state.userStamp)
+        return false;
+    // What is now no regular file (a directory, a FIFO) is no other
+    // program's list: the write says what is wrong with it.
+    const FileStamp now = StampOfFile(ListFilePath(nullptr));
+    return (now.regular || !now.present) && now != *state.userStamp;
 }
 
 void ClearListFileState()

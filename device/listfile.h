@@ -85,7 +85,8 @@ bool UserListFileKept();
 
 // Whether the per-user file is no longer what this run read (or last wrote):
 // another program, as a second instance with the same HOME, wrote, made or
-// removed it since.  False when the file is kept, or was never read.
+// removed it since.  False when the file is kept, was never read, or is now
+// something else than a regular file (the write then fails and says so).
 bool UserListFileChanged();
 
 // Forgets what the list files left besides options and groups: the alias

@@ -907,8 +907,13 @@ TEST_F(ListFileTest, ChangesByAnotherProgramAreNoticed)
     WriteText(UserFile(), "");
     EXPECT_TRUE(UserListFileChanged());
     std::filesystem::remove(UserFile());
+    // Something else than a file is no other program's list (the write
+    // tells what is wrong with it), and is not waited for.
     ASSERT_EQ(mkfifo(UserFile().c_str(), 0600), 0);
-    EXPECT_TRUE(UserListFileChanged()) << "a FIFO, without waiting for a writer";
+    EXPECT_FALSE(UserListFileChanged());
+    std::filesystem::remove(UserFile());
+    std::filesystem::create_directory(UserFile());
+    EXPECT_FALSE(UserListFileChanged());
 }
 
 TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)
