@@ -117,10 +117,9 @@ void SendNow(ConfigWrite& write)
     WipeBytes(write.Text.data(), write.Text.size());
     ui.HideProgress();
     if (!ok) {
-        // The dialog comes back first, so that the box stays above it.
+        ui.ShowError(error);
         if (write.Written)
             write.Written(false);
-        ui.ShowError(error);
         return;
     }
     // A device erased meanwhile: written, as the user asked, but its record

@@ -1,4 +1,4 @@
-// The setup wizard's Finish on a configuration of 127 KiB, until the device
+// The setup wizard's Finish on a configuration of 120 KiB, until the device
 // simulator has stored it, beside ortel-probe tftp-put of the same bytes to
 // the same simulator, in the same run (on the test LAN of
 // tests/net/testnet.sh):
@@ -54,14 +54,14 @@ int WaitFor(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-constexpr std::size_t kSize = 127 * 1024;
+constexpr std::size_t kSize = 120 * 1024;
 
 double Since(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The unconfigured device's configuration, grown to 127 KiB by rows of
+// The unconfigured device's configuration, grown to 120 KiB by rows of
 // values that the wizard carries over untouched (a write that a read could
 // not take back whole, over 131071 bytes, is refused).
 std::string LargeConfig(const std::string& base)

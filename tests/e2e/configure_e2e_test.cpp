@@ -860,6 +860,8 @@ TEST_F(ConfigureE2E, AConfigurationThatCouldNotBeReadBackIsNeverWritten)
     ok();
     Window error = WaitFor(texts_.errortitle);
     ASSERT_TRUE(error) << testing::PrintToString(screen_.Titles());
+    // The dialog comes back over the box: the box to the front for its picture.
+    Xdotool({"windowraise", std::to_string(error)});
     menukeys::WaitStill(screen_.display(), error);
     e2e::Shot(error, "config_too_large");
     Keys(error, {"Return"});

@@ -22,10 +22,14 @@
 // One clear line on standard error; the exit status of refused input.
 int Refuse(const std::string& text)
 {
-    std::string line = text;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    std::fprintf(stderr, "ortel-probe: %s\n", line.c_str());
+    std::fprintf(stderr, "ortel-probe: %s\n", text.c_str());
     return 1;
+}
+
+std::string MessageOnOneLine(std::string message)
+{
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    return message;
 }
 
 // A number in the C forms that fills the whole text.

@@ -33,6 +33,8 @@ struct EngineArgs {
 // One clear line on standard error; returns 1, the exit status of refused
 // input.
 int Refuse(const std::string& text);
+// A message of the program on one line: its line breaks become blanks.
+std::string MessageOnOneLine(std::string message);
 // A number in the C forms that fills the whole text.
 bool ParseNumber(const char* text, long& value);
 // False (after one line on standard error) for a bad option.

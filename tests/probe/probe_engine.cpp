@@ -328,7 +328,7 @@ int Configure(const EngineArgs& args)
     SetDescMessageSink(nullptr);
     // What the device could not give back is not written.
     if (text.size() > kConfigReadLimit)
-        return Refuse(WriteTooLargeText(device.info, text.size(), kConfigReadLimit));
+        return Refuse(MessageOnOneLine(WriteTooLargeText(device.info, text.size(), kConfigReadLimit)));
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         return Refuse("cannot write the output");
     return Finish();

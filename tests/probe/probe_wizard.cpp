@@ -244,7 +244,7 @@ int Wizard(const EngineArgs& args)
     std::string tooLarge;
     setup.Finish = [&written, &tooLarge](WizardRun& run, const std::string& finalText, WizardWriteDone done) {
         if (finalText.size() > kConfigReadLimit) {
-            tooLarge = WriteTooLargeText(*run.Device, finalText.size(), kConfigReadLimit);
+            tooLarge = MessageOnOneLine(WriteTooLargeText(*run.Device, finalText.size(), kConfigReadLimit));
             done(false);
             return;
         }
