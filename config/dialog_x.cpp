@@ -175,6 +175,7 @@ private:
         // Labels line up only once every field has its widgets (a table's
         // columns when its row dialog is made).
         ForEachFieldList(dialog_, [](FieldList& list) { AlignFields(list); });
+        TabReachesEveryControl(form_);
     }
 
     void BuildClass(ConfigClass& cls)

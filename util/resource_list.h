@@ -235,4 +235,5 @@
     F(listreaderrormsg, "s", "Cannot read the device list file\n%s\nWhat could not be read is left out, and the file is left as it is.") \
     T(nomatchackmsg) \
     T(pwdwrongmsg) \
+    T(nodeviceshintmsg) \
     F(notreachnamemsg, "sss", "The device %s (%s) does not answer:\n%s")
