@@ -102,6 +102,24 @@ protected:
 
     Widget Form(ConfigDialog& d) { return ConfigDialogForm(d); }
 
+    // The shipped description of a sample type ("r3100", "a240") filled
+    // with the sample device's configuration, shown; nullptr when the
+    // sample cannot be read.
+    static std::unique_ptr<ConfigDialog> OpenSample(const std::string& type)
+    {
+        ProbeDevice sample;
+        EngineArgs args;
+        args.sysinfo = Data + "/samples/" + type + ".sysinfo";
+        args.config = Data + "/samples/" + type + ".cfg";
+        if (LoadDevice(args, sample) != 0)
+            return nullptr;
+        const std::string dsc = std::string(ORTEL_SHARE_DIR) + "/library/" + (type == "r3100" ? "R3100.DSC" : "A240.DSC");
+        auto dialog = Create_Config_Dialog(dsc, sample.info.FeatureWord, sample.info.HwMask, true, false, &type);
+        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*sample.tree));
+        Popup_Config_Dialog(*dialog);
+        return dialog;
+    }
+
     // entry-fields.DSC's first field takes half a row with a long label: its
     // input gets room only in a dialog wider than the 460 pixels it opens
     // with once the scroll bar takes its part (the user widens it so).
@@ -375,19 +393,10 @@ TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
     ASSERT_TRUE(LoadHelpFile(ORTEL_HELP_EN));
     SetShowHelpTextHook(ShowHelpText);
     auto textShown = [] { return HelpTextForm() && harness::Viewable(HelpTextForm()); };
-    const std::string library = std::string(ORTEL_SHARE_DIR) + "/library/";
     for (const char* type : {"r3100", "a240"}) {
         SCOPED_TRACE(type);
-        ProbeDevice sample;
-        EngineArgs args;
-        args.sysinfo = Data + "/samples/" + type + ".sysinfo";
-        args.config = Data + "/samples/" + type + ".cfg";
-        ASSERT_EQ(LoadDevice(args, sample), 0);
-        const std::string title = type;
-        const std::string dsc = library + (std::string(type) == "r3100" ? "R3100.DSC" : "A240.DSC");
-        auto dialog = Create_Config_Dialog(dsc, sample.info.FeatureWord, sample.info.HwMask, true, false, &title);
-        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*sample.tree));
-        Popup_Config_Dialog(*dialog);
+        auto dialog = OpenSample(type);
+        ASSERT_TRUE(dialog);
         Widget form = Form(*dialog);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
         int asked = 0;
@@ -448,19 +457,10 @@ std::set<Widget> TabWalk(Widget form, Widget start)
 // both sample dialogs, and of the remote sites' row dialog.
 TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
 {
-    const std::string library = std::string(ORTEL_SHARE_DIR) + "/library/";
     for (const char* type : {"r3100", "a240"}) {
         SCOPED_TRACE(type);
-        ProbeDevice sample;
-        EngineArgs args;
-        args.sysinfo = Data + "/samples/" + type + ".sysinfo";
-        args.config = Data + "/samples/" + type + ".cfg";
-        ASSERT_EQ(LoadDevice(args, sample), 0);
-        const std::string title = type;
-        const std::string dsc = library + (std::string(type) == "r3100" ? "R3100.DSC" : "A240.DSC");
-        auto dialog = Create_Config_Dialog(dsc, sample.info.FeatureWord, sample.info.HwMask, true, false, &title);
-        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*sample.tree));
-        Popup_Config_Dialog(*dialog);
+        auto dialog = OpenSample(type);
+        ASSERT_TRUE(dialog);
         Widget form = Form(*dialog);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
         Widget cancel = harness::Find("CancelButton", form);
