@@ -200,7 +200,7 @@ private:
         for (const auto& field : page.Fields)
             if (field->View)
                 field->View->Update();
-        TabReachesEveryControl(area.form);
+        TabReachesEveryControl(form_);  // the page and the dialog's buttons
         return container;
     }
 
