@@ -194,6 +194,7 @@ private:
         for (const auto& cls : dialog_.Classes)
             for (const auto& section : cls->Sections)
                 AlignSection(*section);
+        TabReachesEveryControl(form_);
     }
 
     // The inputs of a section stand in one column: its own fields and those

@@ -200,6 +200,7 @@ private:
         for (const auto& field : page.Fields)
             if (field->View)
                 field->View->Update();
+        TabReachesEveryControl(form_);  // the page and the dialog's buttons
         return container;
     }
 

@@ -476,6 +476,15 @@ Marks CountMarks()
     return m;
 }
 
+// Whether any group holds a device.
+bool AnyDeviceKept()
+{
+    bool any = false;
+    if (RootGroup)
+        ForEachGroup(*RootGroup, [&any](DeviceGroup& g) { any = any || !g.Devices.empty(); });
+    return any;
+}
+
 }  // namespace
 
 std::string StatusLineText()
@@ -483,7 +492,9 @@ std::string StatusLineText()
     constexpr std::size_t kMaxStatus = 499;
     Marks m = CountMarks();
     std::string text;
-    if (m.marked == 0) {
+    if (m.count == 0 && !AnyDeviceKept()) {
+        text = AppRes.nodeviceshintmsg;  // a first start: what to do next
+    } else if (m.marked == 0) {
         text = Format("%d %s", m.count, m.count == 1 ? AppRes.devicestring : AppRes.devicesstring);
     } else if (m.marked > 1) {
         text = Format("%d %s", m.marked, AppRes.seldevicesstring);

@@ -7,7 +7,12 @@
 #include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
+#include <Xm/ArrowB.h>
 #include <Xm/PushB.h>
+#include <Xm/PushBG.h>
+#include <Xm/ScrollBar.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/ToggleBG.h>
 #include <Xm/RowColumn.h>
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
@@ -300,6 +305,35 @@ Widget CreateLabelled(const char* name, WidgetClass widgetClass, Widget parent, 
     Widget w = XtVaCreateManagedWidget(name, widgetClass, parent, XmNlabelString, label, nullptr);
     XmStringFree(label);
     return w;
+}
+
+void TabReachesEveryControl(Widget w)
+{
+    if (!w || !XtIsComposite(w))
+        return;
+    if (XmIsRowColumn(w)) {
+        unsigned char type = XmWORK_AREA;
+        Boolean radio = False;
+        XtVaGetValues(w, XmNrowColumnType, &type, XmNradioBehavior, &radio, nullptr);
+        if (type != XmWORK_AREA || radio)
+            return;  // a menu, an option menu or a radio box: one group
+    }
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        Widget child = children[i];
+        if (XmIsPushButton(child) || XmIsPushButtonGadget(child) || XmIsToggleButton(child) ||
+            XmIsToggleButtonGadget(child) || XmIsArrowButton(child) ||
+            (XmIsScrollBar(child) && !XmIsScrolledWindow(w))) {
+            unsigned char navigation = XmNONE;
+            XtVaGetValues(child, XmNnavigationType, &navigation, nullptr);
+            if (navigation == XmNONE)
+                XtVaSetValues(child, XmNnavigationType, XmTAB_GROUP, nullptr);
+        } else {
+            TabReachesEveryControl(child);
+        }
+    }
 }
 
 void MatchHeight(Widget w, Widget ref)

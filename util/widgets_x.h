@@ -67,6 +67,12 @@ void SetLabelText(Widget w, const char* text);
 Widget CreateLabelled(const char* name, WidgetClass widgetClass, Widget parent, const char* text);
 // Gives w the height of ref (a text field beside its label).
 void MatchHeight(Widget w, Widget ref);
+// Makes every button, check box and slider under w a tab group of its own,
+// so that Tab reaches each of them as it reaches the text fields, in the
+// order of the widget tree.  Radio boxes and option menus stay one tab
+// group each (the arrow keys move inside them).  Call again after widgets
+// were added.
+void TabReachesEveryControl(Widget w);
 // A compound string made left to right in the default font; '\n' starts a
 // new line.  The caller frees it with XmStringFree.
 XmString MakeXmString(const char* text);

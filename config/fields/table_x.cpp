@@ -137,6 +137,7 @@ private:
             column->View->Update();
         }
         AlignFields(table_.Columns);
+        TabReachesEveryControl(singleForm_);
         return {singleShell_, singleForm_};
     }
 

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "config/fieldview_x.h"
 #include "config/placement_x.h"
 #include "config/fields/slider.h"
+#include "config/fields/table_x.h"
+#include "config/fields/tablelist_x.h"
 #include "device/conftransfer.h"
 #include "device/writeconfig.h"
 #include "tests/e2e/xwindows.h"
@@ -99,6 +102,24 @@ protected:
     }
 
     Widget Form(ConfigDialog& d) { return ConfigDialogForm(d); }
+
+    // The shipped description of a sample type ("r3100", "a240") filled
+    // with the sample device's configuration, shown; nullptr when the
+    // sample cannot be read.
+    static std::unique_ptr<ConfigDialog> OpenSample(const std::string& type)
+    {
+        ProbeDevice sample;
+        EngineArgs args;
+        args.sysinfo = Data + "/samples/" + type + ".sysinfo";
+        args.config = Data + "/samples/" + type + ".cfg";
+        if (LoadDevice(args, sample) != 0)
+            return nullptr;
+        const std::string dsc = std::string(ORTEL_SHARE_DIR) + "/library/" + (type == "r3100" ? "R3100.DSC" : "A240.DSC");
+        auto dialog = Create_Config_Dialog(dsc, sample.info.FeatureWord, sample.info.HwMask, true, false, &type);
+        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*sample.tree));
+        Popup_Config_Dialog(*dialog);
+        return dialog;
+    }
 
     // entry-fields.DSC's first field takes half a row with a long label: its
     // input gets room only in a dialog wider than the 460 pixels it opens
@@ -449,19 +470,10 @@ TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
     ASSERT_TRUE(LoadHelpFile(ORTEL_HELP_EN));
     SetShowHelpTextHook(ShowHelpText);
     auto textShown = [] { return HelpTextForm() && harness::Viewable(HelpTextForm()); };
-    const std::string library = std::string(ORTEL_SHARE_DIR) + "/library/";
     for (const char* type : {"r3100", "a240"}) {
         SCOPED_TRACE(type);
-        ProbeDevice sample;
-        EngineArgs args;
-        args.sysinfo = Data + "/samples/" + type + ".sysinfo";
-        args.config = Data + "/samples/" + type + ".cfg";
-        ASSERT_EQ(LoadDevice(args, sample), 0);
-        const std::string title = type;
-        const std::string dsc = library + (std::string(type) == "r3100" ? "R3100.DSC" : "A240.DSC");
-        auto dialog = Create_Config_Dialog(dsc, sample.info.FeatureWord, sample.info.HwMask, true, false, &title);
-        Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*sample.tree));
-        Popup_Config_Dialog(*dialog);
+        auto dialog = OpenSample(type);
+        ASSERT_TRUE(dialog);
         Widget form = Form(*dialog);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
         int asked = 0;
@@ -497,6 +509,76 @@ TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
         Destroy_Config_Dialog(std::move(dialog));
     }
     ClearHelp();
+}
+
+// Tab from the first control of a form around and back: the widgets that
+// had the focus on the way.
+std::set<Widget> TabWalk(Widget form, Widget start)
+{
+    std::set<Widget> seen;
+    harness::FocusWidget(start);
+    harness::Pump(50);
+    for (int step = 0; step < 80; ++step) {
+        Widget now = XmGetFocusWidget(form);
+        if (now)
+            seen.insert(now);
+        harness::Xdotool({"key", "Tab"});
+        harness::PumpUntil([&] { return XmGetFocusWidget(form) != now; }, 1000);
+        if (XmGetFocusWidget(form) == start)
+            break;
+    }
+    return seen;
+}
+
+// Tab reaches every input, check box, list and button of every section of
+// both sample dialogs, and of the remote sites' row dialog.
+TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
+{
+    for (const char* type : {"r3100", "a240"}) {
+        SCOPED_TRACE(type);
+        auto dialog = OpenSample(type);
+        ASSERT_TRUE(dialog);
+        Widget form = Form(*dialog);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+        Widget cancel = harness::Find("CancelButton", form);
+        std::set<Widget> seen;
+        int checked = 0;
+        ForEachTopField(*dialog, [&](ConfigField& field) {
+            auto* view = dynamic_cast<XFieldView*>(field.View.get());
+            if (!view || !view->FocusWidget())
+                return;
+            ShowConfigDialogField(*dialog, field);
+            harness::Pump(40);
+            if (!XmIsTraversable(view->FocusWidget()))
+                return;  // read-only values
+            ++checked;
+            if (!seen.count(view->FocusWidget()))
+                seen = TabWalk(form, harness::Find("OKButton", form));
+            EXPECT_TRUE(seen.count(view->FocusWidget())) << field.LabelText();
+            EXPECT_TRUE(seen.count(cancel)) << field.LabelText();
+        });
+        EXPECT_GE(checked, 15);
+        if (std::string(type) == "r3100") {
+            ConfigField* sites = FindConfigField(*dialog, MakeSNMPid("1.4.1"), 1);
+            ASSERT_TRUE(sites);
+            ShowConfigDialogField(*dialog, *sites);
+            harness::Call(FieldWidget(*sites), XmNactivateCallback);
+            ASSERT_TRUE(harness::PumpUntil([&] { return TableListDialog(*sites) && harness::Viewable(TableListDialog(*sites)); }));
+            harness::Call(harness::Find("ListForm.ListAddButton", TableListDialog(*sites)), XmNactivateCallback);
+            ASSERT_TRUE(harness::PumpUntil([&] { return TableRowDialog(*sites) && harness::Viewable(TableRowDialog(*sites)); }));
+            harness::Pump(100);
+            Widget row = TableRowDialog(*sites);
+            harness::Screenshot(XtParent(row), "row-dialog-remote-site");
+            std::set<Widget> reached = TabWalk(row, harness::Find("SingleOKButton", row));
+            for (const auto& column : sites->Columns) {
+                auto* view = dynamic_cast<XFieldView*>(column->View.get());
+                ASSERT_TRUE(view && view->FocusWidget());
+                EXPECT_TRUE(reached.count(view->FocusWidget())) << column->LabelText();
+            }
+            EXPECT_TRUE(reached.count(harness::Find("SingleCancelButton", row)));
+        }
+        Destroy_Config_Dialog(std::move(dialog));
+    }
 }
 
 TEST_F(ConfigDialogTest, TheSimpleLevelWarningComesFirstAndLetsWaitingDialogsIn)

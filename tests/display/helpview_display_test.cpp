@@ -390,8 +390,9 @@ TEST_F(HelpView, SearchNarrowsWordsAndListsTopicsWithEither)
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(input); }));
     // No page counter beside the tabs; the topics' list reaches down to the
     // page's end, the words show their rows.
-    if (Widget counter = XtNameToWidget(form, "*PageScroller"))
+    if (Widget counter = XtNameToWidget(form, "*PageScroller")) {
         EXPECT_FALSE(harness::Managed(counter));
+    }
     {
         Widget page = XtParent(XtParent(topics));
         Dimension pageHeight = 0, listHeight = 0;

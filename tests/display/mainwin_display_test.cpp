@@ -488,6 +488,27 @@ TEST_F(MainWindowTest, SensitivityFollowsANewCurrentGroup)
     EXPECT_EQ(harness::LabelText(W("StatusLabel")), std::string("1 ") + AppRes.devicestring);
 }
 
+// A first start that found nothing: the status line says what to do, and
+// gives the count again once any group holds a device.
+TEST_F(MainWindowTest, StatusLineSaysWhatToDoWhileNoGroupHoldsADevice)
+{
+    UpdateStatusLine();
+    const std::string hint = harness::LabelText(W("StatusLabel"));
+    EXPECT_EQ(hint, AppRes.nodeviceshintmsg);
+    for (const char* entry : {"Search...", "New device..."})
+        EXPECT_NE(hint.find(entry), std::string::npos) << entry;
+    EXPECT_EQ(harness::LabelText(W("*Device_Menu.SearchButton")), "Search...");
+    EXPECT_EQ(harness::LabelText(W("*Device_Menu.NewButton")), "New device...");
+    harness::Screenshot(MainWindowForm(), "mainwin-first-start");
+
+    DeviceGroup& other = AddGroup(*RootGroup, "other", false);
+    DevicePtr d = CreateInfoStruct();
+    d->Name = "elsewhere";
+    other.Devices.push_back(d);
+    UpdateStatusLine();
+    EXPECT_EQ(harness::LabelText(W("StatusLabel")), std::string("0 ") + AppRes.devicesstring);
+}
+
 TEST_F(MainWindowTest, UpdateSensitivityResyncsEveryViewInListOrder)
 {
     UpdateSensitivity();

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "config/fieldview_x.h"
@@ -162,9 +163,9 @@ class TallWizardPage : public WizardPageDisplayTest {
 protected:
     // The dialog up, then the Forward button pressed with the pointer until
     // the page of that index shows.
-    void ForwardTo(int page)
+    void ForwardTo(int page, const std::string& wizard = TallWizard())
     {
-        run_ = Open(TallWizard(), [this](WizardRun&, const std::string& text, WizardWriteDone) { written_ = text; });
+        run_ = Open(wizard, [this](WizardRun&, const std::string& text, WizardWriteDone) { written_ = text; });
         ASSERT_NE(run_, nullptr);
         Widget form = WizardForm(*run_);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
@@ -269,6 +270,37 @@ TEST_F(TallWizardPage, TabReachesAndShowsTheLastFieldOfATallPage)
     EXPECT_TRUE(InView(Input(first), scroller));
     EXPECT_FALSE(InView(lastInput, scroller));
     EXPECT_EQ(FinishedName(), "by-keys");
+}
+
+// Tab reaches every input, check box and button of a wizard page.
+TEST_F(TallWizardPage, TabReachesTheCheckBoxAndTheButtonsOfAPage)
+{
+    ForwardTo(0, "WIZARD keys \"Keys\" * \"ORTEL R4100\"\n"
+                 "SECTION \"Site\"\n"
+                 "ENTRYFIELD_TEXT site\n   DESCRIPTION \"Site\"\n"
+                 "ONOFF_SWITCH callback\n   DESCRIPTION \"Call back\"\n"
+                 "ENTRYFIELD_TEXT phone\n   DESCRIPTION \"Phone\"\n"
+                 "ON_APPLY\nSET CONFIG.sysname WIZARD.site\n");
+    Widget form = WizardForm(*run_);
+    std::set<Widget> seen;
+    harness::FocusWidget(Input(*Page().Fields.front()));
+    for (int tab = 0; tab < 30; ++tab) {
+        Widget now = XmGetFocusWidget(form);
+        seen.insert(now);
+        harness::Xdotool({"key", "Tab"});
+        harness::PumpUntil([&] { return XmGetFocusWidget(form) != now; }, 1000);
+    }
+    for (const auto& field : Page().Fields) {
+        if (Input(*field)) {
+            EXPECT_TRUE(seen.count(Input(*field))) << field->LabelText();
+        }
+    }
+    for (const char* button : {"BackButton", "ForwButton", "CancelButton"}) {
+        Widget w = harness::Find(button, form);
+        if (harness::Sensitive(w)) {  // Back is off on the first page
+            EXPECT_TRUE(seen.count(w)) << button;
+        }
+    }
 }
 
 }  // namespace

@@ -279,8 +279,10 @@ TEST_F(DeviceList, MoveAndCopyToAnotherGroup)
 
 TEST_F(DeviceList, StatusLineTexts)
 {
+    // No device in any group (a first start): what to do instead of a count.
+    AppRes.nodeviceshintmsg = "Search or enter a device";
     UpdateStatusLine();
-    EXPECT_EQ(status.text, "0 devices");
+    EXPECT_EQ(status.text, "Search or enter a device");
     DevicePtr a = Device("alpha", "10.0.0.1");
     AddDevice(a, false);
     EXPECT_EQ(status.text, "1 device");
@@ -314,6 +316,11 @@ TEST_F(DeviceList, StatusLineTexts)
     EXPECT_EQ(status.text, "2 selected");
     EXPECT_FALSE(status.toggles[1].set);  // only with one marked device
     EXPECT_EQ(status.toggles[1].label, "2 (empty)");  // the last marked device's slot
+
+    // An empty group while another one holds devices: the count.
+    CurrGroup = &AddGroup(*RootGroup, "empty", false);
+    UpdateStatusLine();
+    EXPECT_EQ(status.text, "0 devices");
 }
 
 TEST_F(DeviceList, Groups)
