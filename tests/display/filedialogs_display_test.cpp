@@ -205,7 +205,7 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
     };
     select("b.rdx");
     // The label shows the first line of its text.
-    const std::string dated = FormatText(AppRes.conffrommsg, "05.03.2024");
+    const std::string dated = FormatText(AppRes.conffrommsg, "03/05/2024");
     EXPECT_EQ(LabelOf(label), dated.substr(0, dated.find('\n')));
     harness::Screenshot(form, "config-file-dialog");
     select("plain.rdx");

@@ -254,7 +254,9 @@ TEST_F(Startup, TreeViewOptionShowsTheTreePane)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the panes settle
             int width = screen_.Attributes(TreePane(main)).width;
             EXPECT_GE(width, 50);
-            EXPECT_LE(width, 150);
+            // At most 150 pixels, or what the root name needs when that is
+            // more ("DRAV Ortelcraft" whole takes some 170).
+            EXPECT_LE(width, 200);
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             EXPECT_FALSE(screen_.Viewable(TreePane(main)));

@@ -99,7 +99,7 @@ TEST_F(NewDeviceOnTheLan, CheckedAtOnceNamedAndItsInformationListed)
         "VoRPoDi port:     present",
         "Options:          Fax,Modem",
         "Safe firmware:    advanced, 1 images",
-        "Image 1 (active)  Version 3.4M (03.04.2025)",
+        "Image 1 (active)  Version 3.4M (04/03/2025)",
     };
     Widget list = W("InfoList");
     int count = 0;

@@ -289,7 +289,7 @@ TEST_F(FileConfig, FileLabelText)
     WriteFile(plain, "  1.1.1 = x\r\n");
     const std::string fifo = dir_ + "/fifo.rdx";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(ConfigFileInfo(saved), FormatText(AppRes.conffrommsg, "05.03.2024"));
+    EXPECT_EQ(ConfigFileInfo(saved), FormatText(AppRes.conffrommsg, "03/05/2024"));  // the locale's date form
     EXPECT_EQ(ConfigFileInfo(plain), " ");
     EXPECT_EQ(ConfigFileInfo(fifo), " ");  // at once, not waiting for a writer
     EXPECT_EQ(ConfigFileInfo(dir_ + "/missing.rdx"), " ");

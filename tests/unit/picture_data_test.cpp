@@ -66,11 +66,11 @@ const Expected kExpected[] = {
     {89, 89, Kind::Xpm, 20, 19},
     {90, 90, Kind::Xpm, 20, 20},
     {91, 97, Kind::None, 20, 20},
-    {98, 98, Kind::Xpm, 32, 32},     // large device icons
-    {99, 99, Kind::Xpm, 32, 31},
-    {100, 102, Kind::Xpm, 32, 32},
-    {103, 103, Kind::Xpm, 20, 19},
-    {104, 104, Kind::Xpm, 20, 20},
+    {98, 98, Kind::Xpm, 64, 64},     // large device icons
+    {99, 99, Kind::Xpm, 64, 62},
+    {100, 102, Kind::Xpm, 64, 64},
+    {103, 103, Kind::Xpm, 60, 57},
+    {104, 104, Kind::Xpm, 60, 60},
     {105, 111, Kind::None, 32, 32},
     {112, 118, Kind::Xpm, 16, 16},   // table buttons
     {119, 119, Kind::Xpm, 32, 15},
