@@ -757,9 +757,11 @@ TEST_F(Views, Screenshots)
         names.push_back({x, y, harness::GeometryOf(label).width, harness::GeometryOf(label).height});
     }
     ASSERT_EQ(names.size(), 5u);
-    for (std::size_t i = 1; i < names.size(); ++i)
-        if (names[i].y == names[i - 1].y)
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i].y == names[i - 1].y) {
             EXPECT_GE(names[i].x - (names[i - 1].x + names[i - 1].width), 8) << "names run together at " << i;
+        }
+    }
     ShowView(DetailViewName);
 }
 
