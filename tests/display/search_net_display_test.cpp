@@ -203,7 +203,7 @@ TEST_F(LanSearch, DialogSearchAddsAndMarksEveryDeviceOnce)
     EXPECT_EQ(CurrGroup->Devices.size(), 4u);
     ASSERT_TRUE(ResultBoxUp());
     EXPECT_EQ(harness::MessageText(SearchResultBox()), "No devices were found.");
-    EXPECT_EQ(harness::DialogTitle(SearchResultBox()), "Error");
+    EXPECT_EQ(harness::DialogTitle(SearchResultBox()), AppRes.searchresulttitle);  // a notice
     EXPECT_EQ(At(DeviceAddr(0))->Marked, 1) << "marks stay as they were";
     EXPECT_EQ(manual->Marked, 0);
     harness::Screenshot(SearchResultBox(), "search-nothing-new");

@@ -603,10 +603,13 @@ TEST_F(Startup, StartupChecksFollowTheUsersChangesToSystemDevices)
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
     for (std::size_t i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(devices[i]->Checks(), cases[i].checks) << cases[i].what << " (" << cases[i].address << ")";
+    // The user's lines stay, written back with the place of their system
+    // device (the first copy, in no group).
+    std::multiset<std::string> placed;
+    for (const std::string& line : kept)
+        placed.insert(line + " 1");
     const std::string written = ReadFile(userFile_);
-    EXPECT_EQ(LinesStartingWith(written, {"Device", "EditedDevice", "ErasedDevice"}),
-              std::multiset<std::string>(kept.begin(), kept.end()))
-        << written;
+    EXPECT_EQ(LinesStartingWith(written, {"Device", "EditedDevice", "ErasedDevice"}), placed) << written;
 }
 
 // A per-user "file" that is no file (a FIFO, whose open for reading would

@@ -432,7 +432,8 @@ TEST(Configure, SetsGoThroughTheFieldsOwnPath)
         {"1.2.1=1.2.3.4.5", "ortel-probe: field 1.2.1 does not take \"1.2.3.4.5\"\n"},
         {"'Lease time=0'", "ortel-probe: field Lease time does not take \"0\"\n"},  // below the range
         {"1.1.8=2", "ortel-probe: field 1.1.8 does not take \"2\"\n"},  // read-only
-        {"1.2.1=10.0", "ortel-probe: not valid: IP address\n"},            // incomplete
+        {"1.2.1=10.0",
+         "ortel-probe: not valid: IP address: An IP address has four numbers from 0 to 255, separated by dots.\n"},  // incomplete
         {"1.1.1=", "ortel-probe: field 1.1.1 does not take \"\"\n"},    // NEVER_EMPTY
     };
     for (const Case& c : refused) {
@@ -580,7 +581,6 @@ TEST(SelectionFields, SetsPickEntriesAndButtonsByText)
         {"selection-list", "1.7.1=fourth", "ortel-probe: field 1.7.1 does not take \"fourth\"\n"},
         {"selection-list", "'1.7.6=a text of more than\nsixteen characters'",
          "ortel-probe: field 1.7.6 does not take \"a text of more than\nsixteen characters\"\n"},
-        {"selection-list", "1.7.21=", "ortel-probe: not valid: Host from column 1 of the table\n"},  // NEVER_EMPTY
         {"selection-buttons", "1.8.1=0", "ortel-probe: field 1.8.1 does not take \"0\"\n"},  // a value, not a text
     };
     for (const Case& c : refused) {
@@ -589,6 +589,11 @@ TEST(SelectionFields, SetsPickEntriesAndButtonsByText)
         EXPECT_EQ(run.out, "") << c.set;
         EXPECT_EQ(run.err, c.error) << c.set;
     }
+    // An emptied NEVER_EMPTY list reaches the device as the user left it:
+    // OK stops only at values that would arrive as other values.
+    ProbeRun emptied = Probe("configure " + FixtureArgs("selection-list") + " --set 1.7.21=");
+    EXPECT_EQ(emptied.status, 0) << emptied.err;
+    EXPECT_NE(emptied.out.find("  1.7.21 = \r\n"), std::string::npos) << emptied.out;
     // The long text as the dump shows it is taken.
     ProbeRun wrapped = Probe("configure " + FixtureArgs("selection-list") +
                              " --set '1.7.6=a text of more than sixteen characters' --set 1.7.1=first");
@@ -733,9 +738,6 @@ TEST(NewConfig, RefusedInputLeavesNoFile)
         {lib + " --set 1.2.1=10.0.0.300 --out " + dir + "/a.rdx",
          "ortel-probe: field 1.2.1 does not take \"10.0.0.300\"\n"},
         {lib + " --set Name= --out " + dir + "/a.rdx", "ortel-probe: field Name does not take \"\"\n"},
-        // A field that INIT_DATA leaves empty although it may not be.
-        {" --libpath " + Data + "/newlib --name 'ORTEL R4100 4.2' --out " + dir + "/a.rdx",
-         "ortel-probe: not valid: Own number (MSN)\n"},
         {lib + " --out " + dir + "/missing/a.rdx",
          "ortel-probe: cannot write " + dir + "/missing/a.rdx: No such file or directory\n"},
         {lib + " --set Name= --out " + dir + "/old.rdx", "ortel-probe: field Name does not take \"\"\n"},
@@ -745,6 +747,12 @@ TEST(NewConfig, RefusedInputLeavesNoFile)
         EXPECT_EQ(run.status, 1) << c.args;
         EXPECT_EQ(run.err, c.error) << c.args;
     }
+    // A field that INIT_DATA leaves empty although it may not be is written
+    // empty: nothing in it would reach a device as another value.
+    ProbeRun empty = Probe("newconfig --libpath " + Data + "/newlib --name 'ORTEL R4100 4.2' --out " + dir + "/e.rdx");
+    EXPECT_EQ(empty.status, 0) << empty.err;
+    EXPECT_TRUE(fs::exists(dir + "/e.rdx"));
+    fs::remove(dir + "/e.rdx");
     ProbeRun folder = Probe("newconfig" + lib + " --out " + dir);
     EXPECT_EQ(folder.status, 1);
     EXPECT_EQ(std::count(folder.err.begin(), folder.err.end(), '\n'), 1);

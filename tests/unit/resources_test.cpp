@@ -87,6 +87,8 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"fieldrefusedmsg", "sss"}, {"rulenumbermsg", "dd"}, {"ruletimemsg", "s"}, {"ruledatemsg", "s"},
     {"notreachnamemsg", "sss"},
     {"listchangedmsg", "s"},
+    {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
+    {"conftoolargemsg", "sss"}, {"sysinfotoolongmsg", "sd"},
 };
 
 std::string ReadFile(std::FILE* f)
