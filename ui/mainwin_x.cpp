@@ -675,11 +675,14 @@ void ShowTreePane()
     const int stored = ProgramSettings().TreeWidth;
     const int width = std::clamp(stored != kTreeWidthDefault ? stored : content, kTreePaneMinimum, maximum);
     if (XtIsManaged(W.scrTreeWindow)) {
-        // Shown already, before its entries were placed: a pane the user has
-        // not dragged is shown again as wide as the root name needs.
+        // Shown already, at the paned window's first width, before its
+        // entries were placed: a pane the user has not dragged is shown
+        // again as wide as the root name needs, a dragged one as wide as
+        // TREEWIDTH says, so that a restart shows (and keeps) what the
+        // last run left.
         Dimension now = 0;
         XtVaGetValues(W.scrTreeWindow, XmNwidth, &now, nullptr);
-        if (stored != kTreeWidthDefault || now >= width) {
+        if (stored != kTreeWidthDefault ? now == width : now >= width) {
             XtVaSetValues(W.scrTreeWindow, XmNpaneMinimum, kTreePaneMinimum, XmNpaneMaximum, maximum, nullptr);
             return;
         }

@@ -21,7 +21,7 @@ constexpr int kFirstRowX = 60, kFirstRowY = 98;
 constexpr int kOkX = 285, kCancelX = 400, kOkY = 526;
 // The ISDN section's toggle and, on its page, the two times of the quiet
 // hours.
-constexpr int kIsdnX = 40, kIsdnY = 94, kTimeX = 300, kFromY = 436, kUntilY = 469;
+constexpr int kIsdnX = 175, kIsdnY = 66, kTimeX = 300, kFromY = 408, kUntilY = 441;
 constexpr int kForwX = 368, kWizButtonsY = 317;
 constexpr int kEntryX = 340, kFirstEntryY = 68, kSecondEntryY = 101;
 

@@ -130,8 +130,14 @@ inline testing::AssertionResult SameBytes(const std::string& got, const std::str
     std::size_t i = 0;
     while (i < got.size() && i < want.size() && got[i] == want[i])
         ++i;
-    return testing::AssertionFailure()
-        << "got " << got.size() << " bytes, want " << want.size() << ", first difference at " << i;
+    // The line of each text that holds the difference, as the reader needs it.
+    auto lineAt = [i](const std::string& text) {
+        const std::size_t from = i == 0 ? 0 : text.rfind('\n', i - 1) + 1;
+        return testing::PrintToString(text.substr(from, text.find('\n', from) - from));
+    };
+    return testing::AssertionFailure() << "got " << got.size() << " bytes, want " << want.size()
+                                       << ", first difference at " << i << ": got line " << lineAt(got)
+                                       << ", want line " << lineAt(want);
 }
 
 // A program started on a device host; killed and reaped when it goes.
