@@ -126,6 +126,11 @@ private:
     int headHeight_ = 0;                  // the headers and their separators
     int laidOutWidth_[kColumns] = {};     // each column's width when it was last laid out
     unsigned layouts_[kColumns] = {};     // how often each column was laid out
+    struct Asked {
+        int width = 0, height = 0;
+        bool operator==(const Asked&) const = default;
+    };
+    Asked asked_[kColumns] = {};  // the size SizeColumns last asked for each column
     Widget clip_ = nullptr;
 };
 
@@ -277,8 +282,18 @@ void DetailView::SizeColumns()
         int width = Preferred(headers_[c]).width;
         for (std::size_t pos = 0; pos < entries_.Count(); ++pos)
             width = std::max(width, RowAt(pos).Width[c]);
-        XtVaSetValues(columns_[c], XmNwidth, static_cast<Dimension>(std::max(width, 1)), XmNheight,
-                      static_cast<Dimension>(std::max(height, 1)), nullptr);
+        // The same request again would still make the form shrink the last
+        // column to it and stretch it back, each time redrawn (every switch
+        // of the current group did so): a column that has the size it asked
+        // for, or more, is asked again only for a new size.
+        const Asked asked{std::max(width, 1), std::max(height, 1)};
+        Dimension hasWidth = 0, hasHeight = 0;
+        XtVaGetValues(columns_[c], XmNwidth, &hasWidth, XmNheight, &hasHeight, nullptr);
+        if (asked == asked_[c] && hasWidth >= asked.width && hasHeight >= asked.height)
+            continue;
+        asked_[c] = asked;
+        XtVaSetValues(columns_[c], XmNwidth, static_cast<Dimension>(asked.width), XmNheight,
+                      static_cast<Dimension>(asked.height), nullptr);
     }
 }
 
