@@ -53,6 +53,7 @@ struct MainWidgets {
     Widget symbolSep = nullptr;
     Widget panWindow = nullptr;
     Widget scrTreeWindow = nullptr;
+    bool treePaneShown = false;  // placed by ShowTreePane: its width is one the user saw
     Widget treeWindow = nullptr;
     Widget scrWindow = nullptr;
     Widget viewMenu = nullptr;
@@ -674,6 +675,7 @@ void ShowTreePane()
     const int maximum = std::max(kTreePaneMaximum, std::min(content, kTreePaneWidest));
     const int stored = ProgramSettings().TreeWidth;
     const int width = std::clamp(stored != kTreeWidthDefault ? stored : content, kTreePaneMinimum, maximum);
+    W.treePaneShown = true;
     if (XtIsManaged(W.scrTreeWindow)) {
         // Shown already, at the paned window's first width, before its
         // entries were placed: a pane the user has not dragged is shown
@@ -697,7 +699,9 @@ void ShowTreePane()
 
 void StoreTreeWidth()
 {
-    if (!W.scrTreeWindow || !XtIsManaged(W.scrTreeWindow))
+    // Until the tree was shown the pane keeps the paned window's first
+    // width, which is nobody's choice.
+    if (!W.scrTreeWindow || !W.treePaneShown || !XtIsManaged(W.scrTreeWindow))
         return;
     Dimension width = 0;
     XtVaGetValues(W.scrTreeWindow, XmNwidth, &width, nullptr);

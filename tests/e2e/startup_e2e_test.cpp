@@ -264,6 +264,10 @@ TEST_F(Startup, TreeViewOptionShowsTheTreePane)
         screen_.SendDelete(main);
         EXPECT_EQ(p.Wait(), 0);
         EXPECT_EQ(OptionIn(userFile_, "TREEVIEW"), std::to_string(tree));
+        // With the tree never shown, the width stays "as wide as the root
+        // name needs", not the pane's first width.
+        if (!tree)
+            EXPECT_EQ(OptionIn(userFile_, "TREEWIDTH"), "50");
     }
 }
 
