@@ -30,7 +30,7 @@ BubbleHelp::BubbleHelp(Widget parent, const char* name, int waitPeriodMs) : wait
 
 BubbleHelp::~BubbleHelp()
 {
-    CancelTimers();
+    Hide();
     for (auto& [w, text] : texts_)
         XtRemoveCallback(w, XmNdestroyCallback, WidgetDestroyed, this);
 }
@@ -51,6 +51,14 @@ void BubbleHelp::EventProc(Widget w, XtPointer self, XEvent* event, Boolean*)
         bubble->Enter(w);
     else
         bubble->Hide();  // LeaveNotify, ButtonPress
+}
+
+// The keyboard went from the window of the shown tip's widget to another
+// one, as to a dialog that opened, or to a menu.
+void BubbleHelp::FocusProc(Widget, XtPointer self, XEvent* event, Boolean*)
+{
+    if (event->type == FocusOut && event->xfocus.detail != NotifyInferior)
+        static_cast<BubbleHelp*>(self)->Hide();
 }
 
 void BubbleHelp::Enter(Widget w)
@@ -106,24 +114,37 @@ void BubbleHelp::Hide()
 {
     CancelTimers();
     pending_ = nullptr;
-    if (shown_)
+    if (shown_) {
         XtPopdown(shell_);
-    shown_ = nullptr;
+        if (focusShell_)
+            XtRemoveEventHandler(focusShell_, FocusChangeMask, False, FocusProc, this);
+    }
+    shown_ = focusShell_ = nullptr;
 }
 
+// Whether the pointer is on w's window itself, not on another window that
+// covers it there (a dialog that opened on top, whose modal grab keeps the
+// leave event from us).
 bool BubbleHelp::PointerInside(Widget w) const
 {
     if (!XtIsRealized(w))
         return false;
-    Window root, child;
-    int rootX, rootY, x, y;
-    unsigned int buttons;
-    if (!XQueryPointer(XtDisplay(w), XtWindow(w), &root, &child, &rootX, &rootY, &x, &y, &buttons))
-        return false;  // on another screen
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes) || attributes.map_state != IsViewable)
-        return false;
-    return x >= 0 && y >= 0 && x < attributes.width && y < attributes.height;
+    Display* display = XtDisplay(w);
+    const Window target = XtWindow(w);
+    // From the root down through the mapped windows under the pointer.
+    Window window = RootWindowOfScreen(XtScreen(w));
+    for (;;) {
+        Window root, child;
+        int rootX, rootY, x, y;
+        unsigned int buttons;
+        if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &buttons))
+            return false;  // on another screen
+        if (window == target)
+            return true;
+        if (child == None)
+            return false;
+        window = child;
+    }
 }
 
 void BubbleHelp::Popup(Widget w)
@@ -158,5 +179,9 @@ void BubbleHelp::Popup(Widget w)
     XtVaSetValues(shell_, XmNx, tipX, XmNy, tipY, nullptr);
     XtPopup(shell_, XtGrabNone);
     shown_ = w;
+    focusShell_ = w;
+    while (!XtIsShell(focusShell_))
+        focusShell_ = XtParent(focusShell_);
+    XtAddEventHandler(focusShell_, FocusChangeMask, False, FocusProc, this);
     watchTimer_ = XtAppAddTimeOut(XtWidgetToApplicationContext(w), kWatchMs, WatchShown, this);
 }

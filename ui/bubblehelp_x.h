@@ -1,8 +1,9 @@
 #pragma once
 // Tool tips for the symbol bar: a tip shell that shows one text per
 // registered widget beside it after the pointer has rested on the widget for
-// the wait period, and hides it when the pointer leaves or a button is
-// pressed.
+// the wait period, and hides it when the pointer leaves the widget (also
+// for a window that opens over it), a button is pressed or the widget's
+// window loses the keyboard, as to a dialog that opens.
 //
 // Motif's own tool tips are not used: they stay up when the button is
 // pressed and come back at once, without the wait, when the pointer
@@ -34,6 +35,7 @@ public:
 
 private:
     static void EventProc(Widget w, XtPointer self, XEvent* event, Boolean* goOn);
+    static void FocusProc(Widget w, XtPointer self, XEvent* event, Boolean* goOn);
     static void WaitDone(XtPointer self, XtIntervalId* id);
     static void WatchShown(XtPointer self, XtIntervalId* id);
     static void WidgetDestroyed(Widget w, XtPointer self, XtPointer call);
@@ -50,6 +52,7 @@ private:
     std::unordered_map<Widget, std::string> texts_;
     Widget pending_ = nullptr;  // the widget the wait runs for
     Widget shown_ = nullptr;
+    Widget focusShell_ = nullptr;  // the shell of shown_, watched for its focus
     XtIntervalId waitTimer_ = 0;
     XtIntervalId watchTimer_ = 0;
 };

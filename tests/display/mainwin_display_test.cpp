@@ -4,6 +4,7 @@
 #include "tests/display/harness.h"
 
 #include <Xm/Form.h>
+#include <Xm/MessageB.h>
 #include <Xm/PanedW.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
@@ -934,6 +935,48 @@ TEST_F(MainWindowTest, TipMovesOnWithThePointer)
     EXPECT_EQ(harness::LabelText(harness::Find("BubbleHelp.BubbleLabel")), AppRes.q_checkalltext);
     harness::Xdotool({"mousemove", "1200", "1000"});
     harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 500);
+}
+
+// A tip goes when a dialog opens: at once when the dialog covers its
+// button (the dialog's modal grab keeps the button's leave event away), and
+// when the dialog takes the keyboard, as the window manager gives it to a
+// new dialog, wherever it lies.
+TEST_F(MainWindowTest, TipGoesWhenADialogOpens)
+{
+    Widget bubble = harness::Find("BubbleHelp");
+    ASSERT_NE(bubble, nullptr);
+    Widget button = W("SymbolNewButton");
+    Widget box = nullptr;
+    ShowMessage(box, None, "A dialog", "TipDialog", [](Widget w, XtPointer, XtPointer) { XtUnmanageChild(w); },
+                nullptr, nullptr);
+    for (bool overButton : {true, false}) {
+        SCOPED_TRACE(overButton ? "over the button" : "beside it, taking the keyboard");
+        harness::Xdotool({"mousemove", "1200", "1000"});
+        harness::Pump(50);
+        MovePointerTo(button);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }, 2000));
+
+        Window child;
+        int x = 0, y = 0;
+        XTranslateCoordinates(XtDisplay(button), XtWindow(button), RootWindowOfScreen(XtScreen(button)), 0, 0, &x,
+                              &y, &child);
+        const int boxX = overButton ? std::max(0, x - 20) : x + 300, boxY = overButton ? std::max(0, y - 20) : y + 200;
+        XtVaSetValues(box, XmNdefaultPosition, False, XmNx, boxX, XmNy, boxY, nullptr);
+        XtManageChild(box);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+        if (!overButton)
+            harness::FocusWidget(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
+        EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 600));
+        if (overButton)
+            harness::Screenshot(XtParent(box), "tip-gone-under-dialog");
+        harness::Pump(300);
+        EXPECT_FALSE(harness::Viewable(bubble));
+        XtUnmanageChild(box);
+        harness::PumpUntil([&] { return !harness::Viewable(box); });
+    }
+    XtDestroyWidget(XtParent(box));
+    harness::Xdotool({"mousemove", "1200", "1000"});
+    harness::Pump(50);
 }
 
 // ---------------------------------------------------------------- picture
