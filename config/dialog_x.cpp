@@ -194,7 +194,7 @@ private:
         for (const auto& cls : dialog_.Classes)
             for (const auto& section : cls->Sections)
                 AlignSection(*section);
-        TabReachesEveryControl(form_);
+        TabInReadingOrder(form_, {ok_, cancel_});  // the fields, then the buttons
     }
 
     // The inputs of a section stand in one column: its own fields and those

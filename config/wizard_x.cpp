@@ -150,6 +150,7 @@ private:
         XtAddCallback(back_, XmNactivateCallback, BackPressed, &run_);
         XtVaSetValues(form_, XmNdefaultButton, forw_, XmNcancelButton, cancel_, nullptr);
         SetCloseHandler(shell_, CancelPressed, &run_);
+        TabInReadingOrder(form_, {back_, forw_, cancel_});
     }
 
     // A page's field area between the logo and the buttons, scrolled when
@@ -200,7 +201,7 @@ private:
         for (const auto& field : page.Fields)
             if (field->View)
                 field->View->Update();
-        TabReachesEveryControl(form_);  // the page and the dialog's buttons
+        TabInReadingOrder(form_, {back_, forw_, cancel_});  // the page, then the dialog's buttons
         return container;
     }
 

@@ -107,6 +107,7 @@ void BuildPrompt(PasswordPrompt& p)
     XtSetValues(p.save, saveArgs.List(), saveArgs.Count());
 
     auto [box, ok, cancel] = AddOkCancelBox(p.form, OK, GetPWDCancel);
+    TabReachesEveryControl(p.form);
 
     XtVaSetValues(p.form, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, p.input,
                   nullptr);
@@ -290,8 +291,6 @@ void Start_PWDAck_Dialog(std::string_view newPassword, PasswordAckProc proc)
     ack->form = CreateShellForm("AckPWD", 0, 0, ack->shell);
     XtAddCallback(ack->shell, XmNdestroyCallback, FreePWDAck, ack);
 
-    Widget ok = AddPushButton(ack->form, "OKButton", PWDAckOK, ack);
-    Widget cancel = AddPushButton(ack->form, "CancelButton", PWDAckCancel, ack);
     Args infoArgs;
     infoArgs.Add(XmNtopAttachment, XmATTACH_FORM);
     infoArgs.Add(XmNtopOffset, 5);
@@ -319,6 +318,10 @@ void Start_PWDAck_Dialog(std::string_view newPassword, PasswordAckProc proc)
     XtManageChild(ack->text);
     MatchHeight(label, ack->text);
 
+    // The buttons after the text, so that Tab comes to them after it.
+    Widget ok = AddPushButton(ack->form, "OKButton", PWDAckOK, ack);
+    Widget cancel = AddPushButton(ack->form, "CancelButton", PWDAckCancel, ack);
+    TabReachesEveryControl(ack->form);
     Args okArgs, cancelArgs;
     SetPosAttachments(okArgs, 1, -1, 49, -1);
     SetPosAttachments(cancelArgs, 51, -1, 99, -1);

@@ -67,6 +67,7 @@ Widget MakeExitBox(const char* name, const char* titleText, int picture, bool au
     if (symbol != None)
         args.Add(XmNsymbolPixmap, static_cast<XtArgVal>(symbol));
     Widget box = XmCreateMessageDialog(AppShell, const_cast<char*>(name), args.List(), args.Count());
+    TabThroughMessageBox(box);
     XmStringFree(title);
     XtUnmanageChild(XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON));
     return box;

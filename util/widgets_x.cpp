@@ -8,6 +8,9 @@
 #include <Xm/MessageB.h>
 #include <Xm/Protocols.h>
 #include <Xm/ArrowB.h>
+#include <Xm/ArrowBG.h>
+#include <Xm/List.h>
+#include <Xm/Text.h>
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 #include <Xm/ScrollBar.h>
@@ -19,9 +22,11 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Transfer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "util/dragids.h"
 #include "util/resources.h"
@@ -140,6 +145,7 @@ Widget CreateMessageBox(Pixmap pixmap, const char* text, const char* title, XtCa
         args.Add(XmNsymbolPixmap, static_cast<XtArgVal>(pixmap));
     Widget box = XmCreateMessageDialog(AppShell, const_cast<char*>(title ? title : ""), args.List(),
                                        args.Count());
+    TabThroughMessageBox(box);
     XmStringFree(message);
     XmStringFree(dialogTitle);
     // Closed by the window manager, it answers as its Cancel or OK button
@@ -334,6 +340,100 @@ void TabReachesEveryControl(Widget w)
             TabReachesEveryControl(child);
         }
     }
+}
+
+namespace {
+
+// Exclusive tab groups go in the order they became ones: each is taken out
+// and put back at the end.
+void MakeTabOrder(const std::vector<Widget>& order)
+{
+    for (Widget w : order) {
+        if (!w)
+            continue;
+        XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
+        XtVaSetValues(w, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
+    }
+}
+
+// The controls under w that take the keyboard, in the order of the widget
+// tree: a radio box or an option menu as one (the arrow keys move inside),
+// a scrolled window's bars not at all (its list or text is the control).
+void CollectControls(Widget w, const std::vector<Widget>& skip, std::vector<Widget>& controls)
+{
+    if (!XtIsComposite(w))
+        return;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        Widget child = children[i];
+        if (std::find(skip.begin(), skip.end(), child) != skip.end())
+            continue;
+        if (XmIsRowColumn(child)) {
+            unsigned char type = XmWORK_AREA;
+            Boolean radio = False;
+            XtVaGetValues(child, XmNrowColumnType, &type, XmNradioBehavior, &radio, nullptr);
+            if (type == XmMENU_OPTION || (type == XmWORK_AREA && radio))
+                controls.push_back(child);
+            else if (type == XmWORK_AREA)
+                CollectControls(child, skip, controls);
+        } else if (XmIsScrollBar(child)) {
+            if (!XmIsScrolledWindow(w))
+                controls.push_back(child);  // a slider
+        } else if (XmIsPushButton(child) || XmIsPushButtonGadget(child) || XmIsToggleButton(child) ||
+                   XmIsToggleButtonGadget(child) || XmIsArrowButton(child) || XmIsArrowButtonGadget(child) ||
+                   XmIsTextField(child) || XmIsText(child) || XmIsList(child)) {
+            controls.push_back(child);
+        } else {
+            CollectControls(child, skip, controls);
+        }
+    }
+}
+
+}  // namespace
+
+void TabInReadingOrder(Widget root, const std::vector<Widget>& last)
+{
+    std::vector<Widget> order;
+    CollectControls(root, last, order);
+    order.insert(order.end(), last.begin(), last.end());
+    MakeTabOrder(order);
+}
+
+namespace {
+
+void OrderMessageBoxTabs(Widget box, XtPointer, XtPointer)
+{
+    const Widget ok = XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON);
+    const Widget cancel = XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON);
+    const Widget help = XmMessageBoxGetChild(box, XmDIALOG_HELP_BUTTON);
+    std::vector<Widget> order, buttons;
+    WidgetList children = nullptr;
+    Cardinal count = 0;
+    XtVaGetValues(box, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    for (Cardinal i = 0; i < count; ++i) {
+        Widget child = children[i];
+        if (child == ok || child == cancel || child == help)
+            continue;
+        if (XmIsPushButton(child) || XmIsPushButtonGadget(child))
+            buttons.push_back(child);  // laid out between OK and Cancel
+        else if (XmIsToggleButton(child) || XmIsToggleButtonGadget(child) || XmIsTextField(child))
+            order.push_back(child);
+    }
+    order.push_back(ok);
+    order.insert(order.end(), buttons.begin(), buttons.end());
+    order.push_back(cancel);
+    order.push_back(help);
+    MakeTabOrder(order);
+}
+
+}  // namespace
+
+void TabThroughMessageBox(Widget box)
+{
+    XtRemoveCallback(box, XmNmapCallback, OrderMessageBoxTabs, nullptr);
+    XtAddCallback(box, XmNmapCallback, OrderMessageBoxTabs, nullptr);
 }
 
 void MatchHeight(Widget w, Widget ref)
@@ -588,6 +688,7 @@ OkCancelBox AddOkCancelBox(Widget form, XtCallbackProc ok, XtCallbackProc cancel
     b.box = XmCreateForm(form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
     b.ok = AddPushButton(b.box, "OKButton", ok, nullptr);
     b.cancel = AddPushButton(b.box, "CancelButton", cancel, nullptr);
+    TabReachesEveryControl(b.box);  // Cancel too, not only the box's first button
     Args okArgs, cancelArgs;
     SetPosAttachments(okArgs, 0, -1, 49, -1);
     SetPosAttachments(cancelArgs, 51, -1, cancelRight, -1);

@@ -73,6 +73,16 @@ void MatchHeight(Widget w, Widget ref);
 // group each (the arrow keys move inside them).  Call again after widgets
 // were added.
 void TabReachesEveryControl(Widget w);
+// Tab goes through the controls under root in the order of the widget tree
+// (a form's fields are made in reading order), then through last in the
+// given order (the dialog's button row, made before the fields or beside
+// them).  Every control is a tab group of its own, as with
+// TabReachesEveryControl.  Call again after widgets were added.
+void TabInReadingOrder(Widget root, const std::vector<Widget>& last);
+// Tab goes through a message box in reading order each time it is shown:
+// the controls below its message (a check box), then its buttons from left
+// to right (OK, the further buttons, Cancel, Help), each reached by Tab.
+void TabThroughMessageBox(Widget box);
 // A compound string made left to right in the default font; '\n' starts a
 // new line.  The caller frees it with XmStringFree.
 XmString MakeXmString(const char* text);

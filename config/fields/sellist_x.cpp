@@ -152,6 +152,12 @@ private:
 
     void BuildTableForm()
     {
+        // The input before its button, so that Tab comes to them in this
+        // order.
+        input_ = XtVaCreateWidget("Input", xmTextFieldWidgetClass, top_, XmNtopAttachment, XmATTACH_POSITION,
+                                  XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
+                                  XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_, XmNleftOffset, 3,
+                                  nullptr);
         button_ = XtVaCreateManagedWidget("Button", xmArrowButtonWidgetClass, top_, XmNarrowDirection, XmARROW_DOWN,
                                           XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
@@ -162,11 +168,9 @@ private:
         XtSetArg(args[n], XmNpopupEnabled, XmPOPUP_DISABLED), ++n;
         menu_ = XmCreatePopupMenu(button_, const_cast<char*>("Menu"), args, n);
         XtInsertEventHandler(button_, ButtonPressMask, False, PopupList, this, XtListHead);
-        input_ = XtVaCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, XmNtopAttachment, XmATTACH_POSITION,
-                                         XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition,
-                                         100, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_, XmNleftOffset,
-                                         3, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, button_,
-                                         XmNrightOffset, 3, nullptr);
+        XtVaSetValues(input_, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, button_, XmNrightOffset, 3,
+                      nullptr);
+        XtManageChild(input_);
         XtAddCallback(input_, XmNvalueChangedCallback, Typed, this);
         for (std::size_t i = 0; i < sel_.Texts.size(); ++i)
             AddEntry("Buttons", sel_.Texts[i]);

@@ -137,7 +137,7 @@ private:
             column->View->Update();
         }
         AlignFields(table_.Columns);
-        TabReachesEveryControl(singleForm_);
+        TabInReadingOrder(singleForm_, {singleOK_, singleCancel_});  // the columns, then the buttons
         return {singleShell_, singleForm_};
     }
 

@@ -511,27 +511,17 @@ TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
     ClearHelp();
 }
 
-// Tab from the first control of a form around and back: the widgets that
-// had the focus on the way.
-std::set<Widget> TabWalk(Widget form, Widget start)
+// Tab around a dialog from its OK button and back, in reading order with
+// the buttons last: the widgets that had the focus on the way.
+std::set<Widget> TabWalk(Widget form, Widget ok, Widget cancel)
 {
-    std::set<Widget> seen;
-    harness::FocusWidget(start);
-    harness::Pump(50);
-    for (int step = 0; step < 80; ++step) {
-        Widget now = XmGetFocusWidget(form);
-        if (now)
-            seen.insert(now);
-        harness::Xdotool({"key", "Tab"});
-        harness::PumpUntil([&] { return XmGetFocusWidget(form) != now; }, 1000);
-        if (XmGetFocusWidget(form) == start)
-            break;
-    }
-    return seen;
+    const std::vector<Widget> round = harness::TabRoundInReadingOrder(form, ok, {ok, cancel});
+    return {round.begin(), round.end()};
 }
 
 // Tab reaches every input, check box, list and button of every section of
-// both sample dialogs, and of the remote sites' row dialog.
+// both sample dialogs, and of the remote sites' row dialog, in reading
+// order, the buttons last.
 TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
 {
     for (const char* type : {"r3100", "a240"}) {
@@ -553,7 +543,7 @@ TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
                 return;  // read-only values
             ++checked;
             if (!seen.count(view->FocusWidget()))
-                seen = TabWalk(form, harness::Find("OKButton", form));
+                seen = TabWalk(form, harness::Find("OKButton", form), cancel);
             EXPECT_TRUE(seen.count(view->FocusWidget())) << field.LabelText();
             EXPECT_TRUE(seen.count(cancel)) << field.LabelText();
         });
@@ -569,7 +559,8 @@ TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
             harness::Pump(100);
             Widget row = TableRowDialog(*sites);
             harness::Screenshot(XtParent(row), "row-dialog-remote-site");
-            std::set<Widget> reached = TabWalk(row, harness::Find("SingleOKButton", row));
+            std::set<Widget> reached =
+                TabWalk(row, harness::Find("SingleOKButton", row), harness::Find("SingleCancelButton", row));
             for (const auto& column : sites->Columns) {
                 auto* view = dynamic_cast<XFieldView*>(column->View.get());
                 ASSERT_TRUE(view && view->FocusWidget());

@@ -483,6 +483,89 @@ void FocusWidget(Widget w)
     Pump(50);
 }
 
+std::vector<Widget> TabCycle(Widget start, int maxSteps)
+{
+    FocusWidget(start);
+    std::vector<Widget> order;
+    Widget now = XmGetFocusWidget(start);
+    for (int step = 0; now && step < maxSteps; ++step) {
+        order.push_back(now);
+        Xdotool({"key", "Tab"});
+        const Widget before = now;
+        PumpUntil([&] { return XmGetFocusWidget(start) != before; }, 1000);
+        now = XmGetFocusWidget(start);
+        if (now == order.front() || now == before)
+            break;
+    }
+    return order;
+}
+
+namespace {
+
+// w's place in form; what lies in a scrolled page as if it were not
+// scrolled (the page's offset in its clip window left out).
+XRectangle PlaceIn(Widget w, Widget form)
+{
+    int x = 0, y = 0;
+    for (Widget p = w; p && p != form; p = XtParent(p)) {
+        if (XtParent(p) && std::string(XtName(XtParent(p))) == "ClipWindow")
+            continue;
+        Position px = 0, py = 0;
+        XtVaGetValues(p, XmNx, &px, XmNy, &py, nullptr);
+        x += px;
+        y += py;
+    }
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    return {static_cast<short>(x), static_cast<short>(y), width, height};
+}
+
+std::string Where(const XRectangle& r)
+{
+    return "(" + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height) + ")";
+}
+
+// Whether b comes before a in reading order: wholly above it, or on its
+// line and left of it.
+bool Before(const XRectangle& b, const XRectangle& a)
+{
+    if (b.y + b.height <= a.y)
+        return true;
+    if (a.y + a.height <= b.y)
+        return false;
+    return b.x < a.x;
+}
+
+}  // namespace
+
+std::vector<Widget> TabRoundInReadingOrder(Widget form, Widget start, const std::vector<Widget>& buttons)
+{
+    std::vector<Widget> round = TabCycle(start);
+    auto last = std::find(round.begin(), round.end(), buttons.back());
+    EXPECT_NE(last, round.end()) << XtName(buttons.back()) << " is not reached";
+    if (last == round.end())
+        return round;
+    std::rotate(round.begin(), last + 1, round.end());
+    const std::size_t fields = round.size() - std::min(round.size(), buttons.size());
+    EXPECT_EQ(Names({round.begin() + static_cast<std::ptrdiff_t>(fields), round.end()}), Names(buttons))
+        << "the round: " << ::testing::PrintToString(Names(round));
+    for (std::size_t i = 1; i < fields; ++i)
+        EXPECT_FALSE(Before(PlaceIn(round[i], form), PlaceIn(round[i - 1], form)))
+            << "Tab goes back from " << XtName(XtParent(round[i - 1])) << "." << XtName(round[i - 1]) << " "
+            << Where(PlaceIn(round[i - 1], form)) << " to " << XtName(XtParent(round[i])) << "." << XtName(round[i])
+            << " " << Where(PlaceIn(round[i], form));
+    return round;
+}
+
+std::vector<std::string> Names(const std::vector<Widget>& widgets)
+{
+    std::vector<std::string> names;
+    for (Widget w : widgets)
+        names.emplace_back(w ? XtName(w) : "(none)");
+    return names;
+}
+
 void ClickWidget(Widget w, int button)
 {
     Dimension width = 0, height = 0;

@@ -104,6 +104,18 @@ int Xdotool(std::initializer_list<std::string> args);
 // Gives the shell of w the X input focus and w the Motif keyboard focus, so
 // that real key presses reach it.
 void FocusWidget(Widget w);
+// Gives start the focus as FocusWidget does and presses Tab until the focus
+// comes back to start (or stays where it is, or maxSteps presses): the
+// widgets that had the focus, in order, start first.
+std::vector<Widget> TabCycle(Widget start, int maxSteps = 60);
+// Tab's round through a dialog, from start: expects every step to go on
+// in reading order (down, or right on the same line; a scrolled page
+// counted as not scrolled) up to the dialog's button row, and the round to
+// end with buttons, in their order.  Returns the round, from the control
+// after the last button.
+std::vector<Widget> TabRoundInReadingOrder(Widget form, Widget start, const std::vector<Widget>& buttons);
+// The names of the widgets, "(none)" for none (for readable comparisons).
+std::vector<std::string> Names(const std::vector<Widget>& widgets);
 // Clicks the middle of w (a widget or a gadget) with the real pointer (mouse
 // button 1 unless another is given) and dispatches what follows for a moment.
 void ClickWidget(Widget w, int button = 1);

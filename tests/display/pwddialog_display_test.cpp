@@ -329,6 +329,26 @@ TEST_F(PwdDialogTest, ConfirmationCancelAndCloseAnswerOnceWithFailure)
     EXPECT_EQ(results, std::vector<bool>{false});
 }
 
+// Tab goes round the prompt and the confirmation in reading order: the
+// password, the check box, OK and Cancel.
+TEST_F(PwdDialogTest, TabReachesEveryControlOfThePromptAndTheConfirmation)
+{
+    Answers answers;
+    Widget prompt = OpenPrompt(NewDevice("Tabbed"), answers);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(Names(TabCycle(Find("PWDInp", prompt))),
+              (std::vector<std::string>{"PWDInp", "SaveButton", "OKButton", "CancelButton"}));
+    ClickWidget(Find("ButtonBox.CancelButton", prompt));
+    ASSERT_TRUE(PumpUntil([&] { return PromptHidden(); }));
+
+    std::vector<bool> results;
+    Start_PWDAck_Dialog("secret", [&](bool ok) { results.push_back(ok); });
+    Widget ack = WaitForAck();
+    EXPECT_EQ(Names(TabCycle(Find("Text", ack))), (std::vector<std::string>{"Text", "OKButton", "CancelButton"}));
+    ClickWidget(Find("CancelButton", ack));
+    ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
+}
+
 TEST_F(PwdDialogTest, ConfirmationsAreIndependent)
 {
     std::vector<std::string> results;

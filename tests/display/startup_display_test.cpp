@@ -10,7 +10,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "device/listfile.h"
 #include "tests/support/program_state.h"
 #include "ui/startup_x.h"
 #include "util/help.h"
@@ -68,6 +72,45 @@ TEST_F(StartupParts, QuitQuestionAndItsToggle)
     EXPECT_TRUE(XmToggleButtonGetState(toggle));
     XmToggleButtonSetState(toggle, False, False);
     XtUnmanageChild(box);
+}
+
+// Tab goes round every control of the boxes of the way out in reading
+// order: the quit question's check box, then its buttons; the three
+// buttons of the question about a list file that changed meanwhile.
+TEST_F(StartupParts, TabReachesEveryButtonOfTheQuitBoxes)
+{
+    ProgramSettings().AckQuit = 1;
+    DoQuit();
+    Widget toggle = harness::Find("*AckQuitButton");
+    ASSERT_NE(toggle, nullptr);
+    Widget quit = XtParent(toggle);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(quit); }));
+    EXPECT_EQ(harness::Names(harness::TabCycle(toggle)),
+              harness::Names({toggle, XmMessageBoxGetChild(quit, XmDIALOG_OK_BUTTON),
+                     XmMessageBoxGetChild(quit, XmDIALOG_CANCEL_BUTTON)}));
+    XtUnmanageChild(quit);
+
+    fs::path home = fs::temp_directory_path() / ("startup_tab." + std::to_string(getpid()));
+    fs::create_directories(home);
+    std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    const fs::path file = ListFilePath(nullptr);
+    std::ofstream(file) << "ACKQUIT 0\n";
+    ReadCFGFile();
+    std::ofstream(file) << "ACKQUIT 0\nAUTOSEARCH 0\n";  // another program's write
+    ASSERT_TRUE(UserListFileChanged());  // else the program would end here
+    SaveAndExit();
+    Widget changed = harness::Find("*ListChangedBox");
+    ASSERT_NE(changed, nullptr);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(changed); }));
+    Widget ok = XmMessageBoxGetChild(changed, XmDIALOG_OK_BUTTON);
+    EXPECT_EQ(harness::Names(harness::TabCycle(ok)),
+              harness::Names({ok, harness::Find("KeepButton", changed), XmMessageBoxGetChild(changed, XmDIALOG_CANCEL_BUTTON)}));
+    harness::Screenshot(changed, "list-changed-box");
+    XtUnmanageChild(changed);
+    ClearListFileState();
+    setenv("HOME", savedHome.c_str(), 1);
+    fs::remove_all(home);
 }
 
 TEST_F(StartupParts, ListFileThatCannotBeWrittenIsReported)

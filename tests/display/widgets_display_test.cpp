@@ -14,6 +14,7 @@
 #include <Xm/ToggleB.h>
 #include <Xm/Transfer.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -213,6 +214,55 @@ TEST_F(WidgetsTest, MessageBoxWithoutProceduresShowsNoButton)
     EXPECT_EQ(harness::LabelText(Child(helpBox, XmDIALOG_HELP_BUTTON)), AppRes.helpstring);
     XtDestroyWidget(XtParent(box));
     XtDestroyWidget(XtParent(helpBox));
+}
+
+// Tab goes through every button of a message box from left to right and
+// comes round again: an error box, a question, one with Help, and one with
+// a check box below its message and a further button (the check box
+// first, the further button after OK).
+TEST_F(WidgetsTest, TabGoesThroughAMessageBoxInReadingOrder)
+{
+    struct Case {
+        const char* title;
+        XtCallbackProc cancel, help;
+        bool extras;
+        std::vector<const char*> order;
+    };
+    const Case cases[] = {
+        {"TabError", nullptr, nullptr, false, {"OK"}},
+        {"TabQuestion", RecordCancel, nullptr, false, {"OK", "Cancel"}},
+        {"TabHelp", RecordCancel, RecordHelp, false, {"OK", "Cancel", "Help"}},
+        {"TabChoice", RecordCancel, nullptr, true, {"Check", "OK", "Further", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Widget box = nullptr;
+        ShowMessage(box, None, "Which one?", c.title, RecordOk, c.cancel, c.help);
+        if (c.extras) {
+            XtManageChild(XmCreatePushButton(box, const_cast<char*>("Further"), nullptr, 0));
+            XtManageChild(XmCreateToggleButton(box, const_cast<char*>("Check"), nullptr, 0));
+        }
+        XtManageChild(box);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+        auto named = [&](const std::string& name) {
+            if (name == "OK")
+                return Child(box, XmDIALOG_OK_BUTTON);
+            if (name == "Cancel")
+                return Child(box, XmDIALOG_CANCEL_BUTTON);
+            if (name == "Help")
+                return Child(box, XmDIALOG_HELP_BUTTON);
+            return XtNameToWidget(box, name.c_str());
+        };
+        // From OK round to the widget before it.
+        std::vector<Widget> expected;
+        for (const char* name : c.order)
+            expected.push_back(named(name));
+        std::rotate(expected.begin(), std::find(expected.begin(), expected.end(), named("OK")), expected.end());
+        EXPECT_EQ(harness::Names(harness::TabCycle(named("OK"))), harness::Names(expected));
+        if (c.extras)
+            harness::Screenshot(box, "message-box-tab-order");
+        XtDestroyWidget(XtParent(box));
+    }
 }
 
 // ---------------------------------------------------------------- ForceDialog

@@ -272,7 +272,8 @@ TEST_F(TallWizardPage, TabReachesAndShowsTheLastFieldOfATallPage)
     EXPECT_EQ(FinishedName(), "by-keys");
 }
 
-// Tab reaches every input, check box and button of a wizard page.
+// Tab reaches every input, check box and button of a wizard page, in
+// reading order with the buttons last.
 TEST_F(TallWizardPage, TabReachesTheCheckBoxAndTheButtonsOfAPage)
 {
     ForwardTo(0, "WIZARD keys \"Keys\" * \"ORTEL R4100\"\n"
@@ -282,14 +283,13 @@ TEST_F(TallWizardPage, TabReachesTheCheckBoxAndTheButtonsOfAPage)
                  "ENTRYFIELD_TEXT phone\n   DESCRIPTION \"Phone\"\n"
                  "ON_APPLY\nSET CONFIG.sysname WIZARD.site\n");
     Widget form = WizardForm(*run_);
-    std::set<Widget> seen;
-    harness::FocusWidget(Input(*Page().Fields.front()));
-    for (int tab = 0; tab < 30; ++tab) {
-        Widget now = XmGetFocusWidget(form);
-        seen.insert(now);
-        harness::Xdotool({"key", "Tab"});
-        harness::PumpUntil([&] { return XmGetFocusWidget(form) != now; }, 1000);
-    }
+    std::vector<Widget> buttons;
+    for (const char* button : {"BackButton", "ForwButton", "CancelButton"})
+        if (harness::Sensitive(harness::Find(button, form)))  // Back is off on the first page
+            buttons.push_back(harness::Find(button, form));
+    // In reading order, the buttons last.
+    const std::vector<Widget> round = harness::TabRoundInReadingOrder(form, Input(*Page().Fields.front()), buttons);
+    const std::set<Widget> seen(round.begin(), round.end());
     for (const auto& field : Page().Fields) {
         if (Input(*field)) {
             EXPECT_TRUE(seen.count(Input(*field))) << field->LabelText();
