@@ -50,6 +50,10 @@ public:
             top_ = XmCreateOptionMenu(parent, const_cast<char*>("Button"), args, n);
             XmStringFree(label);
             Track(top_);
+            // The label starts where the other fields' labels do.
+            XtVaSetValues(top_, XmNmarginWidth, 0, nullptr);
+            if (Widget optionLabel = XmOptionLabelGadget(top_))
+                XtVaSetValues(optionLabel, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
             for (int i = 0; i < field.ItemCount(); ++i) {
                 Widget b = XtVaCreateManagedWidget(field.Texts[i].c_str(), xmPushButtonGadgetClass, menu_, nullptr);
                 XtAddCallback(b, XmNactivateCallback, Chosen, this);
@@ -85,6 +89,30 @@ public:
             XtVaSetValues(top_, XmNlabelString, text, nullptr);
             XmStringFree(text);
         }
+    }
+
+    // An option menu's button starts in the column of the other inputs: its
+    // label takes the room up to there.
+    void GetAlign(int& left, int&) override
+    {
+        if (chk_.IsToggle)
+            return;
+        Widget optionLabel = XmOptionLabelGadget(top_);
+        Dimension margin = 0, spacing = 0, width = 0;
+        XtVaGetValues(top_, XmNmarginWidth, &margin, XmNspacing, &spacing, nullptr);
+        XtVaGetValues(optionLabel, XmNwidth, &width, nullptr);
+        left = std::max(left, margin + width + spacing);
+    }
+
+    void SetAlign(int left, int) override
+    {
+        if (chk_.IsToggle)
+            return;
+        Widget optionLabel = XmOptionLabelGadget(top_);
+        Dimension margin = 0, spacing = 0;
+        XtVaGetValues(top_, XmNmarginWidth, &margin, XmNspacing, &spacing, nullptr);
+        XtVaSetValues(optionLabel, XmNrecomputeSize, False, XmNwidth,
+                      static_cast<Dimension>(std::max(1, left - margin - spacing)), nullptr);
     }
 
 private:

@@ -107,7 +107,11 @@ public:
     void SetAlign(int left, int right) override
     {
         if (!input_) {
-            XtVaSetValues(button_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, left, nullptr);
+            // The menu's button, inside its margin, stands in the column.
+            Dimension margin = 0;
+            XtVaGetValues(button_, XmNmarginWidth, &margin, nullptr);
+            XtVaSetValues(button_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, std::max(0, left - margin),
+                          nullptr);
             return;
         }
         int inputRight = 0;

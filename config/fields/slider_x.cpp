@@ -4,6 +4,7 @@
 #include <Xm/ScrollBar.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <string>
 
 #include "config/fields/fieldtypes_x.h"
@@ -14,6 +15,9 @@
 #include "util/widgets_x.h"
 
 namespace {
+
+constexpr int kLabelGap = 5;   // between the label and the bar
+constexpr int kHighlight = 2;  // the focus frame, as wide as a text field's
 
 // The slider: its label and a horizontal scroll bar whose range covers Min
 // to Max exactly.
@@ -38,12 +42,12 @@ public:
         const ScaleField::Bar bar = field.BarNow();
         bar_ = XtVaCreateManagedWidget(
             "Scale", xmScrollBarWidgetClass, top_, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_,
-            XmNleftOffset, 5, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 1, XmNrightAttachment,
+            XmNleftOffset, kLabelGap, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 1, XmNrightAttachment,
             XmATTACH_WIDGET, XmNrightWidget, value_, XmNrightOffset, 5, XmNbottomAttachment, XmATTACH_POSITION,
             XmNbottomPosition, 99,
             XmNorientation, XmHORIZONTAL, XmNminimum, bar.minimum, XmNmaximum, bar.maximum, XmNvalue, bar.value,
             XmNsliderSize, bar.sliderSize, XmNincrement, bar.increment, XmNpageIncrement, bar.sliderSize,
-            XmNtraversalOn, True, nullptr);
+            XmNtraversalOn, True, XmNhighlightThickness, kHighlight, nullptr);
         XtAddCallback(bar_, XmNvalueChangedCallback, Moved, this);
         XtAddCallback(bar_, XmNdragCallback, Moved, this);
         // Ctrl+Home and Ctrl+End: the ends of the range.
@@ -54,6 +58,19 @@ public:
     }
 
     Widget FocusWidget() const override { return bar_; }
+
+    // The bar starts in the column of the other inputs.
+    void GetAlign(int& left, int&) override
+    {
+        Dimension width = 0;
+        XtVaGetValues(label_, XmNwidth, &width, nullptr);
+        left = std::max(left, width + kLabelGap);
+    }
+
+    void SetAlign(int left, int) override
+    {
+        XtVaSetValues(bar_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, left, nullptr);
+    }
 
     void Update() override
     {

@@ -40,6 +40,14 @@ XRectangle OnScreen(Widget w)
     return {x, y, width, height};
 }
 
+// Where a control's frame starts on the screen (inside its focus frame).
+int VisibleLeft(Widget w)
+{
+    Dimension highlight = 0;
+    XtVaGetValues(w, XmNhighlightThickness, &highlight, nullptr);
+    return OnScreen(w).x + highlight;
+}
+
 Widget InputOf(const ConfigField& f)
 {
     auto* view = dynamic_cast<XFieldView*>(f.View.get());
@@ -78,11 +86,12 @@ protected:
 // Every section of both samples, photographed, with what once spoilt
 // them measured: section toggles on one row (three or fewer fit the
 // dialog's width), a selection list's label level with its menu, one input
-// column for a section's own fields and its groups', static texts that fit
+// column for a section's own fields and its groups' (sliders and option
+// menus in it too), static texts that fit
 // their width, a list table's button that does not repeat its label.
 TEST_F(SampleScreens, EverySectionOfBothSamples)
 {
-    int columns = 0, notes = 0, menus = 0, tables = 0;
+    int columns = 0, aligned = 0, notes = 0, menus = 0, tables = 0;
     for (const char* sample : {"R3100", "A240"}) {
         SCOPED_TRACE(sample);
         auto dialog = Open(Library + "/" + sample + ".DSC");
@@ -129,6 +138,22 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
                     Widget w = FieldWidget(*f);
                     if (!w || !XtIsManaged(w))
                         continue;
+                    // A slider's bar and the menu of an on/off switch or a
+                    // selection list start where the text inputs do.
+                    Widget input = nullptr;
+                    if (f->Type == CfgScaleField)
+                        input = InputOf(*f);
+                    else if (f->Type == CfgChkField && XmIsRowColumn(w))
+                        input = XmOptionButtonGadget(w);
+                    else if (f->Type == CfgSelListField && XtNameToWidget(w, "Button") &&
+                             XmIsRowColumn(XtNameToWidget(w, "Button")))
+                        input = XmOptionButtonGadget(XtNameToWidget(w, "Button"));
+                    if (input && !entries.empty()) {
+                        EXPECT_NEAR(VisibleLeft(input), VisibleLeft(InputOf(*entries.front())), 1)
+                            << "\"" << f->LabelText() << "\" leaves the column of \"" << entries.front()->Description
+                            << "\"";
+                        ++aligned;
+                    }
                     if (f->Type == CfgLabField) {
                         // The text, as wrapped, fits the label and the label the page.
                         XtWidgetGeometry wanted{};
@@ -164,6 +189,7 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
             }
     }
     EXPECT_GE(columns, 20);
+    EXPECT_GE(aligned, 6);
     EXPECT_GE(notes, 2);
     EXPECT_GE(menus, 3);
     EXPECT_GE(tables, 2);
