@@ -72,6 +72,14 @@ void CreateSearchDialog()
     AttachLeftWidget(lanArgs, icon, 10);
     XtSetValues(d.lanToggle, lanArgs.List(), lanArgs.Count());
 
+    // The list below the LAN toggle, made before the serial toggle so that
+    // Tab comes to them in this order.
+    Args listArgs;
+    listArgs.Add(XmNselectionPolicy, XmMULTIPLE_SELECT);
+    listArgs.Add(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
+    listArgs.Add(XmNlistSizePolicy, XmCONSTANT);
+    d.list = XmCreateScrolledList(d.form, const_cast<char*>("LANList"), listArgs.List(), listArgs.Count());
+
     // From the bottom up: the buttons, the separator, the serial toggle;
     // the list takes the room between the two toggles.
     auto [box, ok, cancel] = AddOkCancelBox(d.form, SearchOK, SearchCancel, 95);
@@ -89,11 +97,6 @@ void CreateSearchDialog()
     AttachBottomWidget(serArgs, separator, 5);
     XtSetValues(d.serToggle, serArgs.List(), serArgs.Count());
 
-    Args listArgs;
-    listArgs.Add(XmNselectionPolicy, XmMULTIPLE_SELECT);
-    listArgs.Add(XmNscrollBarDisplayPolicy, XmAS_NEEDED);
-    listArgs.Add(XmNlistSizePolicy, XmCONSTANT);
-    d.list = XmCreateScrolledList(d.form, const_cast<char*>("LANList"), listArgs.List(), listArgs.Count());
     Args swArgs;
     AttachLeftWidget(swArgs, icon, 10);
     AttachTopWidget(swArgs, d.lanToggle, 5);
@@ -105,6 +108,7 @@ void CreateSearchDialog()
 
     XtVaSetValues(d.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
     SetCloseHandler(d.shell, SearchCancel, nullptr);
+    TabInReadingOrder(d.form, {ok, cancel});
 }
 
 void FillInterfaceList()

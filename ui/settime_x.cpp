@@ -160,6 +160,7 @@ void CreateSetTimeDialog()
 
     XtVaSetValues(d.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
     SetCloseHandler(d.shell, SetTimeCancel, nullptr);
+    TabInReadingOrder(d.form, {ok, cancel});
 }
 
 void Start_SetTime_Dialog(const DevicePtr& device)

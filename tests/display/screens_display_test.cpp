@@ -40,6 +40,8 @@
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/newdev_x.h"
+#include "ui/search_x.h"
+#include "ui/settime_x.h"
 #include "ui/views_x.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
@@ -431,6 +433,31 @@ TEST_F(Screens, SerialPropertiesAtFirstOpeningKeepTheCheckBelowThePort)
     EXPECT_TRUE(c.y >= l.y + l.height || c.y + c.height <= l.y) << "the check toggle lies on the LAN toggle";
     harness::Screenshot(form, "properties-serial-first");
     NewDevCancel(nullptr, nullptr, nullptr);
+}
+
+// Tab goes round the search dialog and the device clock in reading order,
+// OK and Cancel last.
+TEST_F(Screens, TabGoesThroughTheSearchAndTheClockInReadingOrder)
+{
+    Start_Search_Dialog();
+    Widget search = Find("*SearchDialog_Form");
+    ASSERT_TRUE(search && PumpUntil([&] { return harness::Viewable(search); }));
+    const std::vector<Widget> round = harness::TabRoundInReadingOrder(
+        search, Find("*LANButton", search), {Find("*OKButton", search), Find("*CancelButton", search)});
+    EXPECT_EQ(harness::Names(round), (std::vector<std::string>{"LANButton", "LANList", "SerButton", "OKButton",
+                                                               "CancelButton"}));
+    harness::Call(Find("*CancelButton", search), XmNactivateCallback);
+
+    DevicePtr device = TestDevice("clock", "192.168.7.1");
+    device->State = eDevState_Ok;
+    device->Time = "12:00";
+    Start_SetTime_Dialog(device);
+    Widget clock = Find("*SetTimeDialog_Form");
+    ASSERT_TRUE(clock && PumpUntil([&] { return harness::Viewable(clock); }));
+    EXPECT_EQ(harness::Names(harness::TabRoundInReadingOrder(clock, Find("*DateInp", clock),
+                                                             {Find("*OKButton", clock), Find("*CancelButton", clock)})),
+              (std::vector<std::string>{"DateInp", "TimeInp", "SysButton", "OKButton", "CancelButton"}));
+    harness::Call(Find("*CancelButton", clock), XmNactivateCallback);
 }
 
 // A slider over the whole 32-bit range works without toolkit warnings, and
