@@ -89,6 +89,7 @@ void CreateFileConfigDialog()
     };
     XtVaSetValues(D.form, XmNdefaultButton, D.ok, XmNcancelButton, D.cancel, nullptr);
     SetCloseHandler(D.shell, FileConfigCancelProc, nullptr);
+    TabInReadingOrderWhenShown(D.form, {D.ok, D.cancel});
 }
 
 void FileConfigDialogX::ShowDialog(const std::string& title, const std::string& directory)

@@ -115,6 +115,7 @@ void CreatePrintDialog()
 
     XtVaSetValues(D.form, XmNdefaultButton, D.ok, XmNcancelButton, D.cancel, nullptr);
     SetCloseHandler(D.shell, CancelProc, nullptr);
+    TabInReadingOrderWhenShown(D.form, {D.ok, D.cancel});
 }
 
 void SetPrintDestination(bool command)

@@ -116,6 +116,7 @@ void CreateUploadDialog()
 
     XtVaSetValues(D.form, XmNdefaultButton, D.ok, XmNcancelButton, D.cancel, nullptr);
     SetCloseHandler(D.shell, CancelProc, nullptr);
+    TabInReadingOrderWhenShown(D.form, {D.ok, D.cancel});
 }
 
 void UploadDialogX::ShowDialog(const std::string& title, const std::string& directory)

@@ -403,6 +403,66 @@ void TabInReadingOrder(Widget root, const std::vector<Widget>& last)
 
 namespace {
 
+struct ShownOrder {
+    std::vector<Widget> last;
+};
+
+// A control's place in the form.
+XRectangle PlaceInForm(Widget w, Widget form)
+{
+    int x = 0, y = 0;
+    for (Widget p = w; p && p != form; p = XtParent(p)) {
+        Position px = 0, py = 0;
+        XtVaGetValues(p, XmNx, &px, XmNy, &py, nullptr);
+        x += px;
+        y += py;
+    }
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    return {static_cast<short>(x), static_cast<short>(y), width, height};
+}
+
+void OrderShownForm(Widget form, XtPointer client, XtPointer)
+{
+    const auto& last = static_cast<ShownOrder*>(client)->last;
+    std::vector<Widget> controls;
+    CollectControls(form, last, controls);
+    std::vector<std::pair<XRectangle, Widget>> placed;
+    for (Widget w : controls)
+        placed.emplace_back(PlaceInForm(w, form), w);
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first.y < b.first.y; });
+    // Lines: a control whose top lies above the bottom of a line's first
+    // control is on that line; a line goes left to right.
+    auto start = placed.begin();
+    while (start != placed.end()) {
+        const int bottom = start->first.y + start->first.height;
+        auto end = std::find_if(start, placed.end(), [&](const auto& p) { return p.first.y >= bottom; });
+        std::stable_sort(start, end, [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+        start = end;
+    }
+    std::vector<Widget> order;
+    for (const auto& p : placed)
+        order.push_back(p.second);
+    order.insert(order.end(), last.begin(), last.end());
+    MakeTabOrder(order);
+}
+
+void FreeShownOrder(Widget, XtPointer client, XtPointer)
+{
+    delete static_cast<ShownOrder*>(client);
+}
+
+}  // namespace
+
+void TabInReadingOrderWhenShown(Widget form, const std::vector<Widget>& last)
+{
+    auto* order = new ShownOrder{last};
+    XtAddCallback(form, XmNmapCallback, OrderShownForm, order);
+    XtAddCallback(form, XmNdestroyCallback, FreeShownOrder, order);
+}
+
+namespace {
+
 void OrderMessageBoxTabs(Widget box, XtPointer, XtPointer)
 {
     const Widget ok = XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON);

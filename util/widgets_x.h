@@ -79,6 +79,10 @@ void TabReachesEveryControl(Widget w);
 // them).  Every control is a tab group of its own, as with
 // TabReachesEveryControl.  Call again after widgets were added.
 void TabInReadingOrder(Widget root, const std::vector<Widget>& last);
+// The same each time the dialog form is shown, with the controls sorted by
+// their places (line by line, left to right) instead of the widget tree:
+// for forms whose parts are made in another order than they are read.
+void TabInReadingOrderWhenShown(Widget form, const std::vector<Widget>& last);
 // Tab goes through a message box in reading order each time it is shown:
 // the controls below its message (a check box), then its buttons from left
 // to right (OK, the further buttons, Cancel, Help), each reached by Tab.

@@ -178,6 +178,30 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     XtUnmanageChild(error);
 }
 
+// Tab goes round the configuration file dialog and the print dialog in
+// reading order, OK and Cancel last.
+TEST_F(FileDialogs, TabGoesThroughTheFileDialogsInReadingOrder)
+{
+    StartEditConfigFile();
+    Widget form = FileConfigDialogForm();
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
+    std::vector<Widget> round = harness::TabRoundInReadingOrder(
+        form, harness::Find("*OKButton", form), {harness::Find("*OKButton", form), harness::Find("*CancelButton", form)});
+    EXPECT_EQ(harness::Names(round), (std::vector<std::string>{"PathInp", "DirUpButton", "List", "SelInp", "MaskInp",
+                                                               "OKButton", "CancelButton"}));
+    FileConfigCancel();
+
+    ProgramSettings().PrintToCmd = 0;
+    PrintConfigFile(dir_ + "/b.rdx");
+    Widget print = PrintDialogForm();
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(print); }));
+    round = harness::TabRoundInReadingOrder(print, harness::Find("*OKButton", print),
+                                            {harness::Find("*OKButton", print), harness::Find("*CancelButton", print)});
+    EXPECT_EQ(harness::Names(round), (std::vector<std::string>{"DestFileButton", "PathInp", "DirUpButton", "List",
+                                                               "SelInp", "MaskInp", "OKButton", "CancelButton"}));
+    harness::Screenshot(print, "print-dialog-tab-order");
+}
+
 TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
 {
     ProgramSettings().RdxPath = ".";

@@ -506,18 +506,20 @@ namespace {
 // scrolled (the page's offset in its clip window left out).
 XRectangle PlaceIn(Widget w, Widget form)
 {
-    int x = 0, y = 0;
-    for (Widget p = w; p && p != form; p = XtParent(p)) {
-        if (XtParent(p) && std::string(XtName(XtParent(p))) == "ClipWindow")
-            continue;
-        Position px = 0, py = 0;
-        XtVaGetValues(p, XmNx, &px, XmNy, &py, nullptr);
-        x += px;
-        y += py;
-    }
+    Position formX = 0, formY = 0, x = 0, y = 0;
+    XtTranslateCoords(form, 0, 0, &formX, &formY);
+    XtTranslateCoords(w, 0, 0, &x, &y);
+    int dx = x - formX, dy = y - formY;
+    for (Widget p = w; p && p != form; p = XtParent(p))
+        if (XtParent(p) && std::string(XtName(XtParent(p))) == "ClipWindow") {
+            Position scrolledX = 0, scrolledY = 0;
+            XtVaGetValues(p, XmNx, &scrolledX, XmNy, &scrolledY, nullptr);
+            dx -= scrolledX;
+            dy -= scrolledY;
+        }
     Dimension width = 0, height = 0;
     XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
-    return {static_cast<short>(x), static_cast<short>(y), width, height};
+    return {static_cast<short>(dx), static_cast<short>(dy), width, height};
 }
 
 std::string Where(const XRectangle& r)
@@ -543,7 +545,8 @@ std::vector<Widget> TabRoundInReadingOrder(Widget form, Widget start, const std:
 {
     std::vector<Widget> round = TabCycle(start);
     auto last = std::find(round.begin(), round.end(), buttons.back());
-    EXPECT_NE(last, round.end()) << XtName(buttons.back()) << " is not reached";
+    EXPECT_TRUE(last != round.end()) << XtName(buttons.back()) << " is not reached in the round "
+                                     << ::testing::PrintToString(Names(round));
     if (last == round.end())
         return round;
     std::rotate(round.begin(), last + 1, round.end());

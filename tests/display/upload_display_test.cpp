@@ -126,6 +126,22 @@ TEST_F(UploadDialogTest, ListsTheImagesAndDescribesTheOneSelected)
     EXPECT_GT(x(Child("TestTimeLab2")), x(Child("TestTimeInp")));
 }
 
+// Tab goes round the dialog in reading order, the file selector's parts
+// first, the buttons last.
+TEST_F(UploadDialogTest, TabGoesRoundInReadingOrder)
+{
+    MainHooks.UploadMarked();
+    ASSERT_TRUE(harness::PumpUntil([] { return Form() && harness::Viewable(Form()); }));
+    std::vector<Widget> buttons;  // OK waits for a file
+    for (const char* name : {"OKButton", "CancelButton"})
+        if (harness::Sensitive(Child(name)))
+            buttons.push_back(Child(name));
+    const std::vector<Widget> round = harness::TabRoundInReadingOrder(Form(), Child("*PathInp"), buttons);
+    for (const char* name : {"*PathInp", "*DirUpButton", "*List", "*SelInp", "*MaskInp"})
+        EXPECT_NE(std::find(round.begin(), round.end(), Child(name)), round.end()) << name;
+    UploadCancel();
+}
+
 TEST_F(UploadDialogTest, TitleNamesTheDevice)
 {
     DevicePtr d = CreateInfoStruct();
