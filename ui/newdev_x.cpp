@@ -336,6 +336,7 @@ void BuildDialog()
 
     XtVaSetValues(W.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
     SetCloseHandler(W.shell, CloseRequested, nullptr);
+    TabInReadingOrderWhenShown(W.form, {ok, cancel});
 }
 
 void SetField(Widget w, const std::string& text)

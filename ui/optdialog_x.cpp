@@ -273,6 +273,7 @@ void CreateOptionsDialog()
 
     XtVaSetValues(d.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
     SetCloseHandler(d.shell, OptionsCancel, nullptr);
+    TabInReadingOrderWhenShown(d.form, {ok, cancel});
 }
 
 void SetOptionsPage(int page)

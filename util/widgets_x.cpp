@@ -9,6 +9,8 @@
 #include <Xm/Protocols.h>
 #include <Xm/ArrowB.h>
 #include <Xm/ArrowBG.h>
+#include <Xm/ComboBox.h>
+#include <Xm/Scale.h>
 #include <Xm/List.h>
 #include <Xm/Text.h>
 #include <Xm/PushB.h>
@@ -357,7 +359,8 @@ void MakeTabOrder(const std::vector<Widget>& order)
 }
 
 // The controls under w that take the keyboard, in the order of the widget
-// tree: a radio box or an option menu as one (the arrow keys move inside),
+// tree: a radio box, an option menu, a scale or a combo box as one (the
+// keys move inside),
 // a scrolled window's bars not at all (its list or text is the control).
 void CollectControls(Widget w, const std::vector<Widget>& skip, std::vector<Widget>& controls)
 {
@@ -378,6 +381,8 @@ void CollectControls(Widget w, const std::vector<Widget>& skip, std::vector<Widg
                 controls.push_back(child);
             else if (type == XmWORK_AREA)
                 CollectControls(child, skip, controls);
+        } else if (XmIsScale(child) || XmIsComboBox(child)) {
+            controls.push_back(child);  // its own keys move inside
         } else if (XmIsScrollBar(child)) {
             if (!XmIsScrolledWindow(w))
                 controls.push_back(child);  // a slider

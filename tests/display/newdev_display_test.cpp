@@ -180,6 +180,20 @@ protected:
     }
 };
 
+// Tab goes round the first page in reading order, reaching the check box,
+// then the page's tab, OK and Cancel.
+TEST_F(NewDevDialogTest, TabGoesRoundInReadingOrder)
+{
+    OpenNew();
+    Widget form = Dialog();
+    const std::vector<Widget> round = harness::TabRoundInReadingOrder(
+        form, W("DescrInp"), {W("ButtonBox.OKButton"), W("ButtonBox.CancelButton")});
+    EXPECT_EQ(harness::Names(round),
+              (std::vector<std::string>{"IPButton", "PortButton", "IPInp", "TimeoutInp", "CheckButton", "PasswordInp",
+                                        "DescrInp", "GeneralButton", "OKButton", "CancelButton"}));
+    NewDevCancel(nullptr, nullptr, nullptr);
+}
+
 TEST_F(NewDevDialogTest, TypedDeviceIsAddedToTheCurrentGroupAndShown)
 {
     DeviceGroup& branch = AddGroup(*RootGroup, "Branch", false);

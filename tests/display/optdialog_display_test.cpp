@@ -177,6 +177,21 @@ TEST_F(OptionsDialogTest, OpeningShowsEveryOption)
     harness::Screenshot(form, "options-extras");
 }
 
+// Tab goes round the first page in reading order, reaching each of its
+// check boxes, and ends with OK and Cancel.
+TEST_F(OptionsDialogTest, TabGoesRoundInReadingOrder)
+{
+    Widget form = Open();
+    const std::vector<Widget> round =
+        harness::TabRoundInReadingOrder(form, W("AckEraseButton"), {W("OKButton"), W("CancelButton")});
+    EXPECT_EQ(harness::Names(round),
+              (std::vector<std::string>{"GeneralButton", "SearchButton", "ExtrasButton", "LevelSimpleButton",
+                                        "AckEraseButton", "AckUploadButton", "AckFirmswitchButton",
+                                        "AckWriteConfButton", "AckQuitButton", "NBTextField", "OKButton",
+                                        "CancelButton"}));
+    Click(W("CancelButton"));
+}
+
 TEST_F(OptionsDialogTest, CancelKeepsTheOptionsAndReopensOnPageOne)
 {
     Open();
