@@ -951,6 +951,7 @@ TEST_F(MainWindowTest, TipGoesWhenADialogOpens)
                 nullptr, nullptr);
     for (bool overButton : {true, false}) {
         SCOPED_TRACE(overButton ? "over the button" : "beside it, taking the keyboard");
+        harness::FocusWidget(Form());  // the main window has the keyboard, as when the user works in it
         harness::Xdotool({"mousemove", "1200", "1000"});
         harness::Pump(50);
         MovePointerTo(button);
