@@ -243,6 +243,14 @@ struct PwdAck {
     bool answered = false;
 };
 
+// The box that tells a confirmation's typed text did not match, shared by
+// every confirmation.
+struct PwdAckMismatch : DialogObject {
+    void Destroy() override { DestroyShellsOf({box}); }
+
+    Widget box = nullptr;
+};
+
 void IgnorePWDMessage(Widget, XtPointer, XtPointer) {}
 
 // Hides the dialog, calls the procedure, then destroys the dialog; the record
@@ -262,7 +270,7 @@ void PWDAckOK(Widget, XtPointer client, XtPointer)
     if (ack.answered)
         return;
     if (ack.CurrPasswd.View() != ack.RealPasswd.View()) {
-        static Widget box = nullptr;
+        Widget& box = TheDialog<PwdAckMismatch>().box;
         ShowMessage(box, GetPixmap(ePixmap_Error), AppRes.nomatchackmsg, AppRes.nomatchpwdtitle,
                     IgnorePWDMessage, nullptr, nullptr);
         XtManageChild(box);
