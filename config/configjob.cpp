@@ -102,8 +102,8 @@ bool TransferConfiguration(const InfoStruct& device, const std::string& text, st
     TransferResult result = DeviceTransfer(device, request, hooks);
     if (!result.Ok())
         error = device.IsSerial() || result.Outcome == TransferOutcome::kTooLarge
-                    ? result.ErrorText()
-                    : FormatText(AppRes.tftperrormsg, result.ErrorText().c_str());
+                    ? result.ErrorText
+                    : FormatText(AppRes.tftperrormsg, result.ErrorText.c_str());
     return result.Ok();
 }
 

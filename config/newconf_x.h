@@ -6,7 +6,6 @@
 
 #include "config/newconf.h"
 
-Widget NewConfDialogForm();
 // Fills the list with the catalogue's descriptions and shows it.
 void ShowNewConfList(const DSCCatalog& catalog);
 // The error box of new configurations.

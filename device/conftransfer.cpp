@@ -99,7 +99,7 @@ void ReadNow(const ConfigReadPtr& read, bool askPassword)
         Finish(read);
         return;
     }
-    std::string error = result.ErrorText();
+    std::string error = result.ErrorText;
     const bool refused = result.Outcome == TransferOutcome::kRefused;
     if (askPassword && refused) {
         ui.AskPassword(
@@ -188,7 +188,7 @@ void WriteNow(const ConfigRestorePtr& restore, bool askPassword)
         Finish(restore);
         return;
     }
-    std::string error = result.ErrorText();
+    std::string error = result.ErrorText;
     if (result.Outcome == TransferOutcome::kTooLarge) {
         ui.ShowTransferError(error);
         Finish(restore);

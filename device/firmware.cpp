@@ -269,7 +269,7 @@ void DoActivateImage()
         WaitAndRecheck(kRestartWaitSeconds, device, [](int ok) { FinishSwitch(ok); });
         return;
     }
-    const std::string& error = result.ErrorText();
+    const std::string& error = result.ErrorText;
     if (result.Outcome == TransferOutcome::kRefused) {
         g_switch->stage = SwitchStage::kPassword;
         FirmwareBoxes().AskPassword(device, RetryActivateImage, CancelActivateImage);
@@ -440,7 +440,7 @@ void UploadFirmware()
     hooks.SerialXmodemCallback = UploadProgress;
     TransferResult result = DeviceTransfer(*device, request, hooks);
     const bool sent = result.Ok();
-    std::string error = result.ErrorText();
+    std::string error = result.ErrorText;
     // The console client tells only why a login or the start failed.
     if (device->IsSerial() && !sent && error.empty())
         error = Text(AppRes.xmodemerror, "The image could not be sent over the console");

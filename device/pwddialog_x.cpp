@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "util/dialogs.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/secret.h"
@@ -27,7 +28,14 @@ struct PasswordRequest {
     PasswordProc cancel;
 };
 
-struct PasswordPrompt {
+struct PasswordPrompt : DialogObject {
+    ~PasswordPrompt() override
+    {
+        if (refused)
+            XmStringFree(refused);
+    }
+    void Destroy() override { DestroyShellsOf({shell}); }
+
     Widget shell = nullptr;
     Widget form = nullptr;
     Widget input = nullptr;
@@ -42,8 +50,7 @@ struct PasswordPrompt {
 
 PasswordPrompt& Prompt()
 {
-    static PasswordPrompt prompt;
-    return prompt;
+    return TheDialog<PasswordPrompt>();
 }
 
 void ClearTyped(PasswordPrompt& p)
@@ -82,7 +89,7 @@ void BuildPrompt(PasswordPrompt& p)
     p.text = text;
     XmString own = nullptr;
     XtVaGetValues(text, XmNlabelString, &own, nullptr);
-    p.refused = own;  // a copy, kept for the program's life
+    p.refused = own;  // a copy, kept for as long as the prompt
 
     Args labArgs;
     AttachLeftWidget(labArgs, icon, 10);
@@ -237,6 +244,14 @@ struct PwdAck {
     bool answered = false;
 };
 
+// The box that tells a confirmation's typed text did not match, shared by
+// every confirmation.
+struct PwdAckMismatch : DialogObject {
+    void Destroy() override { DestroyShellsOf({box}); }
+
+    Widget box = nullptr;
+};
+
 void IgnorePWDMessage(Widget, XtPointer, XtPointer) {}
 
 // Hides the dialog, calls the procedure, then destroys the dialog; the record
@@ -256,7 +271,7 @@ void PWDAckOK(Widget, XtPointer client, XtPointer)
     if (ack.answered)
         return;
     if (ack.CurrPasswd.View() != ack.RealPasswd.View()) {
-        static Widget box = nullptr;
+        Widget& box = TheDialog<PwdAckMismatch>().box;
         ShowMessage(box, GetPixmap(ePixmap_Error), AppRes.nomatchackmsg, AppRes.nomatchpwdtitle,
                     IgnorePWDMessage, nullptr, nullptr);
         XtManageChild(box);

@@ -141,7 +141,7 @@ TransferResult Result(TransferOutcome outcome, std::string text)
 {
     TransferResult result;
     result.Outcome = outcome;
-    result.SerialErrorText = std::move(text);
+    result.ErrorText = std::move(text);
     return result;
 }
 

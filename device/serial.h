@@ -6,7 +6,7 @@
 // The operations are synchronous and serve one at a time: one that is started
 // while another runs (from a hook, say) is refused as busy.  Each takes the
 // hooks of its operation (the Serial... members of TransferHooks) and returns
-// how it ended, with the failure's text in SerialErrorText.
+// how it ended, with the failure's text in ErrorText.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,7 @@ struct SerialTarget {
 
 // ---- the error texts ---------------------------------------------------------
 
-// The texts that the client reports in SerialErrorText: a time-out (the
+// The texts that the client reports in ErrorText: a time-out (the
 // outcome kTimedOut), a refused password (kRefused), a busy client (kBusy)
 // and output too long for a configuration read.
 enum class SerialText { Timeout, PasswordRefused, Busy, TooLong };

@@ -389,7 +389,7 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
         };
     TransferResult result = DeviceTransfer(device, request, hooks);
     if (result.Outcome == TransferOutcome::kBusy) {
-        error = result.ErrorText();
+        error = result.ErrorText;
         return SysinfoResult::kBusy;
     }
     const auto tooLong = [&] {
@@ -400,7 +400,7 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
     if (result.Outcome == TransferOutcome::kTooLarge)
         return tooLong();
     if (!result.Ok()) {
-        error = result.ErrorText();
+        error = result.ErrorText;
         return cancelled ? SysinfoResult::kCancelled : SysinfoResult::kFailed;
     }
     // The answer is a text: it ends at its first NUL.

@@ -248,7 +248,7 @@ TransferResult Result(TransferOutcome outcome, std::string text)
 {
     TransferResult result;
     result.Outcome = outcome;
-    result.TftpErrorText = std::move(text);
+    result.ErrorText = std::move(text);
     return result;
 }
 
@@ -381,7 +381,7 @@ TransferResult SearchTFTP(std::string_view fileName, std::vector<std::string>& a
         TransferResult one = SearchOne(fileName, addrs, timeoutSeconds, i.broadcast, i.name, hooks);
         if (!one.Ok())
             return one;
-        if (!one.TftpErrorText.empty())
+        if (!one.ErrorText.empty())
             result = std::move(one);
     }
     return result;

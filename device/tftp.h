@@ -13,7 +13,7 @@
 #include "device/transfer.h"
 
 // Each call takes the hooks of its transfer (the Tftp... members of hooks)
-// and returns how it ended with the failure's text in TftpErrorText; a
+// and returns how it ended with the failure's text in ErrorText; a
 // request made while another transfer or search runs is refused as busy.
 
 // Reads fileName from host into buffer: Bytes is the number stored.  Data

@@ -134,13 +134,13 @@ TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& r
     if (request.Kind == TransferKind::kWrite && request.Limit > 0 && request.Data.size() > request.Limit) {
         TransferResult refused;
         refused.Outcome = TransferOutcome::kTooLarge;
-        refused.TftpErrorText = WriteTooLargeText(device, request.Data.size(), request.Limit);
+        refused.ErrorText = WriteTooLargeText(device, request.Data.size(), request.Limit);
         return refused;
     }
     TransferScope scope;
     RunningDevice running(device);
     const TransferHooks served = ServingWindows(hooks);
-    return device.IsSerial() ? ConsoleTransfer(device, request, served) : LanTransfer(device, request, served);
+    return device.IsSerial() && !request.OverLan ? ConsoleTransfer(device, request, served) : LanTransfer(device, request, served);
 }
 
 std::string RunningTransferDevice()

@@ -60,12 +60,9 @@ struct TransferResult {
     std::string Text;
     // The text of the failure, "" when there was none: the TFTP client's
     // for a transfer on the LAN, the console client's for one on a console.
-    std::string TftpErrorText;
-    std::string SerialErrorText;
+    std::string ErrorText;
 
     bool Ok() const { return Outcome == TransferOutcome::kOk; }
-    // The text of the transport that ran.
-    const std::string& ErrorText() const { return SerialErrorText.empty() ? TftpErrorText : SerialErrorText; }
 };
 
 // ---- The device transfer ------------------------------------------------------
@@ -96,13 +93,17 @@ struct TransferRequest {
     bool Cut = false;
     // The TFTP time-out in seconds.
     int TimeoutSeconds = 0;
+    // Sent by TFTP to the device's address also when the record names a
+    // console port (a request the console does not know).
+    bool OverLan = false;
 };
 
 // The largest answer a cut read takes from the TFTP server.
 inline constexpr std::size_t kTftpCutReadLimit = 65536;
 
 // Runs request with the device over its transport (the console when the
-// record names a port, else TFTP to its address), inside a TransferScope.
+// record names a port and the request is not OverLan, else TFTP to its
+// address), inside a TransferScope.
 // Besides the caller's hooks, every hook point serves the windows
 // (DeviceHooks.ServeWindows), so they repaint while the data flows.
 // The request name with the password in it is wiped afterwards.

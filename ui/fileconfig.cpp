@@ -9,6 +9,7 @@
 #include "device/headers.h"
 #include "device/sysinfo.h"
 #include "ui/printjob.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/items.h"
 #include "util/nls.h"
@@ -26,13 +27,22 @@ struct FileConfigUse {
     ConfigStepDone done;          // their queue step
     NewConfEdit* edit = nullptr;  // a new configuration
 };
-std::optional<FileConfigUse> g_use;
-// Uses whose request came while the dialog served another one, in order.
 struct WaitingUse {
     FileConfigUse use;
     std::string title;
 };
-std::deque<WaitingUse> g_waiting;
+
+// The use the dialog serves, and those whose request came meanwhile, in
+// order.
+struct FileConfigDialog : DialogObject {
+    std::optional<FileConfigUse> use;
+    std::deque<WaitingUse> waiting;
+};
+
+FileConfigDialog& Dialog()
+{
+    return TheDialog<FileConfigDialog>();
+}
 
 bool DeviceGone(const FileConfigUse& use)
 {
@@ -42,11 +52,12 @@ bool DeviceGone(const FileConfigUse& use)
 // Opens the dialog for the use, or lets it wait for the use being served.
 void Request(FileConfigUse use, std::string title)
 {
-    if (g_use) {
-        g_waiting.push_back({std::move(use), std::move(title)});
+    FileConfigDialog& dialog = Dialog();
+    if (dialog.use) {
+        dialog.waiting.push_back({std::move(use), std::move(title)});
         return;
     }
-    g_use = std::move(use);
+    dialog.use = std::move(use);
     FileConfigBoxes().ShowDialog(title, ProgramSettings().RdxPath);
 }
 
@@ -55,9 +66,10 @@ void Request(FileConfigUse use, std::string title)
 // is no longer ready ends its step.
 void NextUse()
 {
-    while (!g_use && !g_waiting.empty()) {
-        WaitingUse next = std::move(g_waiting.front());
-        g_waiting.pop_front();
+    FileConfigDialog& dialog = Dialog();
+    while (!dialog.use && !dialog.waiting.empty()) {
+        WaitingUse next = std::move(dialog.waiting.front());
+        dialog.waiting.pop_front();
         if (next.use.edit) {
             auto open = OpenNewConfigs();
             if (std::find(open.begin(), open.end(), next.use.edit) == open.end())
@@ -118,9 +130,10 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
 
 void Choose(const std::string& file, const std::string& directory)
 {
+    FileConfigDialog& dialog = Dialog();
     ProgramSettings().RdxPath = directory;
-    FileConfigUse use = std::move(*g_use);
-    g_use.reset();
+    FileConfigUse use = std::move(*dialog.use);
+    dialog.use.reset();
     FileConfigBoxes().HideDialog();
     ExecuteFileConfig(std::move(use), file);
     NextUse();
@@ -140,7 +153,7 @@ void SetFileConfigUi(FileConfigUi* ui)
 
 std::optional<FileConfMode> FileConfigMode()
 {
-    return g_use ? std::optional(g_use->mode) : std::nullopt;
+    return Dialog().use ? std::optional(Dialog().use->mode) : std::nullopt;
 }
 
 void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)
@@ -173,7 +186,7 @@ void StartPrintConfigFile()
 
 void FileConfigOK(const std::optional<std::string>& selection, const std::string& directory)
 {
-    if (!g_use)
+    if (!Dialog().use)
         return;
     if (!selection) {
         // Nothing chosen: the dialog stays for the same use.
@@ -185,16 +198,17 @@ void FileConfigOK(const std::optional<std::string>& selection, const std::string
 
 void FileconfGotName(const std::string& path, const std::string& directory)
 {
-    if (g_use)
+    if (Dialog().use)
         Choose(path, directory);
 }
 
 void FileConfigCancel()
 {
-    if (!g_use)
+    FileConfigDialog& dialog = Dialog();
+    if (!dialog.use)
         return;
-    FileConfigUse use = std::move(*g_use);
-    g_use.reset();
+    FileConfigUse use = std::move(*dialog.use);
+    dialog.use.reset();
     FileConfigBoxes().HideDialog();
     if (use.mode == FileConfMode::kNew && use.edit)
         FreeNewConfEdit(*use.edit);

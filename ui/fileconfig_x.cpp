@@ -1,12 +1,12 @@
 #include "ui/fileconfig_x.h"
 
 #include <Xm/Label.h>
-#include <Xm/PushB.h>
 
 #include "config/newconf.h"
 #include "config/newconf_x.h"
 #include "device/queue.h"
 #include "ui/mainwin_x.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -15,17 +15,25 @@
 
 namespace {
 
-struct FileConfigWidgets {
+struct FileConfigWidgets : DialogObject {
+    void Destroy() override { DestroyShellsOf({shell, question}); }
+
     Widget shell = nullptr, form = nullptr, ok = nullptr, cancel = nullptr, label = nullptr;
     XxFileSel* fileSel = nullptr;
     Widget question = nullptr;
     std::function<void()> questionOk, questionCancel;
-} D;
+};
+
+FileConfigWidgets& D()
+{
+    return TheDialog<FileConfigWidgets>();
+}
 
 void OK(Widget, XtPointer, XtPointer)
 {
-    XSync(XtDisplay(D.form), False);
-    FileConfigOK(XxFileSelGetSelection(D.fileSel), XxFileSelCurrentPath(D.fileSel));
+    FileConfigWidgets& d = D();
+    XSync(XtDisplay(d.form), False);
+    FileConfigOK(XxFileSelGetSelection(d.fileSel), XxFileSelCurrentPath(d.fileSel));
 }
 
 void FileConfigCancelProc(Widget, XtPointer, XtPointer)
@@ -35,9 +43,10 @@ void FileConfigCancelProc(Widget, XtPointer, XtPointer)
 
 void Answer(bool ok)
 {
-    XtUnmanageChild(D.question);
-    auto proc = std::move(ok ? D.questionOk : D.questionCancel);
-    D.questionOk = D.questionCancel = nullptr;
+    FileConfigWidgets& d = D();
+    XtUnmanageChild(d.question);
+    auto proc = std::move(ok ? d.questionOk : d.questionCancel);
+    d.questionOk = d.questionCancel = nullptr;
     if (proc)
         proc();
 }
@@ -61,87 +70,78 @@ void QuestionClosed(Widget, XtPointer, XtPointer)
 
 void CreateFileConfigDialog()
 {
-    if (D.form)
+    FileConfigWidgets& d = D();
+    if (d.form)
         return;
-    D.form = CreateShellForm("FileConfigDialog", 350, kFileDialogHeight, D.shell);
-    XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
-    Args okArgs;
-    SetPosAttachments(okArgs, 70, 1, 99, -1);
-    D.ok = XmCreatePushButton(D.form, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());
-    XtAddCallback(D.ok, XmNactivateCallback, OK, nullptr);
-    XtManageChild(D.ok);
-    Args cancelArgs;
-    SetPosAttachments(cancelArgs, 70, -1, 99, -1);
-    AttachTopWidget(cancelArgs, D.ok, 3);
-    D.cancel = XmCreatePushButton(D.form, const_cast<char*>("CancelButton"), cancelArgs.List(), cancelArgs.Count());
-    XtAddCallback(D.cancel, XmNactivateCallback, FileConfigCancelProc, nullptr);
-    XtManageChild(D.cancel);
+    d.form = CreateShellForm("FileConfigDialog", 350, kFileDialogHeight, d.shell);
+    XtVaSetValues(d.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    const OkCancelColumn buttons = AddOkCancelColumn(d.form, 70, 1, 99, 3, OK, FileConfigCancelProc);
+    d.ok = buttons.ok;
+    d.cancel = buttons.cancel;
     Args labelArgs;
     SetPosAttachments(labelArgs, 70, 32, 99, 63);
-    D.label = XmCreateLabel(D.form, const_cast<char*>("FileLabel"), labelArgs.List(), labelArgs.Count());
-    SetLabelText(D.label, " ");
-    XtManageChild(D.label);
-    D.fileSel = XxFileSelCreate(D.form, 1, 1, 69, 99);
-    D.fileSel->browse = [](const std::string& path) { SetLabelText(D.label, ConfigFileInfo(path).c_str()); };
-    D.fileSel->accept = [](const std::string& path) {
-        XSync(XtDisplay(D.form), False);
-        FileconfGotName(path, XxFileSelCurrentPath(D.fileSel));
+    d.label = XmCreateLabel(d.form, const_cast<char*>("FileLabel"), labelArgs.List(), labelArgs.Count());
+    SetLabelText(d.label, " ");
+    XtManageChild(d.label);
+    d.fileSel = XxFileSelCreate(d.form, 1, 1, 69, 99);
+    d.fileSel->browse = [](const std::string& path) { SetLabelText(D().label, ConfigFileInfo(path).c_str()); };
+    d.fileSel->accept = [](const std::string& path) {
+        XSync(XtDisplay(D().form), False);
+        FileconfGotName(path, XxFileSelCurrentPath(D().fileSel));
     };
-    XtVaSetValues(D.form, XmNdefaultButton, D.ok, XmNcancelButton, D.cancel, nullptr);
-    SetCloseHandler(D.shell, FileConfigCancelProc, nullptr);
-    TabInReadingOrderWhenShown(D.form, {D.ok, D.cancel});
+    XtVaSetValues(d.form, XmNdefaultButton, d.ok, XmNcancelButton, d.cancel, nullptr);
+    SetCloseHandler(d.shell, FileConfigCancelProc, nullptr);
+    TabInReadingOrderWhenShown(d.form, {d.ok, d.cancel});
 }
 
 void FileConfigDialogX::ShowDialog(const std::string& title, const std::string& directory)
 {
+    FileConfigWidgets& d = D();
     CreateFileConfigDialog();
-    SetDialogTitle(D.form, title.c_str());
-    SetLabelText(D.label, " ");
-    XxFileSelSetMask(D.fileSel, "*.rdx");
-    XxFileSelSetStartPath(D.fileSel, directory);
-    XtManageChild(D.form);
+    SetDialogTitle(d.form, title.c_str());
+    SetLabelText(d.label, " ");
+    XxFileSelSetMask(d.fileSel, "*.rdx");
+    XxFileSelSetStartPath(d.fileSel, directory);
+    XtManageChild(d.form);
 }
 
 void FileConfigDialogX::HideDialog()
 {
-    if (D.form) {
-        XtUnmanageChild(D.form);
-        XSync(XtDisplay(D.form), False);
+    FileConfigWidgets& d = D();
+    if (d.form) {
+        XtUnmanageChild(d.form);
+        XSync(XtDisplay(d.form), False);
     }
 }
 
 void FileConfigDialogX::Bell()
 {
-    if (D.form)
-        XBell(XtDisplay(D.form), 0);
+    if (D().form)
+        XBell(XtDisplay(D().form), 0);
 }
 
 void FileConfigDialogX::AskIncompatible(const InfoStruct& device, std::function<void()> ok,
                                         std::function<void()> cancel)
 {
-    bool made = D.question != nullptr;
+    FileConfigWidgets& d = D();
+    bool made = d.question != nullptr;
     std::string text = FormatText(AppRes.incompconfmsg, device.FullDeviceName.c_str());
-    ShowMessage(D.question, GetPixmap(ePixmap_Warning), text.c_str(), AppRes.devmismatchtitle, IncompConfOK,
+    ShowMessage(d.question, GetPixmap(ePixmap_Warning), text.c_str(), AppRes.devmismatchtitle, IncompConfOK,
                 IncompConfCancel, nullptr);
     if (!made)
-        SetCloseHandler(XtParent(D.question), QuestionClosed, nullptr);
-    D.questionOk = std::move(ok);
-    D.questionCancel = std::move(cancel);
-    XtManageChild(D.question);
-    ForceDialog(D.question);
-}
-
-Widget FileConfigDialogForm()
-{
-    return D.form;
+        SetCloseHandler(XtParent(d.question), QuestionClosed, nullptr);
+    d.questionOk = std::move(ok);
+    d.questionCancel = std::move(cancel);
+    XtManageChild(d.question);
+    ForceDialog(d.question);
 }
 
 XxFileSel* FileConfigFileSel()
 {
-    return D.fileSel;
+    return D().fileSel;
 }
 
 Widget IncompConfBox()
 {
-    return D.question;
+    return D().question;
 }

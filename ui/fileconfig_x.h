@@ -17,6 +17,5 @@ public:
 };
 
 void CreateFileConfigDialog();
-Widget FileConfigDialogForm();
 XxFileSel* FileConfigFileSel();
 Widget IncompConfBox();

@@ -15,6 +15,7 @@
 
 #include "ui/mainwin_x.h"
 #include "ui/newdev.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -47,8 +48,20 @@ struct NewDevWidgets {
     Widget refusedBox = nullptr;
 };
 
-NewDevWidgets W;
-NewDeviceSession Session;
+// The dialog: its widgets and the opening it shows (with those waiting
+// their turn).
+struct NewDeviceDialog : DialogObject {
+    void Destroy() override { DestroyShellsOf({w.shell, w.refusedBox}); }
+
+    NewDevWidgets w;
+    NewDeviceSession session;
+};
+
+NewDeviceDialog& Dialog()
+{
+    return TheDialog<NewDeviceDialog>();
+}
+
 void IgnoreRefusedBox(Widget, XtPointer, XtPointer) {}
 
 Widget Create(WidgetClass kind, const char* name, Widget parent, Args& args)
@@ -106,10 +119,11 @@ Widget FieldRow(const char* labelName, const char* fieldName, Widget parent, Wid
 
 void SetConnectionMode(bool lan)
 {
-    XmToggleButtonSetState(W.ipToggle, lan, False);
-    XmToggleButtonSetState(W.portToggle, !lan, False);
-    Widget lanWidgets[] = {W.ipLab, W.ipInp, W.timeoutLab, W.timeoutInp, W.timeoutLab2};
-    Widget serialWidgets[] = {W.portLab, W.portInp};
+    NewDeviceDialog& dialog = Dialog();
+    XmToggleButtonSetState(dialog.w.ipToggle, lan, False);
+    XmToggleButtonSetState(dialog.w.portToggle, !lan, False);
+    Widget lanWidgets[] = {dialog.w.ipLab, dialog.w.ipInp, dialog.w.timeoutLab, dialog.w.timeoutInp, dialog.w.timeoutLab2};
+    Widget serialWidgets[] = {dialog.w.portLab, dialog.w.portInp};
     if (lan) {
         XtUnmanageChildren(serialWidgets, XtNumber(serialWidgets));
         XtManageChildren(lanWidgets, XtNumber(lanWidgets));
@@ -119,24 +133,24 @@ void SetConnectionMode(bool lan)
     }
     // Below the last row shown: a hidden row has no place of its own (never
     // shown yet, it lies at the top of the form).
-    XtVaSetValues(W.check, XmNtopWidget, lan ? W.timeoutInp : W.portInp, nullptr);
+    XtVaSetValues(dialog.w.check, XmNtopWidget, lan ? dialog.w.timeoutInp : dialog.w.portInp, nullptr);
 }
 
 bool LanChosen()
 {
-    return XmToggleButtonGetState(W.ipToggle);
+    return XmToggleButtonGetState(Dialog().w.ipToggle);
 }
 
 // Either toggle: the one pressed is the connection, also when it was set.
 void ConnectionToggled(Widget w, XtPointer, XtPointer)
 {
-    SetConnectionMode(w == W.ipToggle);
+    SetConnectionMode(w == Dialog().w.ipToggle);
 }
 
 void InfoSelected(Widget, XtPointer, XtPointer call)
 {
     auto* cbs = static_cast<XmListCallbackStruct*>(call);
-    SetLabelText(W.infoFooter, InfoFooterText(cbs->item_position));
+    SetLabelText(Dialog().w.infoFooter, InfoFooterText(cbs->item_position));
 }
 
 void CloseRequested(Widget w, XtPointer client, XtPointer call)
@@ -146,6 +160,7 @@ void CloseRequested(Widget w, XtPointer client, XtPointer call)
 
 void BuildGeneralPage(Widget page)
 {
+    NewDeviceDialog& dialog = Dialog();
     Args genFrameArgs;
     SetPosAttachments(genFrameArgs, 1, -1, 99, 99);
     Widget genFrame = nullptr;
@@ -173,27 +188,27 @@ void BuildGeneralPage(Widget page)
     Args pwInpArgs;
     AttachTopWidget(pwInpArgs, genTitle, 3);
     SetPosAttachments(pwInpArgs, -1, -1, 99, -1);
-    W.password = TextField("PasswordInp", gen, pwInpArgs);
-    XtAddCallback(W.password, XmNmodifyVerifyCallback, HidePasswd, &Session.Password());
+    dialog.w.password = TextField("PasswordInp", gen, pwInpArgs);
+    XtAddCallback(dialog.w.password, XmNmodifyVerifyCallback, HidePasswd, &dialog.session.Password());
 
     Args descrLabArgs;
     AttachLeftWidget(descrLabArgs, genLabel, 5);
-    AttachTopWidget(descrLabArgs, W.password, 3);
+    AttachTopWidget(descrLabArgs, dialog.w.password, 3);
     descrLabArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
     Widget descrLab = Create(xmLabelWidgetClass, "DescrLab", gen, descrLabArgs);
 
     Args descrInpArgs;
     AttachLeftWidget(descrInpArgs, descrLab, 3);
-    AttachTopWidget(descrInpArgs, W.password, 3);
+    AttachTopWidget(descrInpArgs, dialog.w.password, 3);
     SetPosAttachments(descrInpArgs, -1, -1, 99, -1);
     descrInpArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
     descrInpArgs.Add(XmNbottomOffset, 3);
-    W.description = TextField("DescrInp", gen, descrInpArgs);
+    dialog.w.description = TextField("DescrInp", gen, descrInpArgs);
     Args pwLeft;
     AttachLeftWidget(pwLeft, descrLab, 3);
-    XtSetValues(W.password, pwLeft.List(), pwLeft.Count());
-    MatchHeight(pwLab, W.password);
-    MatchHeight(descrLab, W.description);
+    XtSetValues(dialog.w.password, pwLeft.List(), pwLeft.Count());
+    MatchHeight(pwLab, dialog.w.password);
+    MatchHeight(descrLab, dialog.w.description);
 
     // The connection: LAN with address and time-out, or a serial port.
     Widget connTitle = Title("ConnTitle", conn);
@@ -202,46 +217,47 @@ void BuildGeneralPage(Widget page)
     AttachTopWidget(connLabelArgs, connTitle, 3);
     Widget connLabel = PictureLabel("ConnLabel", conn, connLabelArgs, ePixmap_Connection);
 
-    W.ipToggle = AddRadioToggle(conn, "IPButton", ConnectionToggled, nullptr);
-    W.portToggle = AddRadioToggle(conn, "PortButton", ConnectionToggled, nullptr);
+    dialog.w.ipToggle = AddRadioToggle(conn, "IPButton", ConnectionToggled, nullptr);
+    dialog.w.portToggle = AddRadioToggle(conn, "PortButton", ConnectionToggled, nullptr);
     Args ipButtonArgs, portButtonArgs;
     AttachLeftWidget(ipButtonArgs, connLabel, 5);
     AttachTopWidget(ipButtonArgs, connTitle, 3);
     AttachLeftWidget(portButtonArgs, connLabel, 5);
-    AttachTopWidget(portButtonArgs, W.ipToggle, 0);
-    XtSetValues(W.ipToggle, ipButtonArgs.List(), ipButtonArgs.Count());
-    XtSetValues(W.portToggle, portButtonArgs.List(), portButtonArgs.Count());
+    AttachTopWidget(portButtonArgs, dialog.w.ipToggle, 0);
+    XtSetValues(dialog.w.ipToggle, ipButtonArgs.List(), ipButtonArgs.Count());
+    XtSetValues(dialog.w.portToggle, portButtonArgs.List(), portButtonArgs.Count());
 
     // The address and the port take the same place; one pair is shown.
-    W.ipInp = FieldRow("IPLab", "IPInp", conn, connLabel, W.portToggle, W.ipLab);
+    dialog.w.ipInp = FieldRow("IPLab", "IPInp", conn, connLabel, dialog.w.portToggle, dialog.w.ipLab);
 
     Args timeoutLabArgs;
     AttachLeftWidget(timeoutLabArgs, connLabel, 5);
-    AttachTopWidget(timeoutLabArgs, W.ipInp, 3);
-    W.timeoutLab = Create(xmLabelWidgetClass, "TimeoutLab", conn, timeoutLabArgs);
+    AttachTopWidget(timeoutLabArgs, dialog.w.ipInp, 3);
+    dialog.w.timeoutLab = Create(xmLabelWidgetClass, "TimeoutLab", conn, timeoutLabArgs);
     Args timeoutLab2Args;
-    AttachTopWidget(timeoutLab2Args, W.ipInp, 3);
+    AttachTopWidget(timeoutLab2Args, dialog.w.ipInp, 3);
     SetPosAttachments(timeoutLab2Args, -1, -1, 99, -1);
-    W.timeoutLab2 = Create(xmLabelWidgetClass, "TimeoutLab2", conn, timeoutLab2Args);
+    dialog.w.timeoutLab2 = Create(xmLabelWidgetClass, "TimeoutLab2", conn, timeoutLab2Args);
     Args timeoutInpArgs;
-    AttachLeftWidget(timeoutInpArgs, W.timeoutLab, 3);
-    AttachRightWidget(timeoutInpArgs, W.timeoutLab2, 3);
-    AttachTopWidget(timeoutInpArgs, W.ipInp, 3);
-    W.timeoutInp = TextField("TimeoutInp", conn, timeoutInpArgs);
-    MatchHeight(W.timeoutLab, W.timeoutInp);
-    MatchHeight(W.timeoutLab2, W.timeoutInp);
+    AttachLeftWidget(timeoutInpArgs, dialog.w.timeoutLab, 3);
+    AttachRightWidget(timeoutInpArgs, dialog.w.timeoutLab2, 3);
+    AttachTopWidget(timeoutInpArgs, dialog.w.ipInp, 3);
+    dialog.w.timeoutInp = TextField("TimeoutInp", conn, timeoutInpArgs);
+    MatchHeight(dialog.w.timeoutLab, dialog.w.timeoutInp);
+    MatchHeight(dialog.w.timeoutLab2, dialog.w.timeoutInp);
 
-    W.portInp = FieldRow("PortLab", "PortInp", conn, connLabel, W.portToggle, W.portLab);
+    dialog.w.portInp = FieldRow("PortLab", "PortInp", conn, connLabel, dialog.w.portToggle, dialog.w.portLab);
 
-    W.check = AddCheckToggle(conn, "CheckButton", nullptr);
+    dialog.w.check = AddCheckToggle(conn, "CheckButton", nullptr);
     Args checkArgs;
     AttachLeftWidget(checkArgs, connLabel, 5);
-    AttachTopWidget(checkArgs, W.timeoutInp, 10);
-    XtSetValues(W.check, checkArgs.List(), checkArgs.Count());
+    AttachTopWidget(checkArgs, dialog.w.timeoutInp, 10);
+    XtSetValues(dialog.w.check, checkArgs.List(), checkArgs.Count());
 }
 
 void BuildInfoPage(Widget page)
 {
+    NewDeviceDialog& dialog = Dialog();
     Args frameArgs;
     SetPosAttachments(frameArgs, 1, 1, 99, 99);
     Widget frame = nullptr;
@@ -265,19 +281,19 @@ void BuildInfoPage(Widget page)
     Args footerArgs;
     SetPosAttachments(footerArgs, 1, -1, 99, 99);
     footerArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    W.infoFooter = Create(xmLabelWidgetClass, "InfoFooter", info, footerArgs);
+    dialog.w.infoFooter = Create(xmLabelWidgetClass, "InfoFooter", info, footerArgs);
 
     Args listArgs;
     listArgs.Add(XmNlistSizePolicy, XmCONSTANT);
     listArgs.Add(XmNselectionPolicy, XmBROWSE_SELECT);
-    W.infoList = XmCreateScrolledList(info, const_cast<char*>("InfoList"), listArgs.List(), listArgs.Count());
+    dialog.w.infoList = XmCreateScrolledList(info, const_cast<char*>("InfoList"), listArgs.List(), listArgs.Count());
     Args swArgs;
     AttachTopWidget(swArgs, box, 3);
-    AttachBottomWidget(swArgs, W.infoFooter, 3);
+    AttachBottomWidget(swArgs, dialog.w.infoFooter, 3);
     SetPosAttachments(swArgs, 1, -1, 99, -1);
-    XtSetValues(XtParent(W.infoList), swArgs.List(), swArgs.Count());
-    XtAddCallback(W.infoList, XmNbrowseSelectionCallback, InfoSelected, nullptr);
-    XtManageChild(W.infoList);
+    XtSetValues(XtParent(dialog.w.infoList), swArgs.List(), swArgs.Count());
+    XtAddCallback(dialog.w.infoList, XmNbrowseSelectionCallback, InfoSelected, nullptr);
+    XtManageChild(dialog.w.infoList);
 }
 
 // A page or a page's tab of the notebook.
@@ -286,15 +302,16 @@ Widget NotebookChild(WidgetClass kind, const char* name, int page, unsigned char
     Args args;
     args.Add(XmNpageNumber, page);
     args.Add(XmNnotebookChildType, childType);
-    return Create(kind, name, W.notebook, args);
+    return Create(kind, name, Dialog().w.notebook, args);
 }
 
 void BuildDialog()
 {
-    W.form = CreateShellForm("NewDevDialog", 330, 420, W.shell);
-    XtVaSetValues(W.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    NewDeviceDialog& dialog = Dialog();
+    dialog.w.form = CreateShellForm("NewDevDialog", 330, 420, dialog.w.shell);
+    XtVaSetValues(dialog.w.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
 
-    auto [box, ok, cancel] = AddOkCancelBox(W.form, DoAdd, NewDevCancel);
+    auto [box, ok, cancel] = AddOkCancelBox(dialog.w.form, DoAdd, NewDevCancel);
     Args boxArgs;
     SetPosAttachments(boxArgs, 2, 90, 98, 98);
     boxArgs.Add(XmNleftOffset, 0);
@@ -312,7 +329,7 @@ void BuildDialog()
     sepArgs.Add(XmNleftOffset, 3);
     sepArgs.Add(XmNrightOffset, 3);
     AttachBottomWidget(sepArgs, box, 3);
-    Widget separator = Create(xmSeparatorWidgetClass, "BottomSep", W.form, sepArgs);
+    Widget separator = Create(xmSeparatorWidgetClass, "BottomSep", dialog.w.form, sepArgs);
 
     Args bookArgs;
     SetPosAttachments(bookArgs, 1, 1, 99, -1);
@@ -320,23 +337,23 @@ void BuildDialog()
     bookArgs.Add(XmNorientation, XmVERTICAL);
     bookArgs.Add(XmNbindingType, XmNONE);
     bookArgs.Add(XmNbackPagePlacement, XmBOTTOM_LEFT);
-    W.notebook = Create(xmNotebookWidgetClass, "Notebook", W.form, bookArgs);
+    dialog.w.notebook = Create(xmNotebookWidgetClass, "Notebook", dialog.w.form, bookArgs);
 
     Widget general = NotebookChild(xmFormWidgetClass, "GeneralContainer", 1, XmPAGE);
-    W.infoPage = NotebookChild(xmFormWidgetClass, "InfoContainer", 2, XmPAGE);
+    dialog.w.infoPage = NotebookChild(xmFormWidgetClass, "InfoContainer", 2, XmPAGE);
     NotebookChild(xmPushButtonWidgetClass, "GeneralButton", 1, XmMAJOR_TAB);
-    W.infoTab = NotebookChild(xmPushButtonWidgetClass, "InfoButton", 2, XmMAJOR_TAB);
+    dialog.w.infoTab = NotebookChild(xmPushButtonWidgetClass, "InfoButton", 2, XmMAJOR_TAB);
 
     BuildGeneralPage(general);
-    BuildInfoPage(W.infoPage);
+    BuildInfoPage(dialog.w.infoPage);
     // The tabs choose the page; the notebook's own page counter would only
     // count the hidden information page too.
-    if (Widget scroller = XtNameToWidget(W.notebook, "PageScroller"))
+    if (Widget scroller = XtNameToWidget(dialog.w.notebook, "PageScroller"))
         XtUnmanageChild(scroller);
 
-    XtVaSetValues(W.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
-    SetCloseHandler(W.shell, CloseRequested, nullptr);
-    TabInReadingOrderWhenShown(W.form, {ok, cancel});
+    XtVaSetValues(dialog.w.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
+    SetCloseHandler(dialog.w.shell, CloseRequested, nullptr);
+    TabInReadingOrderWhenShown(dialog.w.form, {ok, cancel});
 }
 
 void SetField(Widget w, const std::string& text)
@@ -355,113 +372,118 @@ std::string FieldText(Widget w)
 // The password field and its clear text, both emptied.
 void ClearPassword()
 {
-    SetField(W.password, "");
-    Session.Password().Clear();
+    SetField(Dialog().w.password, "");
+    Dialog().session.Password().Clear();
 }
 
 void FillInfoList(const InfoStruct& device)
 {
-    XmListDeleteAllItems(W.infoList);
+    NewDeviceDialog& dialog = Dialog();
+    XmListDeleteAllItems(dialog.w.infoList);
     int position = 1;
     for (const std::string& line : DeviceInfoLines(device)) {
         XmString item = MakeXmString(line.c_str());
-        XmListAddItemUnselected(W.infoList, item, position++);
+        XmListAddItemUnselected(dialog.w.infoList, item, position++);
         XmStringFree(item);
     }
-    SetLabelText(W.infoFooter, " ");
+    SetLabelText(dialog.w.infoFooter, " ");
 }
 
 // Sets every field for the shown opening and shows the dialog.
 void ShowOpening()
 {
-    const DevicePtr& device = Session.Device();
+    NewDeviceDialog& dialog = Dialog();
+    const DevicePtr& device = dialog.session.Device();
     ClearPassword();
     if (!device) {
-        SetField(W.ipInp, "");
-        SetField(W.portInp, "");
-        SetField(W.description, "");
-        SetField(W.timeoutInp, "10");
-        XmToggleButtonSetState(W.check, False, False);
+        SetField(dialog.w.ipInp, "");
+        SetField(dialog.w.portInp, "");
+        SetField(dialog.w.description, "");
+        SetField(dialog.w.timeoutInp, "10");
+        XmToggleButtonSetState(dialog.w.check, False, False);
         SetConnectionMode(true);
-        SetDialogTitle(W.form, AppRes.newdevtitle);
-        XtUnmanageChild(W.infoTab);
-        XtUnmanageChild(W.infoPage);
+        SetDialogTitle(dialog.w.form, AppRes.newdevtitle);
+        XtUnmanageChild(dialog.w.infoTab);
+        XtUnmanageChild(dialog.w.infoPage);
     } else {
-        SetField(W.ipInp, device->IPAddress);
-        SetField(W.portInp, device->Port);
+        SetField(dialog.w.ipInp, device->IPAddress);
+        SetField(dialog.w.portInp, device->Port);
         SetConnectionMode(device->Port.empty());
-        SetField(W.description, device->Description);
-        SetField(W.password, device->Password);  // the field takes stars, the session the text
-        SetField(W.timeoutInp, std::to_string(device->Timeout));
-        XmToggleButtonSetState(W.check, device->CheckOnAdd != 0, False);
-        SetDialogTitle(W.form, FormatText(AppRes.proptitle, device->NameText().c_str()).c_str());
-        XtManageChild(W.infoTab);
-        XtManageChild(W.infoPage);
+        SetField(dialog.w.description, device->Description);
+        SetField(dialog.w.password, device->Password);  // the field takes stars, the session the text
+        SetField(dialog.w.timeoutInp, std::to_string(device->Timeout));
+        XmToggleButtonSetState(dialog.w.check, device->CheckOnAdd != 0, False);
+        SetDialogTitle(dialog.w.form, FormatText(AppRes.proptitle, device->NameText().c_str()).c_str());
+        XtManageChild(dialog.w.infoTab);
+        XtManageChild(dialog.w.infoPage);
         FillInfoList(*device);
     }
-    XtVaSetValues(W.notebook, XmNcurrentPageNumber, 1, nullptr);
-    XtManageChild(W.form);
-    XmProcessTraversal(LanChosen() ? W.ipInp : W.portInp, XmTRAVERSE_CURRENT);
+    XtVaSetValues(dialog.w.notebook, XmNcurrentPageNumber, 1, nullptr);
+    XtManageChild(dialog.w.form);
+    XmProcessTraversal(LanChosen() ? dialog.w.ipInp : dialog.w.portInp, XmTRAVERSE_CURRENT);
 }
 
 void ShowNextOpening()
 {
-    if (Session.ShowNext())
+    if (Dialog().session.ShowNext())
         ShowOpening();
 }
 
 // Takes the dialog off the screen; the typed password is dropped.
 void Hide()
 {
-    XtUnmanageChild(W.form);
+    XtUnmanageChild(Dialog().w.form);
     ClearPassword();
-    XFlush(XtDisplay(W.form));
+    XFlush(XtDisplay(Dialog().w.form));
 }
 
 bool Up()
 {
-    return W.form && Session.Shown() && XtIsManaged(W.form);
+    NewDeviceDialog& dialog = Dialog();
+    return dialog.w.form && dialog.session.Shown() && XtIsManaged(dialog.w.form);
 }
 
 }  // namespace
 
 void Start_NewDevice_Dialog(const DevicePtr& device, QueueToken token)
 {
-    if (!W.form)
+    NewDeviceDialog& dialog = Dialog();
+    if (!dialog.w.form)
         BuildDialog();
-    Session.Open(device, token);
+    dialog.session.Open(device, token);
     ShowNextOpening();
 }
 
 void DoAdd(Widget, XtPointer, XtPointer)
 {
+    NewDeviceDialog& dialog = Dialog();
     if (!Up())
         return;
     NewDeviceEntries entries;
-    entries.description = FieldText(W.description);
-    entries.password = Session.Password().View();
-    entries.timeout = FieldText(W.timeoutInp);
+    entries.description = FieldText(dialog.w.description);
+    entries.password = dialog.session.Password().View();
+    entries.timeout = FieldText(dialog.w.timeoutInp);
     entries.lan = LanChosen();
-    entries.address = FieldText(W.ipInp);
-    entries.port = FieldText(W.portInp);
-    entries.check = XmToggleButtonGetState(W.check);
-    const EntriesCheck check = CheckNewDeviceEntries(entries, Session.Device().get());
+    entries.address = FieldText(dialog.w.ipInp);
+    entries.port = FieldText(dialog.w.portInp);
+    entries.check = XmToggleButtonGetState(dialog.w.check);
+    const EntriesCheck check = CheckNewDeviceEntries(entries, dialog.session.Device().get());
     if (const char* message = EntriesCheckMessage(check)) {
-        ShowMessage(W.refusedBox, GetPixmap(ePixmap_Error), message, AppRes.errortitle, IgnoreRefusedBox, nullptr,
+        ShowMessage(dialog.w.refusedBox, GetPixmap(ePixmap_Error), message, AppRes.errortitle, IgnoreRefusedBox, nullptr,
                     nullptr);
-        XtManageChild(W.refusedBox);
+        XtManageChild(dialog.w.refusedBox);
         return;
     }
     if (check != EntriesCheck::Accepted) {
-        XBell(XtDisplay(W.form), 0);
+        XBell(XtDisplay(dialog.w.form), 0);
         return;
     }
     // Off the screen first: adding or updating may check the device, with
     // boxes of its own.  The session still holds the password for the record.
-    XtUnmanageChild(W.form);
-    XFlush(XtDisplay(W.form));
-    Session.Accept(entries);
-    if (!Session.Shown())  // (an opening may have come up while the device was checked)
+    XtUnmanageChild(dialog.w.form);
+    XFlush(XtDisplay(dialog.w.form));
+    dialog.session.Accept(entries);
+    if (!dialog.session.Shown())  // (an opening may have come up while the device was checked)
         ClearPassword();
     ShowNextOpening();
 }
@@ -471,11 +493,6 @@ void NewDevCancel(Widget, XtPointer, XtPointer)
     if (!Up())
         return;
     Hide();
-    Session.Cancel();
+    Dialog().session.Cancel();
     ShowNextOpening();
-}
-
-Widget NewDeviceDialogForm()
-{
-    return W.form;
 }

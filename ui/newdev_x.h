@@ -23,6 +23,3 @@ void Start_NewDevice_Dialog(const DevicePtr& device, QueueToken token = QueueTok
 // The buttons' procedures; the window's close calls NewDevCancel.
 void DoAdd(Widget w, XtPointer client, XtPointer call);
 void NewDevCancel(Widget w, XtPointer client, XtPointer call);
-
-// The dialog's form "NewDevDialog_Form", once built (nullptr before).
-Widget NewDeviceDialogForm();

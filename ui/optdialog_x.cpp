@@ -16,6 +16,7 @@
 
 #include "ui/mainwin_x.h"
 #include "ui/optdialog.h"
+#include "util/dialogs.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -37,8 +38,18 @@ struct OptionsDialogWidgets {
     Widget slider = nullptr;
 };
 
-OptionsDialogWidgets Dialog;
-Widget About = nullptr;
+// The options dialog's widgets and the about box.
+struct OptionsDialog : DialogObject {
+    void Destroy() override { DestroyShellsOf({widgets.shell, about}); }
+
+    OptionsDialogWidgets widgets;
+    Widget about = nullptr;
+};
+
+OptionsDialog& Options()
+{
+    return TheDialog<OptionsDialog>();
+}
 
 // Offsets inside the frames.
 constexpr int kGap = 3;
@@ -144,18 +155,18 @@ Widget AddPage(const char* tabName, const char* pageName, int number)
     Args tabArgs;
     tabArgs.Add(XmNnotebookChildType, XmMAJOR_TAB);
     tabArgs.Add(XmNpageNumber, number);
-    Make(xmPushButtonWidgetClass, tabName, Dialog.notebook, tabArgs);
+    Make(xmPushButtonWidgetClass, tabName, Options().widgets.notebook, tabArgs);
     Args pageArgs;
     pageArgs.Add(XmNnotebookChildType, XmPAGE);
     pageArgs.Add(XmNpageNumber, number);
-    return Make(xmFormWidgetClass, pageName, Dialog.notebook, pageArgs);
+    return Make(xmFormWidgetClass, pageName, Options().widgets.notebook, pageArgs);
 }
 
 Widget& ToggleSlot(const char* name)
 {
     for (std::size_t i = 0; i < OptionToggles.size(); ++i)
         if (std::string(OptionToggles[i].Widget) == name)
-            return Dialog.toggles[i];
+            return Options().widgets.toggles[i];
     static Widget none = nullptr;
     return none;
 }
@@ -167,8 +178,8 @@ void BuildGeneralPage(Widget page)
     Args boxArgs;
     level.PlaceNext(boxArgs);
     Widget box = XmCreateRadioBox(level.form, const_cast<char*>("LevelContainer"), boxArgs.List(), boxArgs.Count());
-    Dialog.simple = AddRadioToggle(box, "LevelSimpleButton", nullptr, nullptr);
-    Dialog.expert = AddRadioToggle(box, "LevelExpertButton", nullptr, nullptr);
+    Options().widgets.simple = AddRadioToggle(box, "LevelSimpleButton", nullptr, nullptr);
+    Options().widgets.expert = AddRadioToggle(box, "LevelExpertButton", nullptr, nullptr);
     XtManageChild(box);
 
     OptionFrame ack(page, "AckFrame", level.frame, kGap, 5);
@@ -180,6 +191,7 @@ void BuildGeneralPage(Widget page)
 
 void BuildSearchPage(Widget page)
 {
+    OptionsDialog& options = Options();
     constexpr int kFrameGap = 5;
     OptionFrame search(page, "SearchFrame", nullptr, 0, 5);
     search.AddTitle("SearchTitle", "SearchLabel", ePixmap_Search);
@@ -190,14 +202,14 @@ void BuildSearchPage(Widget page)
     AttachTopWidget(inpArgs, search.last, kGap);
     AttachLeftWidget(inpArgs, lab, kGap);
     inpArgs.Add(XmNcolumns, 6);
-    Dialog.searchTimeout = Make(xmTextFieldWidgetClass, "LANSearchTimeoutInp", search.form, inpArgs);
+    options.widgets.searchTimeout = Make(xmTextFieldWidgetClass, "LANSearchTimeoutInp", search.form, inpArgs);
     Args lab2Args;
     AttachTopWidget(lab2Args, search.last, kGap);
-    AttachLeftWidget(lab2Args, Dialog.searchTimeout, kGap);
+    AttachLeftWidget(lab2Args, options.widgets.searchTimeout, kGap);
     Widget lab2 = Make(xmLabelWidgetClass, "LANSearchTimeoutLab2", search.form, lab2Args);
-    MatchHeight(lab, Dialog.searchTimeout);
-    MatchHeight(lab2, Dialog.searchTimeout);
-    search.last = Dialog.searchTimeout;
+    MatchHeight(lab, options.widgets.searchTimeout);
+    MatchHeight(lab2, options.widgets.searchTimeout);
+    search.last = options.widgets.searchTimeout;
     ToggleSlot("RevLookupButton") = search.AddToggle("RevLookupButton");
 
     OptionFrame newDev(page, "NewDevFrame", search.frame, kFrameGap, 0);
@@ -210,11 +222,12 @@ void BuildSearchPage(Widget page)
 
 void BuildExtrasPage(Widget page)
 {
+    OptionsDialog& options = Options();
     OptionFrame extras(page, "ExtrasFrame", nullptr, 0, 0);
     extras.AddTitle("ExtrasTitle", "ExtrasLabel", ePixmap_Extras);
-    Dialog.telnet = extras.AddTextRow("TelnetLab", "TelnetInp");
-    Dialog.monitor = extras.AddTextRow("MonitorLab", "MonitorInp");
-    Dialog.browser = extras.AddTextRow("BrowserLab", "BrowserInp");
+    options.widgets.telnet = extras.AddTextRow("TelnetLab", "TelnetInp");
+    options.widgets.monitor = extras.AddTextRow("MonitorLab", "MonitorInp");
+    options.widgets.browser = extras.AddTextRow("BrowserLab", "BrowserInp");
 
     Args labArgs;
     extras.PlaceNext(labArgs, kSliderGap);
@@ -230,17 +243,17 @@ void BuildExtrasPage(Widget page)
     sliderArgs.Add(XmNmaximum, kTftpSliderMax);
     sliderArgs.Add(XmNshowValue, True);
     sliderArgs.Add(XmNbottomOffset, kGap);
-    Dialog.slider = Make(xmScaleWidgetClass, "TFTPSlider", extras.form, sliderArgs);
-    MatchHeight(lab, Dialog.slider);
+    options.widgets.slider = Make(xmScaleWidgetClass, "TFTPSlider", extras.form, sliderArgs);
+    MatchHeight(lab, options.widgets.slider);
 }
 
 }  // namespace
 
 void CreateOptionsDialog()
 {
-    if (Dialog.form)
+    if (Options().widgets.form)
         return;
-    OptionsDialogWidgets& d = Dialog;
+    OptionsDialogWidgets& d = Options().widgets;
     d.form = CreateShellForm("OptDialog", 400, 530, d.shell);
 
     Args okArgs;
@@ -278,69 +291,71 @@ void CreateOptionsDialog()
 
 void SetOptionsPage(int page)
 {
-    if (Dialog.notebook)
-        XtVaSetValues(Dialog.notebook, XmNcurrentPageNumber, page, nullptr);
+    if (Options().widgets.notebook)
+        XtVaSetValues(Options().widgets.notebook, XmNcurrentPageNumber, page, nullptr);
 }
 
 void ShowOptionsDialog()
 {
+    OptionsDialog& options = Options();
     CreateOptionsDialog();
     SetOptionsPage(1);
     const OptionsForm form = OptionsToForm();
-    XmToggleButtonSetState(Dialog.simple, !form.Expert, False);
-    XmToggleButtonSetState(Dialog.expert, form.Expert, False);
-    for (std::size_t i = 0; i < Dialog.toggles.size(); ++i)
-        XmToggleButtonSetState(Dialog.toggles[i], form.Toggles[i], False);
-    XmTextFieldSetString(Dialog.searchTimeout, const_cast<char*>(form.SearchTimeout.c_str()));
-    XmTextFieldSetString(Dialog.telnet, const_cast<char*>(form.Telnet.c_str()));
-    XmTextFieldSetString(Dialog.monitor, const_cast<char*>(form.Monitor.c_str()));
-    XmTextFieldSetString(Dialog.browser, const_cast<char*>(form.Browser.c_str()));
-    XmScaleSetValue(Dialog.slider, form.TftpSize);
-    XtManageChild(Dialog.form);
+    XmToggleButtonSetState(options.widgets.simple, !form.Expert, False);
+    XmToggleButtonSetState(options.widgets.expert, form.Expert, False);
+    for (std::size_t i = 0; i < options.widgets.toggles.size(); ++i)
+        XmToggleButtonSetState(options.widgets.toggles[i], form.Toggles[i], False);
+    XmTextFieldSetString(options.widgets.searchTimeout, const_cast<char*>(form.SearchTimeout.c_str()));
+    XmTextFieldSetString(options.widgets.telnet, const_cast<char*>(form.Telnet.c_str()));
+    XmTextFieldSetString(options.widgets.monitor, const_cast<char*>(form.Monitor.c_str()));
+    XmTextFieldSetString(options.widgets.browser, const_cast<char*>(form.Browser.c_str()));
+    XmScaleSetValue(options.widgets.slider, form.TftpSize);
+    XtManageChild(options.widgets.form);
     // Already open: bring it to the front.
-    if (XtIsRealized(Dialog.shell))
-        XRaiseWindow(XtDisplay(Dialog.shell), XtWindow(Dialog.shell));
+    if (XtIsRealized(options.widgets.shell))
+        XRaiseWindow(XtDisplay(options.widgets.shell), XtWindow(options.widgets.shell));
 }
 
 void OK(Widget, XtPointer, XtPointer)
 {
-    if (!Dialog.form || !XtIsManaged(Dialog.form))
+    OptionsDialog& options = Options();
+    if (!options.widgets.form || !XtIsManaged(options.widgets.form))
         return;
     OptionsForm form;
-    form.Expert = XmToggleButtonGetState(Dialog.expert);
-    for (std::size_t i = 0; i < Dialog.toggles.size(); ++i)
-        form.Toggles[i] = XmToggleButtonGetState(Dialog.toggles[i]);
-    form.SearchTimeout = TextFieldValue(Dialog.searchTimeout);
-    form.Telnet = TextFieldValue(Dialog.telnet);
-    form.Monitor = TextFieldValue(Dialog.monitor);
-    form.Browser = TextFieldValue(Dialog.browser);
-    XmScaleGetValue(Dialog.slider, &form.TftpSize);
+    form.Expert = XmToggleButtonGetState(options.widgets.expert);
+    for (std::size_t i = 0; i < options.widgets.toggles.size(); ++i)
+        form.Toggles[i] = XmToggleButtonGetState(options.widgets.toggles[i]);
+    form.SearchTimeout = TextFieldValue(options.widgets.searchTimeout);
+    form.Telnet = TextFieldValue(options.widgets.telnet);
+    form.Monitor = TextFieldValue(options.widgets.monitor);
+    form.Browser = TextFieldValue(options.widgets.browser);
+    XmScaleGetValue(options.widgets.slider, &form.TftpSize);
     ApplyOptionsForm(form);
-    XtUnmanageChild(Dialog.form);
+    XtUnmanageChild(options.widgets.form);
 }
 
 void OptionsCancel(Widget, XtPointer, XtPointer)
 {
-    if (Dialog.form)
-        XtUnmanageChild(Dialog.form);
+    if (Options().widgets.form)
+        XtUnmanageChild(Options().widgets.form);
 }
 
 void ShowAboutBox()
 {
     const std::string text = AboutText();
-    ShowMessage(About, GetPixmap(ePixmap_AboutLogo), text.c_str(), AppRes.infotitle, IgnoreAboutMessage, nullptr,
+    ShowMessage(Options().about, GetPixmap(ePixmap_AboutLogo), text.c_str(), AppRes.infotitle, IgnoreAboutMessage, nullptr,
                 nullptr);
-    XtManageChild(About);
+    XtManageChild(Options().about);
 }
 
 void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
 
 Widget OptionsDialogForm()
 {
-    return Dialog.form;
+    return Options().widgets.form;
 }
 
 Widget AboutBox()
 {
-    return About;
+    return Options().about;
 }

@@ -10,6 +10,7 @@
 #include "device/extcmd.h"
 #include "device/headers.h"
 #include "device/sysinfo.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/linesource.h"
 #include "util/replacefile.h"
@@ -28,7 +29,16 @@ struct PrintJob {
     DevicePtr device;
     std::string file;
     ConfigStepDone done;
-} g_job;
+};
+
+struct PrintDialog : DialogObject {
+    PrintJob job;
+};
+
+PrintJob& Job()
+{
+    return TheDialog<PrintDialog>().job;
+}
 
 // Writes the printout of a configuration into memory.
 std::string MakeDocument(PrintContext& context, std::string& error)
@@ -89,7 +99,7 @@ void SetPrintUi(PrintUi* ui)
 
 bool PrintJobOpen()
 {
-    return g_job.open;
+    return Job().open;
 }
 
 void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
@@ -100,9 +110,9 @@ void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
             return;
         }
         // One job at a time: a job still waiting gives way.
-        if (g_job.open)
+        if (Job().open)
             PrintCancel();
-        g_job = {true, device, {}, std::move(done)};
+        Job() = {true, device, {}, std::move(done)};
         ShowDialogFor(FormatText(AppRes.printdevtitle, device->NameText().c_str()));
     });
 }
@@ -116,15 +126,15 @@ void PrintConfigFile(const std::string& path)
         PrintBoxes().ShowError(error);
         return;
     }
-    if (g_job.open)
+    if (Job().open)
         PrintCancel();
-    g_job = {true, nullptr, path, {}};
+    Job() = {true, nullptr, path, {}};
     ShowDialogFor(AppRes.printfiletitle);
 }
 
 void PrintOK(bool toCommand, const std::string& command, const std::optional<std::string>& file)
 {
-    if (!g_job.open)
+    if (!Job().open)
         return;
     if (toCommand) {
         ProgramSettings().PrintCmd = command;
@@ -140,7 +150,7 @@ void PrintOK(bool toCommand, const std::string& command, const std::optional<std
 
 void CmdOK(const std::string& command)
 {
-    if (!g_job.open)
+    if (!Job().open)
         return;
     PrintBoxes().HideDialog();
     ProgramSettings().PrintToCmd = 1;
@@ -150,7 +160,7 @@ void CmdOK(const std::string& command)
 
 void PrintGotName(const std::string& path)
 {
-    if (!g_job.open)
+    if (!Job().open)
         return;
     PrintBoxes().HideDialog();
     ProgramSettings().PrintToCmd = 0;
@@ -159,20 +169,20 @@ void PrintGotName(const std::string& path)
 
 void PrintCancel()
 {
-    if (!g_job.open)
+    if (!Job().open)
         return;
     PrintBoxes().HideDialog();
-    g_job.open = false;
-    g_job.device.reset();
-    EndStep(g_job.done);
+    Job().open = false;
+    Job().device.reset();
+    EndStep(Job().done);
 }
 
 void StartPrint(bool toCommand, const std::string& destination)
 {
-    if (!g_job.open)
+    if (!Job().open)
         return;
-    PrintJob job = std::move(g_job);
-    g_job = {};
+    PrintJob job = std::move(Job());
+    Job() = {};
     if (job.device) {
         // The read's end ends the step: after the document went out, or
         // once the read's failure was answered.

@@ -19,7 +19,8 @@ public:
 void CreatePrintDialog();
 // Shows the file box or the command field.
 void SetPrintDestination(bool command);
-// The dialog's widgets, nullptr before it is built.
-Widget PrintDialogForm();
+// For tests: the file selection (its functions take the object) and the
+// error box (named by its title, like other boxes); nullptr before they are
+// made.
 XxFileSel* PrintFileSel();
 Widget PrintErrorBox();

@@ -16,6 +16,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/search.h"
 #include "ui/startup_x.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -33,14 +34,24 @@ struct SearchDialogWidgets {
     Widget serToggle = nullptr;
 };
 
-SearchDialogWidgets Dialog;
-// The interfaces listed in the dialog, in list order.
-std::vector<std::string> InterfaceNames;
+// The search: the dialog's widgets and the interfaces it lists, the wait
+// and result boxes, the wait box's progress and whether a search runs.
+struct SearchState : DialogObject {
+    void Destroy() override { DestroyShellsOf({dialog.shell, waitBox, resultBox}); }
 
-Widget WaitBox = nullptr;
-Widget ResultBox = nullptr;
-SearchProgressState Progress;
-bool Running = false;
+    SearchDialogWidgets dialog;
+    // The interfaces listed in the dialog, in list order.
+    std::vector<std::string> interfaceNames;
+    Widget waitBox = nullptr;
+    Widget resultBox = nullptr;
+    SearchProgressState progress;
+    bool running = false;
+};
+
+SearchState& Search()
+{
+    return TheDialog<SearchState>();
+}
 
 std::int64_t NowMs()
 {
@@ -50,7 +61,7 @@ std::int64_t NowMs()
 
 void CreateSearchDialog()
 {
-    SearchDialogWidgets& d = Dialog;
+    SearchDialogWidgets& d = Search().dialog;
     d.form = CreateShellForm("SearchDialog", 300, 200, d.shell);
 
     Args iconArgs;
@@ -113,30 +124,32 @@ void CreateSearchDialog()
 
 void FillInterfaceList()
 {
-    InterfaceNames = GetDevNames();
-    XmListDeleteAllItems(Dialog.list);
-    for (const std::string& name : InterfaceNames) {
+    SearchState& search = Search();
+    search.interfaceNames = GetDevNames();
+    XmListDeleteAllItems(search.dialog.list);
+    for (const std::string& name : search.interfaceNames) {
         XmString item = MakeXmString(name.c_str());
-        XmListAddItemUnselected(Dialog.list, item, 0);
+        XmListAddItemUnselected(search.dialog.list, item, 0);
         XmStringFree(item);
     }
-    for (int pos = 1; pos <= static_cast<int>(InterfaceNames.size()); ++pos)
-        XmListSelectPos(Dialog.list, pos, False);
+    for (int pos = 1; pos <= static_cast<int>(search.interfaceNames.size()); ++pos)
+        XmListSelectPos(search.dialog.list, pos, False);
 }
 
 void ShowWaitBox()
 {
-    XtManageChild(WaitBox);
-    ForceDialog(WaitBox);
+    XtManageChild(Search().waitBox);
+    ForceDialog(Search().waitBox);
 }
 
 void ShowResult(int picture, const char* text)
 {
+    SearchState& search = Search();
     // A search that found nothing is a notice; only a failure is an error.
     const char* title = picture == ePixmap_Error ? AppRes.errortitle : AppRes.searchresulttitle;
-    ShowMessage(ResultBox, GetPixmap(picture), text, title, IgnoreSearchMessage, nullptr, nullptr);
-    SetDialogTitle(ResultBox, title);
-    XtManageChild(ResultBox);
+    ShowMessage(search.resultBox, GetPixmap(picture), text, title, IgnoreSearchMessage, nullptr, nullptr);
+    SetDialogTitle(search.resultBox, title);
+    XtManageChild(search.resultBox);
 }
 
 // The LAN part: 0, or -1 when a request could not be sent (or the transport
@@ -147,11 +160,11 @@ int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<st
     TransferScope scope;
     TransferHooks hooks;
     hooks.TftpSearchCallback = SearchProgress;
-    Progress.cancelled = false;
+    Search().progress.cancelled = false;
     TransferResult result = SearchTFTP("sysinfo", addrs, ProgramSettings().LanSearchTimeout, interfaceNames, hooks);
     if (result.Ok())
         return 0;
-    error = result.TftpErrorText;
+    error = result.ErrorText;
     return -1;
 }
 
@@ -162,18 +175,18 @@ bool SearchSerialPart(std::vector<std::string>& paths, std::string& error)
     TransferScope scope;
     TransferHooks hooks;
     hooks.SerialSearchCallback = SearchProgress;
-    Progress.cancelled = false;
+    Search().progress.cancelled = false;
     TransferResult result = SearchSer(paths, SerialSearchPattern, hooks);
     if (result.Ok())
         return true;
-    error = result.SerialErrorText;
+    error = result.ErrorText;
     return false;
 }
 
 class RunningFlag {
 public:
-    RunningFlag() { Running = true; }
-    ~RunningFlag() { Running = false; }
+    RunningFlag() { Search().running = true; }
+    ~RunningFlag() { Search().running = false; }
     RunningFlag(const RunningFlag&) = delete;
     RunningFlag& operator=(const RunningFlag&) = delete;
 };
@@ -182,15 +195,16 @@ public:
 
 void SearchDevices(int interactive, const std::vector<std::string>* interfaceNames)
 {
-    if (Running)
+    SearchState& search = Search();
+    if (search.running)
         return;
     RunningFlag running;
 
     std::string first = FormatText(AppRes.searchmsg, 0);
-    ShowMessage(WaitBox, GetPixmap(ePixmap_Wait), first.c_str(), AppRes.waittitle, nullptr, AbortSearch, nullptr);
+    ShowMessage(search.waitBox, GetPixmap(ePixmap_Wait), first.c_str(), AppRes.waittitle, nullptr, AbortSearch, nullptr);
     // It stays up on Cancel until the search takes it down.
-    XtVaSetValues(WaitBox, XmNautoUnmanage, False, nullptr);
-    Progress.Reset();
+    XtVaSetValues(search.waitBox, XmNautoUnmanage, False, nullptr);
+    search.progress.Reset();
     DeviceSearch run;
 
     if (ProgramSettings().SearchLan) {
@@ -198,12 +212,12 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
         std::vector<std::string> addrs;
         std::string error;
         int result = SearchLanPart(interfaceNames, addrs, error);
-        XtUnmanageChild(WaitBox);
+        XtUnmanageChild(search.waitBox);
         if (result < 0) {
             ShowResult(ePixmap_Error, error.c_str());
             return;
         }
-        Progress.lanTotal += static_cast<int>(addrs.size());
+        search.progress.lanTotal += static_cast<int>(addrs.size());
         for (const std::string& addr : addrs)
             run.Found(addr, false, GetHostNameByAddr);
     }
@@ -213,7 +227,7 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
         std::vector<std::string> paths;
         std::string error;
         bool searched = SearchSerialPart(paths, error);
-        XtUnmanageChild(WaitBox);
+        XtUnmanageChild(search.waitBox);
         if (!searched) {
             ShowResult(ePixmap_Error, error.c_str());
             return;
@@ -230,79 +244,72 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
 
 int SearchProgress(const std::string& name, int found, int update)
 {
-    if (WaitBox) {
-        if (int picture = Progress.NextPicture(NowMs()); picture >= 0) {
-            Widget symbol = XmMessageBoxGetChild(WaitBox, XmDIALOG_SYMBOL_LABEL);
+    SearchState& search = Search();
+    if (search.waitBox) {
+        if (int picture = search.progress.NextPicture(NowMs()); picture >= 0) {
+            Widget symbol = XmMessageBoxGetChild(search.waitBox, XmDIALOG_SYMBOL_LABEL);
             XtVaSetValues(symbol, XmNlabelPixmap, GetPixmap(picture), nullptr);
             XmUpdateDisplay(symbol);
         }
         if (update) {
-            std::string text = Progress.Message(name, found);
+            std::string text = search.progress.Message(name, found);
             XmString message = MakeXmString(text.c_str());
-            XtVaSetValues(WaitBox, XmNmessageString, message, nullptr);
+            XtVaSetValues(search.waitBox, XmNmessageString, message, nullptr);
             XmStringFree(message);
-            XmUpdateDisplay(WaitBox);
-            XFlush(XtDisplay(WaitBox));
+            XmUpdateDisplay(search.waitBox);
+            XFlush(XtDisplay(search.waitBox));
         }
     }
     while (XtInputMask pending = XtAppPending(AppContext))
         XtAppProcessEvent(AppContext, pending);
-    return Progress.Result();
+    return search.progress.Result();
 }
 
 void Start_Search_Dialog()
 {
-    if (!Dialog.form)
+    SearchState& search = Search();
+    if (!search.dialog.form)
         CreateSearchDialog();
-    XmToggleButtonSetState(Dialog.lanToggle, ProgramSettings().SearchLan != 0, False);
-    XmToggleButtonSetState(Dialog.serToggle, ProgramSettings().SearchSerial != 0, False);
+    XmToggleButtonSetState(search.dialog.lanToggle, ProgramSettings().SearchLan != 0, False);
+    XmToggleButtonSetState(search.dialog.serToggle, ProgramSettings().SearchSerial != 0, False);
     FillInterfaceList();
-    XtManageChild(Dialog.form);
+    XtManageChild(search.dialog.form);
 }
 
 void SearchOK(Widget, XtPointer, XtPointer)
 {
-    if (!Dialog.form || !XtIsManaged(Dialog.form))
+    SearchState& search = Search();
+    if (!search.dialog.form || !XtIsManaged(search.dialog.form))
         return;
-    XtUnmanageChild(Dialog.form);
-    ProgramSettings().SearchLan = XmToggleButtonGetState(Dialog.lanToggle) ? 1 : 0;
-    ProgramSettings().SearchSerial = XmToggleButtonGetState(Dialog.serToggle) ? 1 : 0;
+    XtUnmanageChild(search.dialog.form);
+    ProgramSettings().SearchLan = XmToggleButtonGetState(search.dialog.lanToggle) ? 1 : 0;
+    ProgramSettings().SearchSerial = XmToggleButtonGetState(search.dialog.serToggle) ? 1 : 0;
     std::vector<std::string> names;
-    for (int pos = 1; pos <= static_cast<int>(InterfaceNames.size()); ++pos)
-        if (XmListPosSelected(Dialog.list, pos))
-            names.push_back(InterfaceNames[static_cast<std::size_t>(pos - 1)]);
+    for (int pos = 1; pos <= static_cast<int>(search.interfaceNames.size()); ++pos)
+        if (XmListPosSelected(search.dialog.list, pos))
+            names.push_back(search.interfaceNames[static_cast<std::size_t>(pos - 1)]);
     SearchDevices(1, &names);
 }
 
 void SearchCancel(Widget, XtPointer, XtPointer)
 {
-    if (Dialog.form)
-        XtUnmanageChild(Dialog.form);
+    if (Search().dialog.form)
+        XtUnmanageChild(Search().dialog.form);
 }
 
 void AbortSearch(Widget, XtPointer, XtPointer)
 {
-    Progress.cancelled = true;
+    Search().progress.cancelled = true;
 }
 
 void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
 
-bool SearchRunning()
-{
-    return Running;
-}
-
-Widget SearchDialogForm()
-{
-    return Dialog.form;
-}
-
 Widget SearchWaitBox()
 {
-    return WaitBox;
+    return Search().waitBox;
 }
 
 Widget SearchResultBox()
 {
-    return ResultBox;
+    return Search().resultBox;
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "device/sysinfo.h"
-#include "device/tftp.h"
+#include "device/transfer.h"
 #include "device/worktimer.h"
 #include "util/nls.h"
 
@@ -51,21 +51,17 @@ bool TypedTimePart(std::string_view dateText, std::string_view timeText, std::st
     return true;
 }
 
-std::string SetTimeRequestName(std::string_view password, std::string_view timePart)
-{
-    std::string name(password);
-    name.append(timePart);
-    return name;
-}
-
 SetTimeResult SendSetTimeRequest(const InfoStruct& device, std::string_view timePart, std::string& error)
 {
     // Always a TFTP request, also for a device on a console (which has no
     // address to send it to).
-    const std::string name = SetTimeRequestName(device.Password, timePart);
-    TransferScope scope;
-    TransferResult result = TftpGet(device.IPAddress, name, {}, kSetTimeTimeout);
-    error = result.TftpErrorText;
+    TransferRequest request;
+    request.Kind = TransferKind::kCommand;
+    request.Name = timePart;
+    request.TimeoutSeconds = kSetTimeTimeout;
+    request.OverLan = true;
+    TransferResult result = DeviceTransfer(device, request);
+    error = result.ErrorText;
     if (result.Ok())
         return SetTimeResult::kSent;
     return result.Outcome == TransferOutcome::kRefused ? SetTimeResult::kRefused : SetTimeResult::kFailed;
@@ -93,31 +89,28 @@ bool TimeChangeFits(std::string_view newText)
 
 void ClockTimer::Start()
 {
-    if (running_)
+    if (state_->running)
         return;
-    running_ = true;
-    ++generation_;
-    Arm();
+    state_->running = true;
+    ++state_->generation;
+    Arm(state_);
 }
 
 void ClockTimer::Stop()
 {
-    running_ = false;
-    ++generation_;
+    state_->running = false;
+    ++state_->generation;
 }
 
-void ClockTimer::Arm()
+void ClockTimer::Arm(const std::shared_ptr<State>& state)
 {
     if (!DeviceHooks.AddWorkTimer)
         return;
-    const unsigned long generation = generation_;
-    DeviceHooks.AddWorkTimer(kTickMs, [this, generation] { Fire(generation); });
-}
-
-void ClockTimer::Fire(unsigned long generation)
-{
-    if (!running_ || generation != generation_)
-        return;
-    Arm();
-    tick_();
+    DeviceHooks.AddWorkTimer(kTickMs, [weak = std::weak_ptr<State>(state), generation = state->generation] {
+        const std::shared_ptr<State> s = weak.lock();
+        if (!s || !s->running || generation != s->generation)
+            return;
+        Arm(s);
+        s->tick();
+    });
 }

@@ -5,6 +5,7 @@
 // while the user types, and the dialog's one-second clock.
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,6 @@ std::string SystemTimePart(std::time_t moment);
 // missing).  False for anything less; part is then left alone.
 bool TypedTimePart(std::string_view dateText, std::string_view timeText, std::string& part);
 
-// The request name: the whole password, then the time part.
-std::string SetTimeRequestName(std::string_view password, std::string_view timePart);
-
 // The result of the request.
 enum class SetTimeResult {
     kSent,      // the device took it
@@ -39,7 +37,9 @@ enum class SetTimeResult {
 };
 inline constexpr int kSetTimeTimeout = 1;  // seconds
 
-// Sends the request (a TFTP read of the name without data, no wait hook).
+// Sends the request: a TFTP read without data of the whole password, then
+// the time part, on the LAN also for a device on a console; the name is
+// wiped afterwards.
 // A transport busy with another transfer is kFailed with its text.
 SetTimeResult SendSetTimeRequest(const InfoStruct& device, std::string_view timePart, std::string& error);
 
@@ -59,21 +59,26 @@ bool TimeChangeFits(std::string_view newText);
 
 // Ticks every second on DeviceHooks.AddWorkTimer while it runs.  Stop invalidates the
 // tick already asked for, so a tick due after Stop (or after a Stop and a
-// new Start) does nothing; Start while running changes nothing.
+// new Start, or after the timer is gone) does nothing; Start while running
+// changes nothing.
 class ClockTimer {
 public:
     static constexpr unsigned long kTickMs = 1000;
 
-    explicit ClockTimer(std::function<void()> tick) : tick_(std::move(tick)) {}
+    explicit ClockTimer(std::function<void()> tick) : state_(std::make_shared<State>(std::move(tick))) {}
     void Start();
     void Stop();
-    bool Running() const { return running_; }
+    bool Running() const { return state_->running; }
 
 private:
-    void Arm();
-    void Fire(unsigned long generation);
+    // Shared with the ticks asked for, which hold it weakly.
+    struct State {
+        explicit State(std::function<void()> t) : tick(std::move(t)) {}
+        std::function<void()> tick;
+        bool running = false;
+        unsigned long generation = 0;
+    };
+    static void Arm(const std::shared_ptr<State>& state);
 
-    std::function<void()> tick_;
-    bool running_ = false;
-    unsigned long generation_ = 0;
+    std::shared_ptr<State> state_;
 };

@@ -14,6 +14,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/settime.h"
 #include "util/clock.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -22,31 +23,97 @@
 
 namespace {
 
-struct SetTimeWidgets {
-    Widget shell = nullptr;
-    Widget form = nullptr;
-    Widget date = nullptr;
-    Widget time = nullptr;
-    Widget sys = nullptr;
-};
-
-SetTimeWidgets Dialog;
-Widget MessageBox = nullptr;
-// The device the dialog is open for.
-DevicePtr Device;
-// Set while the program fills the fields: their checks let that pass.
-bool Filling = false;
-ClockTimer Clock(TickTime);
-
 constexpr int kGap = 5;
 
-Widget Make(WidgetClass cls, const char* name, Args& args)
+// The dialog: its widgets, the device it is open for and its one-second
+// clock.  Made on first use and kept until the dialogs are dropped.
+class SetTimeDialog : public DialogObject {
+public:
+    ~SetTimeDialog() override = default;
+    void Destroy() override;
+
+    void Start(const DevicePtr& device);
+    void Ok();
+    void Hide();
+    void SysToggled(Widget toggle);
+    // A typed change to a field: the clock stops, and the change stays only
+    // when the field's text still fits the locale's format.
+    void VerifyChange(Widget w, XtPointer call, bool (*fits)(std::string_view));
+    // Sends the time part built at OK; a refused password opens the prompt
+    // when askPassword is set (its OK sends the same time part again), any
+    // other failure the error box.
+    void Send(const DevicePtr& device, const std::string& timePart, bool askPassword);
+
+    Widget MessageBox() const { return messageBox_; }
+    bool ClockRunning() const { return clock_.Running(); }
+
+private:
+    void Create();
+    Widget Make(WidgetClass cls, const char* name, Args& args);
+    Widget AddRow(const char* labelName, const char* fieldName, Widget above, XtCallbackProc verify);
+    void SetField(Widget field, const std::string& text);
+    void SetFieldsSensitive(bool sensitive);
+    void ShowCurrentTime();
+    void ShowBox(int picture, const std::string& text);
+
+    Widget shell_ = nullptr;
+    Widget form_ = nullptr;
+    Widget date_ = nullptr;
+    Widget time_ = nullptr;
+    Widget sys_ = nullptr;
+    Widget messageBox_ = nullptr;
+    DevicePtr device_;
+    // Set while the program fills the fields: their checks let that pass.
+    bool filling_ = false;
+    ClockTimer clock_{[this] { ShowCurrentTime(); }};
+};
+
+SetTimeDialog& Dialog()
 {
-    return XtCreateManagedWidget(name, cls, Dialog.form, args.List(), args.Count());
+    return TheDialog<SetTimeDialog>();
+}
+
+void OkProc(Widget, XtPointer, XtPointer)
+{
+    Dialog().Ok();
+}
+
+void CancelProc(Widget, XtPointer, XtPointer)
+{
+    Dialog().Hide();
+}
+
+void SysTimeToggled(Widget w, XtPointer, XtPointer)
+{
+    Dialog().SysToggled(w);
+}
+
+void VerifyDate(Widget w, XtPointer, XtPointer call)
+{
+    Dialog().VerifyChange(w, call, DateChangeFits);
+}
+
+void VerifyTime(Widget w, XtPointer, XtPointer call)
+{
+    Dialog().VerifyChange(w, call, TimeChangeFits);
+}
+
+// OK of the dialog's message box: nothing to do, the box closes.
+void IgnoreMessage(Widget, XtPointer, XtPointer) {}
+
+void SetTimeDialog::Destroy()
+{
+    clock_.Stop();
+    DestroyShellsOf({shell_, messageBox_});
+}
+
+Widget SetTimeDialog::Make(WidgetClass cls, const char* name, Args& args)
+{
+    return XtCreateManagedWidget(name, cls, form_, args.List(), args.Count());
 }
 
 // A label and its text field in one row below above.
-Widget AddRow(const char* labelName, const char* fieldName, Widget above, XtCallbackProc verify)
+Widget SetTimeDialog::AddRow(const char* labelName, const char* fieldName, Widget above, XtCallbackProc verify)
 {
     Args labelArgs;
     SetPosAttachments(labelArgs, 3, -1, -1, -1);
@@ -62,40 +129,37 @@ Widget AddRow(const char* labelName, const char* fieldName, Widget above, XtCall
     return field;
 }
 
-void SetField(Widget field, const std::string& text)
+void SetTimeDialog::SetField(Widget field, const std::string& text)
 {
-    Filling = true;
+    filling_ = true;
     XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
-    Filling = false;
+    filling_ = false;
 }
 
-void SetFieldsSensitive(bool sensitive)
+void SetTimeDialog::SetFieldsSensitive(bool sensitive)
 {
-    XtSetSensitive(Dialog.date, sensitive);
-    XtSetSensitive(Dialog.time, sensitive);
+    XtSetSensitive(date_, sensitive);
+    XtSetSensitive(time_, sensitive);
 }
 
-void ShowBox(int picture, const std::string& text)
+void SetTimeDialog::ShowBox(int picture, const std::string& text)
 {
-    ShowMessage(MessageBox, GetPixmap(picture), text.c_str(), AppRes.errortitle, IgnoreSetTimeMessage, nullptr,
-                nullptr);
-    XtManageChild(MessageBox);
+    ShowMessage(messageBox_, GetPixmap(picture), text.c_str(), AppRes.errortitle, IgnoreMessage, nullptr, nullptr);
+    XtManageChild(messageBox_);
 }
 
-void HideDialog()
+void SetTimeDialog::Hide()
 {
-    StopClockTimer();
-    if (Dialog.form)
-        XtUnmanageChild(Dialog.form);
+    clock_.Stop();
+    if (form_)
+        XtUnmanageChild(form_);
 }
 
-// A typed change to a field: the clock stops, and the change stays only
-// when the field's text still fits the locale's format.
-void VerifyChange(Widget w, XtPointer call, bool (*fits)(std::string_view))
+void SetTimeDialog::VerifyChange(Widget w, XtPointer call, bool (*fits)(std::string_view))
 {
-    if (Filling)
+    if (filling_)
         return;
-    StopClockTimer();
+    clock_.Stop();
     auto* change = static_cast<XmTextVerifyCallbackStruct*>(call);
     std::string inserted;
     if (change->text && change->text->ptr)
@@ -107,14 +171,11 @@ void VerifyChange(Widget w, XtPointer call, bool (*fits)(std::string_view))
         change->doit = False;
 }
 
-}  // namespace
-
-void CreateSetTimeDialog()
+void SetTimeDialog::Create()
 {
-    if (Dialog.form)
+    if (form_)
         return;
-    SetTimeWidgets& d = Dialog;
-    d.form = CreateShellForm("SetTimeDialog", 300, 240, d.shell);
+    form_ = CreateShellForm("SetTimeDialog", 300, 240, shell_);
 
     Args iconArgs;
     SetPosAttachments(iconArgs, 3, 3, -1, -1);
@@ -129,18 +190,18 @@ void CreateSetTimeDialog()
     textArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
     Make(xmLabelWidgetClass, "TextLabel", textArgs);
 
-    d.date = AddRow("DateLab", "DateInp", icon, VerifyDate);
-    d.time = AddRow("TimeLab", "TimeInp", d.date, VerifyTime);
+    date_ = AddRow("DateLab", "DateInp", icon, VerifyDate);
+    time_ = AddRow("TimeLab", "TimeInp", date_, VerifyTime);
 
-    d.sys = AddCheckToggle(d.form, "SysButton", SysTimeToggled);
+    sys_ = AddCheckToggle(form_, "SysButton", SysTimeToggled);
     Args sysArgs;
     SetPosAttachments(sysArgs, 3, -1, -1, -1);
-    AttachTopWidget(sysArgs, d.time, kGap);
+    AttachTopWidget(sysArgs, time_, kGap);
     sysArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    XtSetValues(d.sys, sysArgs.List(), sysArgs.Count());
+    XtSetValues(sys_, sysArgs.List(), sysArgs.Count());
 
     // OK and Cancel side by side at the bottom.
-    auto addButton = [](const char* name, int left, int right, XtCallbackProc proc) {
+    auto addButton = [this](const char* name, int left, int right, XtCallbackProc proc) {
         Args args;
         SetPosAttachments(args, left, -1, right, -1);
         args.Add(XmNbottomAttachment, XmATTACH_FORM);
@@ -149,8 +210,8 @@ void CreateSetTimeDialog()
         XtAddCallback(button, XmNactivateCallback, proc, nullptr);
         return button;
     };
-    Widget ok = addButton("OKButton", 34, 66, SetTimeOK);
-    Widget cancel = addButton("CancelButton", 67, 99, SetTimeCancel);
+    Widget ok = addButton("OKButton", 34, 66, OkProc);
+    Widget cancel = addButton("CancelButton", 67, 99, CancelProc);
 
     Args sepArgs;
     sepArgs.Add(XmNleftAttachment, XmATTACH_FORM);
@@ -158,80 +219,59 @@ void CreateSetTimeDialog()
     AttachBottomWidget(sepArgs, ok, kGap);
     Make(xmSeparatorWidgetClass, "Separator", sepArgs);
 
-    XtVaSetValues(d.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
-    SetCloseHandler(d.shell, SetTimeCancel, nullptr);
-    TabInReadingOrder(d.form, {ok, cancel});
+    XtVaSetValues(form_, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
+    SetCloseHandler(shell_, CancelProc, nullptr);
+    TabInReadingOrder(form_, {ok, cancel});
 }
 
-void Start_SetTime_Dialog(const DevicePtr& device)
+void SetTimeDialog::Start(const DevicePtr& device)
 {
-    if (!device)
-        return;
-    if (!device->IsReady()) {
-        CheckDevice(device);
-        if (!device->IsReady())
-            return;
-    }
     if (device->Time.empty()) {
         ShowBox(ePixmap_Clock, AppRes.noclockmsg);
         return;
     }
-    CreateSetTimeDialog();
+    Create();
     ShowCurrentTime();
-    XmToggleButtonSetState(Dialog.sys, False, False);
+    XmToggleButtonSetState(sys_, False, False);
     SetFieldsSensitive(true);
-    StartClockTimer();
-    SetDialogTitle(Dialog.form, FormatText(AppRes.settimetitle, device->NameText().c_str()).c_str());
-    Device = device;
-    XtManageChild(Dialog.form);
+    clock_.Start();
+    SetDialogTitle(form_, FormatText(AppRes.settimetitle, device->NameText().c_str()).c_str());
+    device_ = device;
+    XtManageChild(form_);
 }
 
-void ShowCurrentTime()
+// Fills the fields with the PC's clock (the fields' checks let it pass).
+void SetTimeDialog::ShowCurrentTime()
 {
-    if (!Dialog.form)
+    if (!form_)
         return;
     const ClockFields fields = ClockFieldsAt(ProgramClock().Now());
-    SetField(Dialog.time, fields.time);
-    SetField(Dialog.date, fields.date);
+    SetField(time_, fields.time);
+    SetField(date_, fields.date);
 }
 
-void TickTime()
+void SetTimeDialog::Ok()
 {
-    ShowCurrentTime();
-}
-
-void StartClockTimer()
-{
-    Clock.Start();
-}
-
-void StopClockTimer()
-{
-    Clock.Stop();
-}
-
-void SetTimeOK(Widget, XtPointer, XtPointer)
-{
-    if (!Dialog.form || !XtIsManaged(Dialog.form))
+    if (!form_ || !XtIsManaged(form_))
         return;
-    DevicePtr device = Device;
+    DevicePtr device = device_;
     if (!device || device->Removed) {
-        HideDialog();
+        Hide();
         return;
     }
     std::string part;
-    if (XmToggleButtonGetState(Dialog.sys)) {
+    if (XmToggleButtonGetState(sys_)) {
         part = SystemTimePart(ProgramClock().Now());
-    } else if (!TypedTimePart(TextFieldValue(Dialog.date), TextFieldValue(Dialog.time), part)) {
-        StopClockTimer();
-        XBell(XtDisplay(Dialog.form), 0);
+    } else if (!TypedTimePart(TextFieldValue(date_), TextFieldValue(time_), part)) {
+        clock_.Stop();
+        XBell(XtDisplay(form_), 0);
         return;
     }
-    HideDialog();
-    SendSetTime(device, part, 1);
+    Hide();
+    Send(device, part, true);
 }
 
-void SendSetTime(const DevicePtr& device, const std::string& timePart, int askPassword)
+void SetTimeDialog::Send(const DevicePtr& device, const std::string& timePart, bool askPassword)
 {
     std::string error;
     switch (SendSetTimeRequest(*device, timePart, error)) {
@@ -239,9 +279,11 @@ void SendSetTime(const DevicePtr& device, const std::string& timePart, int askPa
         return;
     case SetTimeResult::kRefused:
         if (askPassword) {
-            // The retry sends this request's own time, whatever is asked meanwhile.
+            // The retry sends this request's own time, whatever is asked
+            // meanwhile; its Cancel leaves the clock alone.
             Start_GetPWD_Dialog(
-                device, [timePart](const DevicePtr& d) { RetrySetTime(d, timePart); }, SetTimePwdCancel);
+                device, [timePart](const DevicePtr& d) { Dialog().Send(d, timePart, false); },
+                [](const DevicePtr&) {});
             return;
         }
         // The password typed into the prompt was refused as well.
@@ -253,53 +295,40 @@ void SendSetTime(const DevicePtr& device, const std::string& timePart, int askPa
     ShowBox(ePixmap_Error, FormatText(AppRes.tftperrormsg, error.c_str()));
 }
 
-void SetTimeCancel(Widget, XtPointer, XtPointer)
+void SetTimeDialog::SysToggled(Widget toggle)
 {
-    HideDialog();
-}
-
-void SysTimeToggled(Widget w, XtPointer, XtPointer)
-{
-    if (XmToggleButtonGetState(w)) {
+    if (XmToggleButtonGetState(toggle)) {
         SetFieldsSensitive(false);
-        StopClockTimer();
+        clock_.Stop();
     } else {
         SetFieldsSensitive(true);
         ShowCurrentTime();
-        StartClockTimer();
+        clock_.Start();
     }
 }
 
-void VerifyDate(Widget w, XtPointer, XtPointer call)
+}  // namespace
+
+void Start_SetTime_Dialog(const DevicePtr& device)
 {
-    VerifyChange(w, call, DateChangeFits);
-}
-
-void VerifyTime(Widget w, XtPointer, XtPointer call)
-{
-    VerifyChange(w, call, TimeChangeFits);
-}
-
-void RetrySetTime(const DevicePtr& device, const std::string& timePart)
-{
-    SendSetTime(device, timePart, 0);
-}
-
-void SetTimePwdCancel(const DevicePtr&) {}
-
-void IgnoreSetTimeMessage(Widget, XtPointer, XtPointer) {}
-
-Widget SetTimeDialogForm()
-{
-    return Dialog.form;
+    if (!device)
+        return;
+    if (!device->IsReady()) {
+        CheckDevice(device);
+        if (!device->IsReady())
+            return;
+    }
+    Dialog().Start(device);
 }
 
 Widget SetTimeMessageBox()
 {
-    return MessageBox;
+    SetTimeDialog* dialog = FindDialog<SetTimeDialog>();
+    return dialog ? dialog->MessageBox() : nullptr;
 }
 
 bool ClockTimerRunning()
 {
-    return Clock.Running();
+    SetTimeDialog* dialog = FindDialog<SetTimeDialog>();
+    return dialog && dialog->ClockRunning();
 }

@@ -4,6 +4,7 @@
 
 #include "device/firmware.h"
 #include "device/queue.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/items.h"
 #include "util/resources.h"
@@ -20,14 +21,21 @@ namespace {
 UploadUi g_baseUi;
 UploadUi* g_ui = nullptr;
 
-// The dialog: shown or not, and for which device.
-bool g_shown = false;
-DevicePtr g_device;
-// A choice waiting for the answer to the ACKUPLOAD question.
-std::shared_ptr<UploadBatch> g_asking;
-// The batch whose uploads run; it lives in the queue's operation and in the
-// completion of the pending upload.
-std::weak_ptr<UploadBatch> g_running;
+// The dialog's state: shown or not, for which device, the choice waiting
+// for the answer to the ACKUPLOAD question and the batch whose uploads run
+// (it lives in the queue's operation and in the completion of the pending
+// upload).
+struct UploadDialog : DialogObject {
+    bool shown = false;
+    DevicePtr device;
+    std::shared_ptr<UploadBatch> asking;
+    std::weak_ptr<UploadBatch> running;
+};
+
+UploadDialog& Dialog()
+{
+    return TheDialog<UploadDialog>();
+}
 
 }  // namespace
 
@@ -91,8 +99,8 @@ void SetUploadUi(UploadUi* ui)
 
 void StartUploadDialog(const DevicePtr& device)
 {
-    g_device = device;
-    g_shown = true;
+    Dialog().device = device;
+    Dialog().shown = true;
     // The marked devices: one of them is named in the title like a single
     // device (the batch still runs over the marks).
     DevicePtr named = device;
@@ -106,27 +114,28 @@ void StartUploadDialog(const DevicePtr& device)
 
 void UploadOK(const UploadChoice& choice)
 {
-    if (g_shown && choice.path)
+    if (Dialog().shown && choice.path)
         TriggerUpload(*choice.path, choice);
 }
 
 void UploadGotName(const std::string& path, const UploadChoice& choice)
 {
-    if (g_shown)
+    if (Dialog().shown)
         TriggerUpload(path, choice);
 }
 
 void UploadCancel()
 {
-    g_shown = false;
+    Dialog().shown = false;
     UploadBoxes().HideDialog();
 }
 
 void TriggerUpload(const std::string& path, const UploadChoice& choice)
 {
+    UploadDialog& dialog = Dialog();
     ProgramSettings().UpxPath = choice.directory;
     // A second batch would be refused device by device: one upload at a time.
-    if (UploadsUnderWay() || g_asking) {
+    if (UploadsUnderWay() || dialog.asking) {
         UploadBoxes().Bell();
         return;
     }
@@ -139,11 +148,11 @@ void TriggerUpload(const std::string& path, const UploadChoice& choice)
         }
         minutes = *typed;
     }
-    g_shown = false;
+    dialog.shown = false;
     UploadBoxes().HideDialog();
-    auto batch = std::make_shared<UploadBatch>(UploadBatch{g_device, path, minutes});
+    auto batch = std::make_shared<UploadBatch>(UploadBatch{dialog.device, path, minutes});
     if (ProgramSettings().AckUpload) {
-        g_asking = std::move(batch);
+        dialog.asking = std::move(batch);
         UploadBoxes().AskUpload();
         return;
     }
@@ -152,28 +161,28 @@ void TriggerUpload(const std::string& path, const UploadChoice& choice)
 
 void UploadAckOK()
 {
-    if (auto batch = std::move(g_asking))
+    if (auto batch = std::move(Dialog().asking))
         StartUploads(batch);
 }
 
 void UploadAckCancel()
 {
-    g_asking.reset();
+    Dialog().asking.reset();
 }
 
 bool UploadsUnderWay()
 {
-    return !g_running.expired();
+    return !Dialog().running.expired();
 }
 
 DevicePtr UploadDialogDevice()
 {
-    return g_device;
+    return Dialog().device;
 }
 
 void StartUploads(const std::shared_ptr<UploadBatch>& batch)
 {
-    g_running = batch;
+    Dialog().running = batch;
     if (batch->device) {
         UploadToDevice(batch, batch->device, QueueToken());
         return;

@@ -2,11 +2,11 @@
 
 #include <Xm/Label.h>
 #include <Xm/MessageB.h>
-#include <Xm/PushB.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
 #include "ui/mainwin_x.h"
+#include "util/dialogs.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -14,32 +14,41 @@
 
 namespace {
 
-struct UploadWidgets {
+struct UploadWidgets : DialogObject {
+    void Destroy() override { DestroyShellsOf({shell, ackBox}); }
+
     Widget shell = nullptr, form = nullptr, ok = nullptr, cancel = nullptr, label = nullptr;
     Widget test = nullptr, lab1 = nullptr, input = nullptr, lab2 = nullptr;
     XxFileSel* fileSel = nullptr;
     Widget ackBox = nullptr;
-} D;
+};
+
+UploadWidgets& D()
+{
+    return TheDialog<UploadWidgets>();
+}
 
 // What the dialog holds when a file is chosen.
 UploadChoice Choice(std::optional<std::string> path)
 {
-    return {std::move(path), XxFileSelCurrentPath(D.fileSel), XmToggleButtonGetState(D.test) != False,
-            TextFieldValue(D.input)};
+    UploadWidgets& d = D();
+    return {std::move(path), XxFileSelCurrentPath(d.fileSel), XmToggleButtonGetState(d.test) != False,
+            TextFieldValue(d.input)};
 }
 
 // The label and the sensitivity of OK and the trial widgets for a file.
 void ShowInfo(const std::string& path)
 {
+    UploadWidgets& d = D();
     FirmwareInfo info = ShowFirmwareInfo(path);
-    SetLabelText(D.label, info.text.c_str());
-    for (Widget w : {D.ok, D.test, D.lab1, D.lab2, D.input})
+    SetLabelText(d.label, info.text.c_str());
+    for (Widget w : {d.ok, d.test, d.lab1, d.lab2, d.input})
         XtSetSensitive(w, info.valid ? True : False);
 }
 
 void OKProc(Widget, XtPointer, XtPointer)
 {
-    UploadOK(Choice(XxFileSelGetSelection(D.fileSel)));
+    UploadOK(Choice(XxFileSelGetSelection(D().fileSel)));
 }
 
 void CancelProc(Widget, XtPointer, XtPointer)
@@ -49,124 +58,117 @@ void CancelProc(Widget, XtPointer, XtPointer)
 
 void AckOKProc(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(D.ackBox);
+    XtUnmanageChild(D().ackBox);
     UploadAckOK();
 }
 
 void AckCancelProc(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(D.ackBox);
+    XtUnmanageChild(D().ackBox);
     UploadAckCancel();
 }
 
 Widget Make(WidgetClass cls, const char* name, Args& args)
 {
-    return XtCreateManagedWidget(name, cls, D.form, args.List(), args.Count());
+    return XtCreateManagedWidget(name, cls, D().form, args.List(), args.Count());
 }
 
 }  // namespace
 
 void CreateUploadDialog()
 {
-    if (D.form)
+    UploadWidgets& d = D();
+    if (d.form)
         return;
-    D.form = CreateShellForm("UploadDialog", 450, kFileDialogHeight, D.shell);
-    XtVaSetValues(D.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    d.form = CreateShellForm("UploadDialog", 450, kFileDialogHeight, d.shell);
+    XtVaSetValues(d.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
 
-    Args okArgs;
-    SetPosAttachments(okArgs, 65, 1, 99, -1);
-    D.ok = Make(xmPushButtonWidgetClass, "OKButton", okArgs);
-    XtAddCallback(D.ok, XmNactivateCallback, OKProc, nullptr);
-    XtSetSensitive(D.ok, False);
-    Args cancelArgs;
-    SetPosAttachments(cancelArgs, 65, -1, 99, -1);
-    AttachTopWidget(cancelArgs, D.ok, 0);
-    D.cancel = Make(xmPushButtonWidgetClass, "CancelButton", cancelArgs);
-    XtAddCallback(D.cancel, XmNactivateCallback, CancelProc, nullptr);
+    const OkCancelColumn buttons = AddOkCancelColumn(d.form, 65, 1, 99, 0, OKProc, CancelProc);
+    d.ok = buttons.ok;
+    d.cancel = buttons.cancel;
+    XtSetSensitive(d.ok, False);
 
     Args labelArgs;
     SetPosAttachments(labelArgs, 65, 33, 99, 64);
     labelArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    D.label = Make(xmLabelWidgetClass, "FileLabel", labelArgs);
-    SetLabelText(D.label, " ");
+    d.label = Make(xmLabelWidgetClass, "FileLabel", labelArgs);
+    SetLabelText(d.label, " ");
 
-    D.fileSel = XxFileSelCreate(D.form, 1, 1, 64, 99);
-    D.fileSel->filter = FirmwareFileFilter;
-    D.fileSel->browse = ShowInfo;
-    D.fileSel->accept = [](const std::string& path) { UploadGotName(path, Choice(path)); };
+    d.fileSel = XxFileSelCreate(d.form, 1, 1, 64, 99);
+    d.fileSel->filter = FirmwareFileFilter;
+    d.fileSel->browse = ShowInfo;
+    d.fileSel->accept = [](const std::string& path) { UploadGotName(path, Choice(path)); };
 
-    D.test = AddCheckToggle(D.form, "TestButton", nullptr);
+    d.test = AddCheckToggle(d.form, "TestButton", nullptr);
     Args testArgs;
     SetPosAttachments(testArgs, 65, -1, -1, 83);
     testArgs.Add(XmNvisibleWhenOff, True);
     testArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    XtSetValues(D.test, testArgs.List(), testArgs.Count());
+    XtSetValues(d.test, testArgs.List(), testArgs.Count());
 
     Args lab1Args;
     SetPosAttachments(lab1Args, 65, 84, -1, 99);
-    D.lab1 = Make(xmLabelWidgetClass, "TestTimeLab1", lab1Args);
+    d.lab1 = Make(xmLabelWidgetClass, "TestTimeLab1", lab1Args);
     Args lab2Args;
     SetPosAttachments(lab2Args, -1, 84, 99, 99);
-    D.lab2 = Make(xmLabelWidgetClass, "TestTimeLab2", lab2Args);
+    d.lab2 = Make(xmLabelWidgetClass, "TestTimeLab2", lab2Args);
     Args inputArgs;
     SetPosAttachments(inputArgs, -1, 84, -1, 99);
-    AttachLeftWidget(inputArgs, D.lab1, 5);
-    AttachRightWidget(inputArgs, D.lab2, 5);
-    D.input = Make(xmTextFieldWidgetClass, "TestTimeInp", inputArgs);
+    AttachLeftWidget(inputArgs, d.lab1, 5);
+    AttachRightWidget(inputArgs, d.lab2, 5);
+    d.input = Make(xmTextFieldWidgetClass, "TestTimeInp", inputArgs);
 
-    XtVaSetValues(D.form, XmNdefaultButton, D.ok, XmNcancelButton, D.cancel, nullptr);
-    SetCloseHandler(D.shell, CancelProc, nullptr);
-    TabInReadingOrderWhenShown(D.form, {D.ok, D.cancel});
+    XtVaSetValues(d.form, XmNdefaultButton, d.ok, XmNcancelButton, d.cancel, nullptr);
+    SetCloseHandler(d.shell, CancelProc, nullptr);
+    TabInReadingOrderWhenShown(d.form, {d.ok, d.cancel});
 }
 
 void UploadDialogX::ShowDialog(const std::string& title, const std::string& directory)
 {
+    UploadWidgets& d = D();
     CreateUploadDialog();
-    SetDialogTitle(D.form, title.c_str());
-    XmToggleButtonSetState(D.test, False, False);
-    XmTextFieldSetString(D.input, const_cast<char*>("5"));
-    XxFileSelSetMask(D.fileSel, "*");
-    XxFileSelSetStartPath(D.fileSel, directory);
+    SetDialogTitle(d.form, title.c_str());
+    XmToggleButtonSetState(d.test, False, False);
+    XmTextFieldSetString(d.input, const_cast<char*>("5"));
+    XxFileSelSetMask(d.fileSel, "*");
+    XxFileSelSetStartPath(d.fileSel, directory);
     ShowInfo("");
-    XtManageChild(D.form);
+    XtManageChild(d.form);
 }
 
 void UploadDialogX::HideDialog()
 {
-    if (D.form) {
-        XtUnmanageChild(D.form);
-        XSync(XtDisplay(D.form), False);
+    UploadWidgets& d = D();
+    if (d.form) {
+        XtUnmanageChild(d.form);
+        XSync(XtDisplay(d.form), False);
     }
 }
 
 void UploadDialogX::Bell()
 {
-    if (D.form)
-        XBell(XtDisplay(D.form), 0);
+    if (D().form)
+        XBell(XtDisplay(D().form), 0);
 }
 
 void UploadDialogX::AskUpload()
 {
-    bool made = D.ackBox != nullptr;
-    ShowMessage(D.ackBox, GetPixmap(ePixmap_Warning), AppRes.warnuploadmsg, AppRes.acktitle, AckOKProc,
+    UploadWidgets& d = D();
+    bool made = d.ackBox != nullptr;
+    ShowMessage(d.ackBox, GetPixmap(ePixmap_Warning), AppRes.warnuploadmsg, AppRes.acktitle, AckOKProc,
                 AckCancelProc, nullptr);
     if (!made)
-        SetCloseHandler(XtParent(D.ackBox), AckCancelProc, nullptr);
-    XtManageChild(D.ackBox);
-    ForceDialog(D.ackBox);
-}
-
-Widget UploadDialogForm()
-{
-    return D.form;
+        SetCloseHandler(XtParent(d.ackBox), AckCancelProc, nullptr);
+    XtManageChild(d.ackBox);
+    ForceDialog(d.ackBox);
 }
 
 XxFileSel* UploadFileSel()
 {
-    return D.fileSel;
+    return D().fileSel;
 }
 
 Widget UploadAckBox()
 {
-    return D.ackBox;
+    return D().ackBox;
 }

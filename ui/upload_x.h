@@ -18,7 +18,8 @@ public:
 };
 
 void CreateUploadDialog();
-// The dialog's widgets and the question box, nullptr before they are made.
-Widget UploadDialogForm();
+// For tests: the file selection (its functions take the object) and the
+// question box (named by its title, like other boxes); nullptr before they
+// are made.
 XxFileSel* UploadFileSel();
 Widget UploadAckBox();

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "util/dialogs.h"
 #include "util/help.h"
 #include "util/helpview.h"
 #include "util/normalfont_x.h"
@@ -39,88 +40,104 @@ constexpr int kWordRows = 8;
 
 struct TextDialogWidgets {
     Widget shell = nullptr, form = nullptr, scroller = nullptr, container = nullptr;
-} Text;
-// The link target names of the labels shown, by the index the labels carry.
-std::vector<std::string> ShownLinks;
+};
 
 struct HelpDialogWidgets {
     Widget shell = nullptr, form = nullptr, print = nullptr, disp = nullptr, notebook = nullptr;
     Widget contentsList = nullptr, indexList = nullptr;
     Widget searchInput = nullptr, wordList = nullptr, topicList = nullptr;
-} Help;
-int CurrentPage = 1;
+};
 
-// The search word set, built on the first visit of the search page for the
-// help file read then.
-HelpSearch Search;
-unsigned long SearchBuiltFor = 0;
-std::vector<std::string> ListedWords;
-std::vector<std::size_t> Matches;
-bool SettingSearchText = false;
+// The viewer: both dialogs' widgets, the links of the topic shown, the help
+// dialog's page and its search page's words.
+struct HelpViewer : DialogObject {
+    void Destroy() override { DestroyShellsOf({text.shell, help.shell}); }
+
+    TextDialogWidgets text;
+    // The link target names of the labels shown, by the index the labels carry.
+    std::vector<std::string> shownLinks;
+    HelpDialogWidgets help;
+    int currentPage = 1;
+    // The search word set, built on the first visit of the search page for
+    // the help file read then.
+    HelpSearch search;
+    unsigned long searchBuiltFor = 0;
+    std::vector<std::string> listedWords;
+    std::vector<std::size_t> matches;
+    bool settingSearchText = false;
+};
+
+HelpViewer& Viewer()
+{
+    return TheDialog<HelpViewer>();
+}
 
 // ---- Text dialog ----------------------------------------------------------------------
 
 void DropContainer()
 {
-    if (Text.container)
-        XtDestroyWidget(Text.container);
-    Text.container = nullptr;
-    ShownLinks.clear();
+    HelpViewer& v = Viewer();
+    if (v.text.container)
+        XtDestroyWidget(v.text.container);
+    v.text.container = nullptr;
+    v.shownLinks.clear();
 }
 
 void TextCancel(Widget, XtPointer, XtPointer)
 {
     DropContainer();
-    XtUnmanageChild(Text.form);
+    XtUnmanageChild(Viewer().text.form);
 }
 
 void TextContents(Widget, XtPointer, XtPointer)
 {
     DropContainer();
-    XtUnmanageChild(Text.form);
+    XtUnmanageChild(Viewer().text.form);
     Start_Help_Dialog();
 }
 
 void BuildTextDialog()
 {
-    Text.form = CreateShellForm("TextDialog", kTextWidth, kTextMinHeight, Text.shell);
-    Widget contents = AddPushButton(Text.form, "TextContentsButton", TextContents, nullptr);
+    HelpViewer& v = Viewer();
+    v.text.form = CreateShellForm("TextDialog", kTextWidth, kTextMinHeight, v.text.shell);
+    Widget contents = AddPushButton(v.text.form, "TextContentsButton", TextContents, nullptr);
     Args contentsArgs;
     SetPosAttachments(contentsArgs, 1, 1, -1, -1);
     XtSetValues(contents, contentsArgs.List(), contentsArgs.Count());
 
-    Widget cancel = AddPushButton(Text.form, "TextCancelButton", TextCancel, nullptr);
+    Widget cancel = AddPushButton(v.text.form, "TextCancelButton", TextCancel, nullptr);
     Args cancelArgs;
     SetPosAttachments(cancelArgs, -1, 1, -1, -1);
     AttachLeftWidget(cancelArgs, contents, 0);
     XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
-    XtVaSetValues(Text.form, XmNcancelButton, cancel, nullptr);  // Escape closes it
+    XtVaSetValues(v.text.form, XmNcancelButton, cancel, nullptr);  // Escape closes it
 
     Args scrollArgs;
     SetPosAttachments(scrollArgs, 1, -1, 99, 99);
     AttachTopWidget(scrollArgs, cancel, 3);
     scrollArgs.Add(XmNscrollingPolicy, XmAUTOMATIC);
     scrollArgs.Add(XmNvisualPolicy, XmVARIABLE);
-    Text.scroller = XmCreateScrolledWindow(Text.form, const_cast<char*>("TextScroller"), scrollArgs.List(),
+    v.text.scroller = XmCreateScrolledWindow(v.text.form, const_cast<char*>("TextScroller"), scrollArgs.List(),
                                            scrollArgs.Count());
-    XtManageChild(Text.scroller);
-    SetCloseHandler(Text.shell, TextCancel, nullptr);
+    XtManageChild(v.text.scroller);
+    SetCloseHandler(v.text.shell, TextCancel, nullptr);
 }
 
 // The topic window takes the height of its topic, within its bounds.
 void FitTextHeight()
 {
+    HelpViewer& v = Viewer();
     Dimension containerHeight = 0, scrollerHeight = 0, formHeight = 0;
-    XtVaGetValues(Text.container, XmNheight, &containerHeight, nullptr);
-    XtVaGetValues(Text.scroller, XmNheight, &scrollerHeight, nullptr);
-    XtVaGetValues(Text.form, XmNheight, &formHeight, nullptr);
-    const int screenLimit = HeightOfScreen(XtScreen(Text.form)) * 3 / 4;
+    XtVaGetValues(v.text.container, XmNheight, &containerHeight, nullptr);
+    XtVaGetValues(v.text.scroller, XmNheight, &scrollerHeight, nullptr);
+    XtVaGetValues(v.text.form, XmNheight, &formHeight, nullptr);
+    const int screenLimit = HeightOfScreen(XtScreen(v.text.form)) * 3 / 4;
     const int rest = static_cast<int>(formHeight) - static_cast<int>(scrollerHeight);  // buttons and margins
     const int wanted = std::clamp(static_cast<int>(containerHeight) + rest + 8, kTextMinHeight,
                                   std::min(kTextMaxHeight, std::max(kTextMinHeight, screenLimit)));
     if (wanted != formHeight) {
-        XtVaSetValues(Text.shell, XmNheight, static_cast<Dimension>(wanted), nullptr);
-        XtVaSetValues(Text.form, XmNheight, static_cast<Dimension>(wanted), nullptr);
+        XtVaSetValues(v.text.shell, XmNheight, static_cast<Dimension>(wanted), nullptr);
+        XtVaSetValues(v.text.form, XmNheight, static_cast<Dimension>(wanted), nullptr);
     }
 }
 
@@ -155,9 +172,9 @@ void LeaveLink(Widget w, XtPointer, XEvent*, Boolean*)
 void FollowLink(Widget w, XtPointer data, XEvent*, Boolean*)
 {
     auto index = reinterpret_cast<std::uintptr_t>(data);
-    if (index >= ShownLinks.size())
+    if (index >= Viewer().shownLinks.size())
         return;
-    const std::string name = ShownLinks[index];
+    const std::string name = Viewer().shownLinks[index];
     const HelpLink* target = nullptr;
     for (const HelpLink& link : LabLinks)
         if (link.Name && name == link.Name) {
@@ -189,8 +206,8 @@ void ScrollToTop(Widget scroller)
 
 void HideHelp()
 {
-    if (Help.form)
-        XtUnmanageChild(Help.form);
+    if (Viewer().help.form)
+        XtUnmanageChild(Viewer().help.form);
 }
 
 void HelpCancel(Widget, XtPointer, XtPointer)
@@ -200,8 +217,8 @@ void HelpCancel(Widget, XtPointer, XtPointer)
 
 void SetButtons(bool sensitive)
 {
-    XtSetSensitive(Help.disp, sensitive);
-    XtSetSensitive(Help.print, sensitive);
+    XtSetSensitive(Viewer().help.disp, sensitive);
+    XtSetSensitive(Viewer().help.print, sensitive);
 }
 
 void Selected(Widget, XtPointer, XtPointer)
@@ -234,6 +251,7 @@ std::vector<std::string> Names(const std::vector<HelpLink>& links)
 // Shows entry n (from 1) of the page's list.
 void ShowEntry(int page, int n)
 {
+    HelpViewer& v = Viewer();
     const HelpLink* link = nullptr;
     std::size_t i = static_cast<std::size_t>(n - 1);
     if (n < 1)
@@ -242,8 +260,8 @@ void ShowEntry(int page, int n)
         link = &ContentLinks[i];
     else if (page == 2 && i < KeywordLinks.size())
         link = &KeywordLinks[i];
-    else if (page == 3 && i < Matches.size() && Matches[i] < ContentLinks.size())
-        link = &ContentLinks[Matches[i]];
+    else if (page == 3 && i < v.matches.size() && v.matches[i] < ContentLinks.size())
+        link = &ContentLinks[v.matches[i]];
     if (!link)
         return;
     HideHelp();
@@ -258,38 +276,40 @@ void DoubleClick(Widget, XtPointer page, XtPointer call)
 
 void MatchTopics()
 {
-    XmListDeleteAllItems(Help.topicList);
+    HelpViewer& v = Viewer();
+    XmListDeleteAllItems(v.help.topicList);
     SetButtons(false);
     std::vector<std::string> testWords;
     int* positions = nullptr;
     int count = 0;
-    if (XmListGetSelectedPos(Help.wordList, &positions, &count)) {
+    if (XmListGetSelectedPos(v.help.wordList, &positions, &count)) {
         for (int k = 0; k < count; ++k)
-            if (positions[k] >= 1 && static_cast<std::size_t>(positions[k]) <= ListedWords.size())
-                testWords.push_back(ListedWords[static_cast<std::size_t>(positions[k] - 1)]);
+            if (positions[k] >= 1 && static_cast<std::size_t>(positions[k]) <= v.listedWords.size())
+                testWords.push_back(v.listedWords[static_cast<std::size_t>(positions[k] - 1)]);
         XtFree(reinterpret_cast<char*>(positions));
     } else {
-        testWords = ListedWords;
+        testWords = v.listedWords;
     }
-    Matches = Search.Match(ContentLinks, testWords);
+    v.matches = v.search.Match(ContentLinks, testWords);
     std::vector<std::string> names;
-    for (std::size_t i : Matches)
+    for (std::size_t i : v.matches)
         names.emplace_back(ContentLinks[i].Name ? ContentLinks[i].Name : "");
-    FillList(Help.topicList, names);
+    FillList(v.help.topicList, names);
 }
 
 void ListWords()
 {
-    char* prefix = XmTextFieldGetString(Help.searchInput);
-    ListedWords = Search.WordsWithPrefix(prefix ? prefix : "");
+    HelpViewer& v = Viewer();
+    char* prefix = XmTextFieldGetString(v.help.searchInput);
+    v.listedWords = v.search.WordsWithPrefix(prefix ? prefix : "");
     XtFree(prefix);
-    FillList(Help.wordList, ListedWords);
+    FillList(v.help.wordList, v.listedWords);
     MatchTopics();
 }
 
 void SearchTyped(Widget, XtPointer, XtPointer)
 {
-    if (!SettingSearchText)
+    if (!Viewer().settingSearchText)
         ListWords();
 }
 
@@ -300,21 +320,22 @@ void WordsSelected(Widget, XtPointer, XtPointer)
 
 void SetPage(int n)
 {
-    XtVaSetValues(Help.notebook, XmNcurrentPageNumber, n, nullptr);
+    HelpViewer& v = Viewer();
+    XtVaSetValues(v.help.notebook, XmNcurrentPageNumber, n, nullptr);
     if (n == 3) {
-        if (!Search.Built() || SearchBuiltFor != HelpGeneration()) {
-            Search.Build(ContentLinks);
-            SearchBuiltFor = HelpGeneration();
+        if (!v.search.Built() || v.searchBuiltFor != HelpGeneration()) {
+            v.search.Build(ContentLinks);
+            v.searchBuiltFor = HelpGeneration();
         }
-        SettingSearchText = true;
-        XmTextFieldSetString(Help.searchInput, const_cast<char*>(""));
-        SettingSearchText = false;
+        v.settingSearchText = true;
+        XmTextFieldSetString(v.help.searchInput, const_cast<char*>(""));
+        v.settingSearchText = false;
         ListWords();
     }
     const char* page = n == 1 ? AppRes.contentstring : n == 2 ? AppRes.indexstring : AppRes.searchstring;
     std::string title = std::string(AppRes.helptitle) + " - " + page;
-    SetDialogTitle(Help.form, title.c_str());
-    CurrentPage = n;
+    SetDialogTitle(v.help.form, title.c_str());
+    v.currentPage = n;
 }
 
 void PageChanged(Widget, XtPointer, XtPointer call)
@@ -326,7 +347,8 @@ void PageChanged(Widget, XtPointer, XtPointer call)
 
 void DisplaySelected(Widget, XtPointer, XtPointer)
 {
-    Widget list = CurrentPage == 1 ? Help.contentsList : CurrentPage == 2 ? Help.indexList : Help.topicList;
+    HelpViewer& v = Viewer();
+    Widget list = v.currentPage == 1 ? v.help.contentsList : v.currentPage == 2 ? v.help.indexList : v.help.topicList;
     int* positions = nullptr;
     int count = 0;
     if (!XmListGetSelectedPos(list, &positions, &count))
@@ -334,7 +356,7 @@ void DisplaySelected(Widget, XtPointer, XtPointer)
     int n = positions[0];
     XtFree(reinterpret_cast<char*>(positions));
     if (count == 1)
-        ShowEntry(CurrentPage, n);
+        ShowEntry(v.currentPage, n);
 }
 
 // A label left and top at position 1 of a page.
@@ -371,37 +393,38 @@ Widget PageList(Widget page, const char* name, Widget label, int offset, bool fi
 
 Widget Page(const char* tab, const char* name, int number)
 {
-    Widget button = XmCreatePushButton(Help.notebook, const_cast<char*>(tab), nullptr, 0);
+    Widget button = XmCreatePushButton(Viewer().help.notebook, const_cast<char*>(tab), nullptr, 0);
     XtVaSetValues(button, XmNpageNumber, number, nullptr);
     XtManageChild(button);
     Args args;
     args.Add(XmNnotebookChildType, XmPAGE);
     args.Add(XmNpageNumber, number);
-    Widget page = XmCreateForm(Help.notebook, const_cast<char*>(name), args.List(), args.Count());
+    Widget page = XmCreateForm(Viewer().help.notebook, const_cast<char*>(name), args.List(), args.Count());
     XtManageChild(page);
     return page;
 }
 
 void BuildHelpDialog()
 {
-    Help.form = CreateShellForm("HelpDialog", kHelpWidth, kHelpHeight, Help.shell);
-    Widget cancel = AddPushButton(Help.form, "CancelButton", HelpCancel, nullptr);
+    HelpViewer& v = Viewer();
+    v.help.form = CreateShellForm("HelpDialog", kHelpWidth, kHelpHeight, v.help.shell);
+    Widget cancel = AddPushButton(v.help.form, "CancelButton", HelpCancel, nullptr);
     Args cancelArgs;
     SetPosAttachments(cancelArgs, -1, -1, 99, 99);
     XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
-    XtVaSetValues(Help.form, XmNcancelButton, cancel, nullptr);
+    XtVaSetValues(v.help.form, XmNcancelButton, cancel, nullptr);
 
-    Help.print = AddPushButton(Help.form, "PrintButton", nullptr, nullptr);
+    v.help.print = AddPushButton(v.help.form, "PrintButton", nullptr, nullptr);
     Args printArgs;
     SetPosAttachments(printArgs, -1, -1, -1, 99);
     AttachRightWidget(printArgs, cancel, 5);
-    XtSetValues(Help.print, printArgs.List(), printArgs.Count());
+    XtSetValues(v.help.print, printArgs.List(), printArgs.Count());
 
-    Help.disp = AddPushButton(Help.form, "DispButton", DisplaySelected, nullptr);
+    v.help.disp = AddPushButton(v.help.form, "DispButton", DisplaySelected, nullptr);
     Args dispArgs;
     SetPosAttachments(dispArgs, -1, -1, -1, 99);
-    AttachRightWidget(dispArgs, Help.print, 5);
-    XtSetValues(Help.disp, dispArgs.List(), dispArgs.Count());
+    AttachRightWidget(dispArgs, v.help.print, 5);
+    XtSetValues(v.help.disp, dispArgs.List(), dispArgs.Count());
 
     Args bookArgs;
     SetPosAttachments(bookArgs, 1, 1, 99, -1);
@@ -409,45 +432,45 @@ void BuildHelpDialog()
     bookArgs.Add(XmNorientation, XmVERTICAL);
     bookArgs.Add(XmNbindingType, XmNONE);
     bookArgs.Add(XmNbackPagePlacement, XmBOTTOM_LEFT);
-    Help.notebook = XmCreateNotebook(Help.form, const_cast<char*>("ButtonBox"), bookArgs.List(), bookArgs.Count());
-    XtAddCallback(Help.notebook, XmNpageChangedCallback, PageChanged, nullptr);
+    v.help.notebook = XmCreateNotebook(v.help.form, const_cast<char*>("ButtonBox"), bookArgs.List(), bookArgs.Count());
+    XtAddCallback(v.help.notebook, XmNpageChangedCallback, PageChanged, nullptr);
 
     Widget contents = Page("ContentsButton", "ContentsContainer", 1);
     Widget index = Page("IndexButton", "IndexContainer", 2);
     Widget search = Page("SearchButton", "SearchContainer", 3);
 
-    Help.contentsList = PageList(contents, "ContentsList", PageLabel(contents, "ContentsLabel", nullptr), 5, true,
+    v.help.contentsList = PageList(contents, "ContentsList", PageLabel(contents, "ContentsLabel", nullptr), 5, true,
                                  XmBROWSE_SELECT, 0);
-    Help.indexList =
+    v.help.indexList =
         PageList(index, "IndexList", PageLabel(index, "IndexLabel", nullptr), 5, true, XmBROWSE_SELECT, 0);
-    XtAddCallback(Help.contentsList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(1));
-    XtAddCallback(Help.indexList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(2));
+    XtAddCallback(v.help.contentsList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(1));
+    XtAddCallback(v.help.indexList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(2));
 
     Widget lab1 = PageLabel(search, "SearchLab1", nullptr);
     Args inputArgs;
     SetPosAttachments(inputArgs, 1, -1, 99, -1);
     AttachTopWidget(inputArgs, lab1, 3);
-    Help.searchInput =
+    v.help.searchInput =
         XmCreateTextField(search, const_cast<char*>("SearchInp1"), inputArgs.List(), inputArgs.Count());
-    XtAddCallback(Help.searchInput, XmNvalueChangedCallback, SearchTyped, nullptr);
-    XtManageChild(Help.searchInput);
+    XtAddCallback(v.help.searchInput, XmNvalueChangedCallback, SearchTyped, nullptr);
+    XtManageChild(v.help.searchInput);
     // The word list shows a fixed number of rows, the topics fill the rest
     // of the page.
-    Help.wordList = PageList(search, "SearchList2", PageLabel(search, "SearchLab2", Help.searchInput), 3, false,
+    v.help.wordList = PageList(search, "SearchList2", PageLabel(search, "SearchLab2", v.help.searchInput), 3, false,
                              XmMULTIPLE_SELECT, 0);
-    XtVaSetValues(Help.wordList, XmNvisibleItemCount, kWordRows, nullptr);
-    XtAddCallback(Help.wordList, XmNmultipleSelectionCallback, WordsSelected, nullptr);
-    Help.topicList = PageList(search, "SearchList3", PageLabel(search, "SearchLab3", XtParent(Help.wordList)), 3,
+    XtVaSetValues(v.help.wordList, XmNvisibleItemCount, kWordRows, nullptr);
+    XtAddCallback(v.help.wordList, XmNmultipleSelectionCallback, WordsSelected, nullptr);
+    v.help.topicList = PageList(search, "SearchList3", PageLabel(search, "SearchLab3", XtParent(v.help.wordList)), 3,
                               true, XmBROWSE_SELECT, 0);
-    XtAddCallback(Help.topicList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(3));
+    XtAddCallback(v.help.topicList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(3));
 
-    for (Widget list : {Help.contentsList, Help.indexList, Help.topicList})
+    for (Widget list : {v.help.contentsList, v.help.indexList, v.help.topicList})
         XtAddCallback(list, XmNbrowseSelectionCallback, Selected, nullptr);
     // The pages are chosen by their tabs: no page counter.
-    if (Widget counter = XtNameToWidget(Help.notebook, "PageScroller"))
+    if (Widget counter = XtNameToWidget(v.help.notebook, "PageScroller"))
         XtUnmanageChild(counter);
-    XtManageChild(Help.notebook);
-    SetCloseHandler(Help.shell, HelpCancel, nullptr);
+    XtManageChild(v.help.notebook);
+    SetCloseHandler(v.help.shell, HelpCancel, nullptr);
 }
 
 void Raise(Widget shell)
@@ -460,14 +483,15 @@ void Raise(Widget shell)
 
 void ShowHelpText(const std::string& title, const std::string& text)
 {
-    if (!Text.form)
+    HelpViewer& v = Viewer();
+    if (!v.text.form)
         BuildTextDialog();
     DropContainer();
-    Text.container = XmCreateForm(Text.scroller, const_cast<char*>("TextContainer"), nullptr, 0);
-    SetDialogTitle(Text.form, title.c_str());
+    v.text.container = XmCreateForm(v.text.scroller, const_cast<char*>("TextContainer"), nullptr, 0);
+    SetDialogTitle(v.text.form, title.c_str());
 
     Dimension formWidth = 0;
-    XtVaGetValues(Text.form, XmNwidth, &formWidth, nullptr);
+    XtVaGetValues(v.text.form, XmNwidth, &formWidth, nullptr);
     const HelpLayout layout =
         LayoutHelpText(text, static_cast<int>(formWidth) - kTextMargin, {TextWidth, PictureWidth}, LabLinks);
     for (const std::string& name : layout.missingLinks)
@@ -503,7 +527,7 @@ void ShowHelpText(const std::string& title, const std::string& text)
         }
         if (label.linkColour)
             args.Add(XmNforeground, static_cast<XtArgVal>(LinkPixel));
-        Widget w = XmCreateLabel(Text.container, const_cast<char*>("CurrWid"), args.List(), args.Count());
+        Widget w = XmCreateLabel(v.text.container, const_cast<char*>("CurrWid"), args.List(), args.Count());
         if (string)
             XmStringFree(string);
         if (label.linkColour) {
@@ -511,48 +535,29 @@ void ShowHelpText(const std::string& title, const std::string& text)
             XtAddEventHandler(w, LeaveWindowMask, False, LeaveLink, nullptr);
         }
         if (label.link >= 0 && static_cast<std::size_t>(label.link) < LabLinks.size()) {
-            ShownLinks.emplace_back(LabLinks[static_cast<std::size_t>(label.link)].Name);
+            v.shownLinks.emplace_back(LabLinks[static_cast<std::size_t>(label.link)].Name);
             XtAddEventHandler(w, ButtonReleaseMask, False, FollowLink,
-                              reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(ShownLinks.size() - 1)));
+                              reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(v.shownLinks.size() - 1)));
         }
         XtManageChild(w);
         last = before = w;
     }
-    XtManageChild(Text.container);
+    XtManageChild(v.text.container);
     FitTextHeight();
-    ScrollToTop(Text.scroller);
-    XtManageChild(Text.form);
-    Raise(Text.shell);
+    ScrollToTop(v.text.scroller);
+    XtManageChild(v.text.form);
+    Raise(v.text.shell);
 }
 
 void Start_Help_Dialog()
 {
-    if (!Help.form)
+    HelpViewer& v = Viewer();
+    if (!v.help.form)
         BuildHelpDialog();
-    XtManageChild(Help.form);
-    Raise(Help.shell);
-    FillList(Help.contentsList, Names(ContentLinks));
-    FillList(Help.indexList, Names(KeywordLinks));
+    XtManageChild(v.help.form);
+    Raise(v.help.shell);
+    FillList(v.help.contentsList, Names(ContentLinks));
+    FillList(v.help.indexList, Names(KeywordLinks));
     SetButtons(false);
     SetPage(1);
-}
-
-Widget HelpTextForm()
-{
-    return Text.form;
-}
-
-Widget HelpTextContainer()
-{
-    return Text.container;
-}
-
-Widget HelpDialogForm()
-{
-    return Help.form;
-}
-
-int HelpDialogPage()
-{
-    return CurrentPage;
 }

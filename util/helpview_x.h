@@ -2,8 +2,8 @@
 // The help viewer on the screen: the text dialog "TextDialog", which shows
 // one topic of the help file as rows of labels with clickable links, and the
 // help dialog "HelpDialog", a notebook with the contents, the index and a
-// search over the contents topics.  Both are built on first use, kept, and
-// modeless.
+// search over the contents topics.  Both are built on first use, kept (in
+// one viewer object, util/dialogs.h), and modeless.
 #include <Xm/Xm.h>
 
 #include <string>
@@ -15,11 +15,3 @@ void ShowHelpText(const std::string& title, const std::string& text);
 
 // Opens the help dialog on the contents page.
 void Start_Help_Dialog();
-
-// For tests: the dialogs' forms ("TextDialog_Form", "HelpDialog_Form"), or
-// nullptr before they are built; the labels' container of the topic shown.
-Widget HelpTextForm();
-Widget HelpTextContainer();
-Widget HelpDialogForm();
-// The current page of the help dialog: 1 contents, 2 index, 3 search.
-int HelpDialogPage();

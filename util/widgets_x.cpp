@@ -762,3 +762,30 @@ OkCancelBox AddOkCancelBox(Widget form, XtCallbackProc ok, XtCallbackProc cancel
     XtManageChild(b.box);
     return b;
 }
+
+void DestroyShellsOf(std::initializer_list<Widget> widgets)
+{
+    for (Widget w : widgets) {
+        while (w && !XtIsShell(w))
+            w = XtParent(w);
+        if (w && w != AppShell)
+            XtDestroyWidget(w);
+    }
+}
+
+OkCancelColumn AddOkCancelColumn(Widget parent, int left, int top, int right, int gap, XtCallbackProc ok,
+                                 XtCallbackProc cancel)
+{
+    OkCancelColumn c;
+    Args okArgs;
+    SetPosAttachments(okArgs, left, top, right, -1);
+    c.ok = XtCreateManagedWidget("OKButton", xmPushButtonWidgetClass, parent, okArgs.List(), okArgs.Count());
+    XtAddCallback(c.ok, XmNactivateCallback, ok, nullptr);
+    Args cancelArgs;
+    SetPosAttachments(cancelArgs, left, -1, right, -1);
+    AttachTopWidget(cancelArgs, c.ok, gap);
+    c.cancel =
+        XtCreateManagedWidget("CancelButton", xmPushButtonWidgetClass, parent, cancelArgs.List(), cancelArgs.Count());
+    XtAddCallback(c.cancel, XmNactivateCallback, cancel, nullptr);
+    return c;
+}

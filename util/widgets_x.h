@@ -5,6 +5,8 @@
 // device views and password fields that show stars.
 #include <Xm/Xm.h>
 
+#include <initializer_list>
+
 #include <string>
 #include <vector>
 
@@ -118,10 +120,23 @@ void AttachRightWidget(Args& args, Widget w, int offset);
 // The form "ButtonBox" along the bottom of a dialog's form, managed, with
 // "OKButton" and "CancelButton" side by side (Cancel's right edge at
 // cancelRight per cent).
+// Destroys the shell that holds each widget given (the widget itself when it
+// is one; a dialog's form or a message box), skipping nullptr: a dialog
+// object's windows as it goes.
+void DestroyShellsOf(std::initializer_list<Widget> widgets);
+
 struct OkCancelBox {
     Widget box, ok, cancel;
 };
 OkCancelBox AddOkCancelBox(Widget form, XtCallbackProc ok, XtCallbackProc cancel, int cancelRight = 100);
+// The file dialogs' column: "OKButton" over "CancelButton" in parent, both
+// from left to right per cent, OK's top at top per cent and Cancel gap
+// pixels below it.
+struct OkCancelColumn {
+    Widget ok, cancel;
+};
+OkCancelColumn AddOkCancelColumn(Widget parent, int left, int top, int right, int gap, XtCallbackProc ok,
+                                 XtCallbackProc cancel);
 
 // ---- Menus and buttons (each widget is made and managed)
 

@@ -27,6 +27,7 @@
 #include "util/helpsource.h"
 #include "util/helpview.h"
 #include "util/helpview_x.h"
+#include "tests/display/help_widgets.h"
 #include "util/normalfont_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"

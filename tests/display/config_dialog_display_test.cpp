@@ -44,6 +44,7 @@
 #include "tests/unit/run_command.h"
 #include "util/help.h"
 #include "util/helpview_x.h"
+#include "tests/display/help_widgets.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
 #include "util/settings.h"

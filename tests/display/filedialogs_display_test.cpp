@@ -115,7 +115,7 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     ProgramSettings().PrintToCmd = 1;
     ProgramSettings().PrintCmd = "lpr -P front";
     PrintConfigFile(saved);
-    Widget form = PrintDialogForm();
+    Widget form = harness::DialogForm("PrintDialog");
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
     // Application modal: the main window waits, other dialogs go on.
     unsigned char style = 0;
@@ -183,7 +183,7 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
 TEST_F(FileDialogs, TabGoesThroughTheFileDialogsInReadingOrder)
 {
     StartEditConfigFile();
-    Widget form = FileConfigDialogForm();
+    Widget form = harness::DialogForm("FileConfigDialog");
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
     std::vector<Widget> round = harness::TabRoundInReadingOrder(
         form, harness::Find("*OKButton", form), {harness::Find("*OKButton", form), harness::Find("*CancelButton", form)});
@@ -193,7 +193,7 @@ TEST_F(FileDialogs, TabGoesThroughTheFileDialogsInReadingOrder)
 
     ProgramSettings().PrintToCmd = 0;
     PrintConfigFile(dir_ + "/b.rdx");
-    Widget print = PrintDialogForm();
+    Widget print = harness::DialogForm("PrintDialog");
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(print); }));
     round = harness::TabRoundInReadingOrder(print, harness::Find("*OKButton", print),
                                             {harness::Find("*OKButton", print), harness::Find("*CancelButton", print)});
@@ -206,7 +206,7 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
 {
     ProgramSettings().RdxPath = ".";
     StartEditConfigFile();
-    Widget form = FileConfigDialogForm();
+    Widget form = harness::DialogForm("FileConfigDialog");
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
     unsigned char style = 0;
     XtVaGetValues(form, XmNdialogStyle, &style, nullptr);
@@ -259,9 +259,9 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
 TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
 {
     Start_NewConf_Dialog();
-    Widget list = harness::Find("*List", NewConfDialogForm());
-    Widget ok = harness::Find("*OKButton", NewConfDialogForm());
-    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(NewConfDialogForm()); }));
+    Widget list = harness::Find("*List", harness::DialogForm("NewConfDialog"));
+    Widget ok = harness::Find("*OKButton", harness::DialogForm("NewConfDialog"));
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(harness::DialogForm("NewConfDialog")); }));
     CommandRun names = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + ProgramSettings().LibPath);
     std::vector<std::string> want;
     std::istringstream lines(names.out);
@@ -270,7 +270,7 @@ TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
     std::vector<std::string> items = harness::ListItems(list);
     EXPECT_EQ(items, want);
     EXPECT_FALSE(harness::Sensitive(ok));
-    harness::Screenshot(NewConfDialogForm(), "new-config-list");
+    harness::Screenshot(harness::DialogForm("NewConfDialog"), "new-config-list");
     const int position = static_cast<int>(std::find(items.begin(), items.end(), "ORTEL R4200 1.3") - items.begin()) + 1;
     XmListSelectPos(list, position, True);
     EXPECT_TRUE(harness::Sensitive(ok));
@@ -289,7 +289,7 @@ TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
     harness::Call(harness::Find("*OKButton", dialog), XmNactivateCallback);
 
     // The file dialog: a typed name and Return.
-    Widget files = FileConfigDialogForm();
+    Widget files = harness::DialogForm("FileConfigDialog");
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(files); }));
     harness::FocusWidget(FileConfigFileSel()->selInp);
     harness::Xdotool({"type", "fresh.rdx"});
@@ -309,7 +309,7 @@ TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
     Start_NewConf_Dialog();
     EXPECT_FALSE(harness::Sensitive(ok));
     NewConfCancel();
-    XtUnmanageChild(NewConfDialogForm());
+    XtUnmanageChild(harness::DialogForm("NewConfDialog"));
 }
 
 }  // namespace

@@ -145,6 +145,11 @@ Widget Find(const std::string& path, Widget root)
     return w;
 }
 
+Widget DialogForm(const std::string& name)
+{
+    return AppShell ? XtNameToWidget(AppShell, (name + "_Shell." + name + "_Form").c_str()) : nullptr;
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     unsigned long start = GetMilliseconds();

@@ -33,6 +33,9 @@ void OpenMainWindow(int width, int height, const std::function<void()>& beforeVi
 // shell when root is nullptr); records a test failure naming the path and
 // returns nullptr when there is none.
 Widget Find(const std::string& path, Widget root = nullptr);
+// The form of the program's dialog name (CreateShellForm's "<name>_Shell"
+// and "<name>_Form"), nullptr while it is not made.
+Widget DialogForm(const std::string& name);
 
 // Dispatches events (and due timers) until done() holds or timeoutMs have
 // passed; returns done().

@@ -21,6 +21,7 @@
 
 #include "util/help.h"
 #include "util/helpview_x.h"
+#include "tests/display/help_widgets.h"
 #include "util/normalfont_x.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"

@@ -21,6 +21,7 @@
 #include "ui/wiring_x.h"
 #include "util/help.h"
 #include "util/helpview_x.h"
+#include "tests/display/help_widgets.h"
 #include "util/nls.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"

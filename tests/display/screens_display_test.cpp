@@ -415,12 +415,12 @@ TEST_F(Screens, TheKeyboardReachesAndShowsEveryFieldOfATallSection)
 // "Check the device at once" lies below the port, clear of the LAN toggle.
 TEST_F(Screens, SerialPropertiesAtFirstOpeningKeepTheCheckBelowThePort)
 {
-    ASSERT_EQ(NewDeviceDialogForm(), nullptr) << "not the first opening";
+    ASSERT_EQ(harness::DialogForm("NewDevDialog"), nullptr) << "not the first opening";
     DevicePtr serial = TestDevice("console", "", "/dev/ttyS9");
     serial->CheckOnAdd = 0;
     AddDevice(serial, false);
     Start_NewDevice_Dialog(serial);
-    Widget form = NewDeviceDialogForm();
+    Widget form = harness::DialogForm("NewDevDialog");
     ASSERT_TRUE(PumpUntil([&] { return form && harness::Viewable(form); }));
     Pump(200);
     Widget check = Find("*CheckButton", form);

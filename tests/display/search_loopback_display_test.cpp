@@ -87,11 +87,11 @@ TEST_F(NoLan, NoInterfaceAndNoBroadcast)
     ASSERT_GE(ip, 0);
 
     searchtest::OpenDialogFromMenu();
-    ASSERT_TRUE(SearchDialogForm());
+    ASSERT_TRUE(harness::DialogForm("SearchDialog"));
     int items = -1;
-    XtVaGetValues(harness::Find("*LANList", SearchDialogForm()), XmNitemCount, &items, nullptr);
+    XtVaGetValues(harness::Find("*LANList", harness::DialogForm("SearchDialog")), XmNitemCount, &items, nullptr);
     EXPECT_EQ(items, 0);
-    harness::Call(harness::Find("*OKButton", SearchDialogForm()), XmNactivateCallback);
+    harness::Call(harness::Find("*OKButton", harness::DialogForm("SearchDialog")), XmNactivateCallback);
     ASSERT_TRUE(ResultBoxUp());
     EXPECT_EQ(harness::MessageText(SearchResultBox()), "No devices were found.");
     // A notice, not an error.

@@ -17,6 +17,7 @@
 
 #include "device/sysinfo.h"
 #include "device/tftp.h"
+#include "device/transfer.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/program_state.h"
 #include "util/resources.h"
@@ -128,11 +129,11 @@ protected:
     void OpenDialog()
     {
         searchtest::OpenDialogFromMenu();
-        ASSERT_TRUE(SearchDialogForm());
-        ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(SearchDialogForm()); }));
+        ASSERT_TRUE(harness::DialogForm("SearchDialog"));
+        ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(harness::DialogForm("SearchDialog")); }));
     }
 
-    Widget DialogWidget(const std::string& name) { return harness::Find("*" + name, SearchDialogForm()); }
+    Widget DialogWidget(const std::string& name) { return harness::Find("*" + name, harness::DialogForm("SearchDialog")); }
 
     static inline std::unique_ptr<testnet::TempDir> unconfigured_;
     static inline std::vector<std::unique_ptr<testnet::TempDir>> states_;
@@ -155,15 +156,15 @@ TEST_F(LanSearch, DialogSearchAddsAndMarksEveryDeviceOnce)
     EXPECT_FALSE(XmToggleButtonGetState(ser));
     EXPECT_EQ(harness::ListItems(list), (Names{"eth0", "eth1"}));
     EXPECT_TRUE(XmListPosSelected(list, 1) && XmListPosSelected(list, 2)) << "every interface selected";
-    EXPECT_EQ(harness::DialogTitle(SearchDialogForm()), "Search for devices");
+    EXPECT_EQ(harness::DialogTitle(harness::DialogForm("SearchDialog")), "Search for devices");
     EXPECT_EQ(harness::LabelText(DialogWidget("OKButton")), "Search");
-    EXPECT_FALSE(harness::Screenshot(SearchDialogForm(), "search-dialog").empty());
+    EXPECT_FALSE(harness::Screenshot(harness::DialogForm("SearchDialog"), "search-dialog").empty());
 
     // What the wait box shows while the search runs.
     std::string during;
     bool waitShown = false;
     After(600, [&] {
-        waitShown = SearchRunning() && harness::Viewable(SearchWaitBox());
+        waitShown = TransferScope::Active() && harness::Viewable(SearchWaitBox());
         during = harness::MessageText(SearchWaitBox());
         harness::Screenshot(SearchWaitBox(), "search-wait-box");
     });
@@ -172,7 +173,7 @@ TEST_F(LanSearch, DialogSearchAddsAndMarksEveryDeviceOnce)
     harness::Call(DialogWidget("OKButton"), XmNactivateCallback);
     std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_FALSE(harness::Managed(SearchDialogForm()));
+    EXPECT_FALSE(harness::Managed(harness::DialogForm("SearchDialog")));
     EXPECT_TRUE(waitShown);
     EXPECT_EQ(during.rfind("Searching on eth", 0), 0u) << during;
     EXPECT_FALSE(harness::Managed(SearchWaitBox()));
@@ -229,13 +230,13 @@ TEST_F(LanSearch, DialogChoicesBecomeTheOptions)
     OpenDialog();
     XmToggleButtonSetState(DialogWidget("LANButton"), False, False);
     harness::Call(DialogWidget("CancelButton"), XmNactivateCallback);
-    EXPECT_FALSE(harness::Managed(SearchDialogForm()));
+    EXPECT_FALSE(harness::Managed(harness::DialogForm("SearchDialog")));
     EXPECT_EQ(ProgramSettings().SearchLan, 1);
     OpenDialog();
     EXPECT_TRUE(XmToggleButtonGetState(DialogWidget("LANButton"))) << "the toggle shows the option again";
     EXPECT_TRUE(XmToggleButtonGetState(DialogWidget("SerButton")));
-    harness::SendDeleteWindow(XtParent(SearchDialogForm()));
-    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(SearchDialogForm()); }));
+    harness::SendDeleteWindow(XtParent(harness::DialogForm("SearchDialog")));
+    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(harness::DialogForm("SearchDialog")); }));
     ProgramSettings().SearchSerial = 0;
 
     // No interface selected: none is searched.
@@ -313,7 +314,7 @@ TEST_F(LanSearch, NoSecondTransferWhileTheSearchWaits)
         std::vector<char> buffer(2048);
         TransferResult r = TftpGet(DeviceAddr(0), "sysinfo", buffer, 1);
         get = r.Outcome;
-        getError = r.TftpErrorText;
+        getError = r.ErrorText;
         CheckDevice(known);
         checkRanDuring = known->NameText() != "old";
     });

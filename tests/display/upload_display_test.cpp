@@ -228,4 +228,31 @@ TEST_F(UploadDialogTest, ConfirmationCancelKeepsTheDirectoryAndReopensThere)
     EXPECT_EQ(firmware_.asked, 0);
 }
 
+// A reset takes the dialog and its question box off the screen and out of
+// the widget tree, so the next test builds its own.
+TEST_F(UploadDialogTest, AResetTakesTheDialogAndItsQuestionAway)
+{
+    ProgramSettings().AckUpload = 1;
+    DevicePtr d = CreateInfoStruct();
+    d->Name = "gw";
+    StartUploadDialog(d);
+    ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(Form()); }));
+    ClickEntry("firmware.bin", 2);  // a double click chooses
+    ASSERT_TRUE(harness::PumpUntil([] { return UploadAckBox() && harness::Viewable(UploadAckBox()); }));
+    Widget ackShell = XtParent(UploadAckBox());
+    Window ackWindow = XtWindow(ackShell);
+
+    ResetProgramState();
+    harness::Sync();
+    EXPECT_EQ(Form(), nullptr);
+    EXPECT_EQ(UploadAckBox(), nullptr);
+    EXPECT_EQ(XtWindowToWidget(XtDisplay(AppShell), ackWindow), nullptr);
+
+    WireUploadDialog();
+    StartUploadDialog(nullptr);
+    ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(Form()); }));
+    EXPECT_EQ(FieldText(Child("TestTimeInp")), "5");
+    EXPECT_EQ(firmware_.asked, 0);
+}
+
 }  // namespace

@@ -18,12 +18,12 @@ namespace uploaddriver {
 
 inline Widget Form()
 {
-    return UploadDialogForm();
+    return harness::DialogForm("UploadDialog");
 }
 
 inline Widget Child(const char* name)
 {
-    return harness::Find(name, UploadDialogForm());
+    return harness::Find(name, harness::DialogForm("UploadDialog"));
 }
 
 // Clicks the list entry with that text (scrolled into view) clicks times.

@@ -266,8 +266,9 @@ TEST_F(Startup, TreeViewOptionShowsTheTreePane)
         EXPECT_EQ(OptionIn(userFile_, "TREEVIEW"), std::to_string(tree));
         // With the tree never shown, the width stays "as wide as the root
         // name needs", not the pane's first width.
-        if (!tree)
+        if (!tree) {
             EXPECT_EQ(OptionIn(userFile_, "TREEWIDTH"), "50");
+        }
     }
 }
 

@@ -41,12 +41,12 @@ const std::string kAnswer =
 
 Widget W(const std::string& name)
 {
-    return Find("*" + name, NewDeviceDialogForm());
+    return Find("*" + name, harness::DialogForm("NewDevDialog"));
 }
 
 bool DialogUp()
 {
-    Widget form = NewDeviceDialogForm();
+    Widget form = harness::DialogForm("NewDevDialog");
     return form && Managed(form) && Viewable(XtParent(form));
 }
 
@@ -82,11 +82,11 @@ TEST_F(NewDeviceOnTheLan, CheckedAtOnceNamedAndItsInformationListed)
     EXPECT_EQ(d->NameText(), "lab-router");
     EXPECT_EQ(d->IPAddress, address);
     EXPECT_EQ(d->Timeout, 10);
-    EXPECT_FALSE(Managed(NewDeviceDialogForm()));
+    EXPECT_FALSE(Managed(harness::DialogForm("NewDevDialog")));
 
     Start_NewDevice_Dialog(d);
     ASSERT_TRUE(PumpUntil(DialogUp));
-    EXPECT_EQ(DialogTitle(NewDeviceDialogForm()), FormatText(AppRes.proptitle, "lab-router"));
+    EXPECT_EQ(DialogTitle(harness::DialogForm("NewDevDialog")), FormatText(AppRes.proptitle, "lab-router"));
     const std::vector<std::string> expected = {
         "Name:             lab-router",
         "Device type:      KORDEX 4100",
@@ -117,7 +117,7 @@ TEST_F(NewDeviceOnTheLan, CheckedAtOnceNamedAndItsInformationListed)
     XmListSelectPos(list, 12, True);
     std::string images = AppRes.infoimgdstring;
     EXPECT_EQ(LabelText(W("InfoFooter")), images.substr(0, images.find('\n')));
-    Screenshot(XtParent(NewDeviceDialogForm()), "newdev_simulated_device");
+    Screenshot(XtParent(harness::DialogForm("NewDevDialog")), "newdev_simulated_device");
     NewDevCancel(nullptr, nullptr, nullptr);
 }
 

@@ -61,9 +61,15 @@ void FireTimers()
     harness::Pump(20);
 }
 
+// The dialog's form, nullptr before it is made.
+Widget Form()
+{
+    return harness::DialogForm("SetTimeDialog");
+}
+
 Widget W(const char* name)
 {
-    return harness::Find(std::string("*") + name, SetTimeDialogForm());
+    return harness::Find(std::string("*") + name, Form());
 }
 
 std::string Text(const char* field)
@@ -106,8 +112,8 @@ protected:
     }
     void TearDown() override
     {
-        if (SetTimeDialogForm())
-            SetTimeCancel(nullptr, nullptr, nullptr);
+        if (Form())
+            harness::Call(W("CancelButton"), XmNactivateCallback);
         if (Widget box = SetTimeMessageBox())
             XtUnmanageChild(box);
         harness::Pump(50);
@@ -129,7 +135,7 @@ protected:
     {
         UpdateSensitivity();
         harness::Call(harness::Find("*Extras_Menu.SetTimeButton"), XmNactivateCallback);
-        return harness::PumpUntil([] { return Shown(SetTimeDialogForm()); });
+        return harness::PumpUntil([] { return Shown(Form()); });
     }
     static void PressOk()
     {
@@ -150,7 +156,7 @@ TEST_F(SetTimeDialogTest, OpensForTheFirstMarkedDeviceWithTheRunningClock)
     DevicePtr device = AddDevice(sim.Addr(), true);
     AddDevice("192.0.2.251", true);
     ASSERT_TRUE(ChooseSetTime());
-    Widget form = SetTimeDialogForm();
+    Widget form = Form();
     EXPECT_EQ(harness::DialogTitle(form), FormatText(AppRes.settimetitle, "Clocked"));
     EXPECT_EQ(device->State, eDevState_Ok);  // checked first
     for (const char* name : {"IconLabel", "TextLabel", "DateLab", "DateInp", "TimeLab", "TimeInp", "SysButton",
@@ -198,7 +204,7 @@ TEST_F(SetTimeDialogTest, PcClockAtTheMomentOfOk)
     EXPECT_FALSE(ClockTimerRunning());
     Now = kT + 10;
     PressOk();
-    EXPECT_FALSE(harness::Managed(SetTimeDialogForm()));
+    EXPECT_FALSE(harness::Managed(Form()));
     EXPECT_EQ(sim.TimeSet(), SystemTimePart(kT + 10).substr(6));
     EXPECT_EQ(sim.TimeSet(), "07081905032024");
     EXPECT_EQ(sim.Log().find("refused"), std::string::npos) << sim.Log();
@@ -250,7 +256,7 @@ TEST_F(SetTimeDialogTest, OkWithIncompleteValuesKeepsTheDialogOpen)
         XmTextFieldSetString(W("DateInp"), const_cast<char*>(date));
         XmTextFieldSetString(W("TimeInp"), const_cast<char*>(time));
         PressOk();
-        EXPECT_TRUE(Shown(SetTimeDialogForm()));
+        EXPECT_TRUE(Shown(Form()));
         EXPECT_FALSE(ClockTimerRunning());
     }
     EXPECT_EQ(sim.Log().find("time_p"), std::string::npos) << sim.Log();
@@ -357,7 +363,7 @@ TEST_F(SetTimeDialogTest, DeviceWithoutClockAndSerialDevice)
         AddDevice(sim.Addr(), true);
         harness::Call(harness::Find("*Extras_Menu.SetTimeButton"), XmNactivateCallback);
         EXPECT_TRUE(BoxShows(AppRes.noclockmsg));
-        EXPECT_FALSE(SetTimeDialogForm() && harness::Managed(SetTimeDialogForm()));
+        EXPECT_FALSE(Form() && harness::Managed(Form()));
         Pixmap symbol = None;
         XtVaGetValues(SetTimeMessageBox(), XmNsymbolPixmap, &symbol, nullptr);
         EXPECT_EQ(symbol, GetPixmap(ePixmap_Clock));
@@ -385,10 +391,10 @@ TEST_F(SetTimeDialogTest, CancelAndWindowCloseStopTheClock)
         ASSERT_TRUE(ChooseSetTime());
         EXPECT_TRUE(ClockTimerRunning());
         if (close)
-            harness::SendDeleteWindow(XtParent(SetTimeDialogForm()));
+            harness::SendDeleteWindow(XtParent(Form()));
         else
             harness::Call(W("CancelButton"), XmNactivateCallback);
-        ASSERT_TRUE(harness::PumpUntil([] { return !harness::Managed(SetTimeDialogForm()); }));
+        ASSERT_TRUE(harness::PumpUntil([] { return !harness::Managed(Form()); }));
         EXPECT_FALSE(ClockTimerRunning());
         const std::string shown = Text("TimeInp");
         Now += 5;
@@ -400,7 +406,7 @@ TEST_F(SetTimeDialogTest, CancelAndWindowCloseStopTheClock)
     ASSERT_TRUE(ChooseSetTime());
     device->Removed = true;
     PressOk();
-    EXPECT_FALSE(harness::Managed(SetTimeDialogForm()));
+    EXPECT_FALSE(harness::Managed(Form()));
     EXPECT_EQ(sim.Log().find("time_p"), std::string::npos) << sim.Log();
 }
 
@@ -410,7 +416,7 @@ TEST_F(SetTimeDialogTest, SimulatorLogsMalformedTimes)
     for (const char* part : {"time_p1230450102202", "time_p12304531022024", "time_p25304501022024", "time_pabc"})
         EXPECT_FALSE(TftpGet(sim.Addr(), part, {}, 1).Ok()) << part;
     TransferResult r = TftpGet(sim.Addr(), "time_p12304501022024", {}, 1);
-    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Bytes, 0u);
     EXPECT_TRUE(harness::PumpUntil([&] { return sim.Log().find("time_p ok\n") != std::string::npos; }));
     const std::string log = sim.Log();

@@ -188,7 +188,7 @@ TEST_F(SysinfoNet, AnotherModulesTransferKeepsItsHooks)
     };
     std::vector<char> buffer(4096);
     TransferResult r = TftpGet(slowAddr, "sysinfo", buffer, 5, hooks);
-    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Bytes, kConfigured.size());
     EXPECT_GT(waits, 1);  // its own hook stayed in place
     EXPECT_FALSE(nestedRan);

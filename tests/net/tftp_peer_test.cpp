@@ -74,10 +74,10 @@ TEST_P(PeerTest, ReadsByteExact)
         chmod((dir_ / "file").c_str(), 0666);
         std::vector<char> buffer(200000);
         TransferResult r = TftpGet(Host(), "file", buffer, 3);
-        ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+        ASSERT_TRUE(r.Ok()) << r.ErrorText;
         ASSERT_EQ(r.Bytes, size);
         EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), data));
-        EXPECT_EQ(r.TftpErrorText, "");
+        EXPECT_EQ(r.ErrorText, "");
     }
 }
 
@@ -94,7 +94,7 @@ TEST_P(PeerTest, WritesByteExact)
             lastBlock = block;
         };
         TransferResult r = TftpPut(Host(), name, data, 3, hooks);
-        ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+        ASSERT_TRUE(r.Ok()) << r.ErrorText;
         EXPECT_EQ(r.Bytes, size);
         // atftpd closes the file only after its last ACK has gone out.
         std::string stored;
@@ -113,8 +113,8 @@ TEST_P(PeerTest, MissingFileCarriesTheServersText)
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
     std::string format = TftpTextFormat(TftpText::kServer);
     std::string prefix = format.substr(0, format.find("%s"));
-    EXPECT_EQ(r.TftpErrorText.substr(0, prefix.size()), prefix) << r.TftpErrorText;
-    EXPECT_GT(r.TftpErrorText.size(), prefix.size());
+    EXPECT_EQ(r.ErrorText.substr(0, prefix.size()), prefix) << r.ErrorText;
+    EXPECT_GT(r.ErrorText.size(), prefix.size());
 }
 
 std::string Name(const testing::TestParamInfo<PeerTest::ParamType>& info)

@@ -87,11 +87,11 @@ TEST_F(SearchTest, FindsEachDeviceOnce)
     };
     auto start = Clock::now();
     TransferResult r = SearchTFTP("sysinfo", found, 1, nullptr, hooks);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_LT(Seconds(start), 4);
     // Device 1 answers on both interfaces and twice on each: listed once.
     EXPECT_EQ(Sorted(found), AllDevices());
-    EXPECT_EQ(r.TftpErrorText, "");
+    EXPECT_EQ(r.ErrorText, "");
     // One update before each interface's request, interfaces in order.
     std::vector<std::pair<std::string, int>> firsts;
     for (auto& [name, count, update] : calls)

@@ -95,38 +95,38 @@ TEST_F(SimTest, DeviceRequests)
     std::vector<char> buffer(131072);
 
     TransferResult r = TftpGet(Host(), "sysinfo", {buffer.data(), 2048}, 3);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     ASSERT_GT(r.Bytes, 0u);
     EXPECT_NE(std::string(buffer.data(), r.Bytes).find("name: SIM1\r\n"), std::string::npos);
 
     r = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     ASSERT_EQ(r.Bytes, config_.size());
     EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), config_));
 
     std::string edited = "[SIMROUTER 100] v3.42 / 17.05.2023\r\n" + RandomBytes(5000, 9);
     r = TftpPut(Host(), Req("writeconfig"), edited, 3);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), edited));
     r = TftpGet(Host(), Req("readconfig"), {buffer.data(), 131071}, 3);
     EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), edited));
 
     r = TftpGet(Host(), Req("activateimage_1"), {}, 1);
-    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Bytes, 0u);
     EXPECT_EQ(ReadAll(state_ / "image"), "1");
 
     std::string image = RandomBytes(300000, 11);
     r = TftpPut(Host(), Req("writeflash_0"), image, 3);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "flash_0"), image));
     r = TftpPut(Host(), Req("writeflash_1_600"), image.substr(1000), 3);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "flash_1"), image.substr(1000)));
     EXPECT_EQ(ReadAll(state_ / "trial"), "600");
 
     r = TftpGet(Host(), Req("time_p12304501022024"), {}, 1);
-    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Bytes, 0u);
     EXPECT_EQ(ReadAll(state_ / "time"), "12304501022024");
 
@@ -134,12 +134,12 @@ TEST_F(SimTest, DeviceRequests)
     ProgramSettings().TftpBlockSize = 512;
     std::string two = RandomBytes(1024, 3);
     r = TftpPut(Host(), Req("writeconfig"), two, 3);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), two));
 
     r = TftpGet(Host(), Req("nothing"), {}, 1);
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-    EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "file not found")) << r.TftpErrorText;
+    EXPECT_TRUE(EndsWithNoCase(r.ErrorText, "file not found")) << r.ErrorText;
 }
 
 TEST_F(SimTest, WrongPasswordIsRefusedWithTheDevicesText)
@@ -148,12 +148,12 @@ TEST_F(SimTest, WrongPasswordIsRefusedWithTheDevicesText)
     std::vector<char> buffer(131072);
     TransferResult r = TftpGet(Host(), "guessreadconfig", buffer, 3);
     EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
-    EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "illegal tftp operation")) << r.TftpErrorText;
-    EXPECT_EQ(r.TftpErrorText.find("guess"), std::string::npos); // the request name carries the password
+    EXPECT_TRUE(EndsWithNoCase(r.ErrorText, "illegal tftp operation")) << r.ErrorText;
+    EXPECT_EQ(r.ErrorText.find("guess"), std::string::npos); // the request name carries the password
 
     r = TftpPut(Host(), "guesswriteconfig", std::string("x"), 3);
     EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
-    EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "illegal tftp operation")) << r.TftpErrorText;
+    EXPECT_TRUE(EndsWithNoCase(r.ErrorText, "illegal tftp operation")) << r.ErrorText;
     EXPECT_EQ(TftpGet(Host(), "guessactivateimage_0", {}, 1).Outcome, TransferOutcome::kRefused);
     EXPECT_EQ(Count(Log(), "refused"), 3);
     EXPECT_EQ(ReadAll(state_ / "config"), ""); // nothing written
@@ -186,21 +186,21 @@ TEST_P(FaultTest, EndsWithTheRightResult)
     TransferResult r = f.write ? TftpPut(Host(), Req("writeconfig"), data, f.timeout)
                                : TftpGet(Host(), Req("readconfig"), buffer, f.timeout);
     double took = Seconds(start);
-    EXPECT_EQ(r.Outcome, f.result) << r.TftpErrorText;
+    EXPECT_EQ(r.Outcome, f.result) << r.ErrorText;
     if (r.Ok()) {
         EXPECT_EQ(r.Bytes, f.write ? data.size() : config_.size());
     }
     EXPECT_LT(took, f.maxSeconds);
     if (!f.text) {
-        EXPECT_EQ(r.TftpErrorText, "");
+        EXPECT_EQ(r.ErrorText, "");
         if (f.write)
             EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), data));
         else
             EXPECT_TRUE(testnet::SameBytes(std::string(buffer.data(), r.Bytes), config_));
     } else if (*f.text == TftpText::kServer) {
-        EXPECT_TRUE(EndsWithNoCase(r.TftpErrorText, "flash write failed")) << r.TftpErrorText;
+        EXPECT_TRUE(EndsWithNoCase(r.ErrorText, "flash write failed")) << r.ErrorText;
     } else {
-        EXPECT_EQ(r.TftpErrorText, TftpTextFormat(*f.text));
+        EXPECT_EQ(r.ErrorText, TftpTextFormat(*f.text));
     }
 }
 
@@ -261,7 +261,7 @@ TEST_F(SimTest, RepeatedAcksSendNoBlockTwice)
         StartSim(c.flags);
         auto start = Clock::now();
         TransferResult r = TftpPut(Host(), Req("writeconfig"), data, 3);
-        ASSERT_TRUE(r.Ok()) << c.name << ": " << r.TftpErrorText;
+        ASSERT_TRUE(r.Ok()) << c.name << ": " << r.ErrorText;
         EXPECT_LT(Seconds(start), 2.4) << c.name;
         EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), data)) << c.name;
         // The simulator notes the count once it has stopped listening for repeats.
@@ -297,7 +297,7 @@ TEST_F(SimTest, SilentDeviceTickScheduleAndNoCpu)
     double took = Seconds(start);
     cpu = CpuSeconds() - cpu;
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kTimeout));
     EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_GT(took, 2.9);
     EXPECT_LT(took, 4.0);
@@ -317,7 +317,7 @@ TEST_F(SimTest, CancelEndsAfterOneSecondAsATimeout)
     TransferResult r = TftpPut(Host(), Req("writeconfig"), std::string("x"), 30, hooks);
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
     EXPECT_NEAR(Seconds(start), 1.0, 0.3);
-    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kTimeout));
 }
 
 TEST_F(SimTest, TransferFromTheWaitHookIsRefusedAsBusy)
@@ -345,10 +345,10 @@ TEST_F(SimTest, TransferFromTheWaitHookIsRefusedAsBusy)
     ASSERT_EQ(nested.size(), 3u);
     for (const TransferResult& n : nested) {
         EXPECT_EQ(n.Outcome, TransferOutcome::kBusy);
-        EXPECT_EQ(n.TftpErrorText, TftpTextFormat(TftpText::kBusy));
+        EXPECT_EQ(n.ErrorText, TftpTextFormat(TftpText::kBusy));
     }
     EXPECT_EQ(calls, 5); // the refusals left the running transfer's hook alone
-    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kTimeout));
 }
 
 TEST_F(SimTest, ReadLargerThanTheBufferFails)
@@ -357,7 +357,7 @@ TEST_F(SimTest, ReadLargerThanTheBufferFails)
     std::vector<char> buffer(50);
     TransferResult r = TftpGet(Host(), "sysinfo", buffer, 3);
     EXPECT_EQ(r.Outcome, TransferOutcome::kTooLarge);
-    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kSize));
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kSize));
     // A command request drops the answer instead.
     r = TftpGet(Host(), Req("readconfig"), {}, 3);
     EXPECT_TRUE(r.Ok());
@@ -369,15 +369,15 @@ TEST_F(SimTest, DeviceSilentAfterFirmwareUpload)
     StartSim({"--silent-after-firmware", "2"});
     std::string image = RandomBytes(20000, 1);
     TransferResult r = TftpPut(Host(), Req("writeflash_0"), image, 3);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     auto uploaded = Clock::now();
     std::vector<char> buffer(2048);
     r = TftpGet(Host(), "sysinfo", buffer, 1);
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kTimeout));
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kTimeout));
     std::this_thread::sleep_until(uploaded + std::chrono::milliseconds(2300));
     r = TftpGet(Host(), "sysinfo", buffer, 3);
-    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_GT(r.Bytes, 0u);
 }
 
@@ -392,7 +392,7 @@ TEST_F(SimTest, FailedWritesNewSysinfoAndAnswersFromTheSecondAddress)
     std::vector<char> buffer(2048);
     auto sysinfo = [&](const std::string& host) {
         TransferResult r = TftpGet(host, "sysinfo", buffer, 2);
-        return r.Ok() && r.Bytes > 0 ? std::string(buffer.data(), r.Bytes) : r.TftpErrorText;
+        return r.Ok() && r.Bytes > 0 ? std::string(buffer.data(), r.Bytes) : r.ErrorText;
     };
     EXPECT_NE(sysinfo(Host()).find("ip-address: " + Host() + "\r\n"), std::string::npos);
     // Reached at its second address too, answering from it.
@@ -402,13 +402,13 @@ TEST_F(SimTest, FailedWritesNewSysinfoAndAnswersFromTheSecondAddress)
     for (int i = 0; i < 2; ++i) {
         TransferResult r = TftpPut(Host(), Req("writeconfig"), text, 2);
         EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-        EXPECT_NE(r.TftpErrorText.find("configuration not stored"), std::string::npos) << r.TftpErrorText;
+        EXPECT_NE(r.ErrorText.find("configuration not stored"), std::string::npos) << r.ErrorText;
     }
     EXPECT_EQ(Count(Log(), "writeconfig failed\n"), 2) << Log();
     EXPECT_EQ(ReadAll(state_ / "config"), "");
     EXPECT_EQ(sysinfo(Host()).find("ip-address: " + alt), std::string::npos);
     TransferResult r = TftpPut(alt, Req("writeconfig"), text, 2);
-    ASSERT_TRUE(r.Ok()) << r.TftpErrorText;
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), text));
     EXPECT_EQ(sysinfo(alt), "name: SIM1\r\nip-address: " + alt + "\r\n");
 }
@@ -418,7 +418,7 @@ TEST_F(SimTest, WithoutTheSwitchTheSecondAddressAnswersFromTheFirst)
     StartSim({"--bind", testnet::TheLan()->devices[0].addr});
     std::vector<char> buffer(2048);
     TransferResult r = TftpGet(Host(), "sysinfo", buffer, 2);
-    EXPECT_TRUE(r.Ok()) << r.TftpErrorText;
+    EXPECT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_GT(r.Bytes, 0u);
     r = TftpGet(testnet::TheLan()->devices[0].alt, "sysinfo", buffer, 1);
     EXPECT_TRUE(!r.Ok() || r.Bytes == 0);
@@ -431,10 +431,10 @@ TEST_F(SimTest, UnresolvableHost)
     std::vector<char> buffer(10);
     TransferResult r = TftpGet("", "sysinfo", buffer, 1, hooks);
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kResolve));
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kResolve));
     r = TftpPut("", Req("writeconfig"), std::string("x"), 1, hooks);
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-    EXPECT_EQ(r.TftpErrorText, TftpTextFormat(TftpText::kResolve));
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kResolve));
 }
 
 } // namespace

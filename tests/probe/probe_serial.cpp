@@ -56,7 +56,7 @@ int SerialRead(int argc, char** argv)
     std::string out;
     TransferResult r = SerialReadCommand(device, args[2], out, 131072);
     if (!r.Ok())
-        return Fail(r.SerialErrorText.empty() ? "cannot open " + args[0] : r.SerialErrorText);
+        return Fail(r.ErrorText.empty() ? "cannot open " + args[0] : r.ErrorText);
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
         if (!line.empty() && line.back() == '\r')
@@ -79,7 +79,7 @@ int SerialWrite(int argc, char** argv)
     hooks.SerialLineCallback = [&](int n) { lines = n; };
     TransferResult r = SerialWriteLines(device, args[2], text, hooks);
     if (!r.Ok())
-        return Fail(r.SerialErrorText.empty() ? "cannot open " + args[0] : r.SerialErrorText);
+        return Fail(r.ErrorText.empty() ? "cannot open " + args[0] : r.ErrorText);
     return 0;
 }
 
@@ -100,7 +100,7 @@ int XmodemSendFile(int argc, char** argv)
     };
     TransferResult r = SerialXmodemSend(device, data, hooks);
     if (!r.Ok())
-        return Fail(r.SerialErrorText.empty() ? "upload failed" : r.SerialErrorText);
+        return Fail(r.ErrorText.empty() ? "upload failed" : r.ErrorText);
     std::printf("%d bytes in %d blocks\n", bytes, blocks);
     return 0;
 }

@@ -80,7 +80,7 @@ int Get(const Options& o)
     std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(o.size)]);
     TransferResult r = TftpGet(o.plain[0], o.plain[1], {buffer.get(), static_cast<std::size_t>(o.size)}, o.timeout);
     if (!r.Ok()) {
-        std::cerr << r.TftpErrorText << '\n';
+        std::cerr << r.ErrorText << '\n';
         return 1;
     }
     if (!WriteFileAtomically(o.plain[2], buffer.get(), r.Bytes)) {
@@ -107,7 +107,7 @@ int Put(const Options& o)
         return 1;
     }
     if (TransferResult r = TftpPut(o.plain[0], o.plain[1], data, o.timeout); !r.Ok()) {
-        std::cerr << r.TftpErrorText << '\n';
+        std::cerr << r.ErrorText << '\n';
         return 1;
     }
     return 0;
@@ -119,8 +119,8 @@ int Search(const Options& o)
     TransferResult r = SearchTFTP("sysinfo", addrs, o.timeout, o.plain.empty() ? nullptr : &o.plain);
     for (const auto& a : addrs)
         std::cout << a << '\n';
-    if (!r.Ok() || !r.TftpErrorText.empty()) {
-        std::cerr << r.TftpErrorText << '\n';
+    if (!r.Ok() || !r.ErrorText.empty()) {
+        std::cerr << r.ErrorText << '\n';
         return 1;
     }
     return 0;

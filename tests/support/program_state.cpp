@@ -3,11 +3,13 @@
 #include "device/device.h"
 #include "device/options.h"
 #include "ui/wiring.h"
+#include "util/dialogs.h"
 #include "util/settings.h"
 
 void ResetProgramState(KeepState keep)
 {
     UnwireCore();
+    DropDialogs();
     // The views go first, so that no view of an earlier test is told about
     // the fresh root group.
     if (keep != KeepState::kWindow) {

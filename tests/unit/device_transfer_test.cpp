@@ -59,18 +59,18 @@ TEST(DeviceTransfer, ReadsOnTheConsoleWithinTheLimit)
     InfoStruct device = ConsoleDevice(console, "secret");
 
     TransferResult r = DeviceTransfer(device, Read("readconfig", 131071, false));
-    ASSERT_TRUE(r.Ok()) << r.ErrorText();
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Text, "[ORTEL 4100] v5.10 / 01032024\r\n1.1.1 = \"lab\"\r\n");
     EXPECT_EQ(r.Bytes, r.Text.size());
 
     // A cut read keeps the first Limit bytes; a whole one fails.
     r = DeviceTransfer(device, Read("sysinfo", 100, true));
-    ASSERT_TRUE(r.Ok()) << r.ErrorText();
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Text.size(), 100u);
     EXPECT_EQ(r.Text.substr(0, 17), "key-0: value\r\nkey");
     r = DeviceTransfer(device, Read("readconfig", 20, false));
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::TooLong));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::TooLong));
     EXPECT_EQ(r.Text, "");
 }
 
@@ -79,15 +79,14 @@ TEST(DeviceTransfer, OutcomesOnTheConsole)
     ConsoleSim console(Options());
     TransferResult r = DeviceTransfer(ConsoleDevice(console, "wrong"), Read("readconfig", 131071, false));
     EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
-    EXPECT_EQ(r.ErrorText(), SerialMessageText(SerialText::PasswordRefused));
-    EXPECT_EQ(r.TftpErrorText, "");
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::PasswordRefused));
 
     ConsoleOptions silent = Options();
     silent.silent = true;
     ConsoleSim quiet(silent);
     r = DeviceTransfer(ConsoleDevice(quiet, "secret"), Read("sysinfo", 2047, true));
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_EQ(r.ErrorText(), SerialMessageText(SerialText::Timeout));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::Timeout));
 }
 
 TEST(DeviceTransfer, WritesLineByLineAndTellsTheLines)
@@ -101,7 +100,7 @@ TEST(DeviceTransfer, WritesLineByLineAndTellsTheLines)
     TransferHooks hooks;
     hooks.SerialLineCallback = [&](int n) { lines = n; };
     TransferResult r = DeviceTransfer(ConsoleDevice(console, "secret"), request, hooks);
-    ASSERT_TRUE(r.Ok()) << r.ErrorText();
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Bytes, request.Data.size());
     ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& rec) { return rec.writeconfigsDone == 1; }, 5000));
     EXPECT_EQ(console.Record().written, (std::vector<std::string>{"", "a = 1", "b = 2"}));
@@ -127,13 +126,13 @@ TEST(DeviceTransfer, ARequestFromAHookIsBusy)
             inner.push_back(DeviceTransfer(device, Read("sysinfo", 2047, true)));
     };
     TransferResult r = DeviceTransfer(device, Read("readconfig", 131071, false), hooks);
-    ASSERT_TRUE(r.Ok()) << r.ErrorText();
+    ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Text.size(), big.size() + 100);  // CR LF line ends
     EXPECT_TRUE(scopeHeld);
     EXPECT_FALSE(TransferScope::Active());
     ASSERT_EQ(inner.size(), 1u);
     EXPECT_EQ(inner[0].Outcome, TransferOutcome::kBusy);
-    EXPECT_EQ(inner[0].ErrorText(), SerialMessageText(SerialText::Busy));
+    EXPECT_EQ(inner[0].ErrorText, SerialMessageText(SerialText::Busy));
 }
 
 TEST(DeviceTransfer, ALanAddressThatDoesNotResolve)
@@ -144,8 +143,7 @@ TEST(DeviceTransfer, ALanAddressThatDoesNotResolve)
     request.TimeoutSeconds = 1;
     TransferResult r = DeviceTransfer(device, request);
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-    EXPECT_EQ(r.ErrorText(), TftpTextFormat(TftpText::kResolve));
-    EXPECT_EQ(r.SerialErrorText, "");
+    EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kResolve));
     EXPECT_EQ(r.Text, "");
 }
 

@@ -137,11 +137,11 @@ TEST(SerialLogin, LoginErrorRefusesThePassword)
     std::string out;
     TransferResult r = SerialReadCommand({console.Path(), "wrong", "lab"}, "readconfig", out, 131072);
     EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
-    EXPECT_EQ(r.SerialErrorText, AppRes.serialpwderror);
-    EXPECT_NE(r.SerialErrorText, "");
+    EXPECT_EQ(r.ErrorText, AppRes.serialpwderror);
+    EXPECT_NE(r.ErrorText, "");
     r = SerialWriteLines({console.Path(), "wrong", "lab"}, "writeconfig", "a\n");
     EXPECT_EQ(r.Outcome, TransferOutcome::kRefused);
-    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::PasswordRefused));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::PasswordRefused));
     EXPECT_EQ(console.Record().logins, 0);
 }
 
@@ -159,7 +159,7 @@ TEST(SerialLogin, SilenceIsNoPrompt)
 
     TransferResult r = SerialXmodemSend({console.Path(), "secret", "lab"}, "image");
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::Timeout));
 }
 
 TEST(SerialLogin, ConsoleWithoutPasswordAndSlowOutput)
@@ -187,7 +187,7 @@ TEST(SerialLogin, WhatIsNoTerminalIsNotTouched)
     std::string out = "x";
     TransferResult r = SerialReadCommand({file, "", ""}, "sysinfo", out, 2048);
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-    EXPECT_EQ(r.SerialErrorText, SerialOpenErrorText(file, ENOTTY));  // the port and why
+    EXPECT_EQ(r.ErrorText, SerialOpenErrorText(file, ENOTTY));  // the port and why
     EXPECT_EQ(out, "");
     EXPECT_EQ(SerialWriteLines({file, "", ""}, "writeconfig", "a\n").Outcome, TransferOutcome::kFailed);
     EXPECT_EQ(SerialXmodemSend({file, "", ""}, "image").Outcome, TransferOutcome::kFailed);
@@ -227,7 +227,7 @@ TEST(SerialReadCommand, OutputOfBothPromptForms)
         EXPECT_TRUE(r.Ok()) << c.name;
         EXPECT_EQ(r.Bytes, c.expected.size()) << c.name;
         EXPECT_EQ(out, c.expected) << c.name;
-        EXPECT_EQ(r.SerialErrorText, "") << c.name;
+        EXPECT_EQ(r.ErrorText, "") << c.name;
         EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }, 2000))
             << c.name;
         EXPECT_EQ(console.Record().commands, (std::vector<std::string>{c.command, "x"})) << c.name;
@@ -251,7 +251,7 @@ TEST(SerialReadCommand, APauseLongerThan250MsEndsTheOutput)
     // A configuration that stops before its prompt is a failure.
     r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072);
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_EQ(out, "");
 }
 
@@ -286,7 +286,7 @@ TEST(SerialReadCommand, OutputBeyondTheBuffer)
 
     r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 4096);
     EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
-    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::TooLong));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::TooLong));
 }
 
 // ---- configuration lines ----
@@ -328,7 +328,7 @@ TEST(SerialWriteLines, AThrottledConsoleLosesNoLine)
     };
     TransferResult r = SerialWriteLines({console.Path(), "secret", "lab"}, "writeconfig", text, lineHooks);
     EXPECT_TRUE(r.Ok());
-    EXPECT_EQ(r.SerialErrorText, "");
+    EXPECT_EQ(r.ErrorText, "");
     EXPECT_GE(Seconds(start), 2.0);  // held back by the console
     EXPECT_GE(hooks, 3);
     EXPECT_LE(lastLines, 36);
@@ -346,7 +346,7 @@ TEST(SerialWriteLines, AConsoleThatTakesNothingFailsTheWrite)
     auto start = std::chrono::steady_clock::now();
     TransferResult r = SerialWriteLines({console.Path(), "secret", "lab"}, "writeconfig", LongLines(40, 1000));
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_GE(Seconds(start), kSerialWriteTimeoutMs / 1000.0);
     EXPECT_LT(Seconds(start), kSerialWriteTimeoutMs / 1000.0 + 3);
 }
@@ -467,7 +467,7 @@ TEST(SerialXmodemSend, TenRefusedTriesThenOneCan)
     ConsoleSim console(o);
     TransferResult sent = SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 1));
     EXPECT_EQ(sent.Outcome, TransferOutcome::kFailed);
-    EXPECT_EQ(sent.SerialErrorText, "");
+    EXPECT_EQ(sent.ErrorText, "");
     ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
     ConsoleRecord r = console.Record();
     EXPECT_EQ(r.blocks, 10);
@@ -500,7 +500,7 @@ TEST(SerialXmodemSend, NoNakIsATimeOut)
     auto start = std::chrono::steady_clock::now();
     TransferResult r = SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 3));
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_EQ(r.SerialErrorText, SerialMessageText(SerialText::Timeout));
+    EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_GE(Seconds(start), kXmodemNakSilenceMs / 1000.0);
     EXPECT_LT(Seconds(start), kXmodemNakSilenceMs / 1000.0 + 4);
 }
@@ -523,7 +523,7 @@ TEST(SerialReadCommand, ARequestFromAHookIsRefusedAsBusy)
         std::string out;
         TransferResult r = SerialReadCommand({console.Path(), "secret", "lab"}, "sysinfo", out, 2048);
         inner = r.Outcome;
-        innerError = r.SerialErrorText;
+        innerError = r.ErrorText;
     };
     std::string out;
     TransferResult r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072, hooks);

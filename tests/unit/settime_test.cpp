@@ -39,10 +39,6 @@ TEST_F(SetTimeRules, SystemTimeRequest)
 {
     const std::string part = SystemTimePart(kMoment);
     EXPECT_EQ(part, "time_p07080905032024");
-    EXPECT_EQ(SetTimeRequestName("secret", part), "secrettime_p07080905032024");
-    EXPECT_EQ(SetTimeRequestName("", part), part);
-    const std::string longPassword(600, 'p');
-    EXPECT_EQ(SetTimeRequestName(longPassword, part), longPassword + part);  // never cut
     EXPECT_EQ(SystemTimePart(kMoment + 10), "time_p07081905032024");
 }
 
@@ -185,7 +181,13 @@ TEST_F(ClockTimerTest, StopInvalidatesThePendingTick)
         EXPECT_TRUE(clock.Running());
         clock.Stop();
         EXPECT_FALSE(clock.Running());
+        clock.Start();
     }
+    // Due after the clock went with its dialog, running.
+    ASSERT_EQ(timers.size(), 6u);
+    timers[5]();
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(timers.size(), 6u);
 }
 
 }  // namespace

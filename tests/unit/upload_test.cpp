@@ -362,6 +362,29 @@ TEST_F(UploadBatches, TheConfirmationComesFirst)
     AbortUpload();
 }
 
+// A reset leaves no open dialog and no choice waiting for the question: a
+// test after one that stopped there starts nothing by answering it.
+TEST_F(UploadBatches, AResetForgetsTheDialogAndTheChoiceAtTheQuestion)
+{
+    DevicePtr a = Marked("A");
+    ProgramSettings().AckUpload = 1;
+    StartUploadDialog(a);
+    UploadOK(Choice("image.bin"));
+    EXPECT_EQ(dialog_.log, (Log{"show", "hide", "ask"}));
+    EXPECT_EQ(UploadDialogDevice(), a);
+
+    ResetProgramState();
+    timer_.Install();
+    firmwaretest::StartFresh(views_, firmware_);
+    SetUploadUi(&dialog_);
+    EXPECT_EQ(UploadDialogDevice(), nullptr);
+    UploadAckOK();
+    UploadOK(Choice("image.bin"));  // the dialog is not open
+    EXPECT_TRUE(timer_.due.empty());
+    EXPECT_FALSE(UploadsUnderWay());
+    EXPECT_TRUE(firmware_.log.empty());
+}
+
 TEST_F(UploadBatches, TheBatchKeepsItsPathWhenTheFileIsReplaced)
 {
     // The batch holds the path chosen: a file written there later is what

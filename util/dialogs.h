@@ -1,0 +1,48 @@
+#pragma once
+// The program's dialogs as objects, owned in one place.  Each dialog keeps
+// its state (its widgets, the device it is open for, what it runs) in one
+// object; the wiring makes the objects of the dialogs it wires, and an entry
+// point reached without the wiring makes its own at first use.  DropDialogs
+// destroys them all, so a fresh start finds no dialog of an earlier one.
+#include <memory>
+#include <vector>
+
+class DialogObject {
+public:
+    DialogObject() = default;
+    virtual ~DialogObject() = default;
+    DialogObject(const DialogObject&) = delete;
+    DialogObject& operator=(const DialogObject&) = delete;
+    // Lets go of the dialog's windows before the object goes.  Not the
+    // destructor's job: objects still held at the program's exit go without
+    // a display.
+    virtual void Destroy() {}
+};
+
+namespace dialogs_detail {
+std::vector<std::unique_ptr<DialogObject>>& Objects();
+}
+
+// The dialog object of type T, or nullptr while none was made.
+template <typename T>
+T* FindDialog()
+{
+    for (auto& object : dialogs_detail::Objects())
+        if (auto* dialog = dynamic_cast<T*>(object.get()))
+            return dialog;
+    return nullptr;
+}
+
+// The dialog object of type T, made at the first call.
+template <typename T>
+T& TheDialog()
+{
+    if (T* dialog = FindDialog<T>())
+        return *dialog;
+    auto& objects = dialogs_detail::Objects();
+    objects.push_back(std::make_unique<T>());
+    return static_cast<T&>(*objects.back());
+}
+
+// Destroys every dialog object, the last made first.
+void DropDialogs();
