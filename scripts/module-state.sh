@@ -69,12 +69,9 @@ FILENAME == "sources" { if ($1 SUBSEP $2 in path) path[$1, $2] = $1 "/" $2; else
 sources()
 {
     for dir in "$src"/*/CMakeLists.txt; do
-        dir=$(dirname "$dir")
-        folder=$(basename "$dir")
-        find "$dir" -name '*.cpp' | LC_ALL=C sort |
-            while read -r file; do
-                printf '%s\t%s\t%s\n' "$folder" "$(basename "$file")" "${file#"$src"/}"
-            done
+        dir=${dir%/CMakeLists.txt}
+        folder=${dir##*/}
+        (cd "$src" && find "$folder" -name '*.cpp' -printf "$folder\t%f\t%p\n")
     done
 }
 

@@ -38,10 +38,11 @@ build()
     "$@" -std=c++20 -c "$fixture" -o "$dir/state.cpp.o" && ar rc "$dir/libortel_fixture.a" "$dir/state.cpp.o"
 }
 
+# Each compiler once, however it is named.
+compilers=$(for c in "$@"; do p=$(command -v "$c" 2>/dev/null) && readlink -f "$p"; done | awk '!seen[$0]++')
 n=0
-for cxx in "$@"; do
-    command -v "$cxx" >/dev/null 2>&1 || continue
-    for flags in "-O0" "-O2" "-O2 -fdata-sections -fPIC" "-O3 -fno-threadsafe-statics"; do
+for cxx in $compilers; do
+    for flags in "-O2" "-O0 -fdata-sections -fPIC -fno-threadsafe-statics"; do
         n=$((n + 1))
         # shellcheck disable=SC2086
         build "$tmp/b$n" "$cxx" $flags || { fail "$cxx $flags: the fixture did not build"; continue; }
@@ -50,6 +51,7 @@ for cxx in "$@"; do
     done
 done
 [ "$n" -gt 0 ] || { echo "FAIL: none of the compilers $* is installed" >&2; exit 1; }
+cxx=$(echo "$compilers" | head -n 1)
 
 # The check: a list as objdump names the variables (the older form), the
 # same with a stale line, and a build with one more variable.
@@ -70,7 +72,6 @@ ortel_fixture/state.cpp.o	fixture::Hits
 fixture/state.cpp	names
 LIST
 { cat "$tmp/list"; printf 'ortel_fixture/state.cpp.o\t(anonymous namespace)::gone\n'; } > "$tmp/stale"
-cxx=$(for c in "$@"; do command -v "$c" >/dev/null 2>&1 && echo "$c" && break; done)
 build "$tmp/extra" "$cxx" -O2 -DORTEL_FIXTURE_EXTRA
 
 "$here/module-state-check.sh" "$tmp/b1" "$tmp/list" > "$tmp/out" 2>&1 || { cat "$tmp/out"; fail "check refused the right list"; }

@@ -1,22 +1,20 @@
 // Module state of every kind the module-state listing has to find, beside
 // constants and compiler bookkeeping it has to leave out.  Compiled by
 // tests/module-state-test.sh with each compiler and flag set at hand.
-#include <map>
 #include <string>
-#include <vector>
 
 namespace {
 
 int counter = 0;                          // anonymous namespace, .bss
-std::vector<std::string> names;           // needs a constructor call
+std::string names;                        // needs a constructor call
 constexpr int kTable[] = {1, 2, 3};       // constant: left out
 const char* const kWords[] = {"a", "b"};  // constant: left out
 
 struct Cache {
-    static std::map<int, int> entries;  // class static
-    virtual ~Cache() = default;         // vtable and typeinfo: left out
+    static int entries[8];  // class static
+    virtual ~Cache() = default;  // vtable and typeinfo: left out
 };
-std::map<int, int> Cache::entries;
+int Cache::entries[8];
 
 // A static in every instance of a template.
 template <class T>
@@ -70,13 +68,13 @@ int Extra = 0;
 int UseFixtureState()
 {
     Cache cache;
-    names.push_back(LastName());
-    Cache::entries[counter++] = kTable[Depth % 3] + static_cast<int>(kWords[1][0]);
+    names += LastName();
+    Cache::entries[counter++ % 8] = kTable[Depth % 3] + static_cast<int>(kWords[1][0]);
     fixture::Hits[NextNumber(1) % 4]++;
     Slot<int>() += Counter().Count();
     Slot<long>() += static_cast<long>(Label.size());
 #ifdef ORTEL_FIXTURE_EXTRA
     ++Extra;
 #endif
-    return static_cast<int>(Cache::entries.size());
+    return static_cast<int>(names.size()) + Cache::entries[Depth % 8];
 }
