@@ -18,9 +18,8 @@
 
 namespace {
 
-// The open runs.  Never destroyed: a wizard still open when the program
-// exits would otherwise be torn down after the node storage of its tree.
-std::vector<std::unique_ptr<WizardRun>>& g_runs = *new std::vector<std::unique_ptr<WizardRun>>;
+// The open runs.
+std::vector<std::unique_ptr<WizardRun>> g_runs;
 
 // A CONFIG-relative id (as the description's fields have it) as an id of
 // the wizard tree.

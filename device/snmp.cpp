@@ -5,60 +5,11 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
-#include <new>
 
 #include "util/items.h"
 #include "util/linesource.h"
 
 // ---- Nodes -------------------------------------------------------------------
-
-namespace {
-
-// A free list of node-sized slots per thread, cut from chunks that are
-// kept for the life of the program and reused by later trees.
-union NodeSlot {
-    NodeSlot* next;
-    alignas(SNMPNode) unsigned char bytes[sizeof(SNMPNode)];
-};
-
-thread_local NodeSlot* tFreeSlots = nullptr;
-
-NodeSlot* NewChunk()
-{
-    constexpr std::size_t kSlots = 512;
-    static std::mutex mutex;
-    static std::vector<std::unique_ptr<NodeSlot[]>> chunks;
-    auto chunk = std::make_unique<NodeSlot[]>(kSlots);
-    for (std::size_t i = 0; i + 1 < kSlots; ++i)
-        chunk[i].next = &chunk[i + 1];
-    chunk[kSlots - 1].next = nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    chunks.push_back(std::move(chunk));
-    return chunks.back().get();
-}
-
-}  // namespace
-
-void* SNMPNode::operator new(std::size_t size)
-{
-    if (size != sizeof(SNMPNode))
-        return ::operator new(size);
-    if (!tFreeSlots)
-        tFreeSlots = NewChunk();
-    NodeSlot* slot = tFreeSlots;
-    tFreeSlots = slot->next;
-    return slot;
-}
-
-void SNMPNode::operator delete(void* p) noexcept
-{
-    if (!p)
-        return;
-    NodeSlot* slot = static_cast<NodeSlot*>(p);
-    slot->next = tFreeSlots;
-    tFreeSlots = slot;
-}
 
 SNMPNode::SNMPNode(const SNMPNode& other) : Value(other.Value), Type(other.Type)
 {
