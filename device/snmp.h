@@ -56,6 +56,10 @@ struct SNMPNode {
     SNMPNode(SNMPNode&&) noexcept = default;
     SNMPNode& operator=(SNMPNode&&) noexcept = default;
 
+    // Nodes come from a pool: a configuration has thousands of them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // The highest child index plus one; 0 without children.
     int NSubs() const { return Subs.empty() ? 0 : Subs.back().index + 1; }
     // The child at index, or nullptr.
