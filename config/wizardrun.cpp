@@ -423,8 +423,3 @@ std::string ChooseHostAddress(const std::vector<HostInterface>& interfaces, cons
             return DottedText(h.Address);
     return "";
 }
-
-std::string HostAddressFor(const InfoStruct& device)
-{
-    return ChooseHostAddress(ListHostInterfaces(), device.IPAddress);
-}

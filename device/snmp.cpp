@@ -733,16 +733,3 @@ bool WriteSNMPTree(std::FILE* file, const SNMPNode& root, std::string_view lineE
     SNMPTreeToString(text, root, lineEnd, hex);
     return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
 }
-
-void PrintSNMPid(const SNMPid& id)
-{
-    for (int i = 0; i < SNMPidMax && id[i] != 0; ++i)
-        std::printf(i ? ".%u" : "%u", id[i] == SNMPWildcard ? 0u : id[i]);
-}
-
-void PrintSNMPTree(const SNMPNode& root)
-{
-    std::string text;
-    SNMPTreeToString(text, root, "\n", false);
-    std::fputs(text.c_str(), stdout);
-}
