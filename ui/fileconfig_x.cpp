@@ -139,8 +139,3 @@ XxFileSel* FileConfigFileSel()
 {
     return D.fileSel;
 }
-
-Widget IncompConfBox()
-{
-    return D.question;
-}

@@ -19,4 +19,3 @@ public:
 void CreateFileConfigDialog();
 Widget FileConfigDialogForm();
 XxFileSel* FileConfigFileSel();
-Widget IncompConfBox();
