@@ -20,10 +20,8 @@ namespace {
 
 ConfigJobUi g_baseUi;
 ConfigJobUi* g_ui = nullptr;
-// The open jobs.  Never destroyed: a dialog still open when the program
-// exits would otherwise be torn down after the node storage of its tree,
-// which other translation units own and may have freed by then.
-std::vector<std::unique_ptr<ConfigJob>>& g_jobs = *new std::vector<std::unique_ptr<ConfigJob>>;
+// The open jobs.
+std::vector<std::unique_ptr<ConfigJob>> g_jobs;
 
 void EndJob(ConfigJob& job)
 {
@@ -52,7 +50,7 @@ ConfigJob* UnwrittenJobOf(const DevicePtr& device)
 // The devices whose configuration is being read for a dialog.
 std::vector<DevicePtr>& Reading()
 {
-    static std::vector<DevicePtr>& reading = *new std::vector<DevicePtr>;
+    static std::vector<DevicePtr> reading;
     return reading;
 }
 

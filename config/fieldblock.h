@@ -2,6 +2,7 @@
 // Reading a field's block: the keyword line's id, the attribute lines
 // every type shares and the rules in which the types' blocks differ.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,22 @@ void ReadFieldBlock(DescReader& reader, ConfigField& field, const FieldBlockRule
 
 // Reads and drops lines up to the next block keyword (which is pushed back).
 void SkipFieldBlock(DescReader& reader);
+
+// The opening of every type's reader: without a parent the block is read
+// and dropped (nullptr); otherwise a new field of the type under parent,
+// with no help id yet.
+template <class Field>
+std::unique_ptr<Field> NewBlockField(FieldHost* parent, DescReader& reader)
+{
+    if (!parent) {
+        SkipFieldBlock(reader);
+        return nullptr;
+    }
+    auto field = std::make_unique<Field>();
+    field->HelpId = -1;
+    field->Parent = parent;
+    return field;
+}
 
 // One CHANGE_ITEM triple: trigger, id#instance, new value.  True when all
 // three were read.

@@ -363,11 +363,6 @@ Widget NoWizardBox()
     return g_noWizardBox;
 }
 
-Widget WizardWaitBox()
-{
-    return g_waitBox;
-}
-
 Widget WizardErrorBox()
 {
     return g_errorBox;

@@ -20,8 +20,7 @@ public:
 
 // The form of a run's dialog, nullptr when it has none on the screen.
 Widget WizardForm(const WizardRun& run);
-// The boxes, nullptr before their first use: no wizard applies, the body's
-// wait box, the error box of a body that cannot be read.
+// The boxes, nullptr before their first use: no wizard applies, the error
+// box of a body that cannot be read.
 Widget NoWizardBox();
-Widget WizardWaitBox();
 Widget WizardErrorBox();

@@ -18,9 +18,8 @@
 
 namespace {
 
-// The open runs.  Never destroyed: a wizard still open when the program
-// exits would otherwise be torn down after the node storage of its tree.
-std::vector<std::unique_ptr<WizardRun>>& g_runs = *new std::vector<std::unique_ptr<WizardRun>>;
+// The open runs.
+std::vector<std::unique_ptr<WizardRun>> g_runs;
 
 // A CONFIG-relative id (as the description's fields have it) as an id of
 // the wizard tree.
@@ -423,9 +422,4 @@ std::string ChooseHostAddress(const std::vector<HostInterface>& interfaces, cons
         if (h.Netmask != 0 && (h.Address & h.Netmask) == (device & h.Netmask))
             return DottedText(h.Address);
     return "";
-}
-
-std::string HostAddressFor(const InfoStruct& device)
-{
-    return ChooseHostAddress(ListHostInterfaces(), device.IPAddress);
 }

@@ -196,5 +196,3 @@ std::vector<HostInterface> ListHostInterfaces();
 // "host.ipaddr": eth0's address, else the address of the first interface
 // whose subnet holds the device's address, else "".
 std::string ChooseHostAddress(const std::vector<HostInterface>& interfaces, const std::string& deviceAddress);
-// The same over the machine's interfaces, for the device's address.
-std::string HostAddressFor(const InfoStruct& device);

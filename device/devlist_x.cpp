@@ -63,8 +63,3 @@ Widget DevlistErrorBox()
 {
     return ErrorBox;
 }
-
-Widget DevlistProgressBox()
-{
-    return ProgressBox;
-}

@@ -19,6 +19,5 @@ void IgnoreDevlistMessage(Widget w, XtPointer client, XtPointer call);
 void PrepareDevlistProgress();
 void ShowDevlistProgress(const std::string& text);
 void HideDevlistProgress();
-// The boxes, nullptr before their first use.
+// The error box, nullptr before its first use.
 Widget DevlistErrorBox();
-Widget DevlistProgressBox();

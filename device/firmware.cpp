@@ -355,7 +355,7 @@ void CheckUploadAllowed()
 
 // Reads the whole image.  It is sent only when it was read whole, it still
 // begins with a valid header, and (over TFTP) its blocks can be numbered.
-void _StartUpload2()
+void ReadImageAndUpload()
 {
     g_upload->stage = UploadStage::kCheck;
     DevicePtr device = g_upload->device;
@@ -399,7 +399,7 @@ void CheckOlderFirmware()
 {
     g_upload->stage = UploadStage::kCheck;
     if (!ProgramSettings().WarnOldUpload) {
-        _StartUpload2();
+        ReadImageAndUpload();
         return;
     }
     FirmwareHeader header;
@@ -412,7 +412,7 @@ void CheckOlderFirmware()
         FirmwareBoxes().AskOlderFirmware(*g_upload->device);
         return;
     }
-    _StartUpload2();
+    ReadImageAndUpload();
 }
 
 void UploadFirmware()
@@ -577,7 +577,7 @@ void WarnOlderOK(bool warnAgainSet)
     if (!UploadAt(UploadStage::kAskOlder))
         return;
     ProgramSettings().WarnOldUpload = warnAgainSet ? 0 : 1;
-    _StartUpload2();
+    ReadImageAndUpload();
 }
 
 void AbortUpload()

@@ -5,37 +5,110 @@
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 #include <new>
+
+#include <sanitizer/asan_interface.h>
 
 #include "util/items.h"
 #include "util/linesource.h"
 
 // ---- Nodes -------------------------------------------------------------------
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ORTEL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORTEL_ASAN 1
+#endif
+#endif
+
 namespace {
 
-// A free list of node-sized slots per thread, cut from chunks that are
-// kept for the life of the program and reused by later trees.
+#ifdef ORTEL_ASAN
+constexpr bool kAsan = true;
+#else
+constexpr bool kAsan = false;
+#endif
+
+// Nodes come from chunks of node-sized slots; a freed node's slot goes on a
+// free list for the next tree.  A configuration has thousands of nodes, and
+// reused slots spare the allocator and the page faults of every new tree.
+//
+// Trees may still be freed by the destructors of other files' statics at
+// exit, so the chunks go back only when both the pool's own static has been
+// destroyed and no node is left.  The state is plain data: it is never
+// destroyed itself.
+//
+// Under AddressSanitizer a free slot is poisoned, so a node used after it
+// was freed is reported; slots are then reused in the order they were freed
+// (not the last one first), so a freed node stays poisoned as long as
+// possible.
 union NodeSlot {
     NodeSlot* next;
     alignas(SNMPNode) unsigned char bytes[sizeof(SNMPNode)];
 };
 
-thread_local NodeSlot* tFreeSlots = nullptr;
+struct NodeChunk {
+    static constexpr std::size_t kSlots = 512;
+    NodeChunk* next;
+    NodeSlot slots[kSlots];
+};
 
-NodeSlot* NewChunk()
+struct NodePool {
+    NodeChunk* chunks;
+    NodeSlot* head;  // the free list: taken from head, freed at tail
+    NodeSlot* tail;
+    std::size_t live;
+    bool closed;  // the program's statics are being destroyed
+};
+
+NodePool g_nodes;  // zero-initialised, never destroyed
+
+void ReleaseChunks()
 {
-    constexpr std::size_t kSlots = 512;
-    static std::mutex mutex;
-    static std::vector<std::unique_ptr<NodeSlot[]>> chunks;
-    auto chunk = std::make_unique<NodeSlot[]>(kSlots);
-    for (std::size_t i = 0; i + 1 < kSlots; ++i)
-        chunk[i].next = &chunk[i + 1];
-    chunk[kSlots - 1].next = nullptr;
-    std::lock_guard<std::mutex> lock(mutex);
-    chunks.push_back(std::move(chunk));
-    return chunks.back().get();
+    while (NodeChunk* chunk = g_nodes.chunks) {
+        g_nodes.chunks = chunk->next;
+        ASAN_UNPOISON_MEMORY_REGION(chunk, sizeof *chunk);
+        ::operator delete(chunk);
+    }
+    g_nodes.head = g_nodes.tail = nullptr;
+}
+
+struct NodePoolCloser {
+    ~NodePoolCloser()
+    {
+        g_nodes.closed = true;
+        if (g_nodes.live == 0)
+            ReleaseChunks();
+    }
+} g_nodePoolCloser;
+
+void FreeSlot(NodeSlot* slot)
+{
+    if constexpr (kAsan) {
+        slot->next = nullptr;
+        if (g_nodes.tail) {
+            ASAN_UNPOISON_MEMORY_REGION(g_nodes.tail, sizeof *g_nodes.tail);
+            g_nodes.tail->next = slot;
+            ASAN_POISON_MEMORY_REGION(g_nodes.tail, sizeof *g_nodes.tail);
+        } else {
+            g_nodes.head = slot;
+        }
+        g_nodes.tail = slot;
+    } else {
+        slot->next = g_nodes.head;
+        g_nodes.head = slot;
+    }
+    ASAN_POISON_MEMORY_REGION(slot, sizeof *slot);
+}
+
+void AddChunk()
+{
+    auto* chunk = static_cast<NodeChunk*>(::operator new(sizeof(NodeChunk)));
+    chunk->next = g_nodes.chunks;
+    g_nodes.chunks = chunk;
+    for (NodeSlot& slot : chunk->slots)
+        FreeSlot(&slot);
 }
 
 }  // namespace
@@ -44,20 +117,28 @@ void* SNMPNode::operator new(std::size_t size)
 {
     if (size != sizeof(SNMPNode))
         return ::operator new(size);
-    if (!tFreeSlots)
-        tFreeSlots = NewChunk();
-    NodeSlot* slot = tFreeSlots;
-    tFreeSlots = slot->next;
+    if (!g_nodes.head)
+        AddChunk();
+    NodeSlot* slot = g_nodes.head;
+    ASAN_UNPOISON_MEMORY_REGION(slot, sizeof *slot);
+    g_nodes.head = slot->next;
+    if (!g_nodes.head)
+        g_nodes.tail = nullptr;
+    ++g_nodes.live;
     return slot;
 }
 
-void SNMPNode::operator delete(void* p) noexcept
+void SNMPNode::operator delete(void* p, std::size_t size) noexcept
 {
     if (!p)
         return;
-    NodeSlot* slot = static_cast<NodeSlot*>(p);
-    slot->next = tFreeSlots;
-    tFreeSlots = slot;
+    if (size != sizeof(SNMPNode)) {
+        ::operator delete(p);
+        return;
+    }
+    FreeSlot(static_cast<NodeSlot*>(p));
+    if (--g_nodes.live == 0 && g_nodes.closed)
+        ReleaseChunks();
 }
 
 SNMPNode::SNMPNode(const SNMPNode& other) : Value(other.Value), Type(other.Type)
@@ -651,17 +732,4 @@ bool WriteSNMPTree(std::FILE* file, const SNMPNode& root, std::string_view lineE
     std::string text;
     SNMPTreeToString(text, root, lineEnd, hex);
     return std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
-}
-
-void PrintSNMPid(const SNMPid& id)
-{
-    for (int i = 0; i < SNMPidMax && id[i] != 0; ++i)
-        std::printf(i ? ".%u" : "%u", id[i] == SNMPWildcard ? 0u : id[i]);
-}
-
-void PrintSNMPTree(const SNMPNode& root)
-{
-    std::string text;
-    SNMPTreeToString(text, root, "\n", false);
-    std::fputs(text.c_str(), stdout);
 }

@@ -58,7 +58,7 @@ struct SNMPNode {
 
     // Nodes come from a pool: a configuration has thousands of them.
     static void* operator new(std::size_t size);
-    static void operator delete(void* p) noexcept;
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     // The highest child index plus one; 0 without children.
     int NSubs() const { return Subs.empty() ? 0 : Subs.back().index + 1; }
@@ -111,8 +111,3 @@ void ReadSNMPFile(std::FILE* file, SNMPNode& root, bool hex);
 void SNMPTreeToString(std::string& out, const SNMPNode& root, std::string_view lineEnd, bool hex);
 // Writes the text form of the tree; false when a write failed.
 bool WriteSNMPTree(std::FILE* file, const SNMPNode& root, std::string_view lineEnd, bool hex);
-
-// Debugging aids: an id in decimal form (the wildcard as 0), a whole tree
-// with "\n" line ends, to standard output.
-void PrintSNMPid(const SNMPid& id);
-void PrintSNMPTree(const SNMPNode& root);

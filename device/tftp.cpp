@@ -357,15 +357,6 @@ TransferResult TftpPut(std::string_view host, std::string_view fileName, std::sp
     return result;
 }
 
-TransferResult _SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
-    std::uint32_t broadcastAddress, const std::string& interfaceName, const TransferHooks& hooks)
-{
-    if (g_busy)
-        return Busy();
-    BusyGuard busy;
-    return SearchOne(fileName, addrs, timeoutSeconds, broadcastAddress, interfaceName, hooks);
-}
-
 TransferResult SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
     const std::vector<std::string>* interfaceNames, const TransferHooks& hooks)
 {

@@ -34,10 +34,6 @@ TransferResult TftpPut(std::string_view host, std::string_view fileName, std::sp
 TransferResult SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
     const std::vector<std::string>* interfaceNames = nullptr, const TransferHooks& hooks = {});
 
-// The search on one interface, to its broadcast address (host byte order).
-TransferResult _SearchTFTP(std::string_view fileName, std::vector<std::string>& addrs, int timeoutSeconds,
-    std::uint32_t broadcastAddress, const std::string& interfaceName, const TransferHooks& hooks = {});
-
 // The error texts of the client: tftpresolveerror, tftptimeouterror,
 // tftprecverror, tftpserverror, tftpblockseqerror, tftpunknownerror, then
 // the texts for data too large, an unusable option and a busy client.

@@ -140,8 +140,3 @@ XxFileSel* FileConfigFileSel()
 {
     return D().fileSel;
 }
-
-Widget IncompConfBox()
-{
-    return D().question;
-}

@@ -18,4 +18,3 @@ public:
 
 void CreateFileConfigDialog();
 XxFileSel* FileConfigFileSel();
-Widget IncompConfBox();

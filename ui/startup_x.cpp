@@ -144,19 +144,9 @@ void ReportUnreadableListFile(const std::string& problem)
     ListFileProblems += FormatText(AppRes.listreaderrormsg, problem.c_str());
 }
 
-Widget ListFileErrorBox()
-{
-    return ListFileError;
-}
-
 Widget QuitBox()
 {
     return Quit;
-}
-
-Widget TransferQuitBox()
-{
-    return TransferQuit;
 }
 
 Widget SaveErrorBox()

@@ -53,7 +53,5 @@ void SaveAndExit();
 
 // The quit confirmation and the error boxes, once made (for tests).
 Widget QuitBox();
-Widget TransferQuitBox();
 Widget SaveErrorBox();
 Widget ListChangedBox();
-Widget ListFileErrorBox();

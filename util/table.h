@@ -39,7 +39,6 @@ public:
     // The lists can show this many rows ("visibleItemCount"); 0 while they
     // are not on the screen, when nothing is recomputed.
     void SetListCapacity(int items);
-    int ListCapacity() const { return capacity_; }
     // Brings VisibleRows and TopRow in line with the rows and the capacity.
     void Recompute();
 

@@ -510,17 +510,13 @@ void ReadItems(EntryField& f, std::string_view cursor, const SymTab* table, bool
 std::unique_ptr<ConfigField> ReadConfigEntryField(FieldHost* parent, int mode, bool fixed, std::string_view rest,
                                                   DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<EntryField>(parent, reader);
+    if (!field)
         return nullptr;
-    }
-    auto field = std::make_unique<EntryField>();
     EntryField& f = *field;
     f.Mode = mode;
     f.Fixed = fixed;
-    f.HelpId = -1;
     f.MaxLen = 255;
-    f.Parent = parent;
     ReadFieldId(rest, f.SNMPId, reader.HexIds != 0);
     const SymTab* table = &reader.StrTab;
     std::string text;

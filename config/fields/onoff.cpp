@@ -160,14 +160,10 @@ void ChkField::PrintoutProc(const SNMPNode& tree, PrintContext& context) const
 
 std::unique_ptr<ConfigField> ReadConfigChkField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<ChkField>(parent, reader);
+    if (!field)
         return nullptr;
-    }
-    auto field = std::make_unique<ChkField>();
     ChkField& f = *field;
-    f.HelpId = -1;
-    f.Parent = parent;
     const bool hex = reader.HexIds != 0;
     std::string item;
     std::uint32_t mask;

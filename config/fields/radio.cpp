@@ -124,14 +124,10 @@ void RadioField::PrintoutProc(const SNMPNode& tree, PrintContext& context) const
 
 std::unique_ptr<ConfigField> ReadConfigRadioField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<RadioField>(parent, reader);
+    if (!field)
         return nullptr;
-    }
-    auto field = std::make_unique<RadioField>();
     RadioField& f = *field;
-    f.HelpId = -1;
-    f.Parent = parent;
     ReadFieldId(rest, f.SNMPId, reader.HexIds != 0);
     std::vector<std::optional<std::string>> texts, values, shorts;
     const SymTab* table = &reader.StrTab;

@@ -295,14 +295,10 @@ void ReadListSlots(std::vector<std::optional<std::string>>& slots, std::string_v
 
 std::unique_ptr<ConfigField> ReadConfigSelListField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<SelListField>(parent, reader);
+    if (!field)
         return nullptr;
-    }
-    auto field = std::make_unique<SelListField>();
     SelListField& f = *field;
-    f.HelpId = -1;
-    f.Parent = parent;
     const bool hex = reader.HexIds != 0;
     std::string item;
     std::uint32_t mask;

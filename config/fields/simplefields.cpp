@@ -27,42 +27,23 @@ std::optional<LabField::Wrapped> LabField::Rewrap(int width, int reserved, int m
 
 std::unique_ptr<ConfigField> ReadConfigSepField(FieldHost* parent, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
-        return nullptr;
-    }
-    auto field = std::make_unique<SepField>();
-    field->HelpId = -1;
-    field->Parent = parent;
-    return field;
+    return NewBlockField<SepField>(parent, reader);
 }
 
 std::unique_ptr<ConfigField> ReadConfigLabField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<LabField>(parent, reader);
+    if (!field || !SepSymItem(field->OrigText, rest, &reader.StrTab))
         return nullptr;
-    }
-    std::string text;
-    if (!SepSymItem(text, rest, &reader.StrTab))
-        return nullptr;
-    TraceItem(text);
-    auto field = std::make_unique<LabField>();
-    field->HelpId = -1;
-    field->Parent = parent;
-    field->OrigText = std::move(text);
+    TraceItem(field->OrigText);
     return field;
 }
 
 std::unique_ptr<ConfigField> ReadConfigIconField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<LabField>(parent, reader);
+    if (!field)
         return nullptr;
-    }
-    auto field = std::make_unique<LabField>();
-    field->HelpId = -1;
-    field->Parent = parent;
     int kind = 0;
     if (!SepInt(kind, rest))
         kind = 0;

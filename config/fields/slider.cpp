@@ -132,13 +132,9 @@ void ScaleField::Store(SNMPNode& tree)
 
 std::unique_ptr<ConfigField> ReadConfigScaleField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<ScaleField>(parent, reader);
+    if (!field)
         return nullptr;
-    }
-    auto field = std::make_unique<ScaleField>();
-    field->HelpId = -1;
-    field->Parent = parent;
     ReadFieldId(rest, field->SNMPId, reader.HexIds != 0);
     // The attributes follow without a gap: a line without an item ends the
     // block, and what follows belongs to the parser.  Unknown attributes

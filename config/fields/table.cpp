@@ -343,14 +343,10 @@ void ReadStaticTableMenu(TabField& table, std::string_view cursor)
 
 std::unique_ptr<ConfigField> ReadConfigTabField(FieldHost* parent, std::string_view rest, DescReader& reader)
 {
-    if (!parent) {
-        SkipFieldBlock(reader);
+    auto field = NewBlockField<TabField>(parent, reader);
+    if (!field)
         return nullptr;
-    }
-    auto field = std::make_unique<TabField>();
     TabField& t = *field;
-    t.HelpId = -1;
-    t.Parent = parent;
     ReadFieldId(rest, t.SNMPId, reader.HexIds != 0);
     ReadFieldBlock(reader, t, {.tag = "Tab"}, [&](const std::string& keyword, std::string_view& cursor) {
         int n = 0;

@@ -248,6 +248,24 @@ TEST(SnmpTree, DupIsDeepAndFreeClears)
     EXPECT_EQ(root.NSubs(), 0);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Freed nodes go back to a pool, not to the allocator: a node used after
+// its tree was freed must still be reported, also when another tree has
+// taken slots from the pool meanwhile.
+TEST(SnmpTreeDeathTest, ANodeUsedAfterItsTreeWasFreedIsReported)
+{
+    EXPECT_DEATH(
+        {
+            SNMPNode root = Parse("1.2.3 = a\n1.2.4 = b\n", false);
+            SNMPNode* node = FindSNMPNode(root, Id("1.2"));
+            FreeSNMPTree(root);
+            SNMPNode other = Parse("7.1 = c\n7.2 = d\n7.3 = e\n", false);
+            std::fprintf(stderr, "%zu\n", node->Subs.size());
+        },
+        "use-after-poison");
+}
+#endif
+
 TEST(SnmpTree, WrittenExamples)
 {
     SNMPNode dec;
