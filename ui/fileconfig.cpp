@@ -189,6 +189,12 @@ void FileconfGotName(const std::string& path, const std::string& directory)
         Choose(path, directory);
 }
 
+void DropFileConfigUses()
+{
+    g_use.reset();
+    g_waiting.clear();
+}
+
 void FileConfigCancel()
 {
     if (!g_use)

@@ -55,6 +55,9 @@ std::optional<FileConfMode> FileConfigMode();
 void FileConfigOK(const std::optional<std::string>& selection, const std::string& directory);
 void FileconfGotName(const std::string& path, const std::string& directory);
 void FileConfigCancel();
+// Forgets the use the dialog serves and those waiting, without ending their
+// steps, as at start.
+void DropFileConfigUses();
 // What "FileLabel" shows for a selected file: its configuration date, or a
 // single blank for a file without one.
 std::string ConfigFileInfo(const std::string& path);

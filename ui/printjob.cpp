@@ -157,6 +157,11 @@ void PrintGotName(const std::string& path)
     StartPrint(false, path);
 }
 
+void DropPrintJob()
+{
+    g_job = {};
+}
+
 void PrintCancel()
 {
     if (!g_job.open)

@@ -55,6 +55,8 @@ void CmdOK(const std::string& command);
 // A file chosen in the box (double click, Return).
 void PrintGotName(const std::string& path);
 void PrintCancel();
+// Forgets the job the dialog serves, without ending its step, as at start.
+void DropPrintJob();
 
 // Runs the job into the destination (a shell command line or a file).
 void StartPrint(bool toCommand, const std::string& destination);

@@ -302,3 +302,13 @@ bool ClockTimerRunning()
 {
     return Clock.Running();
 }
+
+// ---- Back to the state at start ------------------------------------------------------
+
+void ResetSetTimeDialog()
+{
+    HideDialog();
+    if (MessageBox)
+        XtUnmanageChild(MessageBox);
+    Device.reset();
+}

@@ -38,6 +38,10 @@ void SetTimePwdCancel(const DevicePtr& device);
 // OK of the dialog's message box: nothing to do, the box closes.
 void IgnoreSetTimeMessage(Widget w, XtPointer client, XtPointer call);
 
+// Closes the dialog and its message box, stops the clock and forgets the
+// device, as at start (the widgets stay made).
+void ResetSetTimeDialog();
+
 // For tests: the dialog's form and its message box once made (nullptr
 // before), and whether the clock ticks.
 Widget SetTimeDialogForm();

@@ -161,6 +161,14 @@ void UploadAckCancel()
     g_asking.reset();
 }
 
+void DropUploadState()
+{
+    g_shown = false;
+    g_device.reset();
+    g_asking.reset();
+    g_running.reset();
+}
+
 bool UploadsUnderWay()
 {
     return !g_running.expired();

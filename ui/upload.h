@@ -99,6 +99,9 @@ void UploadOK(const UploadChoice& choice);
 void UploadGotName(const std::string& path, const UploadChoice& choice);
 // "CancelButton" and the window's close: hides the dialog.
 void UploadCancel();
+// Forgets the dialog's device, the question asked and the batch under way,
+// as at start (the dialog itself is not touched).
+void DropUploadState();
 // Stores the directory as UPXPATH, reads the trial time (bell and the dialog
 // stays when it is not a number above 0), hides the dialog and asks or
 // starts the uploads.

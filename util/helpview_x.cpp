@@ -556,3 +556,17 @@ int HelpDialogPage()
 {
     return CurrentPage;
 }
+
+// ---- Back to the state at start ------------------------------------------------------
+
+void ResetHelpViewer()
+{
+    HideHelp();
+    if (Text.form)
+        XtUnmanageChild(Text.form);
+    DropContainer();
+    CurrentPage = 1;
+    SearchBuiltFor = 0;
+    ListedWords.clear();
+    Matches.clear();
+}

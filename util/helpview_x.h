@@ -23,3 +23,7 @@ Widget HelpTextContainer();
 Widget HelpDialogForm();
 // The current page of the help dialog: 1 contents, 2 index, 3 search.
 int HelpDialogPage();
+
+// Closes the help and topic dialogs and forgets the topic shown, the page
+// and the search's word list, as at start (the widgets stay made).
+void ResetHelpViewer();

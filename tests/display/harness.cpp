@@ -1,7 +1,9 @@
 #include "tests/display/harness.h"
 
+#include <X11/IntrinsicP.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
@@ -17,8 +19,12 @@
 #include <fstream>
 
 #include "device/device.h"
+#include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
+#include "ui/settime_x.h"
+#include "ui/startup_x.h"
 #include "ui/views_x.h"
+#include "util/helpview_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/settings.h"
@@ -79,6 +85,41 @@ unsigned char Channel(unsigned long pixel, unsigned long mask)
     return static_cast<unsigned char>(value * 255 / ((1UL << bits) - 1));
 }
 
+// Closes every dialog below w that is open: the managed children of its
+// dialog shells, popups included.
+void CloseDialogs(Widget w)
+{
+    if (XmIsDialogShell(w)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Widget child : std::vector<Widget>(children, children + count))
+            if (XtIsManaged(child))
+                XtUnmanageChild(child);
+    } else if (XtIsComposite(w)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        for (Widget child : std::vector<Widget>(children, children + count))
+            CloseDialogs(child);
+    }
+    for (Widget popup : std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups))
+        CloseDialogs(popup);
+}
+
+// The widget code's state back to a fresh start, before each test that
+// resets the program's state: no dialog open, the help viewer, the clock
+// dialog and the start-up boxes as at start.  The widgets stay made.
+void ResetDisplayState()
+{
+    if (!AppShell)
+        return;
+    ResetHelpViewer();
+    ResetSetTimeDialog();
+    ResetStartupState();
+    CloseDialogs(AppShell);
+}
+
 }  // namespace
 
 void OpenApp()
@@ -95,6 +136,7 @@ void OpenApp()
                                    applicationShellWidgetClass, nullptr);
     ASSERT_NE(AppShell, nullptr);
     LoadResources();
+    AddStateReset(ResetDisplayState);
     ASSERT_STRNE(AppRes.waittitle, "")
         << "application resources not found: XAPPLRESDIR must name the share/ folder";
 }
