@@ -4,20 +4,28 @@
 # after another one fails here.  The programs come from
 # BUILD/shuffled-programs.txt (written by tests/CMakeLists.txt); those marked
 # serial run alone after the others, as ctest runs them.
-# Usage: shuffled.sh [-j JOBS] [-l core|all] BUILD SEED...
-#   -l core: only the programs that need neither display nor network.
+# Usage: shuffled.sh [-j JOBS] [-l all|core|unit] BUILD SEED...
+#   -l core: only the programs that need neither display nor network;
+#   -l unit: of those, only the ones that may run beside others (not the
+#            console and transfer programs that ctest runs alone).
 set -u
 
 # One run, as the script calls itself: --one BUILD NAME SEED ENVIRONMENT
 # COMMAND; its output goes to a log of its own and one line
-# "PASS|FAIL name seed seconds" to the output.
+# "PASS|FAIL name seed seconds" to the output.  Each run has a temporary
+# folder of its own, so that runs beside each other (or another checkout's
+# tests) never share a fixture's fixed file name.
 if [ "${1:-}" = --one ]; then
   build=$2 name=$3 seed=$4 env=$5 command=$6
   log=$build/shuffled-logs/$name.seed$seed.log
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/ortel-shuffled-XXXXXX")
+  chmod 1777 "$tmp"  # as /tmp: a test may run its program as another user
   start=$(date +%s%N)
   # shellcheck disable=SC2086  # the environment and command are word lists
-  (cd "$build/tests" && exec env GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed" $env $command) >"$log" 2>&1
+  (cd "$build/tests" && exec env TMPDIR="$tmp" TEST_TMPDIR="$tmp/" \
+     GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed" $env $command) >"$log" 2>&1
   rc=$?
+  rm -rf "$tmp"
   tenths=$((($(date +%s%N) - start) / 100000000))
   seconds=$((tenths / 10)).$((tenths % 10))
   if [ $rc = 0 ]; then
@@ -34,11 +42,11 @@ while getopts j:l: opt; do
   case $opt in
     j) jobs=$OPTARG ;;
     l) level=$OPTARG ;;
-    *) echo "usage: $0 [-j JOBS] [-l core|all] BUILD SEED..." >&2; exit 2 ;;
+    *) echo "usage: $0 [-j JOBS] [-l all|core|unit] BUILD SEED..." >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 2 ] || { echo "usage: $0 [-j JOBS] [-l core|all] BUILD SEED..." >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: $0 [-j JOBS] [-l all|core|unit] BUILD SEED..." >&2; exit 2; }
 build=$(cd "$1" && pwd)
 shift
 seeds=$*
@@ -53,9 +61,10 @@ results=$build/shuffled-logs/results
 runs() {
   while IFS="|" read -r name serial env command; do
     [ "$serial" = "$1" ] || continue
-    if [ "$level" = core ] && { [ -n "$env" ] || [ "${command#"$build"}" = "$command" ]; }; then
+    if [ "$level" != all ] && { [ -n "$env" ] || [ "${command#"$build"}" = "$command" ]; }; then
       continue  # a display (environment) or a wrapper (network, keyring)
     fi
+    [ "$level" = unit ] && [ "$serial" = serial ] && continue
     for seed in $seeds; do
       printf '%s\0%s\0%s\0%s\0%s\0' "$build" "$name" "$seed" "$env" "$command"
     done

@@ -1,6 +1,7 @@
 #include "tests/display/harness.h"
 
 #include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <Xm/DialogS.h>
@@ -86,24 +87,23 @@ unsigned char Channel(unsigned long pixel, unsigned long mask)
 }
 
 // Closes every dialog below w that is open: the managed children of its
-// dialog shells, popups included.
+// dialog shells, popups included.  (Gadgets have neither children nor
+// popups.)
 void CloseDialogs(Widget w)
 {
-    if (XmIsDialogShell(w)) {
-        WidgetList children = nullptr;
-        Cardinal count = 0;
-        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-        for (Widget child : std::vector<Widget>(children, children + count))
-            if (XtIsManaged(child))
+    if (!XtIsWidget(w))
+        return;
+    if (XtIsComposite(w)) {
+        const auto& composite = reinterpret_cast<CompositeWidget>(w)->composite;
+        const std::vector<Widget> children(composite.children, composite.children + composite.num_children);
+        for (Widget child : children) {
+            if (XmIsDialogShell(w) && XtIsManaged(child))
                 XtUnmanageChild(child);
-    } else if (XtIsComposite(w)) {
-        WidgetList children = nullptr;
-        Cardinal count = 0;
-        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-        for (Widget child : std::vector<Widget>(children, children + count))
             CloseDialogs(child);
+        }
     }
-    for (Widget popup : std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups))
+    const std::vector<Widget> popups(w->core.popup_list, w->core.popup_list + w->core.num_popups);
+    for (Widget popup : popups)
         CloseDialogs(popup);
 }
 
