@@ -13,8 +13,8 @@ set -u
 # One run, as the script calls itself: --one BUILD NAME SEED ENVIRONMENT
 # COMMAND; its output goes to a log of its own and one line
 # "PASS|FAIL name seed seconds" to the output.  Each run has a temporary
-# folder of its own, so that runs beside each other (or another checkout's
-# tests) never share a fixture's fixed file name.
+# folder of its own, and each seed a screenshot folder, so that runs beside
+# each other (or another checkout's tests) never share a fixed file name.
 if [ "${1:-}" = --one ]; then
   build=$2 name=$3 seed=$4 env=$5 command=$6
   log=$build/shuffled-logs/$name.seed$seed.log
@@ -22,8 +22,10 @@ if [ "${1:-}" = --one ]; then
   chmod 1777 "$tmp"  # as /tmp: a test may run its program as another user
   start=$(date +%s%N)
   # shellcheck disable=SC2086  # the environment and command are word lists
+  shots=$build/shuffled-logs/screenshots.seed$seed
+  mkdir -p "$shots"
   (cd "$build/tests" && exec env TMPDIR="$tmp" TEST_TMPDIR="$tmp/" \
-     GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed" $env $command) >"$log" 2>&1
+     GTEST_SHUFFLE=1 GTEST_RANDOM_SEED="$seed" $env ORTEL_SCREENSHOTS="$shots" $command) >"$log" 2>&1
   rc=$?
   rm -rf "$tmp"
   tenths=$((($(date +%s%N) - start) / 100000000))
@@ -56,19 +58,20 @@ rm -rf "$build/shuffled-logs"
 mkdir -p "$build/shuffled-logs"
 results=$build/shuffled-logs/results
 
-# The runs of one kind (parallel or serial): NUL-separated arguments of
-# --one, five to a run.
+# The runs of one kind (parallel or serial), seed by seed, so that one
+# program seldom runs twice at a time: NUL-separated arguments of --one,
+# five to a run.
 runs() {
-  while IFS="|" read -r name serial env command; do
-    [ "$serial" = "$1" ] || continue
-    if [ "$level" != all ] && { [ -n "$env" ] || [ "${command#"$build"}" = "$command" ]; }; then
-      continue  # a display (environment) or a wrapper (network, keyring)
-    fi
-    [ "$level" = unit ] && [ "$serial" = serial ] && continue
-    for seed in $seeds; do
+  for seed in $seeds; do
+    while IFS="|" read -r name serial env command; do
+      [ "$serial" = "$1" ] || continue
+      if [ "$level" != all ] && { [ -n "$env" ] || [ "${command#"$build"}" = "$command" ]; }; then
+        continue  # a display (environment) or a wrapper (network, keyring)
+      fi
+      [ "$level" = unit ] && [ "$serial" = serial ] && continue
       printf '%s\0%s\0%s\0%s\0%s\0' "$build" "$name" "$seed" "$env" "$command"
-    done
-  done <"$list"
+    done <"$list"
+  done
 }
 
 start=$(date +%s)
