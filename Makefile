@@ -5,7 +5,7 @@ SANBUILD ?= build-san
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure build run demo deps-demo test test-unit test-san test-fuzz test-asan-all fuzz bench bench-views bench-tftp bench-startup bench-config deps-run deps-test clean
+.PHONY: all configure build run demo deps-demo test test-unit test-shuffled test-shuffled-unit test-san test-fuzz test-asan-all fuzz bench bench-views bench-tftp bench-startup bench-config deps-run deps-test clean
 
 all: build
 
@@ -37,10 +37,25 @@ demo: deps-demo configure
 # Unit and display tests, then the display-free code again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.
 test: deps-test
-	@$(MAKE) --no-print-directory test-unit test-san test-fuzz
+	@$(MAKE) --no-print-directory test-unit test-shuffled-unit test-san test-fuzz
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test program whole with its tests in shuffled order, under three
+# seeds, then the whole suite in random order, so that no test passes only
+# because of the one before it (tests/shuffled.sh; logs in
+# $(BUILD)/shuffled-logs).  `make test` runs the cheap part of it, the
+# display-free programs that ctest runs beside others (test-shuffled-unit);
+# the display, network and console programs take several times longer.
+SHUFFLE_SEEDS ?= 1 2 3
+
+test-shuffled: build
+	tests/shuffled.sh -j $(JOBS) $(BUILD) $(SHUFFLE_SEEDS)
+	cd $(BUILD) && ctest --schedule-random --output-on-failure -j $(JOBS)
+
+test-shuffled-unit: build
+	tests/shuffled.sh -j $(JOBS) -l unit $(BUILD) $(SHUFFLE_SEEDS)
 
 $(SANBUILD)/CMakeCache.txt:
 	cmake -S . -B $(SANBUILD) -DCMAKE_BUILD_TYPE=Debug -DORTEL_SANITIZE=ON -DORTEL_WITH_X=OFF -DORTEL_BENCH=OFF

@@ -190,6 +190,13 @@ std::vector<ConfigJob*> OpenConfigJobs()
     return open;
 }
 
+void CloseConfigJobs()
+{
+    while (!g_jobs.empty())
+        EndJob(*g_jobs.back());
+    Reading().clear();
+}
+
 void ReadConfigWhenReady(const DevicePtr& device, ReadyTextProc continuation, ConfigStepDone done)
 {
     auto read = [device, continuation = std::move(continuation), done] {

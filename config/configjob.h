@@ -95,6 +95,10 @@ void ShowWriteBytes(int bytes, int block);
 // The jobs that are open.
 std::vector<ConfigJob*> OpenConfigJobs();
 
+// Closes every open job (its dialog goes) and forgets the reads under way,
+// as at start.
+void CloseConfigJobs();
+
 // ---- Writing a configuration to a device --------------------------------------------
 // The configure job's write, also used by the setup wizard: the text goes to
 // the device once no other transfer waits ("<password>writeconfig" over TFTP

@@ -641,3 +641,9 @@ bool UploadPending()
 {
     return g_upload.has_value();
 }
+
+void DropFirmwareOperations()
+{
+    g_switch.reset();
+    g_upload.reset();
+}

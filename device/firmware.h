@@ -181,3 +181,5 @@ void WaitAndRecheck(int seconds, const DevicePtr& device, std::function<void(int
 // Whether an operation is pending (tests, and the boxes' own checks).
 bool SwitchPending();
 bool UploadPending();
+// Drops the pending switch and upload without finishing them, as at start.
+void DropFirmwareOperations();

@@ -184,3 +184,10 @@ void NextAfterErase()
 {
     NextMarkedDevice(std::exchange(g_eraseToken, QueueToken()));
 }
+
+void ResetMarkedQueue()
+{
+    Clear();
+    Q.current = QueueToken();
+    g_eraseToken = QueueToken();
+}

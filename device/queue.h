@@ -91,3 +91,8 @@ void PrintMarked();
 // The device list's erase has ended (confirmed or cancelled): the batch
 // erase goes on with its next device (DeviceHooks.NextMarkedDevice).
 void NextAfterErase();
+
+// Drops the batch under way and the erase waiting for its confirmation, as
+// at start.  Steps and tokens keep counting, so that a step timer or token
+// of the dropped batch never matches a later one.
+void ResetMarkedQueue();

@@ -26,6 +26,10 @@ timeout 120 dbus-run-session -- sh -c '
         i=$((i + 1)); [ $i -gt 100 ] && { echo "keyring did not start" >&2; exit 1; }
         sleep 0.1
     done
-    exec "$1" --gtest_filter="SavedPasswords.Keyring*:SavedPasswords.Locked*"
+    # The locking test locks the collection for good (unlocking it again
+    # would need a prompt), so it runs last, in a process of its own,
+    # whatever order the tests of a process are shuffled into.
+    "$1" --gtest_filter="SavedPasswords.Keyring*" || exit 1
+    exec "$1" --gtest_filter="SavedPasswords.Locked*"
 ' keyring "$program" 2>"$work/bus.log" || { rc=1; grep -v "fd limit" "$work/bus.log" >&2; }
 exit $rc

@@ -189,6 +189,13 @@ DeviceGroup* FinishRename(std::string_view text)
     return group;
 }
 
+void DropGroupTreeRequests()
+{
+    Drop.reset();
+    DeleteAsked.reset();
+    Renaming.reset();
+}
+
 void CancelRename()
 {
     Renaming.reset();

@@ -114,3 +114,5 @@ DeviceGroup* RenameTarget();
 // No rename is pending afterwards.
 DeviceGroup* FinishRename(std::string_view text);
 void CancelRename();
+// Forgets a pending drop, delete question and rename, as at start.
+void DropGroupTreeRequests();

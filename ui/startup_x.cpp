@@ -249,3 +249,14 @@ void SaveAndExit()
         reason += std::string(": ") + std::strerror(error);
     ShowSaveError(reason);
 }
+
+// ---- Back to the state at start ------------------------------------------------------
+
+void ResetStartupState()
+{
+    ListFileProblems.clear();
+    ReplaceChangedList = false;
+    for (Widget box : {Quit, TransferQuit, SaveError, ListChanged, ListFileError})
+        if (box)
+            XtUnmanageChild(box);
+}

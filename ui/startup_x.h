@@ -23,6 +23,11 @@ extern StartupHookTable StartupHooks;
 // start timer shows it in an error box.
 void ReportUnreadableListFile(const std::string& problem);
 
+// Forgets the list file problems not yet shown and the choice to replace a
+// changed list, and closes the quit, save error, changed list and list file
+// error boxes, as at start (the boxes stay made).
+void ResetStartupState();
+
 // The start timer's procedure, run once by the main loop 1 ms after it
 // starts: shows the list files that could not be read, loads the help of
 // the language, checks the listed devices whose check flag is set, searches

@@ -1,7 +1,10 @@
 #include "tests/display/harness.h"
 
+#include <X11/IntrinsicP.h>
+#include <X11/CompositeP.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <Xm/DialogS.h>
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
@@ -17,8 +20,12 @@
 #include <fstream>
 
 #include "device/device.h"
+#include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
+#include "ui/settime_x.h"
+#include "ui/startup_x.h"
 #include "ui/views_x.h"
+#include "util/helpview_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources_x.h"
 #include "util/settings.h"
@@ -79,6 +86,38 @@ unsigned char Channel(unsigned long pixel, unsigned long mask)
     return static_cast<unsigned char>(value * 255 / ((1UL << bits) - 1));
 }
 
+// Closes every dialog below w that is open: the managed children of its
+// dialog shells, popups included.  (Gadgets have neither children nor
+// popups.)
+void CloseDialogs(Widget w)
+{
+    if (!XtIsWidget(w))
+        return;
+    if (XtIsComposite(w)) {
+        const auto& composite = reinterpret_cast<CompositeWidget>(w)->composite;
+        const std::vector<Widget> children(composite.children, composite.children + composite.num_children);
+        for (Widget child : children) {
+            if (XmIsDialogShell(w) && XtIsManaged(child))
+                XtUnmanageChild(child);
+            CloseDialogs(child);
+        }
+    }
+    const std::vector<Widget> popups(w->core.popup_list, w->core.popup_list + w->core.num_popups);
+    for (Widget popup : popups)
+        CloseDialogs(popup);
+}
+
+// The widget code's state back to a fresh start, before each test that
+// resets the program's state: no dialog open and the start-up boxes as at
+// start (the dialog objects go with DropDialogs).
+void ResetDisplayState()
+{
+    if (!AppShell)
+        return;
+    ResetStartupState();
+    CloseDialogs(AppShell);
+}
+
 }  // namespace
 
 void OpenApp()
@@ -95,6 +134,7 @@ void OpenApp()
                                    applicationShellWidgetClass, nullptr);
     ASSERT_NE(AppShell, nullptr);
     LoadResources();
+    AddStateReset(ResetDisplayState);
     ASSERT_STRNE(AppRes.waittitle, "")
         << "application resources not found: XAPPLRESDIR must name the share/ folder";
 }

@@ -9,6 +9,8 @@
 #include <Xm/RowColumn.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/display/harness.h"
@@ -45,17 +47,31 @@ unsigned long PixelAt(Pixmap pixmap, int x, int y)
 
 }  // namespace
 
-// Runs first: the main form does not exist yet.
+// The pictures are made once a process: this test runs in a fresh process of
+// its own (a death test re-run of this program), where the main form does
+// not exist yet, whatever ran before it here.
 TEST(PicturesDisplay, NoneBeforeTheMainWindowThenMadeAndKept)
 {
-    harness::OpenApp();
-    EXPECT_EQ(GetPixmap(ePixmap_Error), static_cast<Pixmap>(None));
-    EXPECT_EQ(GetPixmap(ePixmap_SymDeleteOff), static_cast<Pixmap>(None));
-
-    harness::OpenAppWithMainForm();
-    Pixmap error = GetPixmap(ePixmap_Error);
-    EXPECT_NE(error, static_cast<Pixmap>(None)) << "tried again once the window exists";
-    EXPECT_EQ(GetPixmap(ePixmap_Error), error) << "made once and kept";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            harness::OpenApp();
+            const char* fault = nullptr;
+            if (GetPixmap(ePixmap_Error) != None || GetPixmap(ePixmap_SymDeleteOff) != None) {
+                fault = "a picture before the main window";
+            } else {
+                harness::OpenAppWithMainForm();
+                Pixmap error = GetPixmap(ePixmap_Error);
+                if (error == None)
+                    fault = "not tried again once the window exists";
+                else if (GetPixmap(ePixmap_Error) != error)
+                    fault = "not made once and kept";
+            }
+            if (fault)
+                std::fprintf(stderr, "%s\n", fault);
+            std::_Exit(fault ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(PicturesDisplay, EveryPictureAtItsSize)

@@ -390,6 +390,11 @@ TEST_F(WidgetsTest, ForceDialogReturnsAtOnceWhenNothingCanShow)
     ForceDialog(box);
     EXPECT_LT(MillisecondsBetween(start, GetMilliseconds()), 500u);
     XtMapWidget(AppShell);
+    // The holding window manager passes the map on, so that the main window
+    // is on the screen again for the tests after this one.
+    harness::Sync();
+    wm.GrantMaps();
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::Viewable(AppShell); }));
     XtDestroyWidget(XtParent(box));
 }
 

@@ -44,6 +44,21 @@ public:
     bool progressShown = false;
     std::string progressText, progressShot;
 
+    // What was seen goes with each test: the boxes stay from one to the next.
+    void ForgetWatch()
+    {
+        firstWaitSeconds = -1;
+        waitShown = false;
+        waitText.clear();
+        waitShot.clear();
+        pictures.clear();
+        onFirstWait = nullptr;
+        progressCalls = 0;
+        progressShown = false;
+        progressText.clear();
+        progressShot.clear();
+    }
+
     void PrepareBoxes(const std::string& text) override
     {
         started = Clock::now();
@@ -109,6 +124,7 @@ protected:
         harness::OpenAppWithMainForm();
         WireDeviceChecks();
         WireSysinfoBoxes();
+        Boxes.ForgetWatch();
         WireConfigTransferBoxes(&Boxes);
         ProgramSettings().TftpBlockSize = 512;
         ProgramSettings().AckWriteConf = 0;  // the test that asks sets it

@@ -16,9 +16,17 @@ enum class KeepState {
 // table, interface slot and the program clock to their display-free defaults
 // (nothing wired), the settings to their defaults (LIBPATH the program's
 // directory, the language English and the formats the C locale's), no
-// aliases and no list file state, a fresh root group that is current, and
-// (unless kept) no registered views and no status line.
+// aliases and no list file state, no credential store asked, a fresh root
+// group that is current, no operation under way (marked-device queue,
+// configuration jobs and edits, wizard runs, firmware, upload, print and
+// file dialogs' jobs, deferred checks, group tree requests), no help loaded,
+// and (unless kept) no registered views and no status line.  The resets
+// added by AddStateReset run first.
 void ResetProgramState(KeepState keep = KeepState::kNothing);
+
+// Adds a reset that ResetProgramState runs from now on (once, however often
+// it is added): the display harness adds the state of the widget code.
+void AddStateReset(void (*reset)());
 
 // The settings alone back to their defaults.
 void ResetSettings();
