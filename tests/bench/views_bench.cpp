@@ -335,12 +335,10 @@ int main(int argc, char** argv)
         for (int k = 0; k < 2; ++k) {
             const bool popups = (r + k) % 2 == 1;
             if (popups)
-                ViewHooks.AddKordexPopup = AddKordexPopup;
             TimeMs(popups ? popupFill : viewFill, [&] { SelectGroup(first); });
             TimeMs(popups ? popupSwitch : viewSwitch, [&] { SelectGroup(second); });
             for (DeviceView* view : ViewList)
                 view->RemoveAllEntries();
-            ViewHooks.AddKordexPopup = nullptr;
         }
         XtUnmanageChild(detail.TopWidget);
 

@@ -134,7 +134,6 @@ protected:
         WireMarkedQueue();
         WireSysinfoBoxes();  // the toolkit's timer for the queue
         WireNewDeviceDialog();
-        MainHooks.PropertiesOfMarked = PropertiesOfMarked;
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         ProgramSettings().AutoAlign = 0;

@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "device/devlist_x.h"
 #include "device/queue.h"
+#include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
 #include "ui/popupmenu.h"
 #include "ui/wiring_x.h"
@@ -96,29 +98,25 @@ protected:
         ProgramStateTest::SetUp();
         OpenViews();
         ClearViews();
-        savedSetTime_ = MainHooks.SetTime;
-        // Each operation records its call and, as the real ones do, hands
-        // its token on when its part is done.
-        auto recorder = [this](const char* name) {
-            return [this, name](const DevicePtr& d, QueueToken token) {
-                calls_.push_back({name, EntryNameText(*d), static_cast<bool>(token)});
-                NextMarkedDevice(token);
+        // The commands that open a dialog record their call instead.
+        command_intercept::Install(AppContext);
+        watch_.emplace([this](const command_intercept::Invocation& call) {
+            static const std::map<std::string, const char*> recorded = {
+                {"Configure", "configure"}, {"Print", "print"},     {"Properties", "properties"},
+                {"SaveConfig", "save"},     {"RestoreConfig", "restore"}, {"Assist", "wizard"},
+                {"SetTime", "clock"},       {"Upload", "upload"},
             };
-        };
-        MarkedOperations.ConfigureDevice = recorder("configure");
-        MarkedOperations.PrintDevice = recorder("print");
-        MarkedOperations.PropertiesOfDevice = recorder("properties");
-        MarkedOperations.SaveConfigOfDevice = recorder("save");
-        MarkedOperations.RestoreConfigOfDevice = recorder("restore");
-        MarkedOperations.StartWizard = recorder("wizard");
-        MainHooks.SetTime = [this](const DevicePtr& d) { calls_.push_back({"clock", EntryNameText(*d), false}); };
-        ViewHooks.UploadDevice = [this](const DevicePtr& d) { calls_.push_back({"upload", EntryNameText(*d), false}); };
+            auto it = recorded.find(call.name);
+            if (it == recorded.end())
+                return false;
+            calls_.push_back({it->second, call.device ? EntryNameText(*call.device) : "", false});
+            return true;
+        });
     }
     void TearDown() override
     {
         ClearViews();
-        MainHooks.SetTime = savedSetTime_;
-        ViewHooks.UploadDevice = nullptr;
+        watch_.reset();
         ProgramStateTest::TearDown();
     }
 
@@ -138,7 +136,7 @@ protected:
     }
 
     std::vector<Call> calls_;
-    std::function<void(const DevicePtr&)> savedSetTime_;
+    std::optional<command_intercept::Watch> watch_;
 };
 
 const char* const kViews[] = {LargeViewName, SmallViewName, DetailViewName};
@@ -239,20 +237,6 @@ TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
     EXPECT_FALSE(XmToggleButtonGetState(fw2));
     EXPECT_EQ(harness::LabelText(fw2), "2 (" + std::string(AppRes.emptystring) + ")");
     EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "FW1Button")));
-    Unpost(halfLabel);
-
-    // An operation whose module is missing: its entry cannot be chosen;
-    // connected later, it can at the next press.
-    MarkedOperations.StartWizard = nullptr;
-    ViewHooks.UploadDevice = nullptr;
-    ASSERT_TRUE(Post(halfLabel));
-    EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PAssistButton")));
-    EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PUploadButton")));
-    EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "PConfigButton")));
-    Unpost(halfLabel);
-    MarkedOperations.StartWizard = [](const DevicePtr&, QueueToken) {};
-    ASSERT_TRUE(Post(halfLabel));
-    EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "PAssistButton")));
     Unpost(halfLabel);
 }
 

@@ -39,13 +39,13 @@ TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
 {
     UnwireProgram();
     // Every hook of every table, the single hooks and the interface slots:
-    // 32 without a display, the main window's 24, the views' 3, start-up's 2.
-    EXPECT_EQ(UnsetHooks().size(), 61u);
+    // 32 without a display, start-up's 2.
+    EXPECT_EQ(UnsetHooks().size(), 34u);
     WireProgram();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
     UnwireProgram();
-    EXPECT_EQ(UnsetHooks().size(), 61u);
+    EXPECT_EQ(UnsetHooks().size(), 34u);
 }
 
 TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)
