@@ -3,8 +3,10 @@
 // group tree pane, the image toggles and the symbol bar's tool tips.
 #include "tests/display/harness.h"
 
+#include <Xm/CascadeB.h>
 #include <Xm/Form.h>
 #include <Xm/PanedW.h>
+#include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/ToggleB.h>
@@ -592,6 +594,61 @@ TEST_F(MainWindowTest, EntriesInvokeTheirCommandsByName)
     Invoked.clear();
     Activate("RasterButton");
     EXPECT_TRUE(Invoked.empty());
+}
+
+// Every push button and toggle of the menus and the symbol bar invokes
+// exactly one row of the command table; a menu entry that is its row's
+// label is named as the row says.  Only the raster entry does nothing.
+TEST_F(MainWindowTest, EveryEntryAndButtonIsBoundToOneRow)
+{
+    std::vector<command_intercept::Invocation> seen;
+    command_intercept::Watch watch([&](const command_intercept::Invocation& call) {
+        seen.push_back(call);
+        return true;
+    });
+    std::vector<Widget> widgets;
+    std::function<void(Widget)> collect = [&](Widget w) {
+        if (XmIsPushButton(w) || XmIsToggleButton(w))
+            widgets.push_back(w);
+        if (XmIsCascadeButton(w)) {
+            Widget sub = nullptr;
+            XtVaGetValues(w, XmNsubMenuId, &sub, nullptr);
+            if (sub)
+                collect(sub);
+        }
+        if (XtIsComposite(w)) {
+            WidgetList children = nullptr;
+            Cardinal count = 0;
+            XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+            for (Cardinal i = 0; i < count; ++i)
+                collect(children[i]);
+        }
+    };
+    collect(W("Menubar"));
+    collect(W("Symbolform"));
+    ASSERT_GT(widgets.size(), 50u);
+    std::set<std::string> rowsSeen;
+    for (Widget w : widgets) {
+        const std::string name = XtName(w);
+        seen.clear();
+        harness::Call(w, XmIsToggleButton(w) ? XmNvalueChangedCallback : XmNactivateCallback);
+        if (name == "RasterButton") {
+            EXPECT_TRUE(seen.empty());
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 1u) << name;
+        const Command* row = FindCommand(CommandTable(), seen[0].name);
+        ASSERT_NE(row, nullptr) << name;
+        rowsSeen.insert(row->name);
+        if (!name.starts_with("Symbol") && row->label && name != "FW2Button") {
+            EXPECT_EQ(name, row->label) << row->name;
+        }
+    }
+    // Every row but the group tree's is reached from the window.
+    for (const Command& row : CommandTable())
+        if (!std::string(row.name).ends_with("Group") && std::string(row.name) != "AddGroupToCurrent") {
+            EXPECT_TRUE(rowsSeen.count(row.name)) << row.name;
+        }
 }
 
 TEST_F(MainWindowTest, MarkAllAndInvertMarks)

@@ -3,15 +3,19 @@
 // dialogs through it.
 #include <gtest/gtest.h>
 
+#include <Xm/ToggleB.h>
+
 #include <string>
 #include <vector>
 
 #include "device/device.h"
 #include "tests/display/harness.h"
 #include "tests/support/program_state.h"
+#include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/optdialog_x.h"
 #include "ui/wiring_x.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -60,6 +64,39 @@ TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)
     harness::Call(harness::Find("*OptionButton", form), XmNactivateCallback);
     EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(OptionsDialogForm()); }));
     harness::Screenshot(XtParent(OptionsDialogForm()), "wiring-options");
+}
+
+// The commands are the toolkit's actions: invoked by name on any widget of
+// the window they run their rows.  The tree view is one command for the View
+// menu's toggle and the tree's own menu: both toggles follow the option.
+TEST_F(Wiring, CommandsRunWhenInvokedByName)
+{
+    WireProgram();
+    harness::OpenMainWindow(640, 400);
+    Widget form = MainWindowForm();
+    ASSERT_NE(form, nullptr);
+    XtCallActionProc(form, const_cast<String>("About"), nullptr, nullptr, 0);
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(AboutBox()); }));
+    XtUnmanageChild(AboutBox());
+
+    // The tree's menus are made with the tree.
+    ProgramSettings().TreeView = 1;
+    ApplyTreeView();
+    Widget popupToggle = harness::Find("*TreePopup.PopupTreeButton", form);
+    Widget menuToggle = harness::Find("*View_Menu.TreeViewButton", form);
+    ASSERT_NE(popupToggle, nullptr);
+    for (Widget from : {form, popupToggle, menuToggle}) {
+        const int before = ProgramSettings().TreeView;
+        XtCallActionProc(from, const_cast<String>("ToggleTreeView"), nullptr, nullptr, 0);
+        EXPECT_EQ(ProgramSettings().TreeView, !before);
+        EXPECT_EQ(XmToggleButtonGetState(popupToggle), !before);
+        EXPECT_EQ(XmToggleButtonGetState(menuToggle), !before);
+        EXPECT_EQ(harness::Managed(harness::Find("*ScrTreeWindow", form)), !before);
+    }
+
+    // Every row is an action of the context.
+    for (const Command& row : CommandTable())
+        EXPECT_EQ(FindCommand(CommandTable(), row.name), &row) << row.name;
 }
 
 }  // namespace
