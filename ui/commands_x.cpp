@@ -157,6 +157,11 @@ void Search(const CommandCall&)
     Start_Search_Dialog();
 }
 
+void SearchAll(const CommandCall&)
+{
+    SearchDevices(0, nullptr);
+}
+
 // Menu order: the Device, Edit, View, Extras and Help menus (the popup menu's
 // items are rows of these), then the group tree's menus.
 constexpr std::array<Command, kCommandCount> kTable = {{
@@ -198,6 +203,9 @@ constexpr std::array<Command, kCommandCount> kTable = {{
     {"Browse", "BrowseButton", SR::LanMarked, Plain<BrowseMarked>},
     {"HelpIndex", "IndexButton", SR::Anytime, Plain<Start_Help_Dialog>},
     {"About", "InfoButton", SR::Anytime, Plain<ShowAboutBox>},
+    // Start-up's search with AUTOSEARCH: every interface, without the
+    // dialog and without a box when nothing is found.
+    {"SearchAll", nullptr, SR::Anytime, SearchAll},
     // The group tree: an entry's menu acts on the entry's group, the pane's
     // menu on the current group.
     {"AddGroup", "AddButton", SR::Anytime, Plain<AddGroupBelowPointer>},

@@ -24,7 +24,7 @@ struct CommandCall {
     std::string arg;          // the action's first argument, empty without
 };
 
-inline constexpr std::size_t kCommandCount = 39;
+inline constexpr std::size_t kCommandCount = 40;
 
 // Every row, in menu order.
 std::span<const Command> CommandTable();

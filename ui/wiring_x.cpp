@@ -38,7 +38,6 @@
 #include "util/transferwait_x.h"
 
 // A table that gains a member must gain a line in UnsetHooks too.
-static_assert(sizeof(StartupHookTable) == 2 * sizeof(std::function<void()>));
 
 void WireDeviceListBoxes()
 {
@@ -51,7 +50,6 @@ void WireSysinfoBoxes()
         return RequestSysinfoResult(device, text, timeout);
     };
     DeviceHooks.AddWorkTimer = AddToolkitTimer;
-    StartupHooks.CheckDevices = CheckFlaggedDevices;
     DeviceHooks.ServeWindows = ServeWindowsDuringTransfer;
     CloseDisplayOnExec();
 }
@@ -106,11 +104,6 @@ void WireFileConfigDialog()
     WireConfigFiles();
 }
 
-void WireSearch()
-{
-    StartupHooks.Search = [] { SearchDevices(0, nullptr); };
-}
-
 void WireConfigDialogUi()
 {
     SetFieldViewFactory(MakeFieldView);
@@ -152,7 +145,6 @@ void WireProgram()
     WireConfigTransferBoxes();
     WireConfigJobBoxes();
     WireFileConfigDialog();
-    WireSearch();
     WireConfigDialogUi();
     WireNewDeviceDialog();
     WireUploadDialog();
@@ -166,15 +158,12 @@ void WireProgram()
 void UnwireProgram()
 {
     UnwireCore();
-    StartupHooks = {};
 }
 
 std::vector<std::string> UnsetHooks()
 {
     std::vector<std::string> unset = UnsetCoreHooks();
 #define ORTEL_CHECK_HOOK(table, member) NoteIfUnset(unset, static_cast<bool>(table.member), #table "." #member)
-    ORTEL_CHECK_HOOK(StartupHooks, Search);
-    ORTEL_CHECK_HOOK(StartupHooks, CheckDevices);
 #undef ORTEL_CHECK_HOOK
     return unset;
 }

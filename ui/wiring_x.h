@@ -15,8 +15,7 @@ class WizardBoxesX;
 // The erase confirmation of the device list.
 void WireDeviceListBoxes();
 // The system information request with its boxes, the toolkit's timer for
-// the work queue and the retries, start-up's checks of the listed devices;
-// the display connection closes on exec.
+// the work queue and the retries; the display connection closes on exec.
 void WireSysinfoBoxes();
 // The boxes of the firmware operations, of the configuration transfers, of
 // the configure job and of the wizard: the program's own, or a test's when
@@ -30,8 +29,6 @@ void WirePrintDialog();
 // The configuration-file dialog: the queue's save and restore steps, the
 // list and the file dialog of new configurations.
 void WireFileConfigDialog();
-// Start-up's automatic search (every interface, no box when nothing is found).
-void WireSearch();
 // Shown configuration dialogs: their widgets, the field views and the
 // progress box of long descriptions.
 void WireConfigDialogUi();
@@ -47,8 +44,7 @@ void WireHelp();
 // Everything above and the display-free part: what main calls.
 void WireProgram();
 
-// Every hook and interface back to its display-free default (UnwireCore and
-// start-up's table).
+// Every hook and interface back to its display-free default (UnwireCore).
 void UnwireProgram();
 // The names of all hooks and interfaces that are not set.
 std::vector<std::string> UnsetHooks();

@@ -644,11 +644,13 @@ TEST_F(MainWindowTest, EveryEntryAndButtonIsBoundToOneRow)
             EXPECT_EQ(name, row->label) << row->name;
         }
     }
-    // Every row but the group tree's is reached from the window.
-    for (const Command& row : CommandTable())
-        if (!std::string(row.name).ends_with("Group") && std::string(row.name) != "AddGroupToCurrent") {
+    // Every row but the group tree's and start-up's is reached from the window.
+    for (const Command& row : CommandTable()) {
+        const std::string rowName = row.name;
+        if (!rowName.ends_with("Group") && rowName != "AddGroupToCurrent" && rowName != "SearchAll") {
             EXPECT_TRUE(rowsSeen.count(row.name)) << row.name;
         }
+    }
 }
 
 TEST_F(MainWindowTest, MarkAllAndInvertMarks)

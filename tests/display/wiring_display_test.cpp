@@ -43,13 +43,13 @@ TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
 {
     UnwireProgram();
     // Every hook of every table, the single hooks and the interface slots:
-    // 32 without a display, start-up's 2.
-    EXPECT_EQ(UnsetHooks().size(), 34u);
+    // 32 without a display, and nothing of the widget side.
+    EXPECT_EQ(UnsetHooks().size(), 32u);
     WireProgram();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
     UnwireProgram();
-    EXPECT_EQ(UnsetHooks().size(), 34u);
+    EXPECT_EQ(UnsetHooks().size(), 32u);
 }
 
 TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)

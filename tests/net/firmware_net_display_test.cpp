@@ -78,15 +78,6 @@ public:
 
 WatchedBoxes Boxes;
 ViewSpy Views;
-Completions* SwitchCompletions = nullptr;
-
-void CountSwitch(const DevicePtr& device, int ok)
-{
-    SwitchFirmDone(device, ok);
-    if (SwitchCompletions)
-        SwitchCompletions->calls.emplace_back(device.get(), ok);
-}
-
 std::string FirstLine(const std::string& text)
 {
     return text.substr(0, text.find('\n'));
@@ -129,7 +120,6 @@ protected:
             if (box)
                 XtUnmanageChild(box);
         ViewList.clear();
-        SwitchCompletions = nullptr;
         ProgramStateTest::TearDown();
     }
 
