@@ -3,9 +3,9 @@
 // which of them can be chosen for a device, what the firmware image toggles
 // show, and the end of an image switch chosen there.
 //
-// Every command acts at once on the entry's device alone, whatever is
-// marked, and belongs to no batch: the operations get the empty queue
-// token, so a batch that runs meanwhile is neither moved on nor stopped.
+// Every command is a row of the command table invoked for the entry's device:
+// it acts at once on that device alone, whatever is marked, and belongs to no
+// batch, so a batch that runs meanwhile is neither moved on nor stopped.
 #include <array>
 #include <string>
 

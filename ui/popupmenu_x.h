@@ -22,7 +22,7 @@
 #include "device/device.h"
 #include "ui/views_x.h"
 
-// The popup menu for the device, hung on the label (ViewHooks.AddKordexPopup).
+// The popup menu for the device, hung on the label (every view entry has one).
 // The record may go before or after the label.
 std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& device);
 
