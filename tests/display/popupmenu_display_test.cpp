@@ -240,6 +240,47 @@ TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
     Unpost(halfLabel);
 }
 
+// Every item of the menu invokes its row of the command table by name, for
+// the entry's device; the image toggles invoke the image switch with the
+// image as its argument.
+TEST_F(PopupMenu, EveryItemInvokesItsRowForTheEntrysDevice)
+{
+    DevicePtr alpha = LanDevice("alpha", "10.0.0.1");
+    DevicePtr bravo = LanDevice("bravo", "10.0.0.2");
+    for (const DevicePtr& d : {alpha, bravo})
+        AddDevice(d, false);
+    bravo->Marked = 1;
+    UpdateSensitivity();
+    std::vector<command_intercept::Invocation> seen;
+    command_intercept::Watch watch([&](const command_intercept::Invocation& call) {
+        seen.push_back(call);
+        return true;
+    });
+    Widget label = NameLabel(DetailViewName, *alpha);
+    ASSERT_TRUE(Post(label));
+    struct Expected {
+        std::string item, row, arg;
+    };
+    std::vector<Expected> expected;
+    for (const PopupCommandName& c : kPopupCommands)
+        expected.push_back({c.widget, c.action, ""});
+    expected.push_back({"FW1Button", "SwitchImage", "0"});
+    expected.push_back({"FW2Button", "SwitchImage", "1"});
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.item);
+        Widget item = Item(label, e.item);
+        ASSERT_NE(item, nullptr);
+        seen.clear();
+        harness::Call(item, XmIsToggleButton(item) ? XmNvalueChangedCallback : XmNactivateCallback);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].name, e.row);
+        EXPECT_EQ(seen[0].arg, e.arg);
+        EXPECT_EQ(seen[0].device, alpha);
+        EXPECT_NE(FindCommand(CommandTable(), seen[0].name), nullptr);
+    }
+    Unpost(label);
+}
+
 // The stand-ins of the monitor and the terminal record their arguments; the
 // settings name them until the fixture puts the settings back.
 class StubPrograms {
