@@ -46,8 +46,6 @@ void WireConfigJobs()
     MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
         ConfigureDevice(device, [token] { NextMarkedDevice(token); });
     };
-    // Without a print dialog (WirePrintDialog) the step just ends.
-    MarkedOperations.PrintDevice = [](const DevicePtr&, QueueToken token) { NextMarkedDevice(token); };
     MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
         StartWizard(device, [token] { NextMarkedDevice(token); });
     };

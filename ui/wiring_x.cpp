@@ -151,7 +151,7 @@ void WireProgram()
     WireGroupTree();
     WireWizardDialog();
     WireConfigJobs();
-    WirePrintDialog();  // after the display-free step that ends a print at once
+    WirePrintDialog();
     WireHelp();
 }
 

@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "device/device.h"
+#include "device/queue.h"
 #include "tests/display/harness.h"
 #include "tests/support/program_state.h"
+#include "tests/unit/test_devices.h"
 #include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/optdialog_x.h"
+#include "ui/printjob.h"
+#include "ui/printjob_x.h"
 #include "ui/wiring_x.h"
 #include "util/settings.h"
 #include "util/widgets_x.h"
@@ -50,6 +54,41 @@ TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
     UnwireProgram();
     EXPECT_EQ(UnsetHooks().size(), 32u);
+}
+
+// No part of the wiring replaces another's hook: wired last part first,
+// everything is set as well, and a batch print reaches the print dialog.
+TEST_F(Wiring, TheOrderOfTheWiringDoesNotMatter)
+{
+    UnwireProgram();
+    WireHelp();
+    WirePrintDialog();
+    WireConfigJobs();
+    WireWizardDialog();
+    WireGroupTree();
+    WireUploadDialog();
+    WireNewDeviceDialog();
+    WireConfigDialogUi();
+    WireFileConfigDialog();
+    WireConfigJobBoxes();
+    WireConfigTransferBoxes();
+    WireFirmwareBoxes();
+    WireSysinfoBoxes();
+    WireMarkedQueue();
+    WireDeviceChecks();
+    WireDeviceListBoxes();
+    const std::vector<std::string> unset = UnsetHooks();
+    EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
+
+    harness::OpenMainWindow(640, 400);
+    DevicePtr d = TestDevice("order", "192.0.2.40");
+    d->State = eDevState_Ok;  // no check before the dialog
+    d->Marked = 1;
+    AddDevice(d, false);
+    PrintMarked();
+    EXPECT_TRUE(harness::PumpUntil([] { return PrintDialogForm() && harness::Managed(PrintDialogForm()); }));
+    PrintCancel();
+    EXPECT_TRUE(harness::PumpUntil([] { return !MarkedQueueBusy(); }));
 }
 
 TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)

@@ -47,13 +47,15 @@ TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
     WireConfigFiles();
     const std::vector<std::string> unset = UnsetCoreHooks();
     for (const char* name : {"DeviceHooks.CheckDevice", "DeviceHooks.NextMarkedDevice",
-                             "MarkedOperations.ConfigureDevice", "MarkedOperations.PrintDevice",
+                             "MarkedOperations.ConfigureDevice",
                              "MarkedOperations.StartWizard", "SearchHooks.StartWizard",
                              "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice",
                              "NewConfUi.ChooseFile"})
         EXPECT_FALSE(Lists(unset, name)) << name;
-    // What only the widget side sets is still open.
+    // What only the widget side sets is still open: the print step is the
+    // print dialog's alone, so the parts may be wired in any order.
     EXPECT_TRUE(Lists(unset, "DeviceHooks.ConfirmErase"));
+    EXPECT_TRUE(Lists(unset, "MarkedOperations.PrintDevice"));
     EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
 
     ResetProgramState();
