@@ -20,7 +20,6 @@
 #include "device/sysinfo.h"
 #include "ui/fileconfig.h"
 #include "ui/printjob.h"
-#include "ui/search.h"
 #include "ui/upload.h"
 #include "util/clock.h"
 
@@ -28,7 +27,6 @@
 static_assert(sizeof(DeviceListHooks) == 10 * sizeof(std::function<void()>));
 static_assert(sizeof(MarkedOperationTable) == 6 * sizeof(std::function<void()>));
 static_assert(sizeof(NewConfHooks) == 3 * sizeof(std::function<void()>));
-static_assert(sizeof(SearchHookTable) == 1 * sizeof(std::function<void()>));
 static_assert(sizeof(DescProgressHooks) == 2 * sizeof(std::function<void()>));
 
 void WireDeviceChecks()
@@ -49,7 +47,6 @@ void WireConfigJobs()
     MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
         StartWizard(device, [token] { NextMarkedDevice(token); });
     };
-    SearchHooks.StartWizard = [](const DevicePtr& device) { StartWizard(device); };
 }
 
 void WireConfigFiles()
@@ -68,7 +65,6 @@ void UnwireCore()
     DeviceHooks = {};
     MarkedOperations = {};
     NewConfUi = {};
-    SearchHooks = {};
     WizardHostInterfaces = ListHostInterfaces;
     UseListFileOpener(nullptr);
     SetFieldViewFactory(nullptr);
@@ -126,7 +122,6 @@ std::vector<std::string> UnsetCoreHooks()
     ORTEL_CHECK_HOOK(NewConfUi, ShowList);
     ORTEL_CHECK_HOOK(NewConfUi, ChooseFile);
     ORTEL_CHECK_HOOK(NewConfUi, ShowError);
-    ORTEL_CHECK_HOOK(SearchHooks, StartWizard);
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), show);
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), hide);
 #undef ORTEL_CHECK_HOOK

@@ -14,8 +14,8 @@
 void WireDeviceChecks();
 // The device list's erase goes on with the batch queue when it has ended.
 void WireMarkedQueue();
-// The queue's configure and wizard steps (each ends once its dialog is up)
-// and the search's wizard for a new unconfigured device.  The print step is
+// The queue's configure and wizard steps (each ends once its dialog is up).
+// The print step is
 // the print dialog's (WirePrintDialog): the parts may be wired in any order.
 void WireConfigJobs();
 // The queue's save and restore steps and the file dialog that takes an

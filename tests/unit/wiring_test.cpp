@@ -31,9 +31,9 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
     const std::vector<std::string> unset = UnsetCoreHooks();
     // Every member of every table, the single hooks, the setters' hooks and
     // the seven interface slots.
-    EXPECT_EQ(unset.size(), 32u);
+    EXPECT_EQ(unset.size(), 31u);
     for (const char* name : {"DeviceHooks.CheckDevice", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
-                             "SearchHooks.StartWizard", "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
+                             "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
                              "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
         EXPECT_TRUE(Lists(unset, name)) << name;
     EXPECT_EQ(std::set<std::string>(unset.begin(), unset.end()).size(), unset.size());
@@ -48,7 +48,7 @@ TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
     const std::vector<std::string> unset = UnsetCoreHooks();
     for (const char* name : {"DeviceHooks.CheckDevice", "DeviceHooks.NextMarkedDevice",
                              "MarkedOperations.ConfigureDevice",
-                             "MarkedOperations.StartWizard", "SearchHooks.StartWizard",
+                             "MarkedOperations.StartWizard",
                              "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice",
                              "NewConfUi.ChooseFile"})
         EXPECT_FALSE(Lists(unset, name)) << name;
@@ -59,7 +59,7 @@ TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
     EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
 
     ResetProgramState();
-    EXPECT_EQ(UnsetCoreHooks().size(), 32u);
+    EXPECT_EQ(UnsetCoreHooks().size(), 31u);
     EXPECT_FALSE(DeviceHooks.CheckDevice);
     EXPECT_FALSE(MarkedOperations.ConfigureDevice);
 }
