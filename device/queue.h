@@ -89,5 +89,5 @@ void ConfigureMarked();
 void PrintMarked();
 
 // The device list's erase has ended (confirmed or cancelled): the batch
-// erase goes on with its next device (DeviceHooks.NextMarkedDevice).
+// erase goes on with its next device (the device list calls it).
 void NextAfterErase();

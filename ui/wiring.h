@@ -12,8 +12,6 @@
 
 // The device list checks a device through the system information request.
 void WireDeviceChecks();
-// The device list's erase goes on with the batch queue when it has ended.
-void WireMarkedQueue();
 // The queue's configure and wizard steps (each ends once its dialog is up).
 // The print step is
 // the print dialog's (WirePrintDialog): the parts may be wired in any order.

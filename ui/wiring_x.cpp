@@ -139,7 +139,6 @@ void WireProgram()
 {
     WireDeviceListBoxes();
     WireDeviceChecks();
-    WireMarkedQueue();
     WireSysinfoBoxes();
     WireFirmwareBoxes();
     WireConfigTransferBoxes();

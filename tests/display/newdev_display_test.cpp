@@ -131,7 +131,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         OpenMainWindow(700, 400);
-        WireMarkedQueue();
         WireSysinfoBoxes();  // the toolkit's timer for the queue
         WireNewDeviceDialog();
         for (DeviceView* view : ViewList)

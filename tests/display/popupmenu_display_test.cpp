@@ -333,7 +333,6 @@ private:
 TEST_F(PopupMenu, EveryEntryActsOnItsDeviceAloneWhileABatchWaits)
 {
     StubPrograms stubs;
-    WireMarkedQueue();
     WireDeviceListBoxes();
     ProgramSettings().AckErase = 1;
     DevicePtr alpha = LanDevice("alpha", "10.0.0.1");

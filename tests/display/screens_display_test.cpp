@@ -122,7 +122,6 @@ protected:
     static void Wire()
     {
         cfgfixture::InstallConfigUi();
-        WireMarkedQueue();
         WireSysinfoBoxes();
         WireDeviceListBoxes();
         WireNewDeviceDialog();

@@ -31,7 +31,7 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
     const std::vector<std::string> unset = UnsetCoreHooks();
     // Every member of every table, the single hooks, the setters' hooks and
     // the seven interface slots.
-    EXPECT_EQ(unset.size(), 31u);
+    EXPECT_EQ(unset.size(), 30u);
     for (const char* name : {"DeviceHooks.CheckDevice", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
                              "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
                              "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
@@ -42,11 +42,10 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
 TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
 {
     WireDeviceChecks();
-    WireMarkedQueue();
     WireConfigJobs();
     WireConfigFiles();
     const std::vector<std::string> unset = UnsetCoreHooks();
-    for (const char* name : {"DeviceHooks.CheckDevice", "DeviceHooks.NextMarkedDevice",
+    for (const char* name : {"DeviceHooks.CheckDevice",
                              "MarkedOperations.ConfigureDevice",
                              "MarkedOperations.StartWizard",
                              "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice",
@@ -59,7 +58,7 @@ TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
     EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
 
     ResetProgramState();
-    EXPECT_EQ(UnsetCoreHooks().size(), 31u);
+    EXPECT_EQ(UnsetCoreHooks().size(), 30u);
     EXPECT_FALSE(DeviceHooks.CheckDevice);
     EXPECT_FALSE(MarkedOperations.ConfigureDevice);
 }
