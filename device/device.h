@@ -248,8 +248,6 @@ struct DeviceListHooks {
     // Asks a device for its system information; returns when it answered or
     // timed out.
     std::function<void(const DevicePtr&)> CheckDevice;
-    // Goes on with the next device of the marked-device queue.
-    std::function<void()> NextMarkedDevice;
     // Shows the erase confirmation; its OK calls EraseAckOK, Cancel
     // EraseAckCancel.
     std::function<void(const InfoStruct&)> ConfirmErase;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "device/queue.h"
 #include "util/dragids.h"
 #include "util/nls.h"
 #include "util/resources.h"
@@ -83,8 +84,7 @@ void TellViewsRemoved(const DevicePtr& device)
 
 void NextMarked()
 {
-    if (DeviceHooks.NextMarkedDevice)
-        DeviceHooks.NextMarkedDevice();
+    NextAfterErase();
 }
 
 // Texts compared without regard to case; an empty text comes first.

@@ -89,7 +89,7 @@ void ConfigureMarked();
 void PrintMarked();
 
 // The device list's erase has ended (confirmed or cancelled): the batch
-// erase goes on with its next device (DeviceHooks.NextMarkedDevice).
+// erase goes on with its next device (the device list calls it).
 void NextAfterErase();
 
 // Drops the batch under way and the erase waiting for its confirmation, as

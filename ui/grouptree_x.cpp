@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/commands_x.h"
 #include "ui/grouptree.h"
 #include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
@@ -81,16 +82,6 @@ void AddSubGroupTo(DeviceGroup* parent)
         AddGroup(*parent, AppRes.newfolderstring, true);
 }
 
-void GrpPopupAdd(Widget, XtPointer, XtPointer)
-{
-    AddSubGroupTo(GroupUnderPointer());
-}
-
-void TreePopupAdd(Widget, XtPointer, XtPointer)
-{
-    AddSubGroupTo(CurrGroup);
-}
-
 void DeleteOkProc(Widget, XtPointer, XtPointer)
 {
     GroupDeleteAckOK();
@@ -106,32 +97,6 @@ void DeleteCloseProc(Widget, XtPointer, XtPointer)
 {
     XtUnmanageChild(T.deleteBox);
     GroupDeleteAckCancel();
-}
-
-void GrpPopupDelete(Widget, XtPointer, XtPointer)
-{
-    DeviceGroup* group = GroupUnderPointer();
-    if (!group || RequestGroupDelete(*group) != DeleteStep::AskFirst)
-        return;
-    const bool first = T.deleteBox == nullptr;
-    std::string text = GroupDeleteQuestion(*group);
-    ShowMessage(T.deleteBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, DeleteOkProc,
-                DeleteCancelProc, nullptr);
-    if (first)
-        SetCloseHandler(XtParent(T.deleteBox), DeleteCloseProc, nullptr);
-    XtManageChild(T.deleteBox);
-}
-
-void GrpPopupRename(Widget, XtPointer, XtPointer)
-{
-    if (DeviceGroup* group = GroupUnderPointer())
-        RenameGroup(*group);
-}
-
-void TreePopupToggleTree(Widget, XtPointer, XtPointer)
-{
-    ProgramSettings().TreeView = !ProgramSettings().TreeView;
-    ApplyTreeView();
 }
 
 // The menu for a group's entry, made ready for that group; the pane's menu
@@ -222,13 +187,16 @@ void MakeTreeCallbacksAndMenus()
     T.grpPopup = MakePopup(container, "GrpPopup");
     T.menuLabel = AddLabel(T.grpPopup, "MenuLabel");
     AddSeparator(T.grpPopup);
-    AddPushButton(T.grpPopup, "AddButton", GrpPopupAdd, nullptr);
-    T.delButton = AddPushButton(T.grpPopup, "DelButton", GrpPopupDelete, nullptr);
-    T.renameButton = AddPushButton(T.grpPopup, "RenameButton", GrpPopupRename, nullptr);
+    BindCommand(AddPushButton(T.grpPopup, "AddButton", nullptr, nullptr), "AddGroup");
+    T.delButton = AddPushButton(T.grpPopup, "DelButton", nullptr, nullptr);
+    BindCommand(T.delButton, "DeleteGroup");
+    T.renameButton = AddPushButton(T.grpPopup, "RenameButton", nullptr, nullptr);
+    BindCommand(T.renameButton, "RenameGroup");
 
     T.treePopup = MakePopup(container, "TreePopup");
-    AddPushButton(T.treePopup, "AddButton", TreePopupAdd, nullptr);
-    T.popupTreeButton = AddCheckToggle(T.treePopup, "PopupTreeButton", TreePopupToggleTree);
+    BindCommand(AddPushButton(T.treePopup, "AddButton", nullptr, nullptr), "AddGroupToCurrent");
+    T.popupTreeButton = AddCheckToggle(T.treePopup, "PopupTreeButton", nullptr);
+    BindCommand(T.popupTreeButton, "ToggleTreeView", nullptr, XmNvalueChangedCallback);
     XmToggleButtonSetState(T.popupTreeButton, ProgramSettings().TreeView != 0, False);
 
     XtAddCallback(container, XmNpopupHandlerCallback, TreeButtonPress, nullptr);
@@ -319,6 +287,38 @@ Atom ClientDataAtom(Widget w)
 }
 
 }  // namespace
+
+// ---- The menus' commands ---------------------------------------------------------
+
+void AddGroupBelowPointer()
+{
+    AddSubGroupTo(GroupUnderPointer());
+}
+
+void AddGroupBelowCurrent()
+{
+    AddSubGroupTo(CurrGroup);
+}
+
+void DeletePointerGroup()
+{
+    DeviceGroup* group = GroupUnderPointer();
+    if (!group || RequestGroupDelete(*group) != DeleteStep::AskFirst)
+        return;
+    const bool first = T.deleteBox == nullptr;
+    std::string text = GroupDeleteQuestion(*group);
+    ShowMessage(T.deleteBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, DeleteOkProc,
+                DeleteCancelProc, nullptr);
+    if (first)
+        SetCloseHandler(XtParent(T.deleteBox), DeleteCloseProc, nullptr);
+    XtManageChild(T.deleteBox);
+}
+
+void RenamePointerGroup()
+{
+    if (DeviceGroup* group = GroupUnderPointer())
+        RenameGroup(*group);
+}
 
 // ---- Hooks of the device list ------------------------------------------------------
 

@@ -24,6 +24,14 @@ bool GroupEntryExpanded(const DeviceGroup& group);
 // Opens the rename dialog for the group.
 void RenameGroup(DeviceGroup& group);
 
+// The menus' commands (rows of ui/commands_x.h): a new group below the
+// group of the entry whose menu is up, or below the current group; the
+// deletion (maybe after a question) and renaming of the entry's group.
+void AddGroupBelowPointer();
+void AddGroupBelowCurrent();
+void DeletePointerGroup();
+void RenamePointerGroup();
+
 // The container's callbacks, for tests that play the toolkit's part.
 void TreeSelectionChanged(Widget w, XtPointer client, XtPointer call);
 void TreeDropDestination(Widget w, XtPointer client, XtPointer call);

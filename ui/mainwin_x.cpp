@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
+#include "device/firmware.h"
 #include "ui/bubblehelp_x.h"
+#include "ui/commands_x.h"
 #include "ui/sensitivity.h"
 #include "util/pixmaps.h"
 #include "util/phases.h"
@@ -25,7 +28,6 @@
 #include "util/widgets_x.h"
 
 std::string CurrViewName;
-MainWindowHooks MainHooks;
 
 namespace {
 
@@ -131,140 +133,26 @@ private:
 
 MainStatusLine StatusSink;
 
-bool ToggleSet(XtPointer call)
-{
-    return call && static_cast<XmToggleButtonCallbackStruct*>(call)->set;
-}
-
 // ---------------------------------------------------------------- commands
-
-// A command that another module carries out; nothing happens while that
-// module has not set its operation.
-template <std::function<void()> MainWindowHooks::*Operation>
-void Forward(Widget, XtPointer, XtPointer)
-{
-    if (MainHooks.*Operation)
-        (MainHooks.*Operation)();
-}
-
-constexpr XtCallbackProc DoConfigure = Forward<&MainWindowHooks::ConfigureMarked>;
-constexpr XtCallbackProc DoNewDevice = Forward<&MainWindowHooks::NewDevice>;
-constexpr XtCallbackProc DoSearch = Forward<&MainWindowHooks::Search>;
-constexpr XtCallbackProc DoCheck = Forward<&MainWindowHooks::CheckMarked>;
-constexpr XtCallbackProc DoCheckAll = Forward<&MainWindowHooks::CheckAll>;
-constexpr XtCallbackProc DoErase = Forward<&MainWindowHooks::EraseMarked>;
-constexpr XtCallbackProc DoProperties = Forward<&MainWindowHooks::PropertiesOfMarked>;
-constexpr XtCallbackProc DoPrint = Forward<&MainWindowHooks::PrintMarked>;
-constexpr XtCallbackProc DoExit = Forward<&MainWindowHooks::Quit>;
-constexpr XtCallbackProc DoSaveConfig = Forward<&MainWindowHooks::SaveConfigOfMarked>;
-constexpr XtCallbackProc DoRestoreConfig = Forward<&MainWindowHooks::RestoreConfigOfMarked>;
-constexpr XtCallbackProc DoNewConfig = Forward<&MainWindowHooks::NewConfig>;
-constexpr XtCallbackProc DoEditConfig = Forward<&MainWindowHooks::EditConfigFile>;
-constexpr XtCallbackProc DoPrintConfig = Forward<&MainWindowHooks::PrintConfigFile>;
-constexpr XtCallbackProc DoUpload = Forward<&MainWindowHooks::UploadMarked>;
-constexpr XtCallbackProc DoOptions = Forward<&MainWindowHooks::Options>;
-constexpr XtCallbackProc DoAssist = Forward<&MainWindowHooks::AssistMarked>;
-constexpr XtCallbackProc DoTelnet = Forward<&MainWindowHooks::TelnetMarked>;
-constexpr XtCallbackProc DoBrowse = Forward<&MainWindowHooks::BrowseMarked>;
-constexpr XtCallbackProc DoHelpIndex = Forward<&MainWindowHooks::HelpIndex>;
-constexpr XtCallbackProc DoInfo = Forward<&MainWindowHooks::About>;
-
-// A command for the first marked device of the current group; nothing
-// happens when no device is marked (the sensitivity may still reflect the
-// marks of another group).
-template <std::function<void(const DevicePtr&)> MainWindowHooks::*Operation>
-void ForwardFirstMarked(Widget, XtPointer, XtPointer)
-{
-    if (!CurrGroup || !(MainHooks.*Operation))
-        return;
-    if (DevicePtr device = FirstMarkedDevice(CurrGroup->Devices))
-        (MainHooks.*Operation)(device);
-}
-
-constexpr XtCallbackProc DoSetTime = ForwardFirstMarked<&MainWindowHooks::SetTime>;
-constexpr XtCallbackProc DoMonitor = ForwardFirstMarked<&MainWindowHooks::Monitor>;
-
-void DoMarkAll(Widget, XtPointer, XtPointer)
-{
-    if (CurrGroup && MarkAllDevices(CurrGroup->Devices))
-        UpdateSensitivity();
-}
-
-void DoInvertMarks(Widget, XtPointer, XtPointer)
-{
-    if (CurrGroup && InvertDeviceMarks(CurrGroup->Devices))
-        UpdateSensitivity();
-}
 
 // The image toggles of the Firmware menu: the shown image cannot be switched
 // off; choosing the other one switches the first marked device to it.
-void DoSwitchFirm(Widget toggle, XtPointer client, XtPointer call)
+void SwitchFromToggle(Widget toggle, int image)
 {
-    if (!ToggleSet(call)) {
+    if (toggle && XmIsToggleButton(toggle) && !XmToggleButtonGetState(toggle)) {
         XmToggleButtonSetState(toggle, True, False);
         return;
     }
-    int image = static_cast<int>(reinterpret_cast<intptr_t>(client));
     DevicePtr device = CurrGroup ? FirstMarkedDevice(CurrGroup->Devices) : nullptr;
-    if (!device || !MainHooks.SwitchFirm) {
+    if (!device) {
         UpdateStatusLine();  // nothing to switch: the toggles show the device again
         return;
     }
-    MainHooks.SwitchFirm(device, image, SwitchFirmDone);
+    StartSwitchFirm(device, image, SwitchFirmDone);
     int active = device->FirmStatus1;
     if (active == 0 || active == 1)
         XmToggleButtonSetState(W.imageToggles[active], False, False);
 }
-
-void DoShowView(Widget toggle, XtPointer client, XtPointer call)
-{
-    if (ToggleSet(call))
-        ShowView(static_cast<const char*>(client));
-    else
-        XmToggleButtonSetState(toggle, True, False);
-}
-
-void DoToggleSymbolBar(Widget, XtPointer, XtPointer call)
-{
-    XtVaSetValues(W.symbolSep, XmNtopWidget, ToggleSet(call) ? W.symbolForm : W.menubar, nullptr);
-}
-
-void DoToggleStatusBar(Widget, XtPointer, XtPointer call)
-{
-    if (ToggleSet(call))
-        XtVaSetValues(W.statusSep2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, W.statusSep1,
-                      nullptr);
-    else
-        XtVaSetValues(W.statusSep2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
-}
-
-void DoToggleTreeView(Widget, XtPointer, XtPointer)
-{
-    ProgramSettings().TreeView = !ProgramSettings().TreeView;
-    ApplyTreeView();
-}
-
-void SetAutoAlign(bool on)
-{
-    ProgramSettings().AutoAlign = on;
-    XmToggleButtonSetState(W.autoAlignToggle, on, False);
-}
-
-void DoAutoAlign(Widget, XtPointer, XtPointer call)
-{
-    SetAutoAlign(ToggleSet(call));
-}
-
-template <int Key>
-void DoSort(Widget, XtPointer, XtPointer)
-{
-    SortDevices(Key);
-}
-
-constexpr XtCallbackProc DoSortByName = DoSort<SortByName>;
-constexpr XtCallbackProc DoSortByDescription = DoSort<SortByDescription>;
-constexpr XtCallbackProc DoSortByAddress = DoSort<SortByAddress>;
-constexpr XtCallbackProc DoSortByStatus = DoSort<SortByStatus>;
 
 // ---------------------------------------------------------------- building
 
@@ -279,19 +167,34 @@ Args AcrossTheForm()
     return args;
 }
 
-// A menu entry: a push button with its procedure, or a separator (no name).
+// A menu entry: a push button bound to its command, or a separator (no name).
 struct MenuEntry {
     const char* name = nullptr;
-    XtCallbackProc proc = nullptr;
+    const char* command = nullptr;  // nullptr: the entry does nothing
 };
+
+// Binds the widget to the command; its sensitivity follows the command's
+// rule, or the rule given for this widget.
+void Bind(Widget w, const char* command, const char* arg = nullptr, const char* callback = XmNactivateCallback,
+          std::optional<SensitivityRule> rule = std::nullopt)
+{
+    BindCommand(w, command, arg, callback);
+    const Command* row = FindCommand(CommandTable(), command);
+    SensitivityRule effective = rule ? *rule : row ? row->rule : SensitivityRule::Anytime;
+    if (effective != SensitivityRule::Anytime)
+        W.ruled.emplace_back(w, effective);
+}
 
 void AddEntries(Widget menu, std::initializer_list<MenuEntry> entries)
 {
     for (const MenuEntry& entry : entries) {
-        if (entry.name)
-            AddPushButton(menu, entry.name, entry.proc, nullptr);
-        else
+        if (!entry.name) {
             AddSeparator(menu);
+            continue;
+        }
+        Widget button = AddPushButton(menu, entry.name, nullptr, nullptr);
+        if (entry.command)
+            Bind(button, entry.command);
     }
 }
 
@@ -303,10 +206,11 @@ Widget LastChild(Widget parent)
     return count ? children[count - 1] : nullptr;
 }
 
-Widget AddSetCheckToggle(Widget menu, const char* name, XtCallbackProc proc, bool set)
+Widget AddSetCheckToggle(Widget menu, const char* name, const char* command, bool set)
 {
-    Widget toggle = AddCheckToggle(menu, name, proc);
+    Widget toggle = AddCheckToggle(menu, name, nullptr);
     XmToggleButtonSetState(toggle, set, False);
+    Bind(toggle, command, nullptr, XmNvalueChangedCallback);
     return toggle;
 }
 
@@ -314,52 +218,56 @@ void BuildDeviceMenu(Widget menubar)
 {
     Widget cascade;
     AddEntries(AddPulldown(menubar, "Device", cascade),
-               {{"ConfigureButton", DoConfigure},
+               {{"ConfigureButton", "Configure"},
                 {},
-                {"NewButton", DoNewDevice},
-                {"SearchButton", DoSearch},
+                {"NewButton", "NewDevice"},
+                {"SearchButton", "Search"},
                 {},
-                {"CheckButton", DoCheck},
-                {"CheckAllButton", DoCheckAll},
-                {"EraseButton", DoErase},
-                {"PropertiesButton", DoProperties},
+                {"CheckButton", "Check"},
+                {"CheckAllButton", "CheckAll"},
+                {"EraseButton", "Erase"},
+                {"PropertiesButton", "Properties"},
                 {},
-                {"PrintButton", DoPrint},
+                {"PrintButton", "Print"},
                 {},
-                {"ExitButton", DoExit}});
+                {"ExitButton", "Quit"}});
 }
 
 void BuildEditMenu(Widget menubar)
 {
     Widget cascade;
     Widget menu = AddPulldown(menubar, "Edit", cascade);
-    AddEntries(menu, {{"SaveConfigButton", DoSaveConfig},
-                      {"RestoreConfigButton", DoRestoreConfig},
+    AddEntries(menu, {{"SaveConfigButton", "SaveConfig"},
+                      {"RestoreConfigButton", "RestoreConfig"},
                       {},
-                      {"NewConfigButton", DoNewConfig},
-                      {"EditConfigButton", DoEditConfig},
-                      {"PrintConfigButton", DoPrintConfig},
+                      {"NewConfigButton", "NewConfig"},
+                      {"EditConfigButton", "EditConfigFile"},
+                      {"PrintConfigButton", "PrintConfigFile"},
                       {}});
 
     Widget firmwareCascade;
     Widget firmware = AddPulldown(menu, "Firmware", firmwareCascade);
-    AddEntries(firmware, {{"UploadButton", DoUpload}, {}});
+    W.ruled.emplace_back(firmwareCascade, SensitivityRule::AnyMarked);
+    // The upload entry follows its cascade.
+    Bind(AddPushButton(firmware, "UploadButton", nullptr, nullptr), "Upload", nullptr, XmNactivateCallback,
+         SensitivityRule::Anytime);
+    AddSeparator(firmware);
     for (int j = 0; j < 2; ++j) {
         std::string name = "FW" + std::to_string(j + 1) + "Button";
-        W.imageToggles[j] = AddRadioToggle(firmware, name.c_str(), DoSwitchFirm,
-                                           reinterpret_cast<XtPointer>(static_cast<intptr_t>(j)));
+        W.imageToggles[j] = AddRadioToggle(firmware, name.c_str(), nullptr, nullptr);
+        Bind(W.imageToggles[j], "SwitchImage", j ? "1" : "0", XmNvalueChangedCallback);
     }
 
-    AddEntries(menu, {{}, {"MarkAllButton", DoMarkAll}, {"InvMarkButton", DoInvertMarks}});
+    AddEntries(menu, {{}, {"MarkAllButton", "MarkAll"}, {"InvMarkButton", "InvertMarks"}});
 }
 
 void BuildViewMenu(Widget menubar)
 {
     Widget cascade;
     Widget menu = W.viewMenu = AddPulldown(menubar, "View", cascade);
-    AddSetCheckToggle(menu, "SymbolBarButton", DoToggleSymbolBar, true);
-    AddSetCheckToggle(menu, "StatusBarButton", DoToggleStatusBar, true);
-    W.treeViewToggle = AddSetCheckToggle(menu, "TreeViewButton", DoToggleTreeView, ProgramSettings().TreeView);
+    AddSetCheckToggle(menu, "SymbolBarButton", "ToggleSymbolBar", true);
+    AddSetCheckToggle(menu, "StatusBarButton", "ToggleStatusBar", true);
+    W.treeViewToggle = AddSetCheckToggle(menu, "TreeViewButton", "ToggleTreeView", ProgramSettings().TreeView);
     AddSeparator(menu);
     // The views' toggles go here (RegisterView).
     AddSeparator(menu);
@@ -367,60 +275,63 @@ void BuildViewMenu(Widget menubar)
 
     Widget alignCascade;
     Widget align = AddPulldown(menu, "Align", alignCascade);
-    AddEntries(align, {{"NameAlignButton", DoSortByName},
-                       {"DescrAlignButton", DoSortByDescription},
-                       {"AddressAlignButton", DoSortByAddress},
-                       {"StatusAlignButton", DoSortByStatus},
+    AddEntries(align, {{"NameAlignButton", "AlignByName"},
+                       {"DescrAlignButton", "AlignByDescription"},
+                       {"AddressAlignButton", "AlignByAddress"},
+                       {"StatusAlignButton", "AlignByStatus"},
                        {}});
     // Shows the option as read from the list files.
-    W.autoAlignToggle = AddSetCheckToggle(align, "AutoAlignButton", DoAutoAlign, ProgramSettings().AutoAlign);
+    W.autoAlignToggle = AddSetCheckToggle(align, "AutoAlignButton", "AutoAlign", ProgramSettings().AutoAlign);
 
     // The raster entry does nothing.
-    AddEntries(menu, {{"RasterButton", nullptr}, {}, {"OptionButton", DoOptions}});
+    AddEntries(menu, {{"RasterButton"}, {}, {"OptionButton", "Options"}});
 }
 
 void BuildExtrasMenu(Widget menubar)
 {
     Widget cascade;
-    AddEntries(AddPulldown(menubar, "Extras", cascade), {{"AssistButton", DoAssist},
+    AddEntries(AddPulldown(menubar, "Extras", cascade), {{"AssistButton", "Assist"},
                                                          {},
-                                                         {"SetTimeButton", DoSetTime},
-                                                         {"MonitorButton", DoMonitor},
-                                                         {"TelnetButton", DoTelnet},
-                                                         {"BrowseButton", DoBrowse}});
+                                                         {"SetTimeButton", "SetTime"},
+                                                         {"MonitorButton", "Monitor"},
+                                                         {"TelnetButton", "Telnet"},
+                                                         {"BrowseButton", "Browse"}});
 }
 
 void BuildHelpMenu(Widget menubar)
 {
     Widget cascade;
-    AddEntries(AddPulldown(menubar, "Help", cascade), {{"IndexButton", DoHelpIndex}, {}, {"InfoButton", DoInfo}});
+    AddEntries(AddPulldown(menubar, "Help", cascade), {{"IndexButton", "HelpIndex"}, {}, {"InfoButton", "About"}});
     XtVaSetValues(menubar, XmNmenuHelpWidget, cascade, nullptr);
 }
 struct SymbolButton {
     const char* name;
     int picture;
     int insensitivePicture;  // -1: none
-    XtCallbackProc proc;
+    const char* command;
     const char* AppResources::*tip;
+    // The monitor button follows the marks, not the LAN marks as the menu
+    // entry does: the monitor does nothing for a serial device.
+    std::optional<SensitivityRule> rule = std::nullopt;
 };
 
 const SymbolButton kSymbolButtons[] = {
-    {"SymbolNewButton", ePixmap_SymNew, -1, DoNewDevice, &AppResources::q_newtext},
-    {"SymbolSearchButton", ePixmap_SymSearch, -1, DoSearch, &AppResources::q_searchtext},
-    {"SymbolDeleteButton", ePixmap_SymDelete, ePixmap_SymDeleteOff, DoErase, &AppResources::q_deletetext},
-    {"SymbolCheckButton", ePixmap_SymCheck, ePixmap_SymCheckOff, DoCheck, &AppResources::q_checktext},
-    {"SymbolCheckAllButton", ePixmap_SymCheckAll, -1, DoCheckAll, &AppResources::q_checkalltext},
-    {"SymbolConfigButton", ePixmap_SymConfig, ePixmap_SymConfigOff, DoConfigure, &AppResources::q_configtext},
-    {"SymbolAssistButton", ePixmap_SymAssist, ePixmap_SymAssistOff, DoAssist, &AppResources::q_assisttext},
-    {"SymbolMonitorButton", ePixmap_SymMonitor, ePixmap_SymMonitorOff, DoMonitor,
-     &AppResources::q_monitortext},
-    {"SymbolSaveConfButton", ePixmap_SymSaveConf, ePixmap_SymSaveConfOff, DoSaveConfig,
+    {"SymbolNewButton", ePixmap_SymNew, -1, "NewDevice", &AppResources::q_newtext},
+    {"SymbolSearchButton", ePixmap_SymSearch, -1, "Search", &AppResources::q_searchtext},
+    {"SymbolDeleteButton", ePixmap_SymDelete, ePixmap_SymDeleteOff, "Erase", &AppResources::q_deletetext},
+    {"SymbolCheckButton", ePixmap_SymCheck, ePixmap_SymCheckOff, "Check", &AppResources::q_checktext},
+    {"SymbolCheckAllButton", ePixmap_SymCheckAll, -1, "CheckAll", &AppResources::q_checkalltext},
+    {"SymbolConfigButton", ePixmap_SymConfig, ePixmap_SymConfigOff, "Configure", &AppResources::q_configtext},
+    {"SymbolAssistButton", ePixmap_SymAssist, ePixmap_SymAssistOff, "Assist", &AppResources::q_assisttext},
+    {"SymbolMonitorButton", ePixmap_SymMonitor, ePixmap_SymMonitorOff, "Monitor",
+     &AppResources::q_monitortext, SensitivityRule::AnyMarked},
+    {"SymbolSaveConfButton", ePixmap_SymSaveConf, ePixmap_SymSaveConfOff, "SaveConfig",
      &AppResources::q_saveconftext},
-    {"SymbolLoadConfButton", ePixmap_SymLoadConf, ePixmap_SymLoadConfOff, DoRestoreConfig,
+    {"SymbolLoadConfButton", ePixmap_SymLoadConf, ePixmap_SymLoadConfOff, "RestoreConfig",
      &AppResources::q_loadconftext},
-    {"SymbolUploadButton", ePixmap_SymUpload, ePixmap_SymUploadOff, DoUpload, &AppResources::q_uploadtext},
-    {"SymbolOptionsButton", ePixmap_SymOptions, -1, DoOptions, &AppResources::q_optionstext},
-    {"SymbolHelpButton", ePixmap_SymHelp, -1, DoHelpIndex, &AppResources::q_helptext},
+    {"SymbolUploadButton", ePixmap_SymUpload, ePixmap_SymUploadOff, "Upload", &AppResources::q_uploadtext},
+    {"SymbolOptionsButton", ePixmap_SymOptions, -1, "Options", &AppResources::q_optionstext},
+    {"SymbolHelpButton", ePixmap_SymHelp, -1, "HelpIndex", &AppResources::q_helptext},
 };
 
 void BuildSymbolBar(Widget appShell)
@@ -445,7 +356,7 @@ void BuildSymbolBar(Widget appShell)
         if (previous)
             AttachLeftWidget(args, previous, 0);
         Widget button = XmCreatePushButton(W.symbolForm, const_cast<char*>(b.name), args.List(), args.Count());
-        XtAddCallback(button, XmNactivateCallback, b.proc, nullptr);
+        Bind(button, b.command, nullptr, XmNactivateCallback, b.rule);
         XtManageChild(button);
         Bubble->AddWidget(button, AppRes.*b.tip);
         previous = button;
@@ -535,15 +446,6 @@ void BuildMenubar()
     XtManageChild(W.menubar);
 }
 
-void CollectRuledCommands()
-{
-    for (const CommandRule& rule : kCommandRules) {
-        std::string path = std::string("*") + rule.widget;
-        if (Widget w = XtNameToWidget(W.form, path.c_str()))
-            W.ruled.emplace_back(w, rule.rule);
-    }
-}
-
 }  // namespace
 
 Widget CreateMainWindow(Widget appShell)
@@ -557,6 +459,7 @@ Widget CreateMainWindow(Widget appShell)
     XmStringFree(title);
     XtManageChild(W.form);
 
+    RegisterCommands(XtWidgetToApplicationContext(appShell));
     BuildStatusLine();
     BuildMenubar();
 
@@ -566,7 +469,6 @@ Widget CreateMainWindow(Widget appShell)
     BuildSymbolBar(appShell);
     BuildPanes();
 
-    CollectRuledCommands();
     StatusLine = &StatusSink;
     UpdateSensitivity();
     return W.form;
@@ -589,8 +491,8 @@ Widget TreeContainer()
 
 Widget RegisterView(DeviceView& view, const char* toggleName, Widget topWidget)
 {
-    Widget toggle = AddRadioToggle(W.viewMenu, toggleName, DoShowView,
-                                   const_cast<char*>(view.Name.c_str()));
+    Widget toggle = AddRadioToggle(W.viewMenu, toggleName, nullptr, nullptr);
+    Bind(toggle, "ShowView", view.Name.c_str(), XmNvalueChangedCallback);
     short end = 0;
     XtVaGetValues(W.viewTogglesEnd, XmNpositionIndex, &end, nullptr);
     XtVaSetValues(toggle, XmNpositionIndex, end, nullptr);
@@ -632,6 +534,58 @@ void ShowView(const std::string& name)
         XSync(XtDisplay(W.form), False);
         MarkPhase("rows");
     }
+}
+
+void ChooseViewByToggle(Widget toggle, const std::string& name)
+{
+    if (toggle && XmIsToggleButton(toggle) && !XmToggleButtonGetState(toggle))
+        XmToggleButtonSetState(toggle, True, False);  // the shown view's toggle stays set
+    else
+        ShowView(name);
+}
+
+void ShowSymbolBar(bool shown)
+{
+    XtVaSetValues(W.symbolSep, XmNtopWidget, shown ? W.symbolForm : W.menubar, nullptr);
+    if (Widget toggle = XtNameToWidget(W.viewMenu, "SymbolBarButton"))
+        XmToggleButtonSetState(toggle, shown, False);
+}
+
+bool SymbolBarShown()
+{
+    Widget top = nullptr;
+    XtVaGetValues(W.symbolSep, XmNtopWidget, &top, nullptr);
+    return top == W.symbolForm;
+}
+
+void ShowStatusBar(bool shown)
+{
+    if (shown)
+        XtVaSetValues(W.statusSep2, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, W.statusSep1,
+                      nullptr);
+    else
+        XtVaSetValues(W.statusSep2, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    if (Widget toggle = XtNameToWidget(W.viewMenu, "StatusBarButton"))
+        XmToggleButtonSetState(toggle, shown, False);
+}
+
+bool StatusBarShown()
+{
+    unsigned char attachment = XmATTACH_FORM;
+    XtVaGetValues(W.statusSep2, XmNbottomAttachment, &attachment, nullptr);
+    return attachment == XmATTACH_WIDGET;
+}
+
+void SetAutoAlign(bool on)
+{
+    ProgramSettings().AutoAlign = on;
+    XmToggleButtonSetState(W.autoAlignToggle, on, False);
+}
+
+void MenuSwitchImage(Widget toggle, int image)
+{
+    if (image == 0 || image == 1)
+        SwitchFromToggle(toggle, image);
 }
 
 void UpdateSensitivity()

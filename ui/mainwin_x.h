@@ -29,7 +29,6 @@
 // "TreeViewButton".
 #include <Xm/Xm.h>
 
-#include <functional>
 #include <string>
 
 #include "device/device.h"
@@ -74,40 +73,18 @@ void StoreTreeWidth();
 // switch that did not happen (ok 0) refreshes the device in every view.
 void SwitchFirmDone(const DevicePtr& device, int ok);
 
-// Operations of other modules that the menu entries and symbol buttons call.
-// The program's wiring sets them all (ui/wiring_x.h).  The entry of an unset
-// operation is there, with its label and sensitivity, but does nothing.
-// Operations "for the marked devices" find them in the current group
-// themselves; the first-marked ones get the first marked device in list
-// order and are not called when no device is marked.
-struct MainWindowHooks {
-    std::function<void()> ConfigureMarked;         // Configure
-    std::function<void()> NewDevice;               // New device
-    std::function<void()> Search;                  // Search
-    std::function<void()> CheckMarked;             // Check
-    std::function<void()> CheckAll;                // Check all
-    std::function<void()> EraseMarked;             // Erase
-    std::function<void()> PropertiesOfMarked;      // Properties
-    std::function<void()> PrintMarked;             // Print
-    std::function<void()> Quit;                    // Exit
-    std::function<void()> SaveConfigOfMarked;      // Save configuration
-    std::function<void()> RestoreConfigOfMarked;   // Restore configuration
-    std::function<void()> NewConfig;               // New configuration file
-    std::function<void()> EditConfigFile;          // Edit configuration file
-    std::function<void()> PrintConfigFile;         // Print configuration file
-    std::function<void()> UploadMarked;            // Upload firmware
-    // Switches the device to the image (0 or 1), maybe after a question, and
-    // calls done exactly once when the switch has ended.
-    std::function<void(const DevicePtr& device, int image,
-                       void (*done)(const DevicePtr&, int ok))> SwitchFirm;
-    std::function<void()> Options;                 // Options
-    std::function<void()> AssistMarked;            // Setup wizard
-    std::function<void(const DevicePtr&)> SetTime;  // Device clock
-    std::function<void(const DevicePtr&)> Monitor;  // Monitor
-    std::function<void()> TelnetMarked;            // Telnet
-    std::function<void()> BrowseMarked;            // Web browser
-    std::function<void()> HelpIndex;               // Help index
-    std::function<void()> About;                   // About box
-};
-
-extern MainWindowHooks MainHooks;
+// What the View, Edit and Firmware menus' commands (ui/commands_x.h) do to
+// the window.  A toggle command keeps its toggle in step.
+void ShowSymbolBar(bool shown);
+bool SymbolBarShown();
+void ShowStatusBar(bool shown);
+bool StatusBarShown();
+// AUTOALIGN, and the Align menu's toggle.
+void SetAutoAlign(bool on);
+// A view's toggle chosen (toggle may be nullptr): the view of that name is
+// shown; the shown view's toggle cannot be clicked off.
+void ChooseViewByToggle(Widget toggle, const std::string& name);
+// An image toggle of the Firmware menu chosen (toggle may be nullptr): the
+// shown image's toggle cannot be clicked off; the other image switches the
+// first marked device to it (StartSwitchFirm, ending in SwitchFirmDone).
+void MenuSwitchImage(Widget toggle, int image);

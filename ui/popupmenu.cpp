@@ -1,9 +1,7 @@
 #include "ui/popupmenu.h"
 
-bool PopupCommandSensitive(PopupCommand command, const InfoStruct& device, bool connected)
+bool PopupCommandSensitive(PopupCommand command, const InfoStruct& device)
 {
-    if (!connected)
-        return false;
     if (command == PopupCommand::Monitor || command == PopupCommand::Telnet)
         return !device.IsSerial();
     return true;

@@ -3,9 +3,9 @@
 // which of them can be chosen for a device, what the firmware image toggles
 // show, and the end of an image switch chosen there.
 //
-// Every command acts at once on the entry's device alone, whatever is
-// marked, and belongs to no batch: the operations get the empty queue
-// token, so a batch that runs meanwhile is neither moved on nor stopped.
+// Every command is a row of the command table invoked for the entry's device:
+// it acts at once on that device alone, whatever is marked, and belongs to no
+// batch, so a batch that runs meanwhile is neither moved on nor stopped.
 #include <array>
 #include <string>
 
@@ -30,27 +30,27 @@ enum class PopupCommand {
 struct PopupCommandName {
     PopupCommand command;
     const char* widget;
+    const char* action;  // its row of the command table
 };
 
 inline constexpr std::array<PopupCommandName, 12> kPopupCommands = {{
-    {PopupCommand::Configure, "PConfigButton"},
-    {PopupCommand::SaveConfig, "PSaveConfButton"},
-    {PopupCommand::RestoreConfig, "PLoadConfButton"},
-    {PopupCommand::Upload, "PUploadButton"},
-    {PopupCommand::Wizard, "PAssistButton"},
-    {PopupCommand::SetTime, "PSetTimeButton"},
-    {PopupCommand::Monitor, "PMonitorButton"},
-    {PopupCommand::Telnet, "PTelnetButton"},
-    {PopupCommand::Check, "PCheckButton"},
-    {PopupCommand::Erase, "PDelButton"},
-    {PopupCommand::Print, "PPrintButton"},
-    {PopupCommand::Properties, "PPropButton"},
+    {PopupCommand::Configure, "PConfigButton", "Configure"},
+    {PopupCommand::SaveConfig, "PSaveConfButton", "SaveConfig"},
+    {PopupCommand::RestoreConfig, "PLoadConfButton", "RestoreConfig"},
+    {PopupCommand::Upload, "PUploadButton", "Upload"},
+    {PopupCommand::Wizard, "PAssistButton", "Assist"},
+    {PopupCommand::SetTime, "PSetTimeButton", "SetTime"},
+    {PopupCommand::Monitor, "PMonitorButton", "Monitor"},
+    {PopupCommand::Telnet, "PTelnetButton", "Telnet"},
+    {PopupCommand::Check, "PCheckButton", "Check"},
+    {PopupCommand::Erase, "PDelButton", "Erase"},
+    {PopupCommand::Print, "PPrintButton", "Print"},
+    {PopupCommand::Properties, "PPropButton", "Properties"},
 }};
 
-// Whether the command can be chosen for the device.  connected: the
-// operation behind it is there (the modules of some commands may be
-// missing).  The monitor and telnet need the device's IP address.
-bool PopupCommandSensitive(PopupCommand command, const InfoStruct& device, bool connected);
+// Whether the command can be chosen for the device: the monitor and telnet
+// need the device's IP address.
+bool PopupCommandSensitive(PopupCommand command, const InfoStruct& device);
 
 // What the toggle of image (0 or 1) shows: the text of GetFirmwareImageLabel;
 // set when the slot holds an image and it is the device's FirmStatus1;

@@ -6,11 +6,8 @@
 #include <array>
 #include <string>
 
-#include "device/extcmd.h"
 #include "device/firmware.h"
-#include "device/queue.h"
-#include "device/sysinfo.h"
-#include "ui/mainwin_x.h"
+#include "ui/commands_x.h"
 #include "ui/popupmenu.h"
 #include "util/widgets_x.h"
 
@@ -18,58 +15,6 @@
 namespace {
 
 constexpr std::size_t kCommands = kPopupCommands.size();
-
-using DeviceProc = std::function<void(const DevicePtr&)>;
-
-// An operation of the queue's table for one device alone: the empty token.
-DeviceProc Alone(const DeviceOperation& operation)
-{
-    if (!operation)
-        return {};
-    return [operation](const DevicePtr& device) { operation(device, QueueToken()); };
-}
-
-// What the command calls, read from the hook tables now; empty while the
-// module of its operation has not set it.
-DeviceProc Operation(PopupCommand command)
-{
-    switch (command) {
-    case PopupCommand::Configure:
-        return Alone(MarkedOperations.ConfigureDevice);
-    case PopupCommand::SaveConfig:
-        return Alone(MarkedOperations.SaveConfigOfDevice);
-    case PopupCommand::RestoreConfig:
-        return Alone(MarkedOperations.RestoreConfigOfDevice);
-    case PopupCommand::Wizard:
-        return Alone(MarkedOperations.StartWizard);
-    case PopupCommand::Print:
-        return Alone(MarkedOperations.PrintDevice);
-    case PopupCommand::Properties:
-        return Alone(MarkedOperations.PropertiesOfDevice);
-    case PopupCommand::Erase:
-        return Alone(EraseDeviceOperation);
-    case PopupCommand::Upload:
-        return ViewHooks.UploadDevice;
-    case PopupCommand::SetTime:
-        return MainHooks.SetTime;
-    case PopupCommand::Monitor:
-        return [](const DevicePtr& device) { StartMonitor(device); };
-    case PopupCommand::Telnet:
-        return StartTelnet;
-    case PopupCommand::Check:
-        return CheckDevice;
-    }
-    return {};
-}
-
-class DevicePopup;
-
-// The client data of an item: its menu, and the command of a push button
-// or the image of a toggle.
-struct ItemRef {
-    DevicePopup* popup = nullptr;
-    int what = 0;
-};
 
 class DevicePopup final : public KordexPopup {
 public:
@@ -91,24 +36,24 @@ private:
 
     static void PointerEntered(Widget, XtPointer client, XEvent*, Boolean*);
     static void LabelDestroyed(Widget, XtPointer client, XtPointer);
-    static void CommandChosen(Widget, XtPointer client, XtPointer);
-    static void PopupSwitchFirm(Widget, XtPointer client, XtPointer);
+
+public:
+    const DevicePtr& Device() const { return device_; }
+    // An image toggle chosen: whatever the toggle's state, the image is asked
+    // for, the active one again too.
+    void SwitchImage(int image);
+
+private:
 
     Widget label_;
     DevicePtr device_;
     Widget menu_ = nullptr;                  // "Popup", made when the pointer first comes
     std::array<Widget, kCommands> items_{};  // by PopupCommand; none before the first press
     std::array<Widget, 2> images_{};         // "FW1Button", "FW2Button"
-    std::array<ItemRef, kCommands> commandRefs_;
-    std::array<ItemRef, 2> imageRefs_;
 };
 
 DevicePopup::DevicePopup(Widget label, DevicePtr device) : label_(label), device_(std::move(device))
 {
-    for (std::size_t i = 0; i < kCommands; ++i)
-        commandRefs_[i] = {this, static_cast<int>(i)};
-    for (int j = 0; j < 2; ++j)
-        imageRefs_[static_cast<std::size_t>(j)] = {this, j};
     XtAddEventHandler(label_, EnterWindowMask, False, PointerEntered, this);
     XtAddCallback(label_, XmNdestroyCallback, LabelDestroyed, this);
 }
@@ -163,7 +108,8 @@ void DevicePopup::MakeMenu()
 void DevicePopup::AddCommand(Widget menu, PopupCommand command)
 {
     const auto i = static_cast<std::size_t>(command);
-    items_[i] = AddPushButton(menu, kPopupCommands[i].widget, CommandChosen, &commandRefs_[i]);
+    items_[i] = AddPushButton(menu, kPopupCommands[i].widget, nullptr, nullptr);
+    BindCommand(items_[i], kPopupCommands[i].action, nullptr, XmNactivateCallback, device_);
 }
 
 void DevicePopup::BuildDevicePopup()
@@ -187,7 +133,10 @@ void DevicePopup::BuildDevicePopup()
     AddSeparator(firmware);
     for (std::size_t j = 0; j < 2; ++j) {
         const std::string name = "FW" + std::to_string(j + 1) + "Button";
-        images_[j] = AddRadioToggle(firmware, name.c_str(), PopupSwitchFirm, &imageRefs_[j]);
+        images_[j] = AddRadioToggle(firmware, name.c_str(), nullptr, nullptr);
+        // The image toggles' command finds the menu through it.
+        XtVaSetValues(images_[j], XmNuserData, static_cast<XtPointer>(this), nullptr);
+        BindCommand(images_[j], "SwitchImage", j ? "1" : "0", XmNvalueChangedCallback, device_);
     }
 
     AddCommand(extras, PopupCommand::Wizard);
@@ -203,7 +152,7 @@ void DevicePopup::UpdateKordexPopupFirmware()
         return;
     for (const PopupCommandName& c : kPopupCommands)
         XtSetSensitive(items_[static_cast<std::size_t>(c.command)],
-                       PopupCommandSensitive(c.command, *device_, static_cast<bool>(Operation(c.command))));
+                       PopupCommandSensitive(c.command, *device_));
     for (std::size_t j = 0; j < 2; ++j) {
         const ImageToggleLook look = PopupImageToggle(*device_, static_cast<int>(j));
         XmToggleButtonSetState(images_[j], look.set, False);
@@ -229,32 +178,32 @@ void DevicePopup::ShowImageAskedFor(int image)
         XmToggleButtonSetState(images_[j], static_cast<int>(j) == image, False);
 }
 
-void DevicePopup::CommandChosen(Widget, XtPointer client, XtPointer)
+void DevicePopup::SwitchImage(int image)
 {
-    const auto* ref = static_cast<const ItemRef*>(client);
-    // The command may erase the entry, and this record with it.
-    const DevicePtr device = ref->popup->device_;
-    if (device->Removed)
-        return;
-    if (const DeviceProc operation = Operation(static_cast<PopupCommand>(ref->what)))
-        operation(device);
+    // Until the switch has ended, the toggles show the image asked for; one
+    // that does not happen shows the device again.
+    ShowImageAskedFor(image);
+    StartSwitchFirm(device_, image, PopupSwitchFirmDone);
 }
 
-void DevicePopup::PopupSwitchFirm(Widget, XtPointer client, XtPointer)
+// The record of the menu whose image toggle the widget is, or nullptr.
+DevicePopup* PopupOf(Widget w)
 {
-    const auto* ref = static_cast<const ItemRef*>(client);
-    DevicePopup& popup = *ref->popup;
-    const DevicePtr device = popup.device_;
-    if (device->Removed)
-        return;
-    // Whatever the toggle's state, the image is asked for, the active one
-    // again too.  Until the switch has ended, the toggles show the image
-    // asked for; one that does not happen shows the device again.
-    popup.ShowImageAskedFor(ref->what);
-    StartSwitchFirm(device, ref->what, PopupSwitchFirmDone);
+    if (!w || !XmIsToggleButton(w))
+        return nullptr;
+    XtPointer data = nullptr;
+    XtVaGetValues(w, XmNuserData, &data, nullptr);
+    return static_cast<DevicePopup*>(data);
 }
 
 }  // namespace
+
+void PopupSwitchImage(Widget w, int image)
+{
+    DevicePopup* popup = PopupOf(w);
+    if (popup && !popup->Device()->Removed && (image == 0 || image == 1))
+        popup->SwitchImage(image);
+}
 
 std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& device)
 {

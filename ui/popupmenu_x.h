@@ -11,22 +11,18 @@
 //       "PMonitorButton", "PTelnetButton"
 //   "PCheckButton", "PDelButton", "PPrintButton", "PPropButton"
 //
-// Configuring, printing, properties, saving, restoring and the wizard are
-// the MarkedOperations of the queue, the clock is MainHooks.SetTime and the
-// upload is ViewHooks.UploadDevice, each read when the menu is posted and chosen:
-// an item whose operation is not set is insensitive.  Checking, erasing
-// (with its confirmation), the monitor, telnet and the image switch are
-// called directly.  The image toggles and the sensitivity of the monitor
-// and telnet follow the device at every update of its entry.
+// Every item invokes its row of the command table (ui/commands_x.h) by name
+// for the entry's device alone.
+// The image toggles and the sensitivity of the monitor and telnet follow the
+// device at every update of its entry.
 #include <Xm/Xm.h>
 
-#include <functional>
 #include <memory>
 
 #include "device/device.h"
 #include "ui/views_x.h"
 
-// The popup menu for the device, hung on the label (ViewHooks.AddKordexPopup).
+// The popup menu for the device, hung on the label (every view entry has one).
 // The record may go before or after the label.
 std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& device);
 
@@ -34,3 +30,7 @@ std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& devic
 // press, brings them up to date and posts the menu at the pointer; the
 // event goes no further.  Other buttons go on to selection and drag.
 void KordexPopupButtonPress(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
+
+// An image toggle of the popup menu the widget is in chosen: until the
+// switch has ended the toggles show the image asked for (PopupSwitchFirmDone).
+void PopupSwitchImage(Widget w, int image);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "config/wizardjob.h"
 #include "device/serial.h"
 #include "device/sysinfo.h"
 #include "util/format_check.h"
@@ -13,7 +14,6 @@
 #include "util/settings.h"
 
 std::string SerialSearchPattern = kSerialPortPattern;
-SearchHookTable SearchHooks;
 
 namespace {
 
@@ -81,8 +81,7 @@ bool OfferSetup(const DevicePtr& device)
         return false;
     std::fputs("Must configure device\n", stdout);
     std::fflush(stdout);
-    if (SearchHooks.StartWizard)
-        SearchHooks.StartWizard(device);
+    StartWizard(device);
     return true;
 }
 

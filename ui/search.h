@@ -16,14 +16,6 @@
 // pseudo-terminals.
 extern std::string SerialSearchPattern;
 
-// Procedures of other modules that the search calls; an unset one is skipped.
-struct SearchHookTable {
-    // Starts the setup wizard for a new device that reports no configuration
-    // (with AUTOSTARTASSIST on).
-    std::function<void(const DevicePtr&)> StartWizard;
-};
-extern SearchHookTable SearchHooks;
-
 // A name that may stand for a device address: letters, digits, '-' and '.',
 // beginning with a letter or a digit.  The address goes into command
 // templates, so nothing else may come from a reverse lookup.

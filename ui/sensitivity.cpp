@@ -23,6 +23,8 @@ MarkSummary SummarizeMarks(const std::vector<DevicePtr>& devices)
 bool RuleHolds(SensitivityRule rule, const MarkSummary& marks)
 {
     switch (rule) {
+    case SensitivityRule::Anytime:
+        return true;
     case SensitivityRule::AnyMarked:
         return marks.marked > 0;
     case SensitivityRule::OneMarked:

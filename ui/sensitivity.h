@@ -1,8 +1,7 @@
 #pragma once
 // Which commands of the main window can be chosen, from the marked devices of
 // the current group, and the marking commands themselves.  No widgets here:
-// the main window applies the table to its menu entries and symbol buttons.
-#include <array>
+// the command table (commands.h) gives each command its rule.
 #include <vector>
 
 #include "device/device.h"
@@ -22,6 +21,7 @@ constexpr int kConfigStatusNoUpload = 0x100;
 bool TakesFirmwareUpload(const InfoStruct& device);
 
 enum class SensitivityRule {
+    Anytime,      // whatever is marked
     AnyMarked,   // at least one device marked
     OneMarked,   // exactly one device marked
     LanMarked,   // at least one marked device reached over the LAN
@@ -29,39 +29,6 @@ enum class SensitivityRule {
 };
 
 bool RuleHolds(SensitivityRule rule, const MarkSummary& marks);
-
-// A command whose sensitivity follows the marks, by its widget name.  Every
-// other entry and button of the main window is always sensitive.
-struct CommandRule {
-    const char* widget;
-    SensitivityRule rule;
-};
-
-constexpr std::array<CommandRule, 21> kCommandRules = {{
-    {"ConfigureButton", SensitivityRule::AnyMarked},
-    {"CheckButton", SensitivityRule::AnyMarked},
-    {"EraseButton", SensitivityRule::AnyMarked},
-    {"PropertiesButton", SensitivityRule::AnyMarked},
-    {"PrintButton", SensitivityRule::AnyMarked},
-    {"SaveConfigButton", SensitivityRule::AnyMarked},
-    {"RestoreConfigButton", SensitivityRule::AnyMarked},
-    {"Firmware_Button", SensitivityRule::AnyMarked},
-    {"AssistButton", SensitivityRule::AnyMarked},
-    {"SymbolDeleteButton", SensitivityRule::AnyMarked},
-    {"SymbolCheckButton", SensitivityRule::AnyMarked},
-    {"SymbolConfigButton", SensitivityRule::AnyMarked},
-    {"SymbolAssistButton", SensitivityRule::AnyMarked},
-    // Follows the marks, not the LAN marks: the monitor does nothing for a
-    // serial device.
-    {"SymbolMonitorButton", SensitivityRule::AnyMarked},
-    {"SymbolSaveConfButton", SensitivityRule::AnyMarked},
-    {"SymbolLoadConfButton", SensitivityRule::AnyMarked},
-    {"SetTimeButton", SensitivityRule::OneMarked},
-    {"MonitorButton", SensitivityRule::LanMarked},
-    {"TelnetButton", SensitivityRule::LanMarked},
-    {"BrowseButton", SensitivityRule::LanMarked},
-    {"SymbolUploadButton", SensitivityRule::Uploadable},
-}};
 
 // ---- Marking
 

@@ -11,7 +11,9 @@
 #include <string>
 
 #include "device/listfile.h"
+#include "device/sysinfo.h"
 #include "device/transfer.h"
+#include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
 #include "util/format_check.h"
 #include "util/help.h"
@@ -21,7 +23,6 @@
 #include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
-StartupHookTable StartupHooks;
 
 namespace {
 
@@ -166,10 +167,9 @@ void StartupWork(XtPointer, XtIntervalId*)
     // Only now, with the main window up and both list files applied: a
     // device the user erased is never asked, a readdressed one only at its
     // new address.
-    if (StartupHooks.CheckDevices)
-        StartupHooks.CheckDevices();
-    if (ProgramSettings().AutoSearch && StartupHooks.Search)
-        StartupHooks.Search();
+    CheckFlaggedDevices();
+    if (ProgramSettings().AutoSearch)
+        InvokeCommand(AppShell, "SearchAll");
     ApplyTreeView();
 }
 

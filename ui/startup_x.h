@@ -7,17 +7,6 @@
 #include <functional>
 #include <string>
 
-// Procedures of modules that start-up calls, set by the program's wiring
-// (ui/wiring_x.h).  An unset one is skipped.
-struct StartupHookTable {
-    // The search of the devices at start, without the search dialog and
-    // without a box when nothing is found (run only when AUTOSEARCH is on).
-    std::function<void()> Search;
-    // The checks of the devices whose check flag is set, each with its wait
-    // box and, when it does not answer, its error box.
-    std::function<void()> CheckDevices;
-};
-extern StartupHookTable StartupHooks;
 
 // A list file that is there but could not be read, as "path: reason": the
 // start timer shows it in an error box.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ui/mainwin_x.h"
+#include "ui/popupmenu_x.h"
 #include "ui/view_common_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -403,8 +404,7 @@ void DetailView::PrintNewDevice(const DevicePtr& device)
     const std::size_t pos = entries_.Insert(std::make_unique<Row>(device));
     Row& row = RowAt(pos);
     MakeRow(row, pos);
-    if (ViewHooks.AddKordexPopup)
-        row.Popup = ViewHooks.AddKordexPopup(row.Label[0], device);
+    row.Popup = AddKordexPopup(row.Label[0], device);
     if (row.Popup)
         row.Popup->UpdateFirmware();
     // While ActivateView fills the view it places and manages the rows at

@@ -10,13 +10,14 @@
 #include <cstring>
 #include <vector>
 
+#include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
+#include "ui/popupmenu_x.h"
 #include "ui/view_common_x.h"
 #include "util/pixmaps_x.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
 
-ViewHookSet ViewHooks;
 
 // ---- Shared helpers ---------------------------------------------------------------------
 
@@ -72,8 +73,8 @@ void ViewClicked(ViewEntries& entries, int pos, const XButtonEvent& event)
                                          (event.state & ShiftMask) != 0, GetMilliseconds());
     // The configuration may run a nested event loop: nothing of the view is
     // held across it.
-    if (outcome.Configure && ViewHooks.ConfigureDevice)
-        ViewHooks.ConfigureDevice(outcome.Configure);
+    if (outcome.Configure)
+        InvokeCommand(ViewPane(), "Configure", outcome.Configure);
     if (outcome.Handled)
         UpdateSensitivity();
 }
@@ -136,8 +137,7 @@ void IconView::PrintNewDevice(const DevicePtr& device)
         AddDragSource(label, *device);
         XtAddEventHandler(label, ButtonReleaseMask, False, DeviceClicked, this);
     }
-    if (ViewHooks.AddKordexPopup)
-        entry.Popup = ViewHooks.AddKordexPopup(entry.NameLabel, device);
+    entry.Popup = AddKordexPopup(entry.NameLabel, device);
     Fill(entry);
     XtManageChild(entry.SymLabel);
     XtManageChild(entry.NameLabel);

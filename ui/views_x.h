@@ -28,19 +28,6 @@ public:
     virtual void UpdateFirmware() = 0;
 };
 
-// What the views call in modules that come later, all set by the program's
-// wiring (ui/wiring_x.h); an unset one is skipped.
-struct ViewHookSet {
-    // Opens the configuration of a device (a double click on its entry).
-    std::function<void(const DevicePtr&)> ConfigureDevice;
-    // Hangs the device popup menu on an entry's name label.
-    std::function<std::unique_ptr<KordexPopup>(Widget label, const DevicePtr&)> AddKordexPopup;
-    // Opens the firmware upload dialog for one device (its popup menu).
-    std::function<void(const DevicePtr&)> UploadDevice;
-};
-
-extern ViewHookSet ViewHooks;
-
 // A view of the device view pane with its widgets.
 class PaneView : public DeviceView {
 public:

@@ -20,15 +20,13 @@
 #include "device/sysinfo.h"
 #include "ui/fileconfig.h"
 #include "ui/printjob.h"
-#include "ui/search.h"
 #include "ui/upload.h"
 #include "util/clock.h"
 
 // A table that gains a member must gain a line in UnsetCoreHooks too.
-static_assert(sizeof(DeviceListHooks) == 10 * sizeof(std::function<void()>));
+static_assert(sizeof(DeviceListHooks) == 9 * sizeof(std::function<void()>));
 static_assert(sizeof(MarkedOperationTable) == 6 * sizeof(std::function<void()>));
 static_assert(sizeof(NewConfHooks) == 3 * sizeof(std::function<void()>));
-static_assert(sizeof(SearchHookTable) == 1 * sizeof(std::function<void()>));
 static_assert(sizeof(DescProgressHooks) == 2 * sizeof(std::function<void()>));
 
 void WireDeviceChecks()
@@ -36,22 +34,14 @@ void WireDeviceChecks()
     DeviceHooks.CheckDevice = CheckDevice;
 }
 
-void WireMarkedQueue()
-{
-    DeviceHooks.NextMarkedDevice = NextAfterErase;
-}
-
 void WireConfigJobs()
 {
     MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
         ConfigureDevice(device, [token] { NextMarkedDevice(token); });
     };
-    // Without a print dialog (WirePrintDialog) the step just ends.
-    MarkedOperations.PrintDevice = [](const DevicePtr&, QueueToken token) { NextMarkedDevice(token); };
     MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
         StartWizard(device, [token] { NextMarkedDevice(token); });
     };
-    SearchHooks.StartWizard = [](const DevicePtr& device) { StartWizard(device); };
 }
 
 void WireConfigFiles()
@@ -70,7 +60,6 @@ void UnwireCore()
     DeviceHooks = {};
     MarkedOperations = {};
     NewConfUi = {};
-    SearchHooks = {};
     WizardHostInterfaces = ListHostInterfaces;
     UseListFileOpener(nullptr);
     SetFieldViewFactory(nullptr);
@@ -110,7 +99,6 @@ std::vector<std::string> UnsetCoreHooks()
     std::vector<std::string> unset;
 #define ORTEL_CHECK_HOOK(table, member) NoteIfUnset(unset, static_cast<bool>(table.member), #table "." #member)
     ORTEL_CHECK_HOOK(DeviceHooks, CheckDevice);
-    ORTEL_CHECK_HOOK(DeviceHooks, NextMarkedDevice);
     ORTEL_CHECK_HOOK(DeviceHooks, ConfirmErase);
     ORTEL_CHECK_HOOK(DeviceHooks, BuildGroupTree);
     ORTEL_CHECK_HOOK(DeviceHooks, SelectGroup);
@@ -128,7 +116,6 @@ std::vector<std::string> UnsetCoreHooks()
     ORTEL_CHECK_HOOK(NewConfUi, ShowList);
     ORTEL_CHECK_HOOK(NewConfUi, ChooseFile);
     ORTEL_CHECK_HOOK(NewConfUi, ShowError);
-    ORTEL_CHECK_HOOK(SearchHooks, StartWizard);
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), show);
     ORTEL_CHECK_HOOK(CurrentDescProgressHooks(), hide);
 #undef ORTEL_CHECK_HOOK

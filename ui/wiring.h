@@ -5,17 +5,16 @@
 // wiring_x.h for the widget side, are the only ones that fill them.  main
 // calls WireProgram once; a test wires the parts it drives.
 //
-// This half needs no display: the checks, the batch queue, the configure,
-// print and wizard steps of the queue and the configuration files' steps.
+// This half needs no display: the checks, the batch queue, the configure
+// and wizard steps of the queue and the configuration files' steps.
 #include <string>
 #include <vector>
 
 // The device list checks a device through the system information request.
 void WireDeviceChecks();
-// The device list's erase goes on with the batch queue when it has ended.
-void WireMarkedQueue();
-// The queue's configure, print and wizard steps (each ends once its dialog
-// is up) and the search's wizard for a new unconfigured device.
+// The queue's configure and wizard steps (each ends once its dialog is up).
+// The print step is
+// the print dialog's (WirePrintDialog): the parts may be wired in any order.
 void WireConfigJobs();
 // The queue's save and restore steps and the file dialog that takes an
 // edited new configuration.

@@ -15,8 +15,7 @@ class WizardBoxesX;
 // The erase confirmation of the device list.
 void WireDeviceListBoxes();
 // The system information request with its boxes, the toolkit's timer for
-// the work queue and the retries, start-up's checks of the listed devices;
-// the display connection closes on exec.
+// the work queue and the retries; the display connection closes on exec.
 void WireSysinfoBoxes();
 // The boxes of the firmware operations, of the configuration transfers, of
 // the configure job and of the wizard: the program's own, or a test's when
@@ -28,33 +27,24 @@ void WireWizardDialog(WizardBoxesX* boxes = nullptr);
 // The print dialog: the device job of the configure job's Print.
 void WirePrintDialog();
 // The configuration-file dialog: the queue's save and restore steps, the
-// list and the file dialog of new configurations, the main window's entries.
+// list and the file dialog of new configurations.
 void WireFileConfigDialog();
-// The Device menu's and the symbol bar's search, and start-up's automatic
-// search (every interface, no box when nothing is found).
-void WireSearch();
 // Shown configuration dialogs: their widgets, the field views and the
 // progress box of long descriptions.
 void WireConfigDialogUi();
-// New device, and the properties of marked devices and of one device.
+// The properties of marked devices.
 void WireNewDeviceDialog();
-// Options and About.
-void WireOptionsDialog();
-// The Extras menu's Device clock.
-void WireSetTimeDialog();
-// The upload dialog: for the marked devices and for one device.
+// The upload dialog's boxes.
 void WireUploadDialog();
 // The group tree pane's procedures of the device list.
 void WireGroupTree();
-// The main window's and the views' entries whose work is elsewhere: the
-// batch entries, exit, monitor, image switch, help.
-void WireMainMenu();
+// The help viewer for the configuration dialogs' help keys.
+void WireHelp();
 
 // Everything above and the display-free part: what main calls.
 void WireProgram();
 
-// Every hook and interface back to its display-free default (UnwireCore and
-// the main window's, the views' and start-up's tables).
+// Every hook and interface back to its display-free default (UnwireCore).
 void UnwireProgram();
 // The names of all hooks and interfaces that are not set.
 std::vector<std::string> UnsetHooks();

@@ -2,8 +2,8 @@
 // two such groups, beside a bare Motif program that makes the same widgets
 // (the same four columns, nine widgets a row with the same texts and
 // pictures, each placed once where the rows above end) in the same run and
-// the same scrolled window; and the
-// view with a popup menu on every entry beside the view without.  Then
+// the same scrolled window; every entry carries its popup menu, as in the
+// program.  Then
 // the growth: each view filled with G and with 5 G devices (G = N unless
 // given), in turns, and the ratio of the two times (5 for a view whose time
 // is linear in its entries).
@@ -35,7 +35,6 @@
 
 #include "device/device.h"
 #include "ui/mainwin_x.h"
-#include "ui/popupmenu_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
 #include "util/pixmaps.h"
@@ -324,24 +323,16 @@ int main(int argc, char** argv)
     // server and the same load.
     BareList bare;
     bare.Make();
-    Times viewFill, viewSwitch, bareFill, bareSwitch, popupFill, popupSwitch;
+    Times viewFill, viewSwitch, bareFill, bareSwitch;
     for (int r = 0; r < rounds; ++r) {
         DeviceGroup& first = r % 2 ? b : a;
         DeviceGroup& second = r % 2 ? a : b;
 
         XtManageChild(detail.TopWidget);
-        // The view as it is and with a popup menu on every entry, as main
-        // connects it, taking turns at going first.
-        for (int k = 0; k < 2; ++k) {
-            const bool popups = (r + k) % 2 == 1;
-            if (popups)
-                ViewHooks.AddKordexPopup = AddKordexPopup;
-            TimeMs(popups ? popupFill : viewFill, [&] { SelectGroup(first); });
-            TimeMs(popups ? popupSwitch : viewSwitch, [&] { SelectGroup(second); });
-            for (DeviceView* view : ViewList)
-                view->RemoveAllEntries();
-            ViewHooks.AddKordexPopup = nullptr;
-        }
+        TimeMs(viewFill, [&] { SelectGroup(first); });
+        TimeMs(viewSwitch, [&] { SelectGroup(second); });
+        for (DeviceView* view : ViewList)
+            view->RemoveAllEntries();
         XtUnmanageChild(detail.TopWidget);
 
         XtManageChild(bare.top);
@@ -365,17 +356,6 @@ int main(int argc, char** argv)
     };
     report("fill:", viewFill, bareFill);
     report("switch:", viewSwitch, bareSwitch);
-    // The popup menus beside the same view without them: processor time,
-    // median and the least of the rounds (the least is the steadier on a
-    // busy machine).
-    auto popupReport = [&](const char* what, const Times& with, const Times& without) {
-        const double least = *std::min_element(with.cpu.begin(), with.cpu.end()) /
-                             *std::min_element(without.cpu.begin(), without.cpu.end());
-        std::printf("%-7s with popup menus %7.1f ms, without %7.1f ms   ratio %.2f (least %.2f)\n", what,
-                    Median(with.cpu), Median(without.cpu), Median(with.cpu) / Median(without.cpu), least);
-    };
-    popupReport("fill:", popupFill, viewFill);
-    popupReport("switch:", popupSwitch, viewSwitch);
     int status = 0;
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("slower than %.2f times the bare program\n", maxRatio);

@@ -3,6 +3,7 @@
 
 #include "device/device.h"
 #include "device/devlist_x.h"
+#include "device/queue.h"
 #include "tests/support/program_state.h"
 #include "ui/wiring_x.h"
 #include "util/resources.h"
@@ -18,7 +19,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
-        DeviceHooks.NextMarkedDevice = [this] { ++next; };
         WireDeviceListBoxes();
         ProgramSettings().AckErase = 1;
         for (const char* name : {"alpha", "beta"}) {
@@ -31,13 +31,16 @@ protected:
 
     // The box is named by its title, inside its dialog shell.
     Widget Box() { return harness::Find(std::string("*") + AppRes.acktitle); }
-    int next = 0;
+    // An erase as the step of a batch erase (of no marked device): the
+    // batch is under way until the erase has ended and moved the queue on.
+    static void EraseInBatch(const DevicePtr& d) { EraseDeviceOperation(d, StartMarkedQueue(EraseDeviceOperation)); }
 };
 
 TEST_F(EraseBoxTest, OkErasesCancelKeeps)
 {
     DevicePtr beta = CurrGroup->Devices[1];
-    EraseDevice(beta);
+    EraseInBatch(beta);
+    EXPECT_TRUE(MarkedQueueBusy());
     Widget box = Box();
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
@@ -48,15 +51,15 @@ TEST_F(EraseBoxTest, OkErasesCancelKeeps)
 
     harness::Call(XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON), XmNactivateCallback);
     EXPECT_EQ(CurrGroup->Devices.size(), 2u);
-    EXPECT_EQ(next, 1);
+    EXPECT_FALSE(MarkedQueueBusy());
 
-    EraseDevice(beta);
+    EraseInBatch(beta);
     harness::PumpUntil([&] { return harness::Viewable(box); });
     harness::Call(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback);
     ASSERT_EQ(CurrGroup->Devices.size(), 1u);
     EXPECT_EQ(CurrGroup->Devices[0]->Name, "alpha");
     EXPECT_TRUE(beta->Removed);
-    EXPECT_EQ(next, 2);
+    EXPECT_FALSE(MarkedQueueBusy());
     EXPECT_FALSE(harness::Managed(box));
 }
 

@@ -3,9 +3,11 @@
 // group tree pane, the image toggles and the symbol bar's tool tips.
 #include "tests/display/harness.h"
 
+#include <Xm/CascadeB.h>
 #include <Xm/Form.h>
 #include <Xm/MessageB.h>
 #include <Xm/PanedW.h>
+#include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/ToggleB.h>
@@ -13,10 +15,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "device/device.h"
+#include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
@@ -29,6 +33,33 @@
 namespace {
 
 std::vector<std::string> CallLog;
+
+// The commands invoked that reach into other modules: recorded, not run.
+// The window's own commands (marks, toggles, views, sorting) run.
+std::vector<command_intercept::Invocation> Invoked;
+
+bool RecordForeignCommand(const command_intercept::Invocation& call)
+{
+    static const std::set<std::string> own = {"MarkAll",     "InvertMarks",    "ToggleSymbolBar", "ToggleStatusBar",
+                                              "ToggleTreeView", "ShowView",    "AlignByName",     "AlignByDescription",
+                                              "AlignByAddress", "AlignByStatus", "AutoAlign"};
+    if (own.count(call.name))
+        return false;
+    // An image toggle clicked off: the window sets it again itself.
+    if (call.name == "SwitchImage" && call.widget && XmIsToggleButton(call.widget) &&
+        !XmToggleButtonGetState(call.widget))
+        return false;
+    Invoked.push_back(call);
+    return true;
+}
+
+std::vector<std::string> InvokedNames()
+{
+    std::vector<std::string> names;
+    for (const auto& call : Invoked)
+        names.push_back(call.name);
+    return names;
+}
 
 class FakeView : public DeviceView {
 public:
@@ -170,7 +201,9 @@ protected:
             ApplyTreeView();
             harness::PumpUntil([] { return harness::Viewable(Form()); });
         }
-        MainHooks = {};  // the window's own hooks: the reset leaves them as they are
+        command_intercept::Install(AppContext);
+        command_intercept::Current() = RecordForeignCommand;
+        Invoked.clear();
         UpdateSensitivity();
         CallLog.clear();
     }
@@ -518,79 +551,107 @@ TEST_F(MainWindowTest, UpdateSensitivityResyncsEveryViewInListOrder)
 
 // ---------------------------------------------------------------- commands
 
-TEST_F(MainWindowTest, FirstMarkedCommandsTakeTheFirstMarkedDeviceInListOrder)
+TEST_F(MainWindowTest, SensitivityFollowsTheRulesOfTheRows)
 {
-    std::vector<std::string> monitored, clocked;
-    MainHooks.Monitor = [&](const DevicePtr& d) { monitored.push_back(d->NameText()); };
-    MainHooks.SetTime = [&](const DevicePtr& d) { clocked.push_back(d->NameText()); };
-
-    // Nothing marked: nothing happens, whatever the sensitivity says.
-    AddTestDevice("a", "10.0.0.1");
-    Activate("MonitorButton");
-    Activate("SetTimeButton");
-    Activate("SymbolMonitorButton");
-    EXPECT_TRUE(monitored.empty());
-    EXPECT_TRUE(clocked.empty());
-
-    AddTestDevice("b", "10.0.0.2", 1);
-    AddTestDevice("c", "10.0.0.3", 1);
+    // Every ruled widget's sensitivity is its command's rule, or the rule
+    // its binding gives (the symbol bar's monitor, the upload entry).
+    AddTestDevice("a", "10.0.0.1", 1);
     UpdateSensitivity();
     EXPECT_TRUE(harness::Sensitive(W("MonitorButton")));
+    EXPECT_TRUE(harness::Sensitive(W("SetTimeButton")));
+    AddTestDevice("b", "10.0.0.2", 1);
+    UpdateSensitivity();
     EXPECT_FALSE(harness::Sensitive(W("SetTimeButton")));
-    Activate("MonitorButton");
-    Activate("SymbolMonitorButton");
-    EXPECT_EQ(monitored, (std::vector<std::string>{"b", "b"}));
+    EXPECT_TRUE(harness::Sensitive(W("SymbolMonitorButton")));
 }
 
-TEST_F(MainWindowTest, EntriesCallTheirOperations)
+TEST_F(MainWindowTest, EntriesInvokeTheirCommandsByName)
 {
-    std::map<std::string, int> calls;
-    auto count = [&](const char* what) { return [&calls, what] { ++calls[what]; }; };
-    MainHooks.ConfigureMarked = count("configure");
-    MainHooks.NewDevice = count("new");
-    MainHooks.Search = count("search");
-    MainHooks.CheckMarked = count("check");
-    MainHooks.CheckAll = count("checkall");
-    MainHooks.EraseMarked = count("erase");
-    MainHooks.PropertiesOfMarked = count("properties");
-    MainHooks.PrintMarked = count("print");
-    MainHooks.Quit = count("quit");
-    MainHooks.SaveConfigOfMarked = count("save");
-    MainHooks.RestoreConfigOfMarked = count("restore");
-    MainHooks.NewConfig = count("newconfig");
-    MainHooks.EditConfigFile = count("editconfig");
-    MainHooks.PrintConfigFile = count("printconfig");
-    MainHooks.UploadMarked = count("upload");
-    MainHooks.Options = count("options");
-    MainHooks.AssistMarked = count("assist");
-    MainHooks.TelnetMarked = count("telnet");
-    MainHooks.BrowseMarked = count("browse");
-    MainHooks.HelpIndex = count("help");
-    MainHooks.About = count("about");
-
     const std::pair<const char*, const char*> entries[] = {
-        {"ConfigureButton", "configure"},   {"SymbolConfigButton", "configure"}, {"NewButton", "new"},
-        {"SymbolNewButton", "new"},         {"SearchButton", "search"},          {"SymbolSearchButton", "search"},
-        {"CheckButton", "check"},           {"SymbolCheckButton", "check"},      {"CheckAllButton", "checkall"},
-        {"SymbolCheckAllButton", "checkall"}, {"EraseButton", "erase"},          {"SymbolDeleteButton", "erase"},
-        {"PropertiesButton", "properties"}, {"PrintButton", "print"},            {"ExitButton", "quit"},
-        {"SaveConfigButton", "save"},       {"SymbolSaveConfButton", "save"},    {"RestoreConfigButton", "restore"},
-        {"SymbolLoadConfButton", "restore"}, {"NewConfigButton", "newconfig"},   {"EditConfigButton", "editconfig"},
-        {"PrintConfigButton", "printconfig"}, {"UploadButton", "upload"},        {"SymbolUploadButton", "upload"},
-        {"OptionButton", "options"},        {"SymbolOptionsButton", "options"},  {"AssistButton", "assist"},
-        {"SymbolAssistButton", "assist"},   {"TelnetButton", "telnet"},          {"BrowseButton", "browse"},
-        {"IndexButton", "help"},            {"SymbolHelpButton", "help"},        {"InfoButton", "about"},
+        {"ConfigureButton", "Configure"},   {"SymbolConfigButton", "Configure"}, {"NewButton", "NewDevice"},
+        {"SymbolNewButton", "NewDevice"},   {"SearchButton", "Search"},          {"SymbolSearchButton", "Search"},
+        {"CheckButton", "Check"},           {"SymbolCheckButton", "Check"},      {"CheckAllButton", "CheckAll"},
+        {"SymbolCheckAllButton", "CheckAll"}, {"EraseButton", "Erase"},          {"SymbolDeleteButton", "Erase"},
+        {"PropertiesButton", "Properties"}, {"PrintButton", "Print"},            {"ExitButton", "Quit"},
+        {"SaveConfigButton", "SaveConfig"}, {"SymbolSaveConfButton", "SaveConfig"},
+        {"RestoreConfigButton", "RestoreConfig"}, {"SymbolLoadConfButton", "RestoreConfig"},
+        {"NewConfigButton", "NewConfig"},   {"EditConfigButton", "EditConfigFile"},
+        {"PrintConfigButton", "PrintConfigFile"}, {"UploadButton", "Upload"},    {"SymbolUploadButton", "Upload"},
+        {"OptionButton", "Options"},        {"SymbolOptionsButton", "Options"},  {"AssistButton", "Assist"},
+        {"SymbolAssistButton", "Assist"},   {"SetTimeButton", "SetTime"},        {"MonitorButton", "Monitor"},
+        {"SymbolMonitorButton", "Monitor"}, {"TelnetButton", "Telnet"},          {"BrowseButton", "Browse"},
+        {"IndexButton", "HelpIndex"},       {"SymbolHelpButton", "HelpIndex"},   {"InfoButton", "About"},
     };
-    for (const auto& [entry, operation] : entries) {
-        int before = calls[operation];
+    for (const auto& [entry, command] : entries) {
+        Invoked.clear();
         Activate(entry);
-        EXPECT_EQ(calls[operation], before + 1) << entry;
+        EXPECT_EQ(InvokedNames(), std::vector<std::string>{command}) << entry;
+        // The main window's entries act on the marked devices: no device given.
+        if (!Invoked.empty()) {
+            EXPECT_EQ(Invoked[0].device, nullptr) << entry;
+        }
     }
-    // With no operations set the entries do nothing (and do not crash).
-    MainHooks = {};
-    for (const auto& [entry, operation] : entries)
-        Activate(entry);
+    // The raster entry does nothing.
+    Invoked.clear();
     Activate("RasterButton");
+    EXPECT_TRUE(Invoked.empty());
+}
+
+// Every push button and toggle of the menus and the symbol bar invokes
+// exactly one row of the command table; a menu entry that is its row's
+// label is named as the row says.  Only the raster entry does nothing.
+TEST_F(MainWindowTest, EveryEntryAndButtonIsBoundToOneRow)
+{
+    std::vector<command_intercept::Invocation> seen;
+    command_intercept::Watch watch([&](const command_intercept::Invocation& call) {
+        seen.push_back(call);
+        return true;
+    });
+    std::vector<Widget> widgets;
+    std::function<void(Widget)> collect = [&](Widget w) {
+        if (XmIsPushButton(w) || XmIsToggleButton(w))
+            widgets.push_back(w);
+        if (XmIsCascadeButton(w)) {
+            Widget sub = nullptr;
+            XtVaGetValues(w, XmNsubMenuId, &sub, nullptr);
+            if (sub)
+                collect(sub);
+        }
+        if (XtIsComposite(w)) {
+            WidgetList children = nullptr;
+            Cardinal count = 0;
+            XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+            for (Cardinal i = 0; i < count; ++i)
+                collect(children[i]);
+        }
+    };
+    collect(W("Menubar"));
+    collect(W("Symbolform"));
+    ASSERT_GT(widgets.size(), 50u);
+    std::set<std::string> rowsSeen;
+    for (Widget w : widgets) {
+        const std::string name = XtName(w);
+        seen.clear();
+        harness::Call(w, XmIsToggleButton(w) ? XmNvalueChangedCallback : XmNactivateCallback);
+        if (name == "RasterButton") {
+            EXPECT_TRUE(seen.empty());
+            continue;
+        }
+        ASSERT_EQ(seen.size(), 1u) << name;
+        const Command* row = FindCommand(CommandTable(), seen[0].name);
+        ASSERT_NE(row, nullptr) << name;
+        rowsSeen.insert(row->name);
+        if (!name.starts_with("Symbol") && row->label && name != "FW2Button") {
+            EXPECT_EQ(name, row->label) << row->name;
+        }
+    }
+    // Every row but the group tree's and start-up's is reached from the window.
+    for (const Command& row : CommandTable()) {
+        const std::string rowName = row.name;
+        if (!rowName.ends_with("Group") && rowName != "AddGroupToCurrent" && rowName != "SearchAll") {
+            EXPECT_TRUE(rowsSeen.count(row.name)) << row.name;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, MarkAllAndInvertMarks)
@@ -837,22 +898,14 @@ TEST_F(MainWindowTest, ImageTogglesShowTheMarkedDevice)
     ClickToggle(fw1);
     EXPECT_TRUE(ToggleState(fw1));
 
-    // Without an image switch the other image's toggle goes back.
+    EXPECT_TRUE(Invoked.empty());
+
     d->Images[1].Version = "1.30";
     UpdateSensitivity();
     ClickToggle(fw2);
-    EXPECT_FALSE(ToggleState(fw2));
-    EXPECT_TRUE(ToggleState(fw1));
-
-    std::vector<std::pair<std::string, int>> switched;
-    MainHooks.SwitchFirm = [&](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int)) {
-        switched.emplace_back(device->NameText(), image);
-        EXPECT_EQ(done, &SwitchFirmDone);
-    };
-    ClickToggle(fw2);
-    EXPECT_EQ(switched, (std::vector<std::pair<std::string, int>>{{"gw", 1}}));
+    ASSERT_EQ(InvokedNames(), std::vector<std::string>{"SwitchImage"});
+    EXPECT_EQ(Invoked[0].arg, "1");
     EXPECT_TRUE(ToggleState(fw2));
-    EXPECT_FALSE(ToggleState(fw1));
 }
 
 TEST_F(MainWindowTest, FailedImageSwitchRefreshesTheDeviceInEveryView)
@@ -903,13 +956,12 @@ TEST_F(MainWindowTest, TipShowsAfterThePointerRestsOnAButton)
     EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 500));
 
     // A press hides it, and the button does its work.
-    int pressed = 0;
-    MainHooks.NewDevice = [&] { ++pressed; };
+    Invoked.clear();
     MovePointerTo(button);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }, 2000));
     harness::Xdotool({"click", "1"});
     EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 500));
-    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(InvokedNames(), std::vector<std::string>{"NewDevice"});
     // Resting on after the press brings no tip back.
     harness::Pump(1700);
     EXPECT_FALSE(harness::Viewable(bubble));

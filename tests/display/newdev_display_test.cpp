@@ -131,10 +131,8 @@ protected:
     {
         ProgramStateTest::SetUp();
         OpenMainWindow(700, 400);
-        WireMarkedQueue();
         WireSysinfoBoxes();  // the toolkit's timer for the queue
         WireNewDeviceDialog();
-        MainHooks.PropertiesOfMarked = PropertiesOfMarked;
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         ProgramSettings().AutoAlign = 0;

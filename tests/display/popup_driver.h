@@ -25,7 +25,7 @@ namespace popupdriver {
 // detail), each entry with its popup menu; the detail view shown.
 inline void OpenViews()
 {
-    harness::OpenMainWindow(700, 500, [] { ViewHooks.AddKordexPopup = AddKordexPopup; });
+    harness::OpenMainWindow(700, 500);
 }
 
 inline void CollectNamed(Widget w, const char* name, std::vector<Widget>& found)

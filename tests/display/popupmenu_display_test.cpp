@@ -13,10 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "device/devlist_x.h"
 #include "device/queue.h"
+#include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
 #include "ui/popupmenu.h"
 #include "ui/wiring_x.h"
@@ -96,29 +98,25 @@ protected:
         ProgramStateTest::SetUp();
         OpenViews();
         ClearViews();
-        savedSetTime_ = MainHooks.SetTime;
-        // Each operation records its call and, as the real ones do, hands
-        // its token on when its part is done.
-        auto recorder = [this](const char* name) {
-            return [this, name](const DevicePtr& d, QueueToken token) {
-                calls_.push_back({name, EntryNameText(*d), static_cast<bool>(token)});
-                NextMarkedDevice(token);
+        // The commands that open a dialog record their call instead.
+        command_intercept::Install(AppContext);
+        watch_.emplace([this](const command_intercept::Invocation& call) {
+            static const std::map<std::string, const char*> recorded = {
+                {"Configure", "configure"}, {"Print", "print"},     {"Properties", "properties"},
+                {"SaveConfig", "save"},     {"RestoreConfig", "restore"}, {"Assist", "wizard"},
+                {"SetTime", "clock"},       {"Upload", "upload"},
             };
-        };
-        MarkedOperations.ConfigureDevice = recorder("configure");
-        MarkedOperations.PrintDevice = recorder("print");
-        MarkedOperations.PropertiesOfDevice = recorder("properties");
-        MarkedOperations.SaveConfigOfDevice = recorder("save");
-        MarkedOperations.RestoreConfigOfDevice = recorder("restore");
-        MarkedOperations.StartWizard = recorder("wizard");
-        MainHooks.SetTime = [this](const DevicePtr& d) { calls_.push_back({"clock", EntryNameText(*d), false}); };
-        ViewHooks.UploadDevice = [this](const DevicePtr& d) { calls_.push_back({"upload", EntryNameText(*d), false}); };
+            auto it = recorded.find(call.name);
+            if (it == recorded.end())
+                return false;
+            calls_.push_back({it->second, call.device ? EntryNameText(*call.device) : "", false});
+            return true;
+        });
     }
     void TearDown() override
     {
         ClearViews();
-        MainHooks.SetTime = savedSetTime_;
-        ViewHooks.UploadDevice = nullptr;
+        watch_.reset();
         ProgramStateTest::TearDown();
     }
 
@@ -138,7 +136,7 @@ protected:
     }
 
     std::vector<Call> calls_;
-    std::function<void(const DevicePtr&)> savedSetTime_;
+    std::optional<command_intercept::Watch> watch_;
 };
 
 const char* const kViews[] = {LargeViewName, SmallViewName, DetailViewName};
@@ -240,20 +238,47 @@ TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
     EXPECT_EQ(harness::LabelText(fw2), "2 (" + std::string(AppRes.emptystring) + ")");
     EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "FW1Button")));
     Unpost(halfLabel);
+}
 
-    // An operation whose module is missing: its entry cannot be chosen;
-    // connected later, it can at the next press.
-    MarkedOperations.StartWizard = nullptr;
-    ViewHooks.UploadDevice = nullptr;
-    ASSERT_TRUE(Post(halfLabel));
-    EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PAssistButton")));
-    EXPECT_FALSE(harness::Sensitive(Item(halfLabel, "PUploadButton")));
-    EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "PConfigButton")));
-    Unpost(halfLabel);
-    MarkedOperations.StartWizard = [](const DevicePtr&, QueueToken) {};
-    ASSERT_TRUE(Post(halfLabel));
-    EXPECT_TRUE(harness::Sensitive(Item(halfLabel, "PAssistButton")));
-    Unpost(halfLabel);
+// Every item of the menu invokes its row of the command table by name, for
+// the entry's device; the image toggles invoke the image switch with the
+// image as its argument.
+TEST_F(PopupMenu, EveryItemInvokesItsRowForTheEntrysDevice)
+{
+    DevicePtr alpha = LanDevice("alpha", "10.0.0.1");
+    DevicePtr bravo = LanDevice("bravo", "10.0.0.2");
+    for (const DevicePtr& d : {alpha, bravo})
+        AddDevice(d, false);
+    bravo->Marked = 1;
+    UpdateSensitivity();
+    std::vector<command_intercept::Invocation> seen;
+    command_intercept::Watch watch([&](const command_intercept::Invocation& call) {
+        seen.push_back(call);
+        return true;
+    });
+    Widget label = NameLabel(DetailViewName, *alpha);
+    ASSERT_TRUE(Post(label));
+    struct Expected {
+        std::string item, row, arg;
+    };
+    std::vector<Expected> expected;
+    for (const PopupCommandName& c : kPopupCommands)
+        expected.push_back({c.widget, c.action, ""});
+    expected.push_back({"FW1Button", "SwitchImage", "0"});
+    expected.push_back({"FW2Button", "SwitchImage", "1"});
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.item);
+        Widget item = Item(label, e.item);
+        ASSERT_NE(item, nullptr);
+        seen.clear();
+        harness::Call(item, XmIsToggleButton(item) ? XmNvalueChangedCallback : XmNactivateCallback);
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].name, e.row);
+        EXPECT_EQ(seen[0].arg, e.arg);
+        EXPECT_EQ(seen[0].device, alpha);
+        EXPECT_NE(FindCommand(CommandTable(), seen[0].name), nullptr);
+    }
+    Unpost(label);
 }
 
 // The stand-ins of the monitor and the terminal record their arguments; the
@@ -308,7 +333,6 @@ private:
 TEST_F(PopupMenu, EveryEntryActsOnItsDeviceAloneWhileABatchWaits)
 {
     StubPrograms stubs;
-    WireMarkedQueue();
     WireDeviceListBoxes();
     ProgramSettings().AckErase = 1;
     DevicePtr alpha = LanDevice("alpha", "10.0.0.1");

@@ -124,7 +124,6 @@ protected:
     static void Wire()
     {
         cfgfixture::InstallConfigUi();
-        WireMarkedQueue();
         WireSysinfoBoxes();
         WireDeviceListBoxes();
         WireNewDeviceDialog();

@@ -44,7 +44,6 @@ inline void Prepare()
         CreateMainWindow(AppShell);
     WireDeviceChecks();
     WireSysinfoBoxes();
-    WireSearch();
     ProgramSettings().SearchLan = 1;
     ProgramSettings().SearchSerial = 0;
     ProgramSettings().LanSearchTimeout = 1;

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "device/listfile.h"
+#include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
+#include "util/widgets_x.h"
 #include "ui/startup_x.h"
 #include "util/help.h"
 #include "util/normalfont_x.h"
@@ -151,7 +153,11 @@ TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)
     ProgramSettings().LibPath = dir.string();
     ProgramSettings().AutoSearch = 1;
     int searches = 0;
-    StartupHooks.Search = [&] { ++searches; };
+    command_intercept::Install(AppContext);
+    command_intercept::Watch watch([&](const command_intercept::Invocation& call) {
+        searches += call.name == "SearchAll";
+        return true;
+    });
 
     ProgramSettings().LanguageName = "Dutch";
     StartupWork(nullptr, nullptr);
@@ -164,7 +170,6 @@ TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)
     EXPECT_TRUE(ContentLinks.empty());
     EXPECT_EQ(searches, 1);
 
-    StartupHooks.Search = nullptr;
     fs::remove_all(dir);
 }
 

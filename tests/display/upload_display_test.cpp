@@ -16,6 +16,7 @@
 #include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "ui/mainwin_x.h"
+#include "ui/upload.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
@@ -84,7 +85,7 @@ protected:
 
 TEST_F(UploadDialogTest, ListsTheImagesAndDescribesTheOneSelected)
 {
-    MainHooks.UploadMarked();
+    StartUploadDialog(nullptr);
     ASSERT_TRUE(harness::PumpUntil([] { return Form() && harness::Viewable(Form()); }));
     EXPECT_EQ(harness::DialogTitle(Form()), FormatText(AppRes.uploadtitle, AppRes.multiplestring));
     EXPECT_EQ(harness::ListItems(UploadFileSel()->list), (Texts{"\\.", "\\..", "\\sub", "firmware.bin", "Loader.img"}));
@@ -212,7 +213,7 @@ TEST_F(UploadDialogTest, ConfirmationCancelKeepsTheDirectoryAndReopensThere)
     EXPECT_EQ(ProgramSettings().UpxPath, (dir_ / "sub").string());
 
     // Opened again: in the last directory, mask "*", everything reset.
-    MainHooks.UploadMarked();
+    StartUploadDialog(nullptr);
     ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(Form()); }));
     EXPECT_EQ(XxFileSelCurrentPath(UploadFileSel()), (dir_ / "sub").string());
     EXPECT_EQ(FieldText(UploadFileSel()->pathInp), "sub");

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "device/device.h"
+#include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
@@ -49,9 +50,15 @@ std::vector<std::string> configured;
 void OpenViews()
 {
     // Room for every row the tests click on.
-    harness::OpenMainWindow(700, 500, [] {
-        ViewHooks.ConfigureDevice = [](const DevicePtr& d) { configured.push_back(d->NameText()); };
-    });
+    harness::OpenMainWindow(700, 500);
+    // The double click's command records its device instead.
+    command_intercept::Install(AppContext);
+    command_intercept::Current() = [](const command_intercept::Invocation& call) {
+        if (call.name != "Configure")
+            return false;
+        configured.push_back(call.device ? call.device->NameText() : "");
+        return true;
+    };
 }
 
 // A pointer of its own to a listed device: RemoveDevice and
@@ -524,11 +531,13 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     EXPECT_TRUE(harness::Sensitive(harness::Find("*SymbolConfigButton")));
     EXPECT_FALSE(harness::Sensitive(harness::Find("*SetTimeButton")));
 
-    // A release of button 3 selects nothing and forgets the anchor.
+    // Button 3 posts the row's device menu and selects nothing.
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[3])), "8", "6", "click", "3"});
     harness::Pump(300);
     EXPECT_EQ(Marks(), "110000");
-    click(2, "shift");
+    harness::Xdotool({"key", "Escape"});
+    harness::Pump(300);
+    click(2);
     EXPECT_EQ(Marks(), "001000");
     EXPECT_TRUE(harness::Sensitive(harness::Find("*SetTimeButton")));
 
@@ -550,7 +559,6 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
 // menu of that device.
 TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
 {
-    ViewHooks.AddKordexPopup = AddKordexPopup;
     const char* names[] = {"mike", "alpha", "xray", "delta", "kilo", "bravo", "golf"};
     int n = 1;
     for (const char* name : names) {
@@ -560,7 +568,6 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
         ++n;
         AddDevice(d, false);
     }
-    ViewHooks.AddKordexPopup = nullptr;
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(DetailNames().back()); }));
     ExpectRowsLineUp();
     harness::Screenshot(Top(DetailViewName), "detail-rows-added");

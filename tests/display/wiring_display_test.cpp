@@ -3,15 +3,23 @@
 // dialogs through it.
 #include <gtest/gtest.h>
 
+#include <Xm/ToggleB.h>
+
 #include <string>
 #include <vector>
 
 #include "device/device.h"
+#include "device/queue.h"
 #include "tests/display/harness.h"
 #include "tests/support/program_state.h"
+#include "tests/unit/test_devices.h"
+#include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/optdialog_x.h"
+#include "ui/printjob.h"
+#include "ui/printjob_x.h"
 #include "ui/wiring_x.h"
+#include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -39,13 +47,47 @@ TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
 {
     UnwireProgram();
     // Every hook of every table, the single hooks and the interface slots:
-    // 32 without a display, the main window's 24, the views' 3, start-up's 2.
-    EXPECT_EQ(UnsetHooks().size(), 61u);
+    // 30 without a display, and nothing of the widget side.
+    EXPECT_EQ(UnsetHooks().size(), 30u);
     WireProgram();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
     UnwireProgram();
-    EXPECT_EQ(UnsetHooks().size(), 61u);
+    EXPECT_EQ(UnsetHooks().size(), 30u);
+}
+
+// No part of the wiring replaces another's hook: wired last part first,
+// everything is set as well, and a batch print reaches the print dialog.
+TEST_F(Wiring, TheOrderOfTheWiringDoesNotMatter)
+{
+    UnwireProgram();
+    WireHelp();
+    WirePrintDialog();
+    WireConfigJobs();
+    WireWizardDialog();
+    WireGroupTree();
+    WireUploadDialog();
+    WireNewDeviceDialog();
+    WireConfigDialogUi();
+    WireFileConfigDialog();
+    WireConfigJobBoxes();
+    WireConfigTransferBoxes();
+    WireFirmwareBoxes();
+    WireSysinfoBoxes();
+    WireDeviceChecks();
+    WireDeviceListBoxes();
+    const std::vector<std::string> unset = UnsetHooks();
+    EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
+
+    harness::OpenMainWindow(640, 400);
+    DevicePtr d = TestDevice("order", "192.0.2.40");
+    d->State = eDevState_Ok;  // no check before the dialog
+    d->Marked = 1;
+    AddDevice(d, false);
+    PrintMarked();
+    EXPECT_TRUE(harness::PumpUntil([] { return PrintDialogForm() && harness::Managed(PrintDialogForm()); }));
+    PrintCancel();
+    EXPECT_TRUE(harness::PumpUntil([] { return !MarkedQueueBusy(); }));
 }
 
 TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)
@@ -60,6 +102,39 @@ TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)
     harness::Call(harness::Find("*OptionButton", form), XmNactivateCallback);
     EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(OptionsDialogForm()); }));
     harness::Screenshot(XtParent(OptionsDialogForm()), "wiring-options");
+}
+
+// The commands are the toolkit's actions: invoked by name on any widget of
+// the window they run their rows.  The tree view is one command for the View
+// menu's toggle and the tree's own menu: both toggles follow the option.
+TEST_F(Wiring, CommandsRunWhenInvokedByName)
+{
+    WireProgram();
+    harness::OpenMainWindow(640, 400);
+    Widget form = MainWindowForm();
+    ASSERT_NE(form, nullptr);
+    XtCallActionProc(form, const_cast<String>("About"), nullptr, nullptr, 0);
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(AboutBox()); }));
+    XtUnmanageChild(AboutBox());
+
+    // The tree's menus are made with the tree.
+    ProgramSettings().TreeView = 1;
+    ApplyTreeView();
+    Widget popupToggle = harness::Find("*TreePopup.PopupTreeButton", form);
+    Widget menuToggle = harness::Find("*View_Menu.TreeViewButton", form);
+    ASSERT_NE(popupToggle, nullptr);
+    for (Widget from : {form, popupToggle, menuToggle}) {
+        const int before = ProgramSettings().TreeView;
+        XtCallActionProc(from, const_cast<String>("ToggleTreeView"), nullptr, nullptr, 0);
+        EXPECT_EQ(ProgramSettings().TreeView, !before);
+        EXPECT_EQ(XmToggleButtonGetState(popupToggle), !before);
+        EXPECT_EQ(XmToggleButtonGetState(menuToggle), !before);
+        EXPECT_EQ(harness::Managed(harness::Find("*ScrTreeWindow", form)), !before);
+    }
+
+    // Every row is an action of the context.
+    for (const Command& row : CommandTable())
+        EXPECT_EQ(FindCommand(CommandTable(), row.name), &row) << row.name;
 }
 
 }  // namespace

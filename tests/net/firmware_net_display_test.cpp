@@ -78,15 +78,6 @@ public:
 
 WatchedBoxes Boxes;
 ViewSpy Views;
-Completions* SwitchCompletions = nullptr;
-
-void CountSwitch(const DevicePtr& device, int ok)
-{
-    SwitchFirmDone(device, ok);
-    if (SwitchCompletions)
-        SwitchCompletions->calls.emplace_back(device.get(), ok);
-}
-
 std::string FirstLine(const std::string& text)
 {
     return text.substr(0, text.find('\n'));
@@ -115,10 +106,6 @@ protected:
         WireDeviceChecks();
         WireSysinfoBoxes();
         WireFirmwareBoxes(&Boxes);
-        // As the program connects the main window's image toggles.
-        MainHooks.SwitchFirm = [](const DevicePtr& device, int image, void (*done)(const DevicePtr&, int)) {
-            StartSwitchFirm(device, image, done);
-        };
         ViewList = {&Views};
         ProgramSettings().AckFirmSwitch = 0;
         ProgramSettings().WarnOldUpload = 1;
@@ -133,10 +120,6 @@ protected:
             if (box)
                 XtUnmanageChild(box);
         ViewList.clear();
-        // The image toggles' hook is the widget side's, which the reset
-        // leaves alone; a test may have wrapped it with its own counter.
-        MainHooks.SwitchFirm = nullptr;
-        SwitchCompletions = nullptr;
         ProgramStateTest::TearDown();
     }
 
@@ -158,14 +141,6 @@ TEST_F(FirmwareBoxesOnTheLan, ImageToggleSwitchesAfterTheConfirmation)
     d->Marked = 1;
     UpdateSensitivity();
     ProgramSettings().AckFirmSwitch = 1;
-    Completions switched;
-    SwitchCompletions = &switched;
-    // The main window hands its own completion; count it on the way.
-    auto connected = MainHooks.SwitchFirm;
-    ASSERT_TRUE(connected);
-    MainHooks.SwitchFirm = [&](const DevicePtr& device, int image, void (*)(const DevicePtr&, int)) {
-        connected(device, image, CountSwitch);
-    };
 
     Widget fw2 = harness::Find("*FW2Button", MainWindowForm());
     XmToggleButtonSetState(fw2, True, True);
@@ -179,8 +154,8 @@ TEST_F(FirmwareBoxesOnTheLan, ImageToggleSwitchesAfterTheConfirmation)
     EXPECT_FALSE(harness::Managed(ack));
     EXPECT_EQ(ReadAll(state_ / "image"), "1");
     EXPECT_EQ(d->State, eDevState_Switching);
-    ASSERT_TRUE(harness::PumpUntil([&] { return switched.Count() > 0; }, 20000));
-    EXPECT_EQ(switched.calls, (Calls{{d.get(), 1}}));
+    // The switch ends with the device checked anew on its new image.
+    ASSERT_TRUE(harness::PumpUntil([&] { return d->State != eDevState_Switching; }, 20000));
     EXPECT_EQ(d->FirmStatus1, 1);
     EXPECT_EQ(d->State, eDevState_Ok);
     EXPECT_TRUE(XmToggleButtonGetState(fw2));

@@ -104,7 +104,6 @@ protected:
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
         }
-        WireSetTimeDialog();
         Timers.clear();
         DeviceHooks.AddWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
         Now = kT;

@@ -85,7 +85,6 @@ protected:
         }
         WireDeviceChecks();
         WireSysinfoBoxes();
-        WireMarkedQueue();
         WireConfigTransferBoxes(&TransferBoxes);
         WireConfigJobBoxes(&JobBoxes);
         WireConfigDialogUi();

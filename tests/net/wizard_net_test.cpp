@@ -44,7 +44,6 @@ protected:
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         WireDeviceChecks();
-        WireMarkedQueue();
         ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
         DeviceHooks.AddWorkTimer = nullptr;
     }

@@ -351,8 +351,10 @@ TEST_F(ConfigureJob, PrintReachesItsHookOncePerMarkedDevice)
     }
     EXPECT_EQ(printed, (std::vector<std::string>{"a", "b", "c"}));
 
-    // Without a print dialog the queue just goes on.
+    // Without a print dialog nothing waits, even with the configure job wired.
+    MarkedOperations.PrintDevice = nullptr;
     WireConfigJobs();
+    EXPECT_FALSE(MarkedOperations.PrintDevice);
     PrintMarked();
     while (timer.FireAll() > 0) {
     }

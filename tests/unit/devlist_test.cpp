@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "device/queue.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "util/resources.h"
@@ -47,7 +48,6 @@ protected:
         ViewList = {&view};
         StatusLine = &status;
         DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
-        DeviceHooks.NextMarkedDevice = [this] { ++nextMarked; };
         AppRes.devicestring = "device";
         AppRes.devicesstring = "devices";
         AppRes.seldevicesstring = "selected";
@@ -78,10 +78,16 @@ protected:
         return names;
     }
 
+    // An erase as the step of a batch erase (of no marked device): the
+    // batch is under way until the erase has ended and moved the queue on.
+    static void EraseInBatch(const DevicePtr& d)
+    {
+        EraseDeviceOperation(d, StartMarkedQueue(EraseDeviceOperation));
+    }
+
     RecordingView view;
     RecordingStatus status;
     std::vector<std::string> checked;
-    int nextMarked = 0;
 };
 
 TEST_F(DeviceList, RecordDefaultsAndFixedWidthTexts)
@@ -202,25 +208,25 @@ TEST_F(DeviceList, EraseWithAndWithoutConfirmation)
     for (auto& d : {a, b, c})
         AddDevice(d, false);
 
-    EraseDevice(b);
+    EraseInBatch(b);
     EXPECT_EQ(asked, "b");
     EXPECT_EQ(Names().size(), 3u);  // nothing happens before the answer
-    EXPECT_EQ(nextMarked, 0);
+    EXPECT_TRUE(MarkedQueueBusy());
     EraseAckCancel();
     EXPECT_EQ(Names().size(), 3u);
-    EXPECT_EQ(nextMarked, 1);
+    EXPECT_FALSE(MarkedQueueBusy());
 
-    EraseDevice(b);
+    EraseInBatch(b);
     EraseAckOK();
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"}));
     EXPECT_TRUE(b->Removed);
     EXPECT_EQ(view.calls.back(), "remove b");
-    EXPECT_EQ(nextMarked, 2);
+    EXPECT_FALSE(MarkedQueueBusy());
 
     ProgramSettings().AckErase = 0;
-    EraseDevice(a);
+    EraseInBatch(a);
     EXPECT_EQ(Names(), (std::vector<std::string>{"c"}));
-    EXPECT_EQ(nextMarked, 3);
+    EXPECT_FALSE(MarkedQueueBusy());
 
     RemoveDevice(a);  // not in the list any more: nothing happens
     EXPECT_EQ(Names(), (std::vector<std::string>{"c"}));

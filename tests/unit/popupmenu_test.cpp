@@ -41,11 +41,8 @@ TEST(PopupMenu, CommandsFollowTheirOperationAndTheAddress)
         SCOPED_TRACE(c.widget);
         names.insert(c.widget);
         const bool lanOnly = c.command == PopupCommand::Monitor || c.command == PopupCommand::Telnet;
-        EXPECT_TRUE(PopupCommandSensitive(c.command, lan, true));
-        EXPECT_EQ(PopupCommandSensitive(c.command, serial, true), !lanOnly);
-        // A missing operation leaves its entry insensitive for every device.
-        EXPECT_FALSE(PopupCommandSensitive(c.command, lan, false));
-        EXPECT_FALSE(PopupCommandSensitive(c.command, serial, false));
+        EXPECT_TRUE(PopupCommandSensitive(c.command, lan));
+        EXPECT_EQ(PopupCommandSensitive(c.command, serial), !lanOnly);
     }
     EXPECT_EQ(names.size(), kPopupCommands.size());
     // The table is indexed by the command.

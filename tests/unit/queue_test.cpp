@@ -19,7 +19,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         timer.Install();
-        WireMarkedQueue();
         MarkedOperations = {};
         ProgramSettings().AckErase = 0;
     }

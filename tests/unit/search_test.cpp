@@ -7,12 +7,14 @@
 
 #include <map>
 
+#include "device/conftransfer.h"
 #include "device/sysinfo.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "ui/wiring.h"
 #include "util/pixmaps.h"
 #include "util/resources.h"
+#include "util/format_check.h"
 #include "util/settings.h"
 
 namespace {
@@ -103,13 +105,13 @@ protected:
             text = it->second;
             return SysinfoResult::kAnswered;
         };
-        SearchHooks.StartWizard = [this](const DevicePtr& d) { wizards.push_back(d); };
+        SetConfigTransferUi(&reads);
     }
     void TearDown() override
     {
         DropDeferredChecks();
         DeviceHooks.RequestSysinfo = nullptr;
-        SearchHooks = {};
+        SetConfigTransferUi(nullptr);
         DeviceHooks = {};
         ProgramStateTest::TearDown();
     }
@@ -124,7 +126,20 @@ protected:
 
     std::map<std::string, std::string> answers;
     std::vector<std::string> requests;
-    std::vector<DevicePtr> wizards;
+    // The setup wizard starts with reading the configuration; the devices
+    // offered it are found on console ports that do not exist, so the read
+    // fails at once and nothing is sent.
+    struct WizardReads : ConfigTransferUi {
+        void PrepareBoxes(const std::string& waitText) override { texts.push_back(waitText); }
+        std::vector<std::string> texts;
+    } reads;
+    static std::string AbsentPort(const char* name) { return testing::TempDir() + "absent-ports/" + name; }
+    // The reads the wizard started, one wait text per device.
+    std::vector<std::string> Wizards() const { return reads.texts; }
+    static std::vector<std::string> WizardFor(const DevicePtr& d)
+    {
+        return {FormatText(AppRes.transconffrommsg, d->NameText().c_str())};
+    }
 };
 
 TEST_F(Found, NewDevicesAreAddedMarkedAndChecked)
@@ -160,7 +175,7 @@ TEST_F(Found, NewDevicesAreAddedMarkedAndChecked)
     }
     EXPECT_EQ(requests, (std::vector<std::string>{"192.0.2.12", "192.0.2.13"}));
     EXPECT_EQ(run.Added(), (std::vector<DevicePtr>{a, b}));
-    EXPECT_TRUE(wizards.empty());
+    EXPECT_TRUE(Wizards().empty());
 }
 
 TEST_F(Found, ADeviceThatDoesNotAnswerIsStillAdded)
@@ -211,44 +226,38 @@ TEST_F(Found, SerialPorts)
 
 TEST_F(Found, AnUnconfiguredDeviceIsOfferedTheSetup)
 {
-    answers = {{"192.0.2.12", kUnconfigured}, {"192.0.2.13", kOk}};
+    const std::string unconf = AbsentPort("ttyA"), ok = AbsentPort("ttyB");
+    answers = {{unconf, kUnconfigured}, {ok, kOk}};
     DeviceSearch run;
     testing::internal::CaptureStdout();
-    DevicePtr d = run.Found("192.0.2.12", false, nullptr);
-    run.Found("192.0.2.13", false, nullptr);
+    DevicePtr d = run.Found(unconf, true, nullptr);
+    run.Found(ok, true, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Must configure device\n");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->State, eDevState_Unconfigured);
-    EXPECT_EQ(wizards, std::vector<DevicePtr>{d});
+    EXPECT_EQ(Wizards(), WizardFor(d));
 
     // With AUTOSTARTASSIST off: neither the line nor the wizard.
     ProgramSettings().AutoStartAssist = 0;
-    wizards.clear();
-    answers["192.0.2.14"] = kUnconfigured;
+    reads.texts.clear();
+    answers[AbsentPort("ttyC")] = kUnconfigured;
     testing::internal::CaptureStdout();
-    DevicePtr e = run.Found("192.0.2.14", false, nullptr);
+    DevicePtr e = run.Found(AbsentPort("ttyC"), true, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(e->State, eDevState_Unconfigured);
-    EXPECT_TRUE(wizards.empty());
-
-    // Without a wizard the line still comes.
-    ProgramSettings().AutoStartAssist = 1;
-    SearchHooks.StartWizard = nullptr;
-    answers["192.0.2.15"] = kUnconfigured;
-    testing::internal::CaptureStdout();
-    run.Found("192.0.2.15", false, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Must configure device\n");
+    EXPECT_TRUE(Wizards().empty());
 }
 
 TEST_F(Found, ACheckThatWaitsForATransferStillOffersTheSetup)
 {
-    answers = {{"192.0.2.12", kUnconfigured}};
+    const std::string port = AbsentPort("ttyA");
+    answers = {{port, kUnconfigured}};
     DeviceSearch run;
     DevicePtr d;
     testing::internal::CaptureStdout();
     {
         TransferScope running;  // another module's transfer waits
-        d = run.Found("192.0.2.12", false, nullptr);
+        d = run.Found(port, true, nullptr);
         ASSERT_TRUE(d);
         EXPECT_TRUE(requests.empty());
         EXPECT_EQ(DeferredCheckCount(), 1);
@@ -258,23 +267,24 @@ TEST_F(Found, ACheckThatWaitsForATransferStillOffersTheSetup)
     testing::internal::CaptureStdout();
     RunDeferredChecks();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Must configure device\n");
-    EXPECT_EQ(wizards, std::vector<DevicePtr>{d});
+    EXPECT_EQ(Wizards(), WizardFor(d));
 }
 
 TEST_F(Found, ADeviceErasedBeforeItsCheckGetsNoSetup)
 {
-    answers = {{"192.0.2.12", kUnconfigured}};
+    const std::string port = AbsentPort("ttyA");
+    answers = {{port, kUnconfigured}};
     DeviceSearch run;
     DevicePtr d;
     {
         TransferScope running;
-        d = run.Found("192.0.2.12", false, nullptr);
+        d = run.Found(port, true, nullptr);
         RemoveDevice(d);
     }
     testing::internal::CaptureStdout();
     RunDeferredChecks();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(wizards.empty());
+    EXPECT_TRUE(Wizards().empty());
 }
 
 // ---- The wait box ---------------------------------------------------------------------

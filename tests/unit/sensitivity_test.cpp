@@ -68,26 +68,6 @@ TEST(Sensitivity, RulesFromTheMarks)
     }
 }
 
-TEST(Sensitivity, TableNamesEachCommandOnce)
-{
-    std::set<std::string> names;
-    for (const CommandRule& rule : kCommandRules)
-        EXPECT_TRUE(names.insert(rule.widget).second) << rule.widget;
-    // The symbol monitor button follows the marks, the menu entry the LAN marks.
-    auto ruleOf = [](const std::string& widget) {
-        for (const CommandRule& rule : kCommandRules)
-            if (widget == rule.widget)
-                return rule.rule;
-        ADD_FAILURE() << widget;
-        return SensitivityRule::AnyMarked;
-    };
-    EXPECT_EQ(ruleOf("SymbolMonitorButton"), SensitivityRule::AnyMarked);
-    EXPECT_EQ(ruleOf("MonitorButton"), SensitivityRule::LanMarked);
-    EXPECT_EQ(ruleOf("SetTimeButton"), SensitivityRule::OneMarked);
-    EXPECT_EQ(ruleOf("SymbolUploadButton"), SensitivityRule::Uploadable);
-    EXPECT_EQ(names.count("UploadButton"), 0u);  // follows its cascade
-}
-
 std::vector<int> Marks(const std::vector<DevicePtr>& list)
 {
     std::vector<int> marks;

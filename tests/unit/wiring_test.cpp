@@ -31,9 +31,9 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
     const std::vector<std::string> unset = UnsetCoreHooks();
     // Every member of every table, the single hooks, the setters' hooks and
     // the seven interface slots.
-    EXPECT_EQ(unset.size(), 32u);
+    EXPECT_EQ(unset.size(), 30u);
     for (const char* name : {"DeviceHooks.CheckDevice", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
-                             "SearchHooks.StartWizard", "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
+                             "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
                              "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
         EXPECT_TRUE(Lists(unset, name)) << name;
     EXPECT_EQ(std::set<std::string>(unset.begin(), unset.end()).size(), unset.size());
@@ -42,22 +42,23 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
 TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
 {
     WireDeviceChecks();
-    WireMarkedQueue();
     WireConfigJobs();
     WireConfigFiles();
     const std::vector<std::string> unset = UnsetCoreHooks();
-    for (const char* name : {"DeviceHooks.CheckDevice", "DeviceHooks.NextMarkedDevice",
-                             "MarkedOperations.ConfigureDevice", "MarkedOperations.PrintDevice",
-                             "MarkedOperations.StartWizard", "SearchHooks.StartWizard",
+    for (const char* name : {"DeviceHooks.CheckDevice",
+                             "MarkedOperations.ConfigureDevice",
+                             "MarkedOperations.StartWizard",
                              "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice",
                              "NewConfUi.ChooseFile"})
         EXPECT_FALSE(Lists(unset, name)) << name;
-    // What only the widget side sets is still open.
+    // What only the widget side sets is still open: the print step is the
+    // print dialog's alone, so the parts may be wired in any order.
     EXPECT_TRUE(Lists(unset, "DeviceHooks.ConfirmErase"));
+    EXPECT_TRUE(Lists(unset, "MarkedOperations.PrintDevice"));
     EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
 
     ResetProgramState();
-    EXPECT_EQ(UnsetCoreHooks().size(), 32u);
+    EXPECT_EQ(UnsetCoreHooks().size(), 30u);
     EXPECT_FALSE(DeviceHooks.CheckDevice);
     EXPECT_FALSE(MarkedOperations.ConfigureDevice);
 }

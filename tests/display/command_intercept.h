@@ -1,0 +1,80 @@
+#pragma once
+// Sees the invocations of the command table's actions: after the program's
+// own actions, an action of the same name for every row (the toolkit calls
+// the last registered).  While a watcher is set, every invocation goes to it
+// first; a watcher that returns false, and every invocation while none is
+// set, runs the row as the program's action would.
+#include <X11/Intrinsic.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "ui/commands_x.h"
+
+namespace command_intercept {
+
+struct Invocation {
+    std::string name;
+    Widget widget = nullptr;
+    DevicePtr device;  // "device=<id>" resolved
+    std::string arg;
+};
+
+using Watcher = std::function<bool(const Invocation&)>;
+
+inline Watcher& Current()
+{
+    static Watcher watcher;
+    return watcher;
+}
+
+template <std::size_t I>
+void Act(Widget w, XEvent*, String* params, Cardinal* count)
+{
+    const Command& row = CommandTable()[I];
+    const Cardinal n = count ? *count : 0;
+    if (Current()) {
+        Invocation call{row.name, w, CommandDevice(params, n), {}};
+        for (Cardinal i = 0; i < n; ++i)
+            if (std::string(params[i]).rfind("device=", 0) != 0)
+                call.arg = params[i];
+        if (Current()(call))
+            return;
+    }
+    RunCommand(row, w, params, n);
+}
+
+template <std::size_t... I>
+std::array<XtActionsRec, kCommandCount> Actions(std::index_sequence<I...>)
+{
+    return {{{const_cast<String>(CommandTable()[I].name), Act<I>}...}};
+}
+
+// Registers the watching actions once, after the program's (the main
+// window registers those when it is made).
+inline void Install(XtAppContext app)
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    RegisterCommands(app);
+    static std::array<XtActionsRec, kCommandCount> actions = Actions(std::make_index_sequence<kCommandCount>());
+    XtAppAddActions(app, actions.data(), static_cast<Cardinal>(actions.size()));
+}
+
+// Sets the watcher for the scope.
+class Watch {
+public:
+    explicit Watch(Watcher watcher) : saved_(std::exchange(Current(), std::move(watcher))) {}
+    ~Watch() { Current() = std::move(saved_); }
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+private:
+    Watcher saved_;
+};
+
+}  // namespace command_intercept

@@ -1,0 +1,50 @@
+#pragma once
+// The command table (see commands.h) on the display.  Every row is a toolkit
+// action of its name, registered in the application context by
+// RegisterCommands; a menu entry, symbol button or toggle is bound to a row
+// by name (BindCommand), so that choosing it calls the action, and a test or
+// a translation can call the same action.  A test that wants to see the
+// invocations registers actions of the same names after these (the toolkit
+// takes the last registered) and may pass them on with RunCommand.
+//
+// A command on the marked devices acts on one device alone when it is given
+// one (the device popup menu, the double click on an entry).
+#include <Xm/Xm.h>
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "device/device.h"
+#include "ui/commands.h"
+
+struct CommandCall {
+    Widget widget = nullptr;  // the entry, button or toggle chosen
+    DevicePtr device;         // the device of a device popup menu; else the marked devices
+    std::string arg;          // the action's first argument, empty without
+};
+
+inline constexpr std::size_t kCommandCount = 40;
+
+// Every row, in menu order.
+std::span<const Command> CommandTable();
+
+// Registers the rows as actions of the context; again for the same context
+// does nothing.
+void RegisterCommands(XtAppContext app);
+
+// Choosing the widget (its callback, activate by default) calls the action of
+// the row named, with arg as its argument when given and, for a command on one
+// device, "device=<id>".  The name must be a row's.
+void BindCommand(Widget w, const char* name, const char* arg = nullptr,
+                 const char* callback = XmNactivateCallback, const DevicePtr& device = nullptr);
+
+// Calls the action of the row named on the widget, for the device when given.
+void InvokeCommand(Widget w, const char* name, const DevicePtr& device = nullptr);
+
+// What the row's action does with its parameters: the first that is not a
+// device is the argument; "device=<id>" names the device the command acts on
+// (a device no longer listed or erased: nothing happens).
+void RunCommand(const Command& command, Widget w, String* params, Cardinal count);
+// The device a "device=<id>" parameter names, nullptr for none.
+DevicePtr CommandDevice(String* params, Cardinal count);
