@@ -131,7 +131,7 @@ TEST_F(UploadDialogTest, ListsTheImagesAndDescribesTheOneSelected)
 // first, the buttons last.
 TEST_F(UploadDialogTest, TabGoesRoundInReadingOrder)
 {
-    MainHooks.UploadMarked();
+    StartUploadDialog(nullptr);
     ASSERT_TRUE(harness::PumpUntil([] { return Form() && harness::Viewable(Form()); }));
     std::vector<Widget> buttons;  // OK waits for a file
     for (const char* name : {"OKButton", "CancelButton"})

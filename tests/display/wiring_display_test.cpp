@@ -85,7 +85,10 @@ TEST_F(Wiring, TheOrderOfTheWiringDoesNotMatter)
     d->Marked = 1;
     AddDevice(d, false);
     PrintMarked();
-    EXPECT_TRUE(harness::PumpUntil([] { return PrintDialogForm() && harness::Managed(PrintDialogForm()); }));
+    EXPECT_TRUE(harness::PumpUntil([] {
+        Widget form = harness::DialogForm("PrintDialog");
+        return form && harness::Managed(form);
+    }));
     PrintCancel();
     EXPECT_TRUE(harness::PumpUntil([] { return !MarkedQueueBusy(); }));
 }
