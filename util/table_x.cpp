@@ -261,7 +261,7 @@ Table* CreateTable(Widget parent, int columns, const std::vector<std::string>& h
     return t;
 }
 
-void DestroyTable(Table* table)
+void ReleaseTable(Table* table)
 {
     if (!table)
         return;
@@ -277,8 +277,16 @@ void DestroyTable(Table* table)
     XtRemoveCallback(table->Scroller, XmNdragCallback, ScrollCallback, table);
     for (Widget head : table->Headlines)
         XtRemoveCallback(head, XmNactivateCallback, HeadlineCallback, table);
-    XtDestroyWidget(table->FrameWidget);
     delete table;
+}
+
+void DestroyTable(Table* table)
+{
+    if (!table)
+        return;
+    Widget frame = table->FrameWidget;
+    ReleaseTable(table);
+    XtDestroyWidget(frame);
 }
 
 void AddTableRow(Table* table, const std::vector<std::string>& cells, int position)

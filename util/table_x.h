@@ -46,6 +46,9 @@ struct Table {
 Table* CreateTable(Widget parent, int columns, const std::vector<std::string>& headlines, ArgList args,
                    Cardinal count);
 void DestroyTable(Table* table);
+// The table's data and hooks go; its widgets stay for the caller to destroy
+// with their shell.
+void ReleaseTable(Table* table);
 // Position 1 puts the row at the top, RowCount + 1 (or any position outside
 // 1..RowCount + 1) at the end.
 void AddTableRow(Table* table, const std::vector<std::string>& cells, int position);

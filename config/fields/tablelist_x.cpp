@@ -71,8 +71,9 @@ public:
         }
         if (listShell_) {
             Unwatch(listShell_);
-            if (table_list_)
-                DestroyTable(table_list_);
+            // The shell goes whole: a widget destroyed inside a living shell
+            // passes the keyboard focus on to its neighbours first.
+            ReleaseTable(table_list_);
             XtDestroyWidget(listShell_);
         } else if (table_list_) {
             // The toolkit took the widgets already.

@@ -20,6 +20,8 @@
 #include "config/fieldview_x.h"
 #include "config/fields/table_x.h"
 #include "config/fields/tablelist.h"
+#include "config/fields/tablelist_x.h"
+#include "util/table_x.h"
 #include "config/wizard_x.h"
 #include "config/wizardrun.h"
 #include "device/sysinfo.h"
@@ -137,6 +139,57 @@ TEST_F(WizardPageDisplayTest, RowDialogOfAPageTableLaysOutItsColumns)
     harness::Screenshot(form, "wizard-table-row-dialog");
 }
 
+// A wizard closed while its table's list and row dialogs are up, once the
+// program has had the keyboard: the program goes on (the list passed the
+// focus on while it was destroyed, and the toolkit touched a default button
+// already gone, which ended the program).
+TEST_F(WizardPageDisplayTest, ClosingTheWizardWithTheTableDialogsUpKeepsTheProgramAlive)
+{
+    // A wizard run to its end with the keyboard first, as a user does.
+    std::string written;
+    WizardRun* first = Open("WIZARD site \"Site\" * \"ORTEL R4100\"\n"
+                            "SECTION \"Site\"\n"
+                            "ENTRYFIELD_TEXT site\n   DESCRIPTION \"Site\"\n"
+                            "ON_APPLY\nSET CONFIG.sysname WIZARD.site\n",
+                            [&](WizardRun&, const std::string& text, WizardWriteDone) { written = text; });
+    ASSERT_NE(first, nullptr);
+    Widget firstForm = WizardForm(*first);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(firstForm); }));
+    harness::ClickWidget(harness::Find("ForwButton", firstForm));
+    ASSERT_TRUE(harness::PumpUntil([&] { return first->State == 0; }));
+    harness::Pump(100);
+    auto* site = dynamic_cast<XFieldView*>(first->GetWizardPage(0)->Fields.front()->View.get());
+    ASSERT_NE(site, nullptr);
+    harness::ClickWidget(site->FocusWidget());
+    harness::Xdotool({"type", "--delay", "20", "hq"});
+    harness::ClickWidget(harness::Find("ForwButton", firstForm));
+    ASSERT_TRUE(harness::PumpUntil([&] { return !written.empty(); }));
+    harness::Pump(100);
+
+    WizardRun* run = Open(kRoutesWizard);
+    ASSERT_NE(run, nullptr);
+    Widget form = WizardForm(*run);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
+    harness::ClickWidget(harness::Find("ForwButton", form));
+    ASSERT_TRUE(harness::PumpUntil([&] { return run->State == 0; }));
+    ConfigField* table = nullptr;
+    for (const auto& f : run->GetWizardPage(0)->Fields)
+        if (f->Type == CfgTabField)
+            table = f.get();
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(FieldWidget(*table)); }));
+
+    // The list dialog up and a row being added, as its button and Add do.
+    PopupListTable(*table);
+    AddTabListList(*table);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(TableRowDialog(*table)); }));
+    harness::Pump(100);
+
+    DestroyWizard(*run);
+    harness::Pump(100);
+    for (WizardRun* open : OpenWizardRuns())
+        EXPECT_NE(open, run);
+}
 
 // ---- A page taller than the dialog ------------------------------------------------
 
