@@ -511,6 +511,9 @@ XmodemResult XmodemSend(SerialLink& link, std::string_view data,
     for (std::size_t index = 0; index < blocks; ++index) {
         const std::string block = XmodemBlock(data, index);
         for (int errors = 0;;) {
+            // Whatever has come so far answers an earlier send (a late ACK of a
+            // block sent twice, a NAK repeated while we were slow), not this one.
+            link.DropInput();
             if (!link.Write(block)) {
                 link.DropOutput();
                 link.Write(std::string(1, static_cast<char>(kXmodemCAN)));
@@ -533,13 +536,19 @@ XmodemResult XmodemSend(SerialLink& link, std::string_view data,
         }
     }
 
+    // The transfer has ended only when the receiver acknowledges EOT.
     for (int tries = 0; tries < kXmodemMaxEot; ++tries) {
+        link.DropInput();
         if (!link.Write(std::string(1, static_cast<char>(kXmodemEOT))))
-            break;
-        if (link.ReadByte(kXmodemAnswerMs) == kXmodemACK)
-            break;
+            return XmodemResult::WriteFailed;
+        int answer = link.ReadByte(kXmodemAnswerMs);
+        if (answer == kXmodemACK)
+            return XmodemResult::Done;
+        if (answer == kXmodemCAN)
+            return XmodemResult::Cancelled;
     }
-    return XmodemResult::Done;
+    link.Write(std::string(1, static_cast<char>(kXmodemCAN)));
+    return XmodemResult::TooManyErrors;
 }
 
 bool SerialLogRecognisesDevice(std::string_view log)

@@ -50,7 +50,9 @@ bool ButtonShown(Widget box, unsigned char child)
 std::string TempPath(const std::string& leaf)
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" + leaf;
+    // The process id keeps runs of the same test (other builds, other checkouts) apart.
+    return testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" +
+           std::to_string(getpid()) + "_" + leaf;
 }
 
 class FirmwareBoxesTest : public ProgramStateTest {

@@ -106,7 +106,6 @@ ConsoleSim::ConsoleSim(ConsoleOptions options) : o_(std::move(options))
     lastFillUs_ = NowUs();
     if (o_.rxFile.empty()) {
         const char* tmp = std::getenv("TMPDIR");
-        ownRxFile_ = true;
         o_.rxFile = std::string(tmp && *tmp ? tmp : "/tmp") + "/console-sim-" + std::to_string(getpid()) +
                     "-" + path_.substr(path_.rfind('/') + 1) + ".rx";
     }
@@ -122,8 +121,7 @@ ConsoleSim::~ConsoleSim()
     thread_.join();
     close(master_);
     close(slave_);
-    if (ownRxFile_)
-        unlink(o_.rxFile.c_str());
+    unlink(o_.rxFile.c_str());  // the record holds what rx wrote
 }
 
 ConsoleRecord ConsoleSim::Record()
@@ -502,6 +500,10 @@ void ConsoleSim::BuiltinReceiver()
                 std::lock_guard<std::mutex> lock(mutex_);
                 ++record_.eots;
             }
+            if (o_.xmodem == XmodemPeer::NakEot) {
+                SendRaw(std::string(1, static_cast<char>(NAK)));
+                continue;
+            }
             SendRaw(std::string(1, static_cast<char>(ACK)));
             return;
         }
@@ -510,11 +512,21 @@ void ConsoleSim::BuiltinReceiver()
         std::string rest;
         if (!ReadExact(rest, 131, 1000))
             return;
+        const int number = static_cast<unsigned char>(rest[0]);
+        bool firstCopy = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++record_.blocks;
+            firstCopy = std::count(record_.blockNumbers.begin(), record_.blockNumbers.end(), number) == 0;
+            record_.blockNumbers.push_back(number);
         }
-        if (o_.xmodem == XmodemPeer::NakEveryBlock) {
+        if (o_.xmodem == XmodemPeer::NakEot) {
+            SendRaw(std::string(1, static_cast<char>(ACK)));
+        } else if (o_.xmodem == XmodemPeer::AckTwice) {
+            // Both answers in one write, as a line that doubled a byte would bring them.
+            bool refuse = number == 2 && firstCopy;
+            SendRaw(refuse ? std::string(1, static_cast<char>(NAK)) : std::string(2, static_cast<char>(ACK)));
+        } else if (o_.xmodem == XmodemPeer::NakEveryBlock) {
             SendRaw(std::string(1, static_cast<char>(NAK)));
         } else if (acked < o_.cancelAfterBlocks) {
             ++acked;

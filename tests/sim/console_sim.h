@@ -29,6 +29,8 @@ enum class XmodemPeer {
     Silent,         // no NAK ever comes
     NakEveryBlock,  // NAK to start, then NAK to every block
     CancelAfter,    // acknowledges cancelAfterBlocks blocks, then sends CAN
+    NakEot,         // acknowledges every block, refuses every EOT
+    AckTwice,       // acknowledges every block twice, but refuses the first copy of block 2
 };
 
 struct ConsoleOptions {
@@ -50,7 +52,7 @@ struct ConsoleOptions {
     int cancelAfterBlocks = 0;
     int corruptToRxEvery = 0;    // line noise: flip a bit in every Nth byte towards the receiver
     int corruptFromRxEvery = 0;  // and in every Nth byte from it
-    std::string rxFile;          // where rx writes the image (a file of its own when empty)
+    std::string rxFile;          // where rx writes the image (a file of its own when empty); gone with the console
 
     static std::vector<std::string> DefaultBanner();
 };
@@ -65,6 +67,7 @@ struct ConsoleRecord {
     int blocks = 0;  // blocks seen by the built-in receivers
     int cans = 0;    // CAN bytes from the client to the built-in receivers
     int eots = 0;
+    std::vector<int> blockNumbers;  // the number of every block the built-in receivers took
     int receiversDone = 0;
     int rxStatus = -1;          // exit status of rx
     double receiveSeconds = 0;  // from the start of the receiver to its end
@@ -106,7 +109,6 @@ private:
     int master_ = -1;
     int slave_ = -1;  // kept open, so the master never sees a hang-up
     std::string path_;
-    bool ownRxFile_ = false;
     std::string in_;  // read from the master, not yet taken
     double tokens_ = 0;
     std::int64_t lastFillUs_ = 0;

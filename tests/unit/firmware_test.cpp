@@ -168,7 +168,9 @@ using firmwaretest::ViewSpy;
 std::string TempPath(const std::string& leaf)
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" + leaf;
+    // The process id keeps runs of the same test (other builds, other checkouts) apart.
+    return testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" +
+           std::to_string(getpid()) + "_" + leaf;
 }
 
 const char kAnswer[] = "name: gw\r\ndevice: SIMROUTER 100\r\nip-address: 10.0.0.1\r\nintranet-address: 0.0.0.0\r\n";

@@ -51,7 +51,9 @@ ConsoleOptions Options(std::string name = "lab", std::string password = "secret"
 std::string TempPath(const std::string& leaf)
 {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" + leaf;
+    // The process id keeps runs of the same test (other builds, other checkouts) apart.
+    return testing::TempDir() + "/" + info->test_suite_name() + "_" + info->name() + "_" +
+           std::to_string(getpid()) + "_" + leaf;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since)
@@ -460,19 +462,45 @@ TEST(SerialXmodemSend, Padding300BytesTo384)
     EXPECT_EQ(received.substr(300), std::string(84, '\0'));
 }
 
-TEST(SerialXmodemSend, TenRefusedTriesThenOneCan)
+// Sends size bytes to the built-in receiver playing peer; the sender's result
+// and what the receiver saw once it has finished.
+std::pair<TransferResult, ConsoleRecord> SendToReceiver(XmodemPeer peer, std::size_t size)
 {
     ConsoleOptions o = Options();
-    o.xmodem = XmodemPeer::NakEveryBlock;
+    o.xmodem = peer;
     ConsoleSim console(o);
-    TransferResult sent = SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 1));
+    TransferResult sent = SerialXmodemSend({console.Path(), "secret", "lab"}, Image(size, unsigned(peer)));
+    EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
+    return {sent, console.Record()};
+}
+
+TEST(SerialXmodemSend, TenRefusedTriesThenOneCan)
+{
+    auto [sent, r] = SendToReceiver(XmodemPeer::NakEveryBlock, 1000);
     EXPECT_EQ(sent.Outcome, TransferOutcome::kFailed);
     EXPECT_EQ(sent.ErrorText, "");
-    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
-    ConsoleRecord r = console.Record();
     EXPECT_EQ(r.blocks, 10);
     EXPECT_EQ(r.cans, 1);
     EXPECT_EQ(r.eots, 0);
+}
+
+TEST(SerialXmodemSend, EndsOnlyWhenTheReceiverTakesEot)
+{
+    auto [sent, r] = SendToReceiver(XmodemPeer::NakEot, 1000);
+    EXPECT_EQ(sent.Outcome, TransferOutcome::kFailed);
+    EXPECT_EQ(r.blocks, 8);
+    EXPECT_EQ(r.eots, kXmodemMaxEot);
+    EXPECT_EQ(r.cans, 1);
+}
+
+// An answer left over from one block must not pass for the answer to the next.
+TEST(SerialXmodemSend, StaleAnswersAcknowledgeNothing)
+{
+    auto [sent, r] = SendToReceiver(XmodemPeer::AckTwice, 1000);
+    EXPECT_TRUE(sent.Ok());
+    EXPECT_EQ(r.blockNumbers, (std::vector<int>{1, 2, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(r.eots, 1);
+    EXPECT_EQ(r.cans, 0);
 }
 
 TEST(SerialXmodemSend, CanFromTheReceiver)

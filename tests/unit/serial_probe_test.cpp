@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/sim/console_sim.h"
 
@@ -19,7 +20,8 @@ struct ProbeRun {
 ProbeRun Probe(const std::string& args, const std::string& input = "")
 {
     std::string inFile = testing::TempDir() + "/probe_in_" +
-                         testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+                         testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                         std::to_string(getpid()) + ".txt";
     {
         std::ofstream(inFile, std::ios::binary) << input;
     }
@@ -80,9 +82,8 @@ TEST(ProbeSerial, XmodemSendUploadsAFile)
 {
     sim::ConsoleOptions o = Options();
     o.password = "";
-    o.rxFile = testing::TempDir() + "/probe_xmodem_rx.bin";
     sim::ConsoleSim console(o);
-    std::string file = testing::TempDir() + "/probe_xmodem_image.bin";
+    std::string file = testing::TempDir() + "/probe_xmodem_image_" + std::to_string(getpid()) + ".bin";
     std::string data;
     for (int i = 0; i < 1000; ++i)
         data += static_cast<char>(i * 13);
