@@ -536,19 +536,17 @@ XmodemResult XmodemSend(SerialLink& link, std::string_view data,
         }
     }
 
-    // The transfer has ended only when the receiver acknowledges EOT.
+    // Every block was taken: EOT is repeated until the receiver acknowledges
+    // it, at most kXmodemMaxEot times, and its answer does not change the
+    // result (a receiver may close without one).
     for (int tries = 0; tries < kXmodemMaxEot; ++tries) {
         link.DropInput();
         if (!link.Write(std::string(1, static_cast<char>(kXmodemEOT))))
-            return XmodemResult::WriteFailed;
-        int answer = link.ReadByte(kXmodemAnswerMs);
-        if (answer == kXmodemACK)
-            return XmodemResult::Done;
-        if (answer == kXmodemCAN)
-            return XmodemResult::Cancelled;
+            break;
+        if (link.ReadByte(kXmodemAnswerMs) == kXmodemACK)
+            break;
     }
-    link.Write(std::string(1, static_cast<char>(kXmodemCAN)));
-    return XmodemResult::TooManyErrors;
+    return XmodemResult::Done;
 }
 
 bool SerialLogRecognisesDevice(std::string_view log)

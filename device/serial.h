@@ -168,10 +168,10 @@ bool SerialSendLines(SerialLink& link, const std::string& command, std::string_v
                      const std::function<void(int lines)>& lineHook = {});
 
 enum class XmodemResult {
-    Done,           // every block and EOT acknowledged
+    Done,           // every block acknowledged (whatever the answer to EOT)
     NoNak,          // no NAK came to start the transfer
     Cancelled,      // the receiver sent CAN
-    TooManyErrors,  // one block failed kXmodemMaxErrors times in a row, or EOT kXmodemMaxEot times
+    TooManyErrors,  // one block failed kXmodemMaxErrors times in a row
     WriteFailed,    // the line took no data
 };
 

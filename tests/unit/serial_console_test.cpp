@@ -484,13 +484,15 @@ TEST(SerialXmodemSend, TenRefusedTriesThenOneCan)
     EXPECT_EQ(r.eots, 0);
 }
 
-TEST(SerialXmodemSend, EndsOnlyWhenTheReceiverTakesEot)
+// Every block taken: a receiver that never acknowledges EOT gets it ten
+// times, and the upload still counts as done.
+TEST(SerialXmodemSend, EotUnansweredTenTimesAfterEveryBlockWasTaken)
 {
     auto [sent, r] = SendToReceiver(XmodemPeer::NakEot, 1000);
-    EXPECT_EQ(sent.Outcome, TransferOutcome::kFailed);
+    EXPECT_TRUE(sent.Ok());
     EXPECT_EQ(r.blocks, 8);
     EXPECT_EQ(r.eots, kXmodemMaxEot);
-    EXPECT_EQ(r.cans, 1);
+    EXPECT_EQ(r.cans, 0);
 }
 
 // An answer left over from one block must not pass for the answer to the next.
