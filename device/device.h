@@ -245,9 +245,6 @@ enum class SysinfoResult;
 // Procedures of other modules that the device layer calls, all set by the
 // program's wiring (ui/wiring.h); an unset one is skipped.
 struct DeviceListHooks {
-    // Asks a device for its system information; returns when it answered or
-    // timed out.
-    std::function<void(const DevicePtr&)> CheckDevice;
     // Shows the erase confirmation; its OK calls EraseAckOK, Cancel
     // EraseAckCancel.
     std::function<void(const InfoStruct&)> ConfirmErase;

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "device/queue.h"
+#include "device/sysinfo.h"
 #include "util/dragids.h"
 #include "util/nls.h"
 #include "util/resources.h"
@@ -286,8 +287,8 @@ void InsertIntoCurrent(const DevicePtr& device)
 void AddDevice(const DevicePtr& device, bool checkNow)
 {
     InsertIntoCurrent(device);
-    if ((checkNow || device->CheckOnAdd) && DeviceHooks.CheckDevice)
-        DeviceHooks.CheckDevice(device);
+    if (checkNow || device->CheckOnAdd)
+        CheckDevice(device);
     UpdateStatusLine();
 }
 
@@ -383,8 +384,8 @@ void EraseAckCancel()
 
 void UpdateDevice(DevicePtr device)
 {
-    if (device->CheckOnAdd && DeviceHooks.CheckDevice)
-        DeviceHooks.CheckDevice(device);
+    if (device->CheckOnAdd)
+        CheckDevice(device);
     if (device->Removed)
         return;
     for (DeviceView* view : ViewList)

@@ -24,15 +24,10 @@
 #include "util/clock.h"
 
 // A table that gains a member must gain a line in UnsetCoreHooks too.
-static_assert(sizeof(DeviceListHooks) == 9 * sizeof(std::function<void()>));
+static_assert(sizeof(DeviceListHooks) == 8 * sizeof(std::function<void()>));
 static_assert(sizeof(MarkedOperationTable) == 6 * sizeof(std::function<void()>));
 static_assert(sizeof(NewConfHooks) == 3 * sizeof(std::function<void()>));
 static_assert(sizeof(DescProgressHooks) == 2 * sizeof(std::function<void()>));
-
-void WireDeviceChecks()
-{
-    DeviceHooks.CheckDevice = CheckDevice;
-}
 
 void WireConfigJobs()
 {
@@ -98,7 +93,6 @@ std::vector<std::string> UnsetCoreHooks()
 {
     std::vector<std::string> unset;
 #define ORTEL_CHECK_HOOK(table, member) NoteIfUnset(unset, static_cast<bool>(table.member), #table "." #member)
-    ORTEL_CHECK_HOOK(DeviceHooks, CheckDevice);
     ORTEL_CHECK_HOOK(DeviceHooks, ConfirmErase);
     ORTEL_CHECK_HOOK(DeviceHooks, BuildGroupTree);
     ORTEL_CHECK_HOOK(DeviceHooks, SelectGroup);

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-// The device list checks a device through the system information request.
-void WireDeviceChecks();
 // The queue's configure and wizard steps (each ends once its dialog is up).
 // The print step is
 // the print dialog's (WirePrintDialog): the parts may be wired in any order.

@@ -138,7 +138,6 @@ void WireHelp()
 void WireProgram()
 {
     WireDeviceListBoxes();
-    WireDeviceChecks();
     WireSysinfoBoxes();
     WireFirmwareBoxes();
     WireConfigTransferBoxes();

@@ -61,7 +61,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         harness::OpenAppWithMainForm();
-        WireDeviceChecks();
         WireSysinfoBoxes();
         WireFirmwareBoxes(&Boxes);
         ViewList = {&views_};

@@ -137,7 +137,10 @@ protected:
             view->RemoveAllEntries();
         ProgramSettings().AutoAlign = 0;
         Checked.clear();
-        DeviceHooks.CheckDevice = [](const DevicePtr& d) { Checked.push_back(d); };
+        DeviceHooks.RequestSysinfo = [](const DevicePtr& d, std::string&, int) {
+            Checked.push_back(d);
+            return SysinfoResult::kFailed;
+        };
     }
     void TearDown() override
     {
@@ -251,8 +254,8 @@ TEST_F(NewDevDialogTest, TypedDeviceIsAddedToTheCurrentGroupAndShown)
     EXPECT_EQ(d->Description, "Branch router");
     EXPECT_EQ(d->Timeout, 7);
     EXPECT_EQ(d->CheckOnAdd, 1);
-    EXPECT_EQ(d->State, eDevState_Unknown);
     ASSERT_EQ(Checked.size(), 1u);  // checked at once
+    EXPECT_EQ(d->State, eDevState_Bad);  // nobody answered
     EXPECT_EQ(Checked[0], d);
     EXPECT_TRUE(d->ViewMask & 4);
     EXPECT_TRUE(Contains(DetailTexts("AddressForm", "AddrLabel"), "10.20.30.40"));
@@ -425,9 +428,9 @@ TEST_F(NewDevDialogTest, PropertiesShowTheRecordAndItsInformation)
     EXPECT_EQ(d->Timeout, 4);
     EXPECT_EQ(d->IPAddress, "192.168.7.2");
     EXPECT_EQ(d->NameText(), "Office");
-    EXPECT_EQ(d->State, eDevState_Unknown);
     EXPECT_TRUE(d->FirmVersion.empty());
     ASSERT_EQ(Checked.size(), 1u);  // its check flag is set
+    EXPECT_EQ(d->State, eDevState_Bad);  // checked again: nobody answered
 
     // Not in state ok now: the page is there, its list empty; a serial
     // device opens on its port.  The page opened last is not kept.

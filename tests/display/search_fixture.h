@@ -42,7 +42,6 @@ inline void Prepare()
     harness::OpenApp();
     if (!MainWindowForm())
         CreateMainWindow(AppShell);
-    WireDeviceChecks();
     WireSysinfoBoxes();
     ProgramSettings().SearchLan = 1;
     ProgramSettings().SearchSerial = 0;

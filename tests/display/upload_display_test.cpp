@@ -165,6 +165,7 @@ TEST_F(UploadDialogTest, BadTrialTimeRingsTheBellAndTheDialogStays)
     d->Name = "gw";
     d->State = eDevState_Ok;
     d->FullDeviceName = "SIMROUTER 100";
+    d->CheckOnAdd = 0;  // checked before
     AddDevice(d, false);
     StartUploadDialog(d);
     ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(Form()); }));

@@ -47,13 +47,13 @@ TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
 {
     UnwireProgram();
     // Every hook of every table, the single hooks and the interface slots:
-    // 30 without a display, and nothing of the widget side.
-    EXPECT_EQ(UnsetHooks().size(), 30u);
+    // 29 without a display, and nothing of the widget side.
+    EXPECT_EQ(UnsetHooks().size(), 29u);
     WireProgram();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
     UnwireProgram();
-    EXPECT_EQ(UnsetHooks().size(), 30u);
+    EXPECT_EQ(UnsetHooks().size(), 29u);
 }
 
 // No part of the wiring replaces another's hook: wired last part first,
@@ -74,7 +74,6 @@ TEST_F(Wiring, TheOrderOfTheWiringDoesNotMatter)
     WireConfigTransferBoxes();
     WireFirmwareBoxes();
     WireSysinfoBoxes();
-    WireDeviceChecks();
     WireDeviceListBoxes();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);

@@ -122,7 +122,6 @@ protected:
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         harness::OpenAppWithMainForm();
-        WireDeviceChecks();
         WireSysinfoBoxes();
         Boxes.ForgetWatch();
         WireConfigTransferBoxes(&Boxes);

@@ -103,7 +103,6 @@ protected:
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
         }
-        WireDeviceChecks();
         WireSysinfoBoxes();
         WireFirmwareBoxes(&Boxes);
         ViewList = {&Views};

@@ -57,7 +57,6 @@ protected:
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         OpenAppWithMainForm();
-        WireDeviceChecks();
         WireSysinfoBoxes();
     }
 

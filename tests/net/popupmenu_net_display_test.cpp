@@ -38,7 +38,6 @@ protected:
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         OpenViews();
-        WireDeviceChecks();
         WireSysinfoBoxes();
         WireFirmwareBoxes(&Boxes);
         for (DeviceView* view : ViewList)

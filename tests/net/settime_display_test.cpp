@@ -372,6 +372,7 @@ TEST_F(SetTimeDialogTest, DeviceWithoutClockAndSerialDevice)
     DevicePtr serial = CreateInfoStruct();
     serial->Port = "/nonexistent/ttyS9";
     serial->State = eDevState_Ok;  // checked before; never opened here
+    serial->CheckOnAdd = 0;
     serial->Time = "10:00:00 01.01.2024";
     serial->Marked = 1;
     ::AddDevice(serial, false);

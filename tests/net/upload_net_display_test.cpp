@@ -68,7 +68,6 @@ protected:
             CreateMainWindow(AppShell);
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
         }
-        WireDeviceChecks();
         WireSysinfoBoxes();
         WireFirmwareBoxes(&Boxes);
         WireUploadDialog();

@@ -83,7 +83,6 @@ protected:
             SetNormalFont(XtVaCreateWidget("StatusLabel", xmLabelWidgetClass, MainWindowForm(), nullptr));
             fontSet = true;
         }
-        WireDeviceChecks();
         WireSysinfoBoxes();
         WireConfigTransferBoxes(&TransferBoxes);
         WireConfigJobBoxes(&JobBoxes);

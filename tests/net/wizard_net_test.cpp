@@ -43,7 +43,6 @@ protected:
     {
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        WireDeviceChecks();
         ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
         DeviceHooks.AddWorkTimer = nullptr;
     }

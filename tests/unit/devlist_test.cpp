@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "device/queue.h"
+#include "device/sysinfo.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "util/resources.h"
@@ -47,7 +48,10 @@ protected:
         ProgramStateTest::SetUp();
         ViewList = {&view};
         StatusLine = &status;
-        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
+        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string&, int) {
+            checked.push_back(d->NameText());
+            return SysinfoResult::kFailed;
+        };
         AppRes.devicestring = "device";
         AppRes.devicesstring = "devices";
         AppRes.seldevicesstring = "selected";
@@ -366,7 +370,9 @@ TEST_F(DeviceList, UpdateDeviceChecksAndRefreshes)
     d->CheckOnAdd = 1;
     UpdateDevice(d);
     EXPECT_EQ(checked, (std::vector<std::string>{"d"}));
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"update d"}));
+    // The entry shows the check under way, then its end, then the new record.
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"update d", "update d", "update d"}));
+    EXPECT_EQ(d->State, eDevState_Bad);  // nobody answered
     RemoveDevice(d);
     view.calls.clear();
     UpdateDevice(d);  // erased while its dialog was open: no view is touched

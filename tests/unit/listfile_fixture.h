@@ -14,6 +14,7 @@
 #include "device/credstore.h"
 #include "device/device.h"
 #include "device/listfile.h"
+#include "device/sysinfo.h"
 #include "device/options.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
@@ -31,7 +32,11 @@ protected:
         home = dir;
         setenv("HOME", home.c_str(), 1);
         UseCredentialStore(nullptr);
-        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->NameText()); };
+        // A check is recorded at its request, which no device answers.
+        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string&, int) {
+            checked.push_back(d->NameText());
+            return SysinfoResult::kFailed;
+        };
     }
 
     void TearDown() override

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "device/sysinfo.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/test_devices.h"
@@ -317,7 +318,10 @@ protected:
         ProgramStateTest::SetUp();
         timer.Install();
         LoadTexts();
-        DeviceHooks.CheckDevice = [this](const DevicePtr& d) { checked.push_back(d->IPAddress + d->Port); };
+        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string&, int) {
+            checked.push_back(d->IPAddress + d->Port);
+            return SysinfoResult::kFailed;
+        };
         MarkedOperations = {};
         ViewList = {&view};
     }

@@ -95,7 +95,6 @@ protected:
     void SetUp() override
     {
         ProgramStateTest::SetUp();
-        WireDeviceChecks();
         DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string& text, int) {
             std::string at = d->IsSerial() ? d->Port : d->IPAddress;
             requests.push_back(at);

@@ -284,7 +284,6 @@ protected:
         ProgramStateTest::SetUp();
         ViewList = {&view};
         StatusLine = &status;
-        WireDeviceChecks();
         DeviceHooks.AddWorkTimer = nullptr;
         DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string& text, int timeout) {
             requests.push_back(d->NameText() + "/" + std::to_string(timeout));

@@ -228,6 +228,7 @@ protected:
         d->FullDeviceName = name;
         d->ConfigStatus = configStatus;
         d->Marked = 1;
+        d->CheckOnAdd = 0;  // already checked: no request goes out
         AddDevice(d, false);
         return d;
     }

@@ -31,8 +31,8 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
     const std::vector<std::string> unset = UnsetCoreHooks();
     // Every member of every table, the single hooks, the setters' hooks and
     // the seven interface slots.
-    EXPECT_EQ(unset.size(), 30u);
-    for (const char* name : {"DeviceHooks.CheckDevice", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
+    EXPECT_EQ(unset.size(), 29u);
+    for (const char* name : {"DeviceHooks.RequestSysinfo", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
                              "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
                              "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
         EXPECT_TRUE(Lists(unset, name)) << name;
@@ -41,12 +41,10 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
 
 TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
 {
-    WireDeviceChecks();
     WireConfigJobs();
     WireConfigFiles();
     const std::vector<std::string> unset = UnsetCoreHooks();
-    for (const char* name : {"DeviceHooks.CheckDevice",
-                             "MarkedOperations.ConfigureDevice",
+    for (const char* name : {"MarkedOperations.ConfigureDevice",
                              "MarkedOperations.StartWizard",
                              "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice",
                              "NewConfUi.ChooseFile"})
@@ -58,8 +56,7 @@ TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
     EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
 
     ResetProgramState();
-    EXPECT_EQ(UnsetCoreHooks().size(), 30u);
-    EXPECT_FALSE(DeviceHooks.CheckDevice);
+    EXPECT_EQ(UnsetCoreHooks().size(), 29u);
     EXPECT_FALSE(MarkedOperations.ConfigureDevice);
 }
 
