@@ -29,7 +29,6 @@ public:
 
     Widget Shell() const { return shell_; }
     Widget Label() const { return label_; }
-    int WaitPeriod() const { return waitMs_; }
     // The widget whose tip is shown, or nullptr.
     Widget Shown() const { return shown_; }
 
