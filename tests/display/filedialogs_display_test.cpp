@@ -47,7 +47,7 @@ std::string LabelOf(Widget w)
 {
     XmString s = nullptr;
     XtVaGetValues(w, XmNlabelString, &s, nullptr);
-    std::string text = GetXmStringText(s);
+    std::string text = harness::XmText(s);
     XmStringFree(s);
     return text;
 }

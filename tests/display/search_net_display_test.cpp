@@ -326,7 +326,7 @@ TEST_F(LanSearch, NoSecondTransferWhileTheSearchWaits)
     EXPECT_EQ(CurrGroup->Devices.size(), 3u) << "the known device and the two others";
     EXPECT_TRUE(harness::PumpUntil([&] { return known->NameText() == "SIM2"; }, 5000))
         << "the waiting check runs after the search";
-    EXPECT_FALSE(harness::Managed(SysinfoWaitBox() ? SysinfoWaitBox() : SearchWaitBox()));
+    EXPECT_FALSE(harness::BoxShown(AppRes.waittitle));
 }
 
 TEST_F(LanSearch, SearchBesideAWaitingTransferIsRefused)
