@@ -257,6 +257,11 @@ Widget ShownBox(const std::string& name)
     return OnlyOne(ShownBoxesNamed(name), "\"" + name + "\" shown");
 }
 
+Widget ShownBoxIfAny(const std::string& name)
+{
+    return BoxShown(name) ? ShownBox(name) : nullptr;
+}
+
 Widget AwaitBox(const std::string& name, int timeoutMs)
 {
     PumpUntil([&] { return BoxShown(name); }, timeoutMs);

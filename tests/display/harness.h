@@ -50,6 +50,8 @@ bool BoxShown(const std::string& name);
 // The one managed box of that name; records a test failure and returns
 // nullptr when none or more than one is managed.
 Widget ShownBox(const std::string& name);
+// The same, but nullptr without a failure when none is shown.
+Widget ShownBoxIfAny(const std::string& name);
 // Dispatches events until a box of that name is shown (at most timeoutMs),
 // then returns it as ShownBox does.
 Widget AwaitBox(const std::string& name, int timeoutMs = 2000);

@@ -238,7 +238,7 @@ TEST_F(FirmwareBoxesOnTheLan, RestartWaitBoxWhileTheDeviceIsSilent)
         static void Tick(XtPointer client, XtIntervalId*)
         {
             auto* seen = static_cast<Seen*>(client);
-            Widget wait = harness::BoxShown(AppRes.waittitle) ? harness::ShownBox(AppRes.waittitle) : nullptr;
+            Widget wait = harness::ShownBoxIfAny(AppRes.waittitle);
             if (!Shown(wait)) {
                 XtAppAddTimeOut(AppContext, 100, Tick, seen);
                 return;
