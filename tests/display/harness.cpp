@@ -213,15 +213,6 @@ std::vector<Widget> Boxes()
     return boxes;
 }
 
-std::vector<Widget> ShownBoxesNamed(const std::string& name)
-{
-    std::vector<Widget> shown;
-    for (Widget box : BoxesNamed(name))
-        if (XtIsManaged(box))
-            shown.push_back(box);
-    return shown;
-}
-
 // The one widget of found; else a test failure naming what was looked for.
 Widget OnlyOne(const std::vector<Widget>& found, const std::string& what)
 {
@@ -245,6 +236,15 @@ std::vector<Widget> BoxesNamed(const std::string& name)
 Widget BoxNamed(const std::string& name)
 {
     return OnlyOne(BoxesNamed(name), "\"" + name + "\"");
+}
+
+std::vector<Widget> ShownBoxesNamed(const std::string& name)
+{
+    std::vector<Widget> shown;
+    for (Widget box : BoxesNamed(name))
+        if (XtIsManaged(box))
+            shown.push_back(box);
+    return shown;
 }
 
 bool BoxShown(const std::string& name)

@@ -45,6 +45,8 @@ std::vector<Widget> BoxesNamed(const std::string& name);
 // The one box of that name, shown or not; records a test failure and
 // returns nullptr when there is none or more than one.
 Widget BoxNamed(const std::string& name);
+// Those of them that are managed.
+std::vector<Widget> ShownBoxesNamed(const std::string& name);
 // Whether one of them is managed.
 bool BoxShown(const std::string& name);
 // The one managed box of that name; records a test failure and returns

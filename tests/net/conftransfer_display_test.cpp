@@ -275,10 +275,7 @@ TEST_F(ConfigBoxes, ErrorBoxesAnswerEveryRequestOnce)
     // Two more boxes of the same title, each with OK alone.
     Boxes.ShowTransferError("cannot save");
     Boxes.ShowEditError("cannot edit");
-    std::vector<Widget> shown;
-    for (Widget w : harness::BoxesNamed(AppRes.errortitle))
-        if (harness::Managed(w))
-            shown.push_back(w);
+    std::vector<Widget> shown = harness::ShownBoxesNamed(AppRes.errortitle);
     ASSERT_EQ(shown.size(), 2U);
     for (Widget w : shown) {
         EXPECT_NE(w, box);
