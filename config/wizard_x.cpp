@@ -24,10 +24,6 @@
 
 namespace {
 
-Widget g_noWizardBox = nullptr;
-Widget g_waitBox = nullptr;
-Widget g_errorBox = nullptr;
-
 // The OK of the wizard's message boxes: the box closes.
 void IgnoreWizardMessage(Widget, XtPointer, XtPointer) {}
 
@@ -305,37 +301,37 @@ private:
     std::map<WizardPage*, Widget> containers_;
 };
 
-void ShowLinesRead(int lines)
+}  // namespace
+
+void WizardBoxesX::ShowLinesRead(int lines)
 {
     const std::string text = FormatText(AppRes.linesreadmsg, lines);
-    ShowMessage(g_waitBox, None, text.c_str(), AppRes.waittitle, nullptr, nullptr, nullptr);
-    XtManageChild(g_waitBox);
-    ForceDialog(g_waitBox);
-    XmUpdateDisplay(g_waitBox);
+    ShowMessage(wait_, None, text.c_str(), AppRes.waittitle, nullptr, nullptr, nullptr);
+    XtManageChild(wait_);
+    ForceDialog(wait_);
+    XmUpdateDisplay(wait_);
 }
 
-void HideWaitBox()
+void WizardBoxesX::HideWaitBox()
 {
-    if (g_waitBox)
-        XtUnmanageChild(g_waitBox);
+    if (wait_)
+        XtUnmanageChild(wait_);
 }
 
-void ShowOpenFailed(const std::string& error)
+void WizardBoxesX::ShowOpenFailed(const std::string& error)
 {
-    ShowMessage(g_errorBox, GetPixmap(ePixmap_Error), error.c_str(), AppRes.errortitle, IgnoreWizardMessage, nullptr,
+    ShowMessage(error_, GetPixmap(ePixmap_Error), error.c_str(), AppRes.errortitle, IgnoreWizardMessage, nullptr,
                 nullptr);
-    XtManageChild(g_errorBox);
-    ForceDialog(g_errorBox);
+    XtManageChild(error_);
+    ForceDialog(error_);
 }
-
-}  // namespace
 
 void WizardBoxesX::ShowNoWizard(const std::string& text)
 {
-    ShowMessage(g_noWizardBox, GetPixmap(ePixmap_Warning), text.c_str(), AppRes.errortitle, IgnoreWizardMessage,
+    ShowMessage(noWizard_, GetPixmap(ePixmap_Warning), text.c_str(), AppRes.errortitle, IgnoreWizardMessage,
                 nullptr, nullptr);
-    XtManageChild(g_noWizardBox);
-    ForceDialog(g_noWizardBox);
+    XtManageChild(noWizard_);
+    ForceDialog(noWizard_);
 }
 
 std::unique_ptr<WizardView> WizardBoxesX::MakeView(WizardRun& run)
@@ -346,9 +342,9 @@ std::unique_ptr<WizardView> WizardBoxesX::MakeView(WizardRun& run)
 WizardParseHooks WizardBoxesX::ParseHooks()
 {
     WizardParseHooks hooks;
-    hooks.showLines = ShowLinesRead;
-    hooks.hide = HideWaitBox;
-    hooks.openFailed = ShowOpenFailed;
+    hooks.showLines = [this](int lines) { ShowLinesRead(lines); };
+    hooks.hide = [this] { HideWaitBox(); };
+    hooks.openFailed = [this](const std::string& error) { ShowOpenFailed(error); };
     return hooks;
 }
 
@@ -358,12 +354,3 @@ Widget WizardForm(const WizardRun& run)
     return view ? view->Form() : nullptr;
 }
 
-Widget NoWizardBox()
-{
-    return g_noWizardBox;
-}
-
-Widget WizardErrorBox()
-{
-    return g_errorBox;
-}

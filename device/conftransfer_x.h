@@ -35,15 +35,6 @@ public:
     void AskTypeMismatch(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel) override;
     void AskWriteConfig(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel) override;
 
-    // The boxes, nullptr before their first use.
-    Widget WaitBox() const { return wait_; }
-    Widget ProgressBox() const { return progress_; }
-    Widget ReadErrorBox() const { return readError_.box; }
-    Widget TransferErrorBox() const { return transferError_.box; }
-    Widget EditErrorBox() const { return editError_.box; }
-    Widget MismatchBox() const { return mismatch_.box; }
-    Widget WriteQuestionBox() const { return writeAsk_.box; }
-
     // One kind of box with the requests waiting for it.
     struct Pending {
         std::string text;

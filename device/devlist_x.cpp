@@ -2,6 +2,7 @@
 
 
 #include "device/device.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -10,9 +11,19 @@
 
 namespace {
 
-Widget EraseBox = nullptr;
-Widget ErrorBox = nullptr;
-Widget ProgressBox = nullptr;
+// The boxes, each made on first use.
+struct DevlistBoxes : DialogObject {
+    void Destroy() override { DestroyShellsOf({erase, error, progress}); }
+
+    Widget erase = nullptr;
+    Widget error = nullptr;
+    Widget progress = nullptr;
+};
+
+DevlistBoxes& Boxes()
+{
+    return TheDialog<DevlistBoxes>();
+}
 
 void EraseOkProc(Widget, XtPointer, XtPointer)
 {
@@ -29,37 +40,35 @@ void EraseCancelProc(Widget, XtPointer, XtPointer)
 void ShowEraseConfirmation(const InfoStruct& device)
 {
     std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
-    ShowMessage(EraseBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc,
-                EraseCancelProc, nullptr);
-    XtManageChild(EraseBox);
+    Widget& box = Boxes().erase;
+    ShowMessage(box, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc, EraseCancelProc,
+                nullptr);
+    XtManageChild(box);
 }
 
 void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
 
 void ShowDevlistError(const std::string& text)
 {
-    ShowMessage(ErrorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnoreDevlistMessage, nullptr,
+    Widget& box = Boxes().error;
+    ShowMessage(box, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnoreDevlistMessage, nullptr,
                 nullptr);
-    XtManageChild(ErrorBox);
-    ForceDialog(ErrorBox);
+    XtManageChild(box);
+    ForceDialog(box);
 }
 
 void PrepareDevlistProgress()
 {
-    PrepareProgressBox(ProgressBox, GetPixmap(ePixmap_Transfer), AppRes.transfertitle);
+    PrepareProgressBox(Boxes().progress, GetPixmap(ePixmap_Transfer), AppRes.transfertitle);
 }
 
 void ShowDevlistProgress(const std::string& text)
 {
-    ShowProgressText(ProgressBox, AppRes.transfertitle, text);
+    ShowProgressText(Boxes().progress, AppRes.transfertitle, text);
 }
 
 void HideDevlistProgress()
 {
-    HideBox(ProgressBox);
-}
-
-Widget DevlistErrorBox()
-{
-    return ErrorBox;
+    if (DevlistBoxes* boxes = FindDialog<DevlistBoxes>())
+        HideBox(boxes->progress);
 }

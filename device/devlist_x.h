@@ -19,5 +19,3 @@ void IgnoreDevlistMessage(Widget w, XtPointer client, XtPointer call);
 void PrepareDevlistProgress();
 void ShowDevlistProgress(const std::string& text);
 void HideDevlistProgress();
-// The error box, nullptr before its first use.
-Widget DevlistErrorBox();

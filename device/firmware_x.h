@@ -34,20 +34,6 @@ public:
 
     SysinfoResult RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout) override;
 
-    // The boxes, nullptr before their first use.
-    Widget SwitchAckBox() const { return switchAck_; }
-    Widget SwitchErrorBox() const { return switchError_; }
-    Widget NoUploadBox() const { return noUpload_; }
-    Widget MismatchBox() const { return mismatch_; }
-    Widget OlderBox() const { return older_; }
-    Widget WarnAgainToggle() const { return warnAgain_; }
-    Widget FileErrorBox() const { return fileError_; }
-    Widget UploadBox() const { return upload_; }
-    Widget UploadScale() const { return scale_; }
-    Widget UploadErrorBox() const { return uploadError_; }
-    Widget RebootWaitBox() const { return rebootWait_; }
-    Widget RebootErrorBox() const { return rebootError_; }
-
 private:
     Widget switchAck_ = nullptr;
     Widget switchError_ = nullptr;

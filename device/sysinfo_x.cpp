@@ -9,6 +9,7 @@
 #include "device/serial.h"
 #include "device/tftp.h"
 #include "device/worktimer.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -17,8 +18,19 @@
 
 namespace {
 
-Widget WaitBox = nullptr;
-Widget ErrorBox = nullptr;
+// This module's own wait and error boxes, each made on first use.
+struct SysinfoBoxes : DialogObject {
+    void Destroy() override { DestroyShellsOf({wait, error}); }
+
+    Widget wait = nullptr;
+    Widget error = nullptr;
+};
+
+SysinfoBoxes& Boxes()
+{
+    return TheDialog<SysinfoBoxes>();
+}
+
 // The request under way: the wait box that SysinfoProgress shows (this
 // module's or the caller's), and whether its Cancel was pressed.
 struct WaitingRequest {
@@ -27,13 +39,14 @@ struct WaitingRequest {
 };
 WaitingRequest* Waiting = nullptr;
 
-void PrepareWaitBox(const InfoStruct& device)
+Widget PrepareWaitBox(const InfoStruct& device)
 {
     std::string text = FormatText(AppRes.reqsysinfomsg, device.IPAddress.c_str());
-    ShowMessage(WaitBox, GetPixmap(ePixmap_Wait), text.c_str(), AppRes.waittitle, nullptr, AbortTransferProc,
-                nullptr);
+    Widget& box = Boxes().wait;
+    ShowMessage(box, GetPixmap(ePixmap_Wait), text.c_str(), AppRes.waittitle, nullptr, AbortTransferProc, nullptr);
     // It stays up until the request takes it down, Cancel included.
-    XtVaSetValues(WaitBox, XmNautoUnmanage, False, nullptr);
+    XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
+    return box;
 }
 
 std::string NotReachableText(const InfoStruct& device, const std::string& error)
@@ -63,9 +76,10 @@ void MapWithoutFocus(Widget box)
 void ShowError(Widget box, const std::string& text)
 {
     if (!box) {
-        ShowMessage(ErrorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
+        Widget& own = Boxes().error;
+        ShowMessage(own, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
                     nullptr, nullptr);
-        box = ErrorBox;
+        box = own;
         if (!XtIsManaged(box))
             MapWithoutFocus(box);
     }
@@ -89,10 +103,8 @@ SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer,
     if (TransferScope::Active())
         return SysinfoResult::kBusy;
     Widget wait = waitBox;
-    if (!wait && !device->IsSerial()) {
-        PrepareWaitBox(*device);
-        wait = WaitBox;
-    }
+    if (!wait && !device->IsSerial())
+        wait = PrepareWaitBox(*device);
     WaitingRequest request{wait};
     WaitingRequest* outer = Waiting;
     Waiting = &request;
@@ -144,16 +156,6 @@ void AbortTransferProc(Widget, XtPointer, XtPointer)
 }
 
 void IgnoreConfigMessage(Widget, XtPointer, XtPointer) {}
-
-Widget SysinfoWaitBox()
-{
-    return WaitBox;
-}
-
-Widget SysinfoErrorBox()
-{
-    return ErrorBox;
-}
 
 void AddToolkitTimer(unsigned long ms, WorkProc proc)
 {

@@ -36,10 +36,6 @@ void AbortTransferProc(Widget w, XtPointer client, XtPointer call);
 // The OK procedure of the error boxes: nothing to do, the box closes.
 void IgnoreConfigMessage(Widget w, XtPointer client, XtPointer call);
 
-// This module's boxes, made on first use (nullptr before).
-Widget SysinfoWaitBox();
-Widget SysinfoErrorBox();
-
 // The toolkit's timer for the work queue and the retries (DeviceHooks.AddWorkTimer).
 void AddToolkitTimer(unsigned long ms, WorkProc proc);
 // Programs started for a device must not inherit the display connection:

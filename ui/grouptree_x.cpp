@@ -19,6 +19,7 @@
 #include "ui/commands_x.h"
 #include "ui/grouptree.h"
 #include "ui/mainwin_x.h"
+#include "util/dialogs.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -27,7 +28,10 @@
 
 namespace {
 
-struct TreeWidgets {
+// The pane's part of the main window: its menus, made once with the tree's
+// callbacks, the group under the pointer at the last button-3 press, and
+// whether the drop whose transfer runs copies (else it moves).
+struct TreePane {
     bool made = false;
     Widget grpPopup = nullptr;
     Widget menuLabel = nullptr;
@@ -35,21 +39,30 @@ struct TreeWidgets {
     Widget renameButton = nullptr;
     Widget treePopup = nullptr;
     Widget popupTreeButton = nullptr;
+    std::optional<unsigned long> pointerGroup;
+    bool dropCopies = false;
+};
+
+TreePane Pane;
+
+// The rename dialog and the question before a group with devices is
+// deleted, each made on first use.
+struct GroupDialogs : DialogObject {
+    void Destroy() override { DestroyShellsOf({renameForm, deleteBox}); }
+
     Widget renameForm = nullptr;
     Widget nameInput = nullptr;
     Widget deleteBox = nullptr;
 };
 
-TreeWidgets T;
-
-// The group under the pointer at the last button-3 press.
-std::optional<unsigned long> PointerGroup;
-// Whether the drop whose transfer runs copies (else it moves).
-bool DropCopies = false;
+GroupDialogs& Dialogs()
+{
+    return TheDialog<GroupDialogs>();
+}
 
 DeviceGroup* GroupUnderPointer()
 {
-    return PointerGroup ? FindGroupById(*PointerGroup) : nullptr;
+    return Pane.pointerGroup ? FindGroupById(*Pane.pointerGroup) : nullptr;
 }
 
 std::optional<EntryBox> EntryGeometryOf(const DeviceGroup& group)
@@ -95,7 +108,7 @@ void DeleteCancelProc(Widget, XtPointer, XtPointer)
 // The window manager's close button of the question keeps everything.
 void DeleteCloseProc(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(T.deleteBox);
+    XtUnmanageChild(Dialogs().deleteBox);
     GroupDeleteAckCancel();
 }
 
@@ -103,15 +116,15 @@ void DeleteCloseProc(Widget, XtPointer, XtPointer)
 // for none.
 Widget MenuFor(DeviceGroup* group)
 {
-    PointerGroup.reset();
+    Pane.pointerGroup.reset();
     if (!group)
-        return T.treePopup;
-    PointerGroup = group->Id;
+        return Pane.treePopup;
+    Pane.pointerGroup = group->Id;
     GroupMenuState state = GroupMenuSensitivity(*group, *RootGroup);
-    SetLabelText(T.menuLabel, group->Name.c_str());
-    XtSetSensitive(T.delButton, state.deletable);
-    XtSetSensitive(T.renameButton, state.renamable);
-    return T.grpPopup;
+    SetLabelText(Pane.menuLabel, group->Name.c_str());
+    XtSetSensitive(Pane.delButton, state.deletable);
+    XtSetSensitive(Pane.renameButton, state.renamable);
+    return Pane.grpPopup;
 }
 
 // The menu for button 3 at a point of the container: the entry's menu, or
@@ -184,31 +197,31 @@ void MakeTreeCallbacksAndMenus()
     XtAddCallback(container, XmNselectionCallback, TreeSelectionChanged, nullptr);
     XtAddCallback(container, XmNdestinationCallback, TreeDropDestination, nullptr);
 
-    T.grpPopup = MakePopup(container, "GrpPopup");
-    T.menuLabel = AddLabel(T.grpPopup, "MenuLabel");
-    AddSeparator(T.grpPopup);
-    BindCommand(AddPushButton(T.grpPopup, "AddButton", nullptr, nullptr), "AddGroup");
-    T.delButton = AddPushButton(T.grpPopup, "DelButton", nullptr, nullptr);
-    BindCommand(T.delButton, "DeleteGroup");
-    T.renameButton = AddPushButton(T.grpPopup, "RenameButton", nullptr, nullptr);
-    BindCommand(T.renameButton, "RenameGroup");
+    Pane.grpPopup = MakePopup(container, "GrpPopup");
+    Pane.menuLabel = AddLabel(Pane.grpPopup, "MenuLabel");
+    AddSeparator(Pane.grpPopup);
+    BindCommand(AddPushButton(Pane.grpPopup, "AddButton", nullptr, nullptr), "AddGroup");
+    Pane.delButton = AddPushButton(Pane.grpPopup, "DelButton", nullptr, nullptr);
+    BindCommand(Pane.delButton, "DeleteGroup");
+    Pane.renameButton = AddPushButton(Pane.grpPopup, "RenameButton", nullptr, nullptr);
+    BindCommand(Pane.renameButton, "RenameGroup");
 
-    T.treePopup = MakePopup(container, "TreePopup");
-    BindCommand(AddPushButton(T.treePopup, "AddButton", nullptr, nullptr), "AddGroupToCurrent");
-    T.popupTreeButton = AddCheckToggle(T.treePopup, "PopupTreeButton", nullptr);
-    BindCommand(T.popupTreeButton, "ToggleTreeView", nullptr, XmNvalueChangedCallback);
-    XmToggleButtonSetState(T.popupTreeButton, ProgramSettings().TreeView != 0, False);
+    Pane.treePopup = MakePopup(container, "TreePopup");
+    BindCommand(AddPushButton(Pane.treePopup, "AddButton", nullptr, nullptr), "AddGroupToCurrent");
+    Pane.popupTreeButton = AddCheckToggle(Pane.treePopup, "PopupTreeButton", nullptr);
+    BindCommand(Pane.popupTreeButton, "ToggleTreeView", nullptr, XmNvalueChangedCallback);
+    XmToggleButtonSetState(Pane.popupTreeButton, ProgramSettings().TreeView != 0, False);
 
     XtAddCallback(container, XmNpopupHandlerCallback, TreeButtonPress, nullptr);
     XtAddEventHandler(XtParent(container), ButtonReleaseMask, False, ClipButtonRelease, nullptr);
-    T.made = true;
+    Pane.made = true;
 }
 
 // ---- The rename dialog ------------------------------------------------------------
 
 void RenameOK(Widget, XtPointer, XtPointer)
 {
-    char* text = XmTextFieldGetString(T.nameInput);
+    char* text = XmTextFieldGetString(Dialogs().nameInput);
     DeviceGroup* group = FinishRename(text ? text : "");
     XtFree(text);
     if (group && group->Gadget) {
@@ -222,20 +235,21 @@ void RenameOK(Widget, XtPointer, XtPointer)
         XtQueryGeometry(container, nullptr, &wanted);
         XtVaSetValues(container, XmNwidth, wanted.width, nullptr);
     }
-    XtUnmanageChild(T.renameForm);
+    XtUnmanageChild(Dialogs().renameForm);
 }
 
 void RenameCancel(Widget, XtPointer, XtPointer)
 {
     CancelRename();
-    XtUnmanageChild(T.renameForm);
+    XtUnmanageChild(Dialogs().renameForm);
 }
 
 void MakeRenameDialog()
 {
+    GroupDialogs& d = Dialogs();
     Widget shell = nullptr;
     // Sized to its label and a field for a name of some length.
-    T.renameForm = CreateShellForm("RenameDialog", 0, 0, shell);
+    d.renameForm = CreateShellForm("RenameDialog", 0, 0, shell);
 
     Args labelArgs;
     labelArgs.Add(XmNtopAttachment, XmATTACH_FORM);
@@ -243,7 +257,7 @@ void MakeRenameDialog()
     labelArgs.Add(XmNleftAttachment, XmATTACH_FORM);
     labelArgs.Add(XmNleftOffset, 5);
     labelArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    Widget label = XmCreateLabel(T.renameForm, const_cast<char*>("NameLabel"), labelArgs.List(), labelArgs.Count());
+    Widget label = XmCreateLabel(d.renameForm, const_cast<char*>("NameLabel"), labelArgs.List(), labelArgs.Count());
     XtManageChild(label);
 
     Args input;
@@ -253,29 +267,29 @@ void MakeRenameDialog()
     input.Add(XmNrightAttachment, XmATTACH_FORM);
     input.Add(XmNrightOffset, 5);
     input.Add(XmNcolumns, 28);
-    T.nameInput = XmCreateTextField(T.renameForm, const_cast<char*>("NameInput"), input.List(), input.Count());
-    XtManageChild(T.nameInput);
+    d.nameInput = XmCreateTextField(d.renameForm, const_cast<char*>("NameInput"), input.List(), input.Count());
+    XtManageChild(d.nameInput);
 
     Args okArgs;
     SetPosAttachments(okArgs, 1, -1, 49, -1);
-    AttachTopWidget(okArgs, T.nameInput, 8);
+    AttachTopWidget(okArgs, d.nameInput, 8);
     okArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
     okArgs.Add(XmNbottomOffset, 5);
-    Widget ok = XmCreatePushButton(T.renameForm, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());
+    Widget ok = XmCreatePushButton(d.renameForm, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());
     XtAddCallback(ok, XmNactivateCallback, RenameOK, nullptr);
     XtManageChild(ok);
 
     Args cancelArgs;
     SetPosAttachments(cancelArgs, 51, -1, 99, -1);
-    AttachTopWidget(cancelArgs, T.nameInput, 8);
+    AttachTopWidget(cancelArgs, d.nameInput, 8);
     cancelArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
     cancelArgs.Add(XmNbottomOffset, 5);
     Widget cancel =
-        XmCreatePushButton(T.renameForm, const_cast<char*>("CancelButton"), cancelArgs.List(), cancelArgs.Count());
+        XmCreatePushButton(d.renameForm, const_cast<char*>("CancelButton"), cancelArgs.List(), cancelArgs.Count());
     XtAddCallback(cancel, XmNactivateCallback, RenameCancel, nullptr);
     XtManageChild(cancel);
 
-    XtVaSetValues(T.renameForm, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNdialogStyle,
+    XtVaSetValues(d.renameForm, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNdialogStyle,
                   XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
     // Closing the window is Cancel: the dialog is kept for the next rename.
     SetCloseHandler(shell, RenameCancel, nullptr);
@@ -305,13 +319,14 @@ void DeletePointerGroup()
     DeviceGroup* group = GroupUnderPointer();
     if (!group || RequestGroupDelete(*group) != DeleteStep::AskFirst)
         return;
-    const bool first = T.deleteBox == nullptr;
+    GroupDialogs& d = Dialogs();
+    const bool first = d.deleteBox == nullptr;
     std::string text = GroupDeleteQuestion(*group);
-    ShowMessage(T.deleteBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, DeleteOkProc,
+    ShowMessage(d.deleteBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, DeleteOkProc,
                 DeleteCancelProc, nullptr);
     if (first)
-        SetCloseHandler(XtParent(T.deleteBox), DeleteCloseProc, nullptr);
-    XtManageChild(T.deleteBox);
+        SetCloseHandler(XtParent(d.deleteBox), DeleteCloseProc, nullptr);
+    XtManageChild(d.deleteBox);
 }
 
 void RenamePointerGroup()
@@ -343,7 +358,7 @@ void BuildGroupTree(DeviceGroup& group)
     Widget container = TreeContainer();
     if (!container)
         return;
-    if (!T.made)
+    if (!Pane.made)
         MakeTreeCallbacksAndMenus();
     if (!group.Gadget) {
         XmString label = MakeXmString(group.Name.c_str());
@@ -385,16 +400,17 @@ void SelectGroup(DeviceGroup& group)
 
 void RenameGroup(DeviceGroup& group)
 {
-    if (!T.renameForm)
+    GroupDialogs& d = Dialogs();
+    if (!d.renameForm)
         MakeRenameDialog();
     StartRename(group);
-    XtManageChild(T.renameForm);
-    XmTextFieldSetString(T.nameInput, const_cast<char*>(group.Name.c_str()));
+    XtManageChild(d.renameForm);
+    XmTextFieldSetString(d.nameInput, const_cast<char*>(group.Name.c_str()));
     // The old name selected: typing replaces it, the arrow keys keep it.
-    XmTextPosition end = XmTextFieldGetLastPosition(T.nameInput);
-    XmTextFieldSetSelection(T.nameInput, 0, end, XtLastTimestampProcessed(XtDisplay(T.nameInput)));
-    XmTextFieldSetInsertionPosition(T.nameInput, end);
-    XmProcessTraversal(T.nameInput, XmTRAVERSE_CURRENT);
+    XmTextPosition end = XmTextFieldGetLastPosition(d.nameInput);
+    XmTextFieldSetSelection(d.nameInput, 0, end, XtLastTimestampProcessed(XtDisplay(d.nameInput)));
+    XmTextFieldSetInsertionPosition(d.nameInput, end);
+    XmProcessTraversal(d.nameInput, XmTRAVERSE_CURRENT);
 }
 
 void TreeSelectionChanged(Widget, XtPointer, XtPointer call)
@@ -427,7 +443,7 @@ void TreeDropDestination(Widget w, XtPointer, XtPointer call)
         XmTransferDone(cs->transfer_id, XmTRANSFER_DONE_FAIL);
         return;
     }
-    DropCopies = decision.copy;
+    Pane.dropCopies = decision.copy;
     XmTransferValue(cs->transfer_id, ClientDataAtom(w), DropTransferProc,
                     reinterpret_cast<XtPointer>(decision.target->Id), cs->time);
 }
@@ -439,30 +455,10 @@ void DropTransferProc(Widget w, XtPointer client, XtPointer call)
     if (cs->type == ClientDataAtom(w) && cs->value && cs->format == 32 && cs->length == 1) {
         auto groupId = reinterpret_cast<unsigned long>(client);
         auto deviceId = static_cast<unsigned long>(*static_cast<long*>(cs->value));
-        taken = DropReceived(groupId, deviceId, DropCopies);
+        taken = DropReceived(groupId, deviceId, Pane.dropCopies);
     }
     XtFree(static_cast<char*>(cs->value));
     cs->value = nullptr;
     if (cs->transfer_id)
         XmTransferDone(cs->transfer_id, taken ? XmTRANSFER_DONE_SUCCEED : XmTRANSFER_DONE_FAIL);
-}
-
-Widget GroupPopupMenu()
-{
-    return T.grpPopup;
-}
-
-Widget TreePopupMenu()
-{
-    return T.treePopup;
-}
-
-Widget RenameDialogForm()
-{
-    return T.renameForm;
-}
-
-Widget GroupDeleteBox()
-{
-    return T.deleteBox;
 }

@@ -36,9 +36,3 @@ void RenamePointerGroup();
 void TreeSelectionChanged(Widget w, XtPointer client, XtPointer call);
 void TreeDropDestination(Widget w, XtPointer client, XtPointer call);
 void DropTransferProc(Widget w, XtPointer client, XtPointer call);
-
-// The menus, dialog and question once made (for tests); nullptr before.
-Widget GroupPopupMenu();
-Widget TreePopupMenu();
-Widget RenameDialogForm();
-Widget GroupDeleteBox();

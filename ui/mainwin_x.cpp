@@ -479,11 +479,6 @@ Widget ViewPane()
     return W.scrWindow;
 }
 
-Widget ViewMenu()
-{
-    return W.viewMenu;
-}
-
 Widget TreeContainer()
 {
     return W.treeWindow;

@@ -42,8 +42,6 @@ Widget CreateMainWindow(Widget appShell);
 
 // The device view pane "ScrWindow": the parent of the views' top widgets.
 Widget ViewPane();
-// The pull-down "View_Menu".
-Widget ViewMenu();
 // The group tree's outline container "TreeWindow" in "ScrTreeWindow".
 Widget TreeContainer();
 

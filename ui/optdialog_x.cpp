@@ -350,12 +350,3 @@ void ShowAboutBox()
 
 void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
 
-Widget OptionsDialogForm()
-{
-    return Options().widgets.form;
-}
-
-Widget AboutBox()
-{
-    return Options().about;
-}

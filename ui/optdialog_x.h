@@ -19,7 +19,3 @@ void OptionsCancel(Widget w, XtPointer client, XtPointer call);
 void ShowAboutBox();
 // The about box's OK: nothing to do, the box closes.
 void IgnoreAboutMessage(Widget w, XtPointer client, XtPointer call);
-
-// The dialog's form and the about box, once made (nullptr before).
-Widget OptionsDialogForm();
-Widget AboutBox();

@@ -172,8 +172,3 @@ XxFileSel* PrintFileSel()
 {
     return D().fileSel;
 }
-
-Widget PrintErrorBox()
-{
-    return D().errorBox;
-}

@@ -19,8 +19,6 @@ public:
 void CreatePrintDialog();
 // Shows the file box or the command field.
 void SetPrintDestination(bool command);
-// For tests: the file selection (its functions take the object) and the
-// error box (named by its title, like other boxes); nullptr before they are
-// made.
+// For tests: the file selection (its functions take the object); nullptr
+// before it is made.
 XxFileSel* PrintFileSel();
-Widget PrintErrorBox();

@@ -304,12 +304,3 @@ void AbortSearch(Widget, XtPointer, XtPointer)
 
 void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
 
-Widget SearchWaitBox()
-{
-    return Search().waitBox;
-}
-
-Widget SearchResultBox()
-{
-    return Search().resultBox;
-}

@@ -40,7 +40,3 @@ void IgnoreSearchMessage(Widget w, XtPointer client, XtPointer call);
 // 0 once the wait box's Cancel was pressed.
 int SearchProgress(const std::string& name, int found, int update);
 
-// For tests: the wait box and the result box, once made (nullptr before;
-// a message box is named by its title, which other boxes share).
-Widget SearchWaitBox();
-Widget SearchResultBox();

@@ -44,7 +44,6 @@ public:
     // other failure the error box.
     void Send(const DevicePtr& device, const std::string& timePart, bool askPassword);
 
-    Widget MessageBox() const { return messageBox_; }
     bool ClockRunning() const { return clock_.Running(); }
 
 private:
@@ -319,12 +318,6 @@ void Start_SetTime_Dialog(const DevicePtr& device)
             return;
     }
     Dialog().Start(device);
-}
-
-Widget SetTimeMessageBox()
-{
-    SetTimeDialog* dialog = FindDialog<SetTimeDialog>();
-    return dialog ? dialog->MessageBox() : nullptr;
 }
 
 bool ClockTimerRunning()

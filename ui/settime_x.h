@@ -12,9 +12,6 @@
 // gets the noclockmsg box instead.
 void Start_SetTime_Dialog(const DevicePtr& device);
 
-// For tests, which cannot tell these by name: the dialog's message box once
-// made (nullptr before; a message box is named by its title, which other
-// boxes share), and whether the one-second clock runs (nothing on the
-// screen shows it between two ticks).
-Widget SetTimeMessageBox();
+// For tests: whether the one-second clock runs (nothing on the screen shows
+// it between two ticks).
 bool ClockTimerRunning();

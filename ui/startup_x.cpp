@@ -15,6 +15,7 @@
 #include "device/transfer.h"
 #include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
+#include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/help.h"
 #include "util/pixmaps_x.h"
@@ -26,27 +27,38 @@
 
 namespace {
 
-Widget Quit = nullptr;
-Widget TransferQuit = nullptr;
-Widget AckQuitToggle = nullptr;
-Widget SaveError = nullptr;
-Widget ListChanged = nullptr;
-// The user chose to write this run's list over the file that another
-// program changed.
-bool ReplaceChangedList = false;
-Widget ListFileError = nullptr;
-std::string ListFileProblems;
+// The ways out and what the start reports: the boxes (each made on first
+// use) with the quit question's toggle, the user's choice to write this
+// run's list over the file that another program changed, and the list file
+// problems not yet shown.
+struct StartupDialogs : DialogObject {
+    void Destroy() override { DestroyShellsOf({quit, transferQuit, saveError, listChanged, listFileError}); }
+
+    Widget quit = nullptr;
+    Widget transferQuit = nullptr;
+    Widget ackQuitToggle = nullptr;
+    Widget saveError = nullptr;
+    Widget listChanged = nullptr;
+    Widget listFileError = nullptr;
+    bool replaceChangedList = false;
+    std::string listFileProblems;
+};
+
+StartupDialogs& State()
+{
+    return TheDialog<StartupDialogs>();
+}
 
 // ACKQUIT from the toggle: a ticked toggle turns the question off.
 void TakeAckQuitToggle()
 {
-    if (AckQuitToggle)
-        ProgramSettings().AckQuit = XmToggleButtonGetState(AckQuitToggle) ? 0 : 1;
+    if (Widget toggle = State().ackQuitToggle)
+        ProgramSettings().AckQuit = XmToggleButtonGetState(toggle) ? 0 : 1;
 }
 
 void RetrySave(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(SaveError);
+    XtUnmanageChild(State().saveError);
     SaveAndExit();
 }
 
@@ -76,26 +88,27 @@ Widget MakeExitBox(const char* name, const char* titleText, int picture, bool au
 
 void ShowSaveError(const std::string& reason)
 {
-    if (!SaveError) {
+    StartupDialogs& state = State();
+    if (!state.saveError) {
         // A failed retry shows the box again from inside its own callback.
-        SaveError = MakeExitBox("SaveErrorBox", AppRes.errortitle, ePixmap_Error, false);
-        XtAddCallback(SaveError, XmNokCallback, RetrySave, nullptr);
-        XtAddCallback(SaveError, XmNcancelCallback, QuitWithoutSaving, nullptr);
+        state.saveError = MakeExitBox("SaveErrorBox", AppRes.errortitle, ePixmap_Error, false);
+        XtAddCallback(state.saveError, XmNokCallback, RetrySave, nullptr);
+        XtAddCallback(state.saveError, XmNcancelCallback, QuitWithoutSaving, nullptr);
     }
     std::string text(std::strlen(AppRes.writeerrormsg) + reason.size() + 1, '\0');
     std::snprintf(text.data(), text.size(), AppRes.writeerrormsg, reason.c_str());
     text.resize(std::strlen(text.c_str()));
     XmString message = MakeXmString(text.c_str());
-    XtVaSetValues(SaveError, XmNmessageString, message, nullptr);
+    XtVaSetValues(state.saveError, XmNmessageString, message, nullptr);
     XmStringFree(message);
     // Also answered when the quit came during a transfer.
-    ServeInputDuringTransfer(SaveError);
-    XtManageChild(SaveError);
+    ServeInputDuringTransfer(state.saveError);
+    XtManageChild(state.saveError);
 }
 
 void ReplaceChangedFile(Widget, XtPointer, XtPointer)
 {
-    ReplaceChangedList = true;
+    State().replaceChangedList = true;
     SaveAndExit();
 }
 
@@ -108,56 +121,44 @@ void KeepChangedFile(Widget, XtPointer, XtPointer)
 // written over.  Cancel, Escape and the window's close go back.
 void AskChangedList()
 {
-    if (!ListChanged) {
-        ListChanged = MakeExitBox("ListChangedBox", AppRes.confirmtitle, ePixmap_Warning, true);
+    StartupDialogs& state = State();
+    if (!state.listChanged) {
+        state.listChanged = MakeExitBox("ListChangedBox", AppRes.confirmtitle, ePixmap_Warning, true);
         // A further button of a message box goes between OK and Cancel.
-        Widget keep = XmCreatePushButton(ListChanged, const_cast<char*>("KeepButton"), nullptr, 0);
+        Widget keep = XmCreatePushButton(state.listChanged, const_cast<char*>("KeepButton"), nullptr, 0);
         XtAddCallback(keep, XmNactivateCallback, KeepChangedFile, nullptr);
         XtManageChild(keep);
-        XtAddCallback(ListChanged, XmNokCallback, ReplaceChangedFile, nullptr);
-        XtVaSetValues(ListChanged, XmNdefaultButtonType, XmDIALOG_CANCEL_BUTTON, nullptr);
+        XtAddCallback(state.listChanged, XmNokCallback, ReplaceChangedFile, nullptr);
+        XtVaSetValues(state.listChanged, XmNdefaultButtonType, XmDIALOG_CANCEL_BUTTON, nullptr);
     }
     const std::string text = FormatText(AppRes.listchangedmsg, ListFilePath(nullptr).c_str());
     XmString message = MakeXmString(text.c_str());
-    XtVaSetValues(ListChanged, XmNmessageString, message, nullptr);
+    XtVaSetValues(state.listChanged, XmNmessageString, message, nullptr);
     XmStringFree(message);
-    XtManageChild(ListChanged);
+    XtManageChild(state.listChanged);
 }
 
 void IgnoreListFileError(Widget, XtPointer, XtPointer) {}
 
 void ShowListFileProblems()
 {
-    if (ListFileProblems.empty())
+    StartupDialogs& state = State();
+    if (state.listFileProblems.empty())
         return;
-    ShowMessage(ListFileError, GetPixmap(ePixmap_Error), ListFileProblems.c_str(), AppRes.errortitle,
+    ShowMessage(state.listFileError, GetPixmap(ePixmap_Error), state.listFileProblems.c_str(), AppRes.errortitle,
                 IgnoreListFileError, nullptr, nullptr);
-    XtManageChild(ListFileError);
-    ListFileProblems.clear();
+    XtManageChild(state.listFileError);
+    state.listFileProblems.clear();
 }
 
 }  // namespace
 
 void ReportUnreadableListFile(const std::string& problem)
 {
-    if (!ListFileProblems.empty())
-        ListFileProblems += "\n\n";
-    ListFileProblems += FormatText(AppRes.listreaderrormsg, problem.c_str());
-}
-
-Widget QuitBox()
-{
-    return Quit;
-}
-
-Widget SaveErrorBox()
-{
-    return SaveError;
-}
-
-Widget ListChangedBox()
-{
-    return ListChanged;
+    StartupDialogs& state = State();
+    if (!state.listFileProblems.empty())
+        state.listFileProblems += "\n\n";
+    state.listFileProblems += FormatText(AppRes.listreaderrormsg, problem.c_str());
 }
 
 void StartupWork(XtPointer, XtIntervalId*)
@@ -186,29 +187,30 @@ void TransferQuitCancel(Widget, XtPointer, XtPointer) {}
 
 void DoQuit()
 {
+    StartupDialogs& state = State();
     // Quitting ends a transfer half done: always asked, whatever ACKQUIT
     // says.  The box is answered while the transfer goes on.
     if (const std::string device = RunningTransferDevice(); !device.empty()) {
         const std::string text = FormatText(AppRes.transferquitmsg, device.c_str());
-        ShowMessage(TransferQuit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, TransferQuitOK,
+        ShowMessage(state.transferQuit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, TransferQuitOK,
                     TransferQuitCancel, nullptr);
-        ServeInputDuringTransfer(TransferQuit);
-        XtManageChild(TransferQuit);
+        ServeInputDuringTransfer(state.transferQuit);
+        XtManageChild(state.transferQuit);
         return;
     }
     if (!ProgramSettings().AckQuit) {
         SaveAndExit();
         return;
     }
-    ShowMessage(Quit, GetPixmap(ePixmap_Question), AppRes.confirmquitmsg, AppRes.confirmtitle, QuitAckOK,
+    ShowMessage(state.quit, GetPixmap(ePixmap_Question), AppRes.confirmquitmsg, AppRes.confirmtitle, QuitAckOK,
                 QuitAckCancel, nullptr);
-    if (!AckQuitToggle) {
-        AckQuitToggle = XmCreateToggleButton(Quit, const_cast<char*>("AckQuitButton"), nullptr, 0);
-        XtVaSetValues(AckQuitToggle, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-        XtManageChild(AckQuitToggle);
-        XmToggleButtonSetState(AckQuitToggle, False, False);
+    if (!state.ackQuitToggle) {
+        state.ackQuitToggle = XmCreateToggleButton(state.quit, const_cast<char*>("AckQuitButton"), nullptr, 0);
+        XtVaSetValues(state.ackQuitToggle, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        XtManageChild(state.ackQuitToggle);
+        XmToggleButtonSetState(state.ackQuitToggle, False, False);
     }
-    XtManageChild(Quit);
+    XtManageChild(state.quit);
 }
 
 void DoQuitProc(Widget, XtPointer, XtPointer)
@@ -236,7 +238,7 @@ void SaveAndExit()
         ProgramSettings().MainHeight = height;
     }
     StoreTreeWidth();
-    if (!ReplaceChangedList && UserListFileChanged()) {
+    if (!State().replaceChangedList && UserListFileChanged()) {
         AskChangedList();
         return;
     }
@@ -254,9 +256,12 @@ void SaveAndExit()
 
 void ResetStartupState()
 {
-    ListFileProblems.clear();
-    ReplaceChangedList = false;
-    for (Widget box : {Quit, TransferQuit, SaveError, ListChanged, ListFileError})
+    StartupDialogs* state = FindDialog<StartupDialogs>();
+    if (!state)
+        return;
+    state->listFileProblems.clear();
+    state->replaceChangedList = false;
+    for (Widget box : {state->quit, state->transferQuit, state->saveError, state->listChanged, state->listFileError})
         if (box)
             XtUnmanageChild(box);
 }

@@ -44,8 +44,3 @@ void QuitAckCancel(Widget w, XtPointer client, XtPointer call);
 // again, its Cancel button quits without saving (exit status 1), and closing
 // it goes back to the program.
 void SaveAndExit();
-
-// The quit confirmation and the error boxes, once made (for tests).
-Widget QuitBox();
-Widget SaveErrorBox();
-Widget ListChangedBox();

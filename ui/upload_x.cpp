@@ -167,8 +167,3 @@ XxFileSel* UploadFileSel()
 {
     return D().fileSel;
 }
-
-Widget UploadAckBox()
-{
-    return D().ackBox;
-}

@@ -18,8 +18,6 @@ public:
 };
 
 void CreateUploadDialog();
-// For tests: the file selection (its functions take the object) and the
-// question box (named by its title, like other boxes); nullptr before they
-// are made.
+// For tests: the file selection (its functions take the object); nullptr
+// before it is made.
 XxFileSel* UploadFileSel();
-Widget UploadAckBox();

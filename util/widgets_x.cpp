@@ -508,32 +508,6 @@ void MatchHeight(Widget w, Widget ref)
     XtVaSetValues(w, XmNheight, height, nullptr);
 }
 
-std::string GetXmStringText(XmString s)
-{
-    std::string text;
-    if (!s)
-        return text;
-    XmStringContext context;
-    if (!XmStringInitContext(&context, s))
-        return text;
-    char* segment = nullptr;
-    XmStringCharSet tag = nullptr;
-    XmStringDirection direction;
-    Boolean separator = False;
-    while (XmStringGetNextSegment(context, &segment, &tag, &direction, &separator)) {
-        if (segment)
-            text += segment;
-        XtFree(segment);
-        XtFree(tag);
-        segment = nullptr;
-        tag = nullptr;
-        if (separator)
-            break;
-    }
-    XmStringFreeContext(context);
-    return text;
-}
-
 std::string TextFieldValue(Widget field)
 {
     char* text = XmTextFieldGetString(field);

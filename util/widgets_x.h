@@ -92,8 +92,6 @@ void TabThroughMessageBox(Widget box);
 // A compound string made left to right in the default font; '\n' starts a
 // new line.  The caller frees it with XmStringFree.
 XmString MakeXmString(const char* text);
-// The text of the compound string's first line; empty for none.
-std::string GetXmStringText(XmString s);
 // The text of a text field.
 std::string TextFieldValue(Widget field);
 

@@ -88,7 +88,6 @@ public:
 
     Widget ListForm() const { return listShell_ ? listForm_ : nullptr; }
     Table* ListTable() const { return Live(); }
-    Widget DuplicateBox() const { return box_; }
 
     // ---- The list dialog -------------------------------------------------------------
 
@@ -308,10 +307,4 @@ Table* TableListTable(const ConfigField& table)
 {
     const TabDialogs* d = DialogsOf(table);
     return d ? d->ListTable() : nullptr;
-}
-
-Widget TableDuplicateBox(const ConfigField& table)
-{
-    const TabDialogs* d = DialogsOf(table);
-    return d ? d->DuplicateBox() : nullptr;
 }

@@ -26,9 +26,8 @@ using RowDialogMaker = std::function<RowDialogWidgets()>;
 // the table's TabDialogsView and takes itself away again when it goes.
 std::unique_ptr<TabDialogsView> MakeTabDialogs(ConfigField& table, RowDialogMaker makeRow);
 
-// For tests: the list dialog's form "TabList_Form" and its table (nullptr
-// before the list dialog is first opened), and the duplicate-key box
-// (nullptr before it is first shown).
+// For tests, which tell the dialogs of several tables apart by their
+// field: the list dialog's form "TabList_Form" and its table (nullptr
+// before the list dialog is first opened).
 Widget TableListDialog(const ConfigField& table);
 Table* TableListTable(const ConfigField& table);
-Widget TableDuplicateBox(const ConfigField& table);

@@ -47,7 +47,7 @@ std::string LabelOf(Widget w)
 {
     XmString s = nullptr;
     XtVaGetValues(w, XmNlabelString, &s, nullptr);
-    std::string text = GetXmStringText(s);
+    std::string text = harness::XmText(s);
     XmStringFree(s);
     return text;
 }
@@ -169,7 +169,7 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     harness::ClickWidget(toCmd);
     XmTextFieldSetString(cmdInp, const_cast<char*>(""));
     harness::ClickWidget(harness::Find("*OKButton", form));
-    Widget error = PrintErrorBox();
+    Widget error = harness::AwaitBox(AppRes.errortitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); }));
     EXPECT_EQ(harness::MessageText(error), AppRes.printnocmdmsg);
     EXPECT_EQ(ProgramSettings().PrintCmd, "");

@@ -109,7 +109,7 @@ TEST_F(FirmwareBoxesTest, SwitchConfirmation)
 {
     DevicePtr d = Device();
     StartSwitchFirm(d, 1, done_.Proc());
-    Widget box = Boxes.SwitchAckBox();
+    Widget box = harness::AwaitBox(AppRes.acktitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(box); }));
     EXPECT_EQ(harness::DialogTitle(box), AppRes.acktitle);
     EXPECT_EQ(harness::MessageText(box), FirstLine(AppRes.warnswitchfirmmsg));
@@ -140,9 +140,8 @@ TEST_F(FirmwareBoxesTest, RefusalBoxHasTheTitleOfItsDevice)
     d->ConfigStatus = 0x100;
     StartUpload(d, image_, 0, done_.Proc());
     EXPECT_EQ(done_.calls, (Calls{{d.get(), 0}}));
-    Widget box = Boxes.NoUploadBox();
+    Widget box = harness::ShownBoxTitled("XR 300");
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(box); }));
-    EXPECT_EQ(harness::DialogTitle(box), "XR 300");
     EXPECT_EQ(harness::MessageText(box), AppRes.nouploadmsg);
     EXPECT_FALSE(ButtonShown(box, XmDIALOG_CANCEL_BUTTON));
     harness::Call(box, XmNokCallback);
@@ -152,7 +151,7 @@ TEST_F(FirmwareBoxesTest, RefusalBoxHasTheTitleOfItsDevice)
     DevicePtr e = Device("");
     e->ConfigStatus = 0x100;
     StartUpload(e, image_, 0, done_.Proc());
-    EXPECT_EQ(harness::DialogTitle(box), AppRes.nouploadtitle);
+    EXPECT_EQ(harness::ShownBoxTitled(AppRes.nouploadtitle), box);
     EXPECT_EQ(done_.Count(), 2);
     XtUnmanageChild(box);
 }
@@ -162,7 +161,7 @@ TEST_F(FirmwareBoxesTest, TypeMismatchQuestion)
     DevicePtr d = Device("OTHER 1");
     StartUpload(d, image_, 0, done_.Proc());
     // The call waits until the question is on the screen.
-    Widget box = Boxes.MismatchBox();
+    Widget box = harness::ShownBox(AppRes.devmismatchtitle);
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(Shown(box));
     EXPECT_EQ(harness::DialogTitle(box), AppRes.devmismatchtitle);
@@ -179,12 +178,12 @@ TEST_F(FirmwareBoxesTest, OlderWarningAndTheUploadErrorBox)
     DevicePtr d = DeadSerialDevice();
     d->FirmDate = "05.03.2030";
     StartUpload(d, image_, 0, done_.Proc());
-    Widget box = Boxes.OlderBox();
+    Widget box = harness::AwaitBox(AppRes.warntitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(box); }));
     EXPECT_EQ(harness::DialogTitle(box), AppRes.warntitle);
     EXPECT_EQ(harness::MessageText(box), FirstLine(AppRes.warnoldermsg));
     Widget toggle = harness::Find("WarnAgainButton", box);
-    ASSERT_EQ(toggle, Boxes.WarnAgainToggle());
+    ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(XmToggleButtonGetState(toggle));
     EXPECT_EQ(harness::LabelText(toggle), "Do not warn again");
     unsigned char alignment = 0;
@@ -206,9 +205,8 @@ TEST_F(FirmwareBoxesTest, OlderWarningAndTheUploadErrorBox)
     harness::Call(box, XmNokCallback);
     EXPECT_EQ(ProgramSettings().WarnOldUpload, 0);
     EXPECT_FALSE(harness::Managed(box));
-    Widget error = Boxes.UploadErrorBox();
+    Widget error = harness::AwaitBox(AppRes.uploadfailtitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); }));
-    EXPECT_NE(error, Boxes.FileErrorBox());
     EXPECT_EQ(harness::DialogTitle(error), AppRes.uploadfailtitle);
     EXPECT_EQ(harness::MessageText(error), FirstLine(FormatText(AppRes.erruploadmsg, AppRes.xmodemerror)));
     EXPECT_EQ(d->State, eDevState_Uploading);
@@ -220,8 +218,7 @@ TEST_F(FirmwareBoxesTest, OlderWarningAndTheUploadErrorBox)
     ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() == 2; }, 5000));
     EXPECT_EQ(done_.LastOk(), 0);
     EXPECT_EQ(d->State, eDevState_Bad);
-    if (SysinfoErrorBox())
-        XtUnmanageChild(SysinfoErrorBox());
+    harness::HideShownBoxes();
 }
 
 TEST_F(FirmwareBoxesTest, ImageFileErrors)
@@ -232,7 +229,7 @@ TEST_F(FirmwareBoxesTest, ImageFileErrors)
     testimage::Write(image_, corrupt);
     StartUpload(d, image_, 0, done_.Proc());
     EXPECT_EQ(done_.calls, (Calls{{d.get(), 0}}));
-    Widget box = Boxes.FileErrorBox();
+    Widget box = harness::AwaitBox(AppRes.uploadfailtitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(box); }));
     EXPECT_EQ(harness::DialogTitle(box), AppRes.uploadfailtitle);
     EXPECT_EQ(harness::MessageText(box), FirstLine(FormatText(AppRes.erruploadmsg, AppRes.imagebaderror)));
@@ -244,9 +241,9 @@ TEST_F(FirmwareBoxesTest, ImageFileErrors)
 TEST_F(FirmwareBoxesTest, UploadBoxWithScaleAndPictures)
 {
     Boxes.PrepareUploadBox();
-    Widget box = Boxes.UploadBox();
+    Widget box = harness::BoxNamed(AppRes.uploadrunningtitle);
     Widget scale = harness::Find("UploadProgressBar", box);
-    ASSERT_EQ(scale, Boxes.UploadScale());
+    ASSERT_NE(scale, nullptr);
     EXPECT_FALSE(harness::Managed(box));
     EXPECT_EQ(harness::DialogTitle(box), AppRes.uploadrunningtitle);
     EXPECT_EQ(harness::MessageText(box), AppRes.uploadstartmsg);

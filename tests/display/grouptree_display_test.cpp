@@ -39,6 +39,28 @@
 
 namespace {
 
+// The tree's menus (made with the tree), the rename dialog's form and the
+// question before a deletion while it is shown; nullptr before.
+Widget GroupPopupMenu()
+{
+    return TreeContainer() ? XtNameToWidget(TreeContainer(), "*GrpPopup") : nullptr;
+}
+
+Widget TreePopupMenu()
+{
+    return TreeContainer() ? XtNameToWidget(TreeContainer(), "*TreePopup") : nullptr;
+}
+
+Widget RenameDialogForm()
+{
+    return harness::DialogForm("RenameDialog");
+}
+
+Widget GroupDeleteBox()
+{
+    return harness::ShownBoxIfAny(AppRes.acktitle);
+}
+
 using harness::LabelText;
 
 // Nested groups with devices; Head office is current.

@@ -190,6 +190,100 @@ Widget DialogForm(const std::string& name)
     return AppShell ? XtNameToWidget(AppShell, (name + "_Shell." + name + "_Form").c_str()) : nullptr;
 }
 
+namespace {
+
+// The message boxes and dialog forms in the application shell's dialog
+// shells, in the order they were made.
+std::vector<Widget> Boxes()
+{
+    std::vector<Widget> boxes;
+    if (!AppShell)
+        return boxes;
+    for (Cardinal i = 0; i < AppShell->core.num_popups; ++i) {
+        Widget shell = AppShell->core.popup_list[i];
+        if (!XtIsComposite(shell) || shell->core.being_destroyed)
+            continue;
+        auto* composite = reinterpret_cast<CompositeWidget>(shell);
+        for (Cardinal j = 0; j < composite->composite.num_children; ++j) {
+            Widget child = composite->composite.children[j];
+            if ((XmIsMessageBox(child) || XmIsForm(child)) && !child->core.being_destroyed)
+                boxes.push_back(child);
+        }
+    }
+    return boxes;
+}
+
+// The one widget of found; else a test failure naming what was looked for.
+Widget OnlyOne(const std::vector<Widget>& found, const std::string& what)
+{
+    if (found.size() == 1)
+        return found.front();
+    ADD_FAILURE() << found.size() << " boxes " << what << ", expected one";
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Widget> BoxesNamed(const std::string& name)
+{
+    std::vector<Widget> named;
+    for (Widget box : Boxes())
+        if (name == XtName(box))
+            named.push_back(box);
+    return named;
+}
+
+Widget BoxNamed(const std::string& name)
+{
+    return OnlyOne(BoxesNamed(name), "\"" + name + "\"");
+}
+
+std::vector<Widget> ShownBoxesNamed(const std::string& name)
+{
+    std::vector<Widget> shown;
+    for (Widget box : BoxesNamed(name))
+        if (XtIsManaged(box))
+            shown.push_back(box);
+    return shown;
+}
+
+bool BoxShown(const std::string& name)
+{
+    return !ShownBoxesNamed(name).empty();
+}
+
+Widget ShownBox(const std::string& name)
+{
+    return OnlyOne(ShownBoxesNamed(name), "\"" + name + "\" shown");
+}
+
+Widget ShownBoxIfAny(const std::string& name)
+{
+    return BoxShown(name) ? ShownBox(name) : nullptr;
+}
+
+Widget AwaitBox(const std::string& name, int timeoutMs)
+{
+    PumpUntil([&] { return BoxShown(name); }, timeoutMs);
+    return ShownBox(name);
+}
+
+Widget ShownBoxTitled(const std::string& title)
+{
+    std::vector<Widget> shown;
+    for (Widget box : Boxes())
+        if (XmIsMessageBox(box) && XtIsManaged(box) && DialogTitle(box) == title)
+            shown.push_back(box);
+    return OnlyOne(shown, "titled \"" + title + "\" shown");
+}
+
+void HideShownBoxes()
+{
+    for (Widget box : Boxes())
+        if (XmIsMessageBox(box) && XtIsManaged(box))
+            XtUnmanageChild(box);
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     unsigned long start = GetMilliseconds();
@@ -251,13 +345,39 @@ bool Viewable(Widget w)
            attributes.map_state == IsViewable;
 }
 
+std::string XmText(XmString s)
+{
+    std::string text;
+    if (!s)
+        return text;
+    XmStringContext context;
+    if (!XmStringInitContext(&context, s))
+        return text;
+    char* segment = nullptr;
+    XmStringCharSet tag = nullptr;
+    XmStringDirection direction;
+    Boolean separator = False;
+    while (XmStringGetNextSegment(context, &segment, &tag, &direction, &separator)) {
+        if (segment)
+            text += segment;
+        XtFree(segment);
+        XtFree(tag);
+        segment = nullptr;
+        tag = nullptr;
+        if (separator)
+            break;
+    }
+    XmStringFreeContext(context);
+    return text;
+}
+
 namespace {
 
 std::string StringResource(Widget w, const char* resource)
 {
     XmString s = nullptr;
     XtVaGetValues(w, resource, &s, nullptr);
-    std::string text = GetXmStringText(s);
+    std::string text = XmText(s);
     if (s)
         XmStringFree(s);
     return text;
@@ -314,7 +434,7 @@ std::vector<std::string> ListItems(Widget list)
     XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, nullptr);
     std::vector<std::string> texts;
     for (int i = 0; i < count; ++i)
-        texts.push_back(GetXmStringText(items[i]));
+        texts.push_back(XmText(items[i]));
     return texts;
 }
 

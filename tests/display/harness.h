@@ -37,6 +37,33 @@ Widget Find(const std::string& path, Widget root = nullptr);
 // and "<name>_Form"), nullptr while it is not made.
 Widget DialogForm(const std::string& name);
 
+// The program's message boxes are children of the application shell named
+// by the title they were made with, so several boxes can share a name.
+// Every message box (and dialog form) of that name, shown or not, in the
+// order they were made.
+std::vector<Widget> BoxesNamed(const std::string& name);
+// The one box of that name, shown or not; records a test failure and
+// returns nullptr when there is none or more than one.
+Widget BoxNamed(const std::string& name);
+// Those of them that are managed.
+std::vector<Widget> ShownBoxesNamed(const std::string& name);
+// Whether one of them is managed.
+bool BoxShown(const std::string& name);
+// The one managed box of that name; records a test failure and returns
+// nullptr when none or more than one is managed.
+Widget ShownBox(const std::string& name);
+// The same, but nullptr without a failure when none is shown.
+Widget ShownBoxIfAny(const std::string& name);
+// Dispatches events until a box of that name is shown (at most timeoutMs),
+// then returns it as ShownBox does.
+Widget AwaitBox(const std::string& name, int timeoutMs = 2000);
+// The one managed message box whose dialog title is title (for a box named
+// by the title of its first use); records a test failure and returns
+// nullptr when none or more than one is managed.
+Widget ShownBoxTitled(const std::string& title);
+// Unmanages every managed message box (a test's tidying up).
+void HideShownBoxes();
+
 // Dispatches events (and due timers) until done() holds or timeoutMs have
 // passed; returns done().
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
@@ -62,6 +89,8 @@ std::string MessageText(Widget box);  // "messageString" of a message box
 // Every line of the message, joined by '\n' (empty lines are left out).
 std::string MessageLines(Widget box);
 std::string DialogTitle(Widget w);  // "dialogTitle"
+// The text of a compound string's first line; empty for none.
+std::string XmText(XmString s);
 std::vector<std::string> ListItems(Widget list);  // the texts of an XmList's items
 
 // Raises the shell of w, waits for it to be drawn and writes the widget's

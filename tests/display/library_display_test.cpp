@@ -65,7 +65,7 @@ TEST_F(FirstDay, MissingDescriptionBoxNamesTheLibraryFolder)
     ProgramSettings().LibPath = lib.path().string();
     DevicePtr device = TestDevice("gw-lab", "192.0.2.44");
     EXPECT_EQ(ConfigDevice2(device, "[ORTEL R9900] v1.02 / 01.01.2002\r\n  1.1.1 = gw-lab\r\n"), nullptr);
-    Widget box = DevlistErrorBox();
+    Widget box = harness::AwaitBox(AppRes.errortitle);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
     EXPECT_EQ(harness::MessageLines(box), "No description file for ORTEL R9900, firmware version 1.02.\n"

@@ -402,7 +402,7 @@ TEST_F(NewDevDialogTest, PropertiesShowTheRecordAndItsInformation)
     XmString* items = nullptr;
     XtVaGetValues(list, XmNitems, &items, nullptr);
     for (int i = 0; i < count; ++i)
-        EXPECT_EQ(GetXmStringText(items[i]), lines[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(harness::XmText(items[i]), lines[static_cast<std::size_t>(i)]);
     EXPECT_EQ(LabelText(W("InfoFooter")), " ");
     ClickWidget(W("InfoButton"));
     XtVaGetValues(W("Notebook"), XmNcurrentPageNumber, &page, nullptr);

@@ -27,7 +27,7 @@ namespace {
 
 Widget W(const std::string& name)
 {
-    return harness::Find("*" + name, OptionsDialogForm());
+    return harness::Find("*" + name, harness::DialogForm("OptDialog"));
 }
 
 int SliderValue()
@@ -69,7 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        if (OptionsDialogForm())
+        if (harness::DialogForm("OptDialog"))
             OptionsCancel(nullptr, nullptr, nullptr);
         harness::Pump(50);
         ProgramStateTest::TearDown();
@@ -78,7 +78,7 @@ protected:
     static Widget Open()
     {
         ShowOptionsDialog();
-        Widget form = OptionsDialogForm();
+        Widget form = harness::DialogForm("OptDialog");
         EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
         harness::Pump(100);
         return form;
@@ -197,7 +197,7 @@ TEST_F(OptionsDialogTest, CancelKeepsTheOptionsAndReopensOnPageOne)
     Open();
     ChangeThree();
     Click(W("CancelButton"));
-    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(OptionsDialogForm()); }));
+    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(harness::DialogForm("OptDialog")); }));
     EXPECT_EQ(ProgramSettings().AckErase, 1);
     EXPECT_EQ(ProgramSettings().LanSearchTimeout, 3);
     EXPECT_EQ(ProgramSettings().TftpBlockSize, 1024);
@@ -217,7 +217,7 @@ TEST_F(OptionsDialogTest, OkAppliesTheChanges)
     Click(W("LevelExpertButton"));
     EXPECT_FALSE(Set("LevelSimpleButton"));
     Click(W("OKButton"));
-    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(OptionsDialogForm()); }));
+    EXPECT_TRUE(harness::PumpUntil([] { return !harness::Managed(harness::DialogForm("OptDialog")); }));
     EXPECT_EQ(ProgramSettings().AckErase, 0);
     EXPECT_EQ(ProgramSettings().LanSearchTimeout, 39);
     EXPECT_EQ(ProgramSettings().TftpBlockSize, 1436);
@@ -278,7 +278,7 @@ TEST_F(OptionsDialogTest, AboutBoxEachTimeTheCommandIsChosen)
     for (int time = 0; time < 2; ++time) {
         SCOPED_TRACE(time);
         ShowAboutBox();
-        Widget box = AboutBox();
+        Widget box = harness::AwaitBox(AppRes.infotitle);
         ASSERT_TRUE(box);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
         // Six lines, the third and the fifth empty (the segments skip them).

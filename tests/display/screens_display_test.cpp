@@ -565,7 +565,7 @@ TEST_F(Screens, ALateErrorBoxNamesTheDeviceAndLeavesTheFocusAlone)
     far->Timeout = 1;
     std::string reply;
     RequestSysinfo(far, reply, 1);
-    Widget box = SysinfoErrorBox();
+    Widget box = harness::AwaitBox(AppRes.sysinffailtitle);
     ASSERT_TRUE(box && PumpUntil([&] { return harness::Viewable(box); }));
     const std::string first = harness::MessageText(box);
     EXPECT_NE(first.find("gw-far"), std::string::npos) << first;

@@ -16,20 +16,39 @@
 #include "ui/search.h"
 #include "ui/search_x.h"
 #include "ui/wiring_x.h"
+#include "util/resources.h"
 #include "util/settings.h"
 #include "util/widgets_x.h"
 
 namespace searchtest {
 
+// The result box while it is shown: a notice or an error box, named by the
+// title of its first use.
+inline Widget ResultBox()
+{
+    for (const char* name : {AppRes.searchresulttitle, AppRes.errortitle})
+        for (Widget box : harness::BoxesNamed(name))
+            if (XtIsManaged(box))
+                return box;
+    return nullptr;
+}
+
 inline bool ResultBoxUp()
 {
-    return SearchResultBox() && XtIsManaged(SearchResultBox());
+    return ResultBox() != nullptr;
 }
 
 inline void CloseResultBox()
 {
-    if (ResultBoxUp())
-        harness::Call(XmMessageBoxGetChild(SearchResultBox(), XmDIALOG_OK_BUTTON), XmNactivateCallback);
+    if (Widget box = ResultBox())
+        harness::Call(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback);
+}
+
+// The search's wait box (the only wait box of these tests that a search
+// makes; a device check's comes after the search).
+inline Widget WaitBox()
+{
+    return harness::BoxNamed(AppRes.waittitle);
 }
 
 // Opens the application with its main window at the first call; then, for

@@ -93,11 +93,11 @@ TEST_F(NoLan, NoInterfaceAndNoBroadcast)
     EXPECT_EQ(items, 0);
     harness::Call(harness::Find("*OKButton", harness::DialogForm("SearchDialog")), XmNactivateCallback);
     ASSERT_TRUE(ResultBoxUp());
-    EXPECT_EQ(harness::MessageText(SearchResultBox()), "No devices were found.");
+    EXPECT_EQ(harness::MessageText(searchtest::ResultBox()), "No devices were found.");
     // A notice, not an error.
-    EXPECT_EQ(harness::DialogTitle(SearchResultBox()), AppRes.searchresulttitle);
+    EXPECT_EQ(harness::DialogTitle(searchtest::ResultBox()), AppRes.searchresulttitle);
     // The wait box never heard of an interface.
-    EXPECT_EQ(harness::MessageText(SearchWaitBox()), "Searching for devices... 0 found");
+    EXPECT_EQ(harness::MessageText(searchtest::WaitBox()), "Searching for devices... 0 found");
     CloseResultBox();
 
     SearchDevices(0, nullptr);
@@ -136,7 +136,7 @@ TEST_F(NoLan, SerialSearchFindsTheConsoles)
     SearchDevices(1, nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Must configure device\n");
     EXPECT_FALSE(ResultBoxUp());
-    EXPECT_EQ(harness::MessageText(SearchWaitBox()), "Searching on " + missing + "... 0 found");
+    EXPECT_EQ(harness::MessageText(searchtest::WaitBox()), "Searching on " + missing + "... 0 found");
 
     ASSERT_EQ(CurrGroup->Devices.size(), 3u);
     EXPECT_EQ(lan->Marked, 0);
@@ -161,7 +161,7 @@ TEST_F(NoLan, SerialSearchFindsTheConsoles)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(CurrGroup->Devices.size(), 3u);
     ASSERT_TRUE(ResultBoxUp());
-    EXPECT_EQ(harness::MessageText(SearchResultBox()), "No devices were found.");
+    EXPECT_EQ(harness::MessageText(searchtest::ResultBox()), "No devices were found.");
 }
 
 }  // namespace

@@ -164,9 +164,10 @@ TEST_F(LanSearch, DialogSearchAddsAndMarksEveryDeviceOnce)
     std::string during;
     bool waitShown = false;
     After(600, [&] {
-        waitShown = TransferScope::Active() && harness::Viewable(SearchWaitBox());
-        during = harness::MessageText(SearchWaitBox());
-        harness::Screenshot(SearchWaitBox(), "search-wait-box");
+        Widget wait = harness::ShownBox(AppRes.waittitle);
+        waitShown = TransferScope::Active() && harness::Viewable(wait);
+        during = harness::MessageText(wait);
+        harness::Screenshot(wait, "search-wait-box");
     });
 
     testing::internal::CaptureStdout();
@@ -176,7 +177,7 @@ TEST_F(LanSearch, DialogSearchAddsAndMarksEveryDeviceOnce)
     EXPECT_FALSE(harness::Managed(harness::DialogForm("SearchDialog")));
     EXPECT_TRUE(waitShown);
     EXPECT_EQ(during.rfind("Searching on eth", 0), 0u) << during;
-    EXPECT_FALSE(harness::Managed(SearchWaitBox()));
+    EXPECT_FALSE(harness::BoxShown(AppRes.waittitle));
     EXPECT_FALSE(ResultBoxUp());
 
     // Device 1 answers on both LANs: one device.  The manual device stays
@@ -203,11 +204,11 @@ TEST_F(LanSearch, DialogSearchAddsAndMarksEveryDeviceOnce)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(CurrGroup->Devices.size(), 4u);
     ASSERT_TRUE(ResultBoxUp());
-    EXPECT_EQ(harness::MessageText(SearchResultBox()), "No devices were found.");
-    EXPECT_EQ(harness::DialogTitle(SearchResultBox()), AppRes.searchresulttitle);  // a notice
+    EXPECT_EQ(harness::MessageText(searchtest::ResultBox()), "No devices were found.");
+    EXPECT_EQ(harness::DialogTitle(searchtest::ResultBox()), AppRes.searchresulttitle);  // a notice
     EXPECT_EQ(At(DeviceAddr(0))->Marked, 1) << "marks stay as they were";
     EXPECT_EQ(manual->Marked, 0);
-    harness::Screenshot(SearchResultBox(), "search-nothing-new");
+    harness::Screenshot(searchtest::ResultBox(), "search-nothing-new");
     CloseResultBox();
     EXPECT_FALSE(ResultBoxUp());
 }
@@ -252,7 +253,7 @@ TEST_F(LanSearch, DialogChoicesBecomeTheOptions)
 TEST_F(LanSearch, CancelKeepsWhatWasFound)
 {
     ProgramSettings().LanSearchTimeout = 30;
-    After(1000, [] { Click(XmMessageBoxGetChild(SearchWaitBox(), XmDIALOG_CANCEL_BUTTON)); });
+    After(1000, [] { Click(XmMessageBoxGetChild(harness::ShownBox(AppRes.waittitle), XmDIALOG_CANCEL_BUTTON)); });
     auto start = Clock::now();
     SearchDevices(1, nullptr);
     double took = testnet::Seconds(start);
@@ -326,7 +327,7 @@ TEST_F(LanSearch, NoSecondTransferWhileTheSearchWaits)
     EXPECT_EQ(CurrGroup->Devices.size(), 3u) << "the known device and the two others";
     EXPECT_TRUE(harness::PumpUntil([&] { return known->NameText() == "SIM2"; }, 5000))
         << "the waiting check runs after the search";
-    EXPECT_FALSE(harness::Managed(SysinfoWaitBox() ? SysinfoWaitBox() : SearchWaitBox()));
+    EXPECT_FALSE(harness::BoxShown(AppRes.waittitle));
 }
 
 TEST_F(LanSearch, SearchBesideAWaitingTransferIsRefused)
@@ -352,7 +353,7 @@ TEST_F(LanSearch, SearchBesideAWaitingTransferIsRefused)
     EXPECT_GT(waits, 1) << "the read's wait hook stayed";
     EXPECT_TRUE(CurrGroup->Devices.empty());
     ASSERT_TRUE(ResultBoxUp());
-    EXPECT_EQ(harness::MessageText(SearchResultBox()), "Another transfer is still running");
+    EXPECT_EQ(harness::MessageText(searchtest::ResultBox()), "Another transfer is still running");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(StartupParts, QuitQuestionAndItsToggle)
 {
     ProgramSettings().AckQuit = 1;
     DoQuit();
-    Widget box = QuitBox();
+    Widget box = harness::AwaitBox(AppRes.confirmtitle);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
     EXPECT_EQ(harness::MessageText(box), AppRes.confirmquitmsg);
@@ -69,7 +69,7 @@ TEST_F(StartupParts, QuitQuestionAndItsToggle)
     // The same box and toggle are shown again, the toggle as it was left.
     ProgramSettings().AckQuit = 1;
     DoQuit();
-    EXPECT_EQ(QuitBox(), box);
+    EXPECT_EQ(harness::ShownBox(AppRes.confirmtitle), box);
     EXPECT_EQ(harness::Find("*AckQuitButton"), toggle);
     EXPECT_TRUE(XmToggleButtonGetState(toggle));
     XmToggleButtonSetState(toggle, False, False);
@@ -123,7 +123,7 @@ TEST_F(StartupParts, ListFileThatCannotBeWrittenIsReported)
     setenv("HOME", home.c_str(), 1);
 
     SaveAndExit();  // returns: the write failed
-    Widget box = SaveErrorBox();
+    Widget box = harness::AwaitBox("SaveErrorBox");
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
     EXPECT_EQ(XtName(box), std::string("SaveErrorBox"));

@@ -147,7 +147,7 @@ TEST_F(TableDisplayTest, WidgetNamesAndTheScrollBarsRange)
         XmStringTable items = nullptr;
         XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
         ASSERT_EQ(count, 2);
-        EXPECT_EQ(GetXmStringText(items[1]), "c");
+        EXPECT_EQ(harness::XmText(items[1]), "c");
     }
 }
 

@@ -326,7 +326,7 @@ TEST_F(TableListDisplayTest, UnchangedCopyMeetsTheDuplicateBox)
     Display* d = XtDisplay(AppShell);
     Window box = 0;
     ASSERT_TRUE(harness::PumpUntil([&] { return (box = cfgview::FindTitled(d, AppRes.doubleentrytitle)) != 0; }));
-    Widget boxWidget = TableDuplicateBox(Hosts());
+    Widget boxWidget = harness::AwaitBox(AppRes.doubleentrytitle);
     ASSERT_NE(boxWidget, nullptr);
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(boxWidget); }));
     EXPECT_EQ(harness::MessageText(boxWidget), AppRes.doubleentrymsg);

@@ -66,8 +66,8 @@ protected:
     {
         if (Form() && harness::Managed(Form()))
             UploadCancel();
-        if (UploadAckBox() && harness::Managed(UploadAckBox()))
-            harness::Call(UploadAckBox(), XmNcancelCallback);
+        if (Widget ack = harness::ShownBoxIfAny(AppRes.acktitle))
+            harness::Call(ack, XmNcancelCallback);
         fs::remove_all(dir_);
         ProgramStateTest::TearDown();
     }
@@ -201,7 +201,7 @@ TEST_F(UploadDialogTest, ConfirmationCancelKeepsTheDirectoryAndReopensThere)
     XxFileSelSetMask(UploadFileSel(), "*");
     ClickEntry("inner.bin", 2);  // a double click chooses
     EXPECT_FALSE(harness::Managed(Form()));
-    Widget ack = UploadAckBox();
+    Widget ack = harness::AwaitBox(AppRes.acktitle);
     ASSERT_TRUE(ack);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ack); }));
     EXPECT_EQ(harness::DialogTitle(ack), AppRes.acktitle);
@@ -240,14 +240,16 @@ TEST_F(UploadDialogTest, AResetTakesTheDialogAndItsQuestionAway)
     StartUploadDialog(d);
     ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(Form()); }));
     ClickEntry("firmware.bin", 2);  // a double click chooses
-    ASSERT_TRUE(harness::PumpUntil([] { return UploadAckBox() && harness::Viewable(UploadAckBox()); }));
-    Widget ackShell = XtParent(UploadAckBox());
+    Widget ack = harness::AwaitBox(AppRes.acktitle);
+    ASSERT_TRUE(ack);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ack); }));
+    Widget ackShell = XtParent(ack);
     Window ackWindow = XtWindow(ackShell);
 
     ResetProgramState();
     harness::Sync();
     EXPECT_EQ(Form(), nullptr);
-    EXPECT_EQ(UploadAckBox(), nullptr);
+    EXPECT_TRUE(harness::BoxesNamed(AppRes.acktitle).empty());
     EXPECT_EQ(XtWindowToWidget(XtDisplay(AppShell), ackWindow), nullptr);
 
     WireUploadDialog();

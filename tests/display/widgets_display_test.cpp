@@ -537,12 +537,12 @@ TEST_F(WidgetsTest, LabelsTitlesAndHeights)
     MatchHeight(label, field);
     EXPECT_EQ(Get<Dimension>(label, XmNheight), 37);
 
-    EXPECT_EQ(GetXmStringText(nullptr), "");
+    EXPECT_EQ(harness::XmText(nullptr), "");
     XmString empty = MakeXmString("");
-    EXPECT_EQ(GetXmStringText(empty), "");
+    EXPECT_EQ(harness::XmText(empty), "");
     XmStringFree(empty);
     XmString two = MakeXmString("one\ntwo");
-    EXPECT_EQ(GetXmStringText(two), "one");
+    EXPECT_EQ(harness::XmText(two), "one");
     XmStringFree(two);
     XtDestroyWidget(shell);
 }

@@ -19,6 +19,7 @@
 #include "ui/printjob.h"
 #include "ui/printjob_x.h"
 #include "ui/wiring_x.h"
+#include "util/resources.h"
 #include "util/settings.h"
 #include "util/widgets_x.h"
 
@@ -100,10 +101,10 @@ TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)
     ASSERT_NE(form, nullptr);
 
     harness::Call(harness::Find("*InfoButton", form), XmNactivateCallback);
-    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(AboutBox()); }));
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::BoxShown(AppRes.infotitle); }));
     harness::Call(harness::Find("*OptionButton", form), XmNactivateCallback);
-    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(OptionsDialogForm()); }));
-    harness::Screenshot(XtParent(OptionsDialogForm()), "wiring-options");
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(harness::DialogForm("OptDialog")); }));
+    harness::Screenshot(XtParent(harness::DialogForm("OptDialog")), "wiring-options");
 }
 
 // The commands are the toolkit's actions: invoked by name on any widget of
@@ -116,8 +117,8 @@ TEST_F(Wiring, CommandsRunWhenInvokedByName)
     Widget form = MainWindowForm();
     ASSERT_NE(form, nullptr);
     XtCallActionProc(form, const_cast<String>("About"), nullptr, nullptr, 0);
-    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(AboutBox()); }));
-    XtUnmanageChild(AboutBox());
+    EXPECT_TRUE(harness::PumpUntil([] { return harness::BoxShown(AppRes.infotitle); }));
+    XtUnmanageChild(harness::ShownBox(AppRes.infotitle));
 
     // The tree's menus are made with the tree.
     ProgramSettings().TreeView = 1;

@@ -59,6 +59,9 @@ public:
         progressShot.clear();
     }
 
+    static Widget WaitBox() { return harness::BoxNamed(AppRes.waitingtitle); }
+    static Widget ProgressBox() { return harness::BoxNamed(AppRes.transfertitle); }
+
     void PrepareBoxes(const std::string& text) override
     {
         started = Clock::now();
@@ -186,7 +189,7 @@ TEST_F(ConfigBoxes, WaitBoxFromTheFirstSecondAndItsCancel)
     GetConfig(d, [&](const DevicePtr&, std::string text) { got = std::move(text); }, [&] { ++done; });
     Boxes.onFirstWait = nullptr;
     EXPECT_FALSE(got);
-    Widget error = Boxes.ReadErrorBox();
+    Widget error = harness::AwaitBox(AppRes.errortitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); }));
     // The box's text is read back up to its first line end.
     EXPECT_EQ(harness::MessageText(error), FirstLine(FormatText(AppRes.nottransconffrommsg, "SIM1", "")));
@@ -234,13 +237,14 @@ TEST_F(ConfigBoxes, RestoreAsksBeforeWriting)
     int done = 0;
     for (bool write : {false, true}) {
         RestoreConfig(d, files_ / "r.rdx", [&] { ++done; });
-        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Managed(Boxes.WriteQuestionBox()); })) << write;
+        Widget question = harness::AwaitBox(AppRes.acktitle);
+        ASSERT_TRUE(question) << write;
         const std::string name = d->NameText().empty() ? d->IPAddress : d->NameText();
-        EXPECT_EQ(harness::MessageText(Boxes.WriteQuestionBox()), FormatText(AppRes.ackwriteconfmsg, name.c_str()));
-        harness::Call(XmMessageBoxGetChild(Boxes.WriteQuestionBox(), write ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
+        EXPECT_EQ(harness::MessageText(question), FormatText(AppRes.ackwriteconfmsg, name.c_str()));
+        harness::Call(XmMessageBoxGetChild(question, write ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
                       XmNactivateCallback);
         EXPECT_TRUE(harness::PumpUntil([&] { return done == (write ? 2 : 1); }, 5000)) << write;
-        EXPECT_FALSE(harness::Managed(Boxes.WriteQuestionBox()));
+        EXPECT_FALSE(harness::Managed(question));
         if (!write) {
             harness::Pump(300);
             EXPECT_EQ(ReadAll(state_ / "config"), "");
@@ -254,7 +258,7 @@ TEST_F(ConfigBoxes, ErrorBoxesAnswerEveryRequestOnce)
     int first = 0, second = 0;
     Boxes.ShowReadError("first failure", [&] { ++first; });
     Boxes.ShowReadError("second failure", [&] { ++second; });
-    Widget box = Boxes.ReadErrorBox();
+    Widget box = harness::AwaitBox(AppRes.errortitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(box); }));
     EXPECT_EQ(harness::MessageText(box), "first failure");
     EXPECT_EQ(harness::DialogTitle(box), AppRes.errortitle);
@@ -267,9 +271,13 @@ TEST_F(ConfigBoxes, ErrorBoxesAnswerEveryRequestOnce)
     ASSERT_TRUE(harness::PumpUntil([&] { return second == 1; }));
     EXPECT_EQ(first, 1);
 
+    // Two more boxes of the same title, each with OK alone.
     Boxes.ShowTransferError("cannot save");
     Boxes.ShowEditError("cannot edit");
-    for (Widget w : {Boxes.TransferErrorBox(), Boxes.EditErrorBox()}) {
+    std::vector<Widget> shown = harness::ShownBoxesNamed(AppRes.errortitle);
+    ASSERT_EQ(shown.size(), 2U);
+    for (Widget w : shown) {
+        EXPECT_NE(w, box);
         ASSERT_TRUE(harness::PumpUntil([&] { return Shown(w); }));
         EXPECT_FALSE(harness::Managed(XmMessageBoxGetChild(w, XmDIALOG_CANCEL_BUTTON)));
         harness::Call(XmMessageBoxGetChild(w, XmDIALOG_OK_BUTTON), XmNactivateCallback);
@@ -282,7 +290,7 @@ TEST_F(ConfigBoxes, TypeMismatchWarning)
     DevicePtr d = Device();
     std::vector<std::string> answers;
     Boxes.AskTypeMismatch(*d, [&] { answers.push_back("ok"); }, [&] { answers.push_back("cancel"); });
-    Widget box = Boxes.MismatchBox();
+    Widget box = harness::AwaitBox(AppRes.devmismatchtitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(box); }));
     EXPECT_EQ(harness::DialogTitle(box), AppRes.devmismatchtitle);
     EXPECT_EQ(harness::MessageText(box), FirstLine(FormatText(AppRes.confdevmismatchmsg, "ORTEL R4100")));

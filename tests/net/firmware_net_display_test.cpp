@@ -43,6 +43,8 @@ using firmwaresim::kPassword;
 // quarter of the image is sent, and what it showed is kept.
 class WatchedBoxes : public FirmwareMessageBoxes {
 public:
+    static Widget UploadBox() { return harness::BoxNamed(AppRes.uploadrunningtitle); }
+
     std::string screenshot;
     int shownPercent = -1;
     int shownRate = -1;
@@ -63,7 +65,7 @@ public:
             return;
         shownPercent = percent;
         shownRate = bytesPerSecond;
-        XmScaleGetValue(UploadScale(), &scaleValue);
+        XmScaleGetValue(harness::Find("UploadProgressBar", UploadBox()), &scaleValue);
         message = harness::MessageText(UploadBox());
         screenshot = harness::Screenshot(UploadBox(), "firmware-upload-progress");
     }
@@ -115,9 +117,7 @@ protected:
     void TearDown() override
     {
         firmwaretest::ExpectSettled(Views);
-        for (Widget box : {Boxes.RebootErrorBox(), SysinfoErrorBox()})
-            if (box)
-                XtUnmanageChild(box);
+        harness::HideShownBoxes();
         ViewList.clear();
         ProgramStateTest::TearDown();
     }
@@ -143,7 +143,7 @@ TEST_F(FirmwareBoxesOnTheLan, ImageToggleSwitchesAfterTheConfirmation)
 
     Widget fw2 = harness::Find("*FW2Button", MainWindowForm());
     XmToggleButtonSetState(fw2, True, True);
-    Widget ack = Boxes.SwitchAckBox();
+    Widget ack = harness::AwaitBox(AppRes.acktitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(ack); }));
     EXPECT_EQ(harness::DialogTitle(ack), AppRes.acktitle);
     EXPECT_EQ(harness::MessageText(ack), FirstLine(AppRes.warnswitchfirmmsg));
@@ -237,7 +237,7 @@ TEST_F(FirmwareBoxesOnTheLan, RestartWaitBoxWhileTheDeviceIsSilent)
         static void Tick(XtPointer client, XtIntervalId*)
         {
             auto* seen = static_cast<Seen*>(client);
-            Widget wait = Boxes.RebootWaitBox();
+            Widget wait = harness::ShownBoxIfAny(AppRes.waittitle);
             if (!Shown(wait)) {
                 XtAppAddTimeOut(AppContext, 100, Tick, seen);
                 return;

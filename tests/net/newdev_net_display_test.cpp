@@ -106,7 +106,7 @@ TEST_F(NewDeviceOnTheLan, CheckedAtOnceNamedAndItsInformationListed)
     XtVaGetValues(list, XmNitemCount, &count, XmNitems, &items, nullptr);
     std::vector<std::string> shown;
     for (int i = 0; i < count; ++i)
-        shown.push_back(GetXmStringText(items[i]));
+        shown.push_back(harness::XmText(items[i]));
     EXPECT_EQ(shown, expected);
 
     ClickWidget(W("InfoButton"));

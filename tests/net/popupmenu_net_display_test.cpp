@@ -12,6 +12,7 @@
 #include "tests/support/program_state.h"
 #include "ui/view_model.h"
 #include "ui/wiring_x.h"
+#include "util/resources.h"
 #include "util/settings.h"
 
 namespace {
@@ -51,9 +52,7 @@ protected:
     void TearDown() override
     {
         EXPECT_FALSE(SwitchPending());
-        for (Widget box : {Boxes.RebootErrorBox(), Boxes.SwitchErrorBox(), SysinfoErrorBox()})
-            if (box)
-                XtUnmanageChild(box);
+        harness::HideShownBoxes();
         ProgramStateTest::TearDown();
     }
 
@@ -79,7 +78,7 @@ TEST_F(PopupOnTheLan, SecondImageAfterTheConfirmation)
 {
     ProgramSettings().AckFirmSwitch = 1;
     ChooseImage(1);
-    Widget ack = Boxes.SwitchAckBox();
+    Widget ack = harness::AwaitBox(AppRes.acktitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(ack); }));
     EXPECT_EQ(Log(), "") << "nothing is sent before the confirmation";
     EXPECT_TRUE(ImageSet(1)) << "the toggles show the image asked for";
@@ -107,7 +106,7 @@ TEST_F(PopupOnTheLan, CancelShowsTheActiveImageAgain)
 {
     ProgramSettings().AckFirmSwitch = 1;
     ChooseImage(1);
-    Widget ack = Boxes.SwitchAckBox();
+    Widget ack = harness::AwaitBox(AppRes.acktitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(ack); }));
     harness::Call(ack, XmNcancelCallback);
     ASSERT_TRUE(harness::PumpUntil([&] { return !SwitchPending(); }));

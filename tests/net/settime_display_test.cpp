@@ -113,8 +113,7 @@ protected:
     {
         if (Form())
             harness::Call(W("CancelButton"), XmNactivateCallback);
-        if (Widget box = SetTimeMessageBox())
-            XtUnmanageChild(box);
+        harness::HideShownBoxes();
         harness::Pump(50);
         ProgramStateTest::TearDown();
     }
@@ -141,10 +140,12 @@ protected:
         harness::Call(W("OKButton"), XmNactivateCallback);
         harness::Pump(50);
     }
+    // The dialog's message box while it is shown.
+    static Widget Box() { return harness::ShownBoxIfAny(AppRes.errortitle); }
     static bool BoxShows(const std::string& text)
     {
-        return harness::PumpUntil([] { return Shown(SetTimeMessageBox()); }) &&
-               harness::MessageLines(SetTimeMessageBox()) == text;
+        return harness::PumpUntil([] { return Shown(Box()); }) &&
+               harness::MessageLines(Box()) == text;
     }
 };
 
@@ -283,20 +284,20 @@ TEST_F(SetTimeDialogTest, RefusedPasswordAsksOnce)
         if (std::string(typed) == "right") {
             EXPECT_EQ(device->Password, "right");
             EXPECT_NE(sim.Log().find("time_p refused\ntime_p ok\n"), std::string::npos) << sim.Log();
-            EXPECT_FALSE(SetTimeMessageBox() && harness::Managed(SetTimeMessageBox()));
+            EXPECT_FALSE(Box());
         } else {
             // A second refusal says that the password was wrong.
             EXPECT_TRUE(BoxShows(FormatText(AppRes.tftperrormsg, AppRes.pwdwrongmsg)))
-                << (SetTimeMessageBox() ? harness::MessageLines(SetTimeMessageBox()) : "no box");
+                << (Box() ? harness::MessageLines(Box()) : "no box");
             EXPECT_NE(sim.Log().find("time_p refused\ntime_p refused\n"), std::string::npos) << sim.Log();
             // The text of the refusal that the request gets is the device's.
             std::string error;
             EXPECT_EQ(SendSetTimeRequest(*device, "time_p12304501022024", error), SetTimeResult::kRefused);
             EXPECT_NE(error.find("access denied - Illegal TFTP operation"), std::string::npos) << error;
             Pixmap symbol = None;
-            XtVaGetValues(SetTimeMessageBox(), XmNsymbolPixmap, &symbol, nullptr);
+            XtVaGetValues(Box(), XmNsymbolPixmap, &symbol, nullptr);
             EXPECT_EQ(symbol, GetPixmap(ePixmap_Error));
-            harness::Screenshot(SetTimeMessageBox(), "settime-error");
+            harness::Screenshot(Box(), "settime-error");
         }
         InitDeviceGroups();
     }
@@ -364,9 +365,9 @@ TEST_F(SetTimeDialogTest, DeviceWithoutClockAndSerialDevice)
         EXPECT_TRUE(BoxShows(AppRes.noclockmsg));
         EXPECT_FALSE(Form() && harness::Managed(Form()));
         Pixmap symbol = None;
-        XtVaGetValues(SetTimeMessageBox(), XmNsymbolPixmap, &symbol, nullptr);
+        XtVaGetValues(Box(), XmNsymbolPixmap, &symbol, nullptr);
         EXPECT_EQ(symbol, GetPixmap(ePixmap_Clock));
-        XtUnmanageChild(SetTimeMessageBox());
+        XtUnmanageChild(Box());
     }
     InitDeviceGroups();
     DevicePtr serial = CreateInfoStruct();

@@ -60,9 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Widget box : {SysinfoWaitBox(), SysinfoErrorBox()})
-            if (box)
-                XtUnmanageChild(box);
+        harness::HideShownBoxes();
         harness::Pump(50);
         ProgramStateTest::TearDown();
     }
@@ -81,7 +79,7 @@ TEST_F(SysinfoBoxes, WaitBoxFromTheFirstSecondAnimatedUntilTheAnswer)
     DevicePtr quick = AddLanDevice(Start(1, {}), 3);
     CheckDevice(quick);
     ASSERT_EQ(quick->State, eDevState_Ok);
-    Widget box = SysinfoWaitBox();
+    Widget box = harness::BoxNamed(AppRes.waittitle);
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(harness::Managed(box));
 
@@ -130,8 +128,7 @@ TEST_F(SysinfoBoxes, WaitBoxFromTheFirstSecondAnimatedUntilTheAnswer)
     EXPECT_GE(frame(first), 1);
     EXPECT_GT(frame(later), frame(first));
     EXPECT_FALSE(harness::Managed(box));  // taken down
-    Widget error = SysinfoErrorBox();
-    EXPECT_TRUE(!error || !harness::Managed(error));
+    EXPECT_FALSE(harness::BoxShown(AppRes.sysinffailtitle));
 }
 
 TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
@@ -139,9 +136,8 @@ TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
     DevicePtr d = AddLanDevice(Start(0, {"--silent"}), 1);
     CheckDevice(d);
     EXPECT_EQ(d->State, eDevState_Bad);
-    Widget error = SysinfoErrorBox();
+    Widget error = harness::ShownBox(AppRes.sysinffailtitle);
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(harness::Managed(error));
     EXPECT_TRUE(harness::Viewable(XtParent(error)));
     // The box shows the first line of its text.
     std::string expected = !d->Name || d->Name->empty()
@@ -170,9 +166,8 @@ TEST_F(SysinfoBoxes, AnAnswerThatDoesNotFitFailsTheCheckWithItsBox)
     EXPECT_EQ(d->State, eDevState_Bad);
     EXPECT_EQ(d->FullDeviceName, "");
     EXPECT_EQ(d->MacAddress.str(), "");
-    Widget error = SysinfoErrorBox();
+    Widget error = harness::ShownBox(AppRes.sysinffailtitle);
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(harness::Managed(error));
     EXPECT_EQ(harness::MessageText(error), FormatText(AppRes.sysinfotoolongmsg, "gw-long", 2047));
     EXPECT_EQ(harness::DialogTitle(error), AppRes.sysinffailtitle);
     harness::Screenshot(XtParent(error), "sysinfo_too_long_box");
@@ -184,10 +179,10 @@ TEST_F(SysinfoBoxes, AnAnswerThatDoesNotFitFailsTheCheckWithItsBox)
 TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
 {
     DevicePtr d = AddLanDevice(Start(0, {"--silent"}), 10);
-    Widget errorBefore = SysinfoErrorBox();
+    std::vector<Widget> errorsBefore = harness::BoxesNamed(AppRes.sysinffailtitle);
     After(1500, [] {
         // A real click on the wait box's Cancel button.
-        Widget cancel = XmMessageBoxGetChild(SysinfoWaitBox(), XmDIALOG_CANCEL_BUTTON);
+        Widget cancel = XmMessageBoxGetChild(harness::ShownBox(AppRes.waittitle), XmDIALOG_CANCEL_BUTTON);
         Position x = 0, y = 0;
         XtTranslateCoords(cancel, 5, 5, &x, &y);
         harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
@@ -204,10 +199,9 @@ TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
     EXPECT_LT(Seconds(start), 4.0);
     EXPECT_EQ(seen, SysinfoResult::kCancelled);
     EXPECT_EQ(d->State, eDevState_Bad);
-    Widget error = SysinfoErrorBox();
-    EXPECT_TRUE(!error || error == errorBefore);
-    EXPECT_TRUE(!error || !harness::Managed(error));
-    EXPECT_FALSE(harness::Managed(SysinfoWaitBox()));
+    EXPECT_EQ(harness::BoxesNamed(AppRes.sysinffailtitle), errorsBefore);
+    EXPECT_FALSE(harness::BoxShown(AppRes.sysinffailtitle));
+    EXPECT_FALSE(harness::BoxShown(AppRes.waittitle));
 }
 
 TEST_F(SysinfoBoxes, SerialFailureShowsTheConsoleError)
@@ -224,9 +218,8 @@ TEST_F(SysinfoBoxes, SerialFailureShowsTheConsoleError)
     AddDevice(d, false);
     CheckDevice(d);
     EXPECT_EQ(d->State, eDevState_Bad);
-    Widget error = SysinfoErrorBox();
+    Widget error = harness::ShownBox(AppRes.sysinffailtitle);
     ASSERT_NE(error, nullptr);
-    EXPECT_TRUE(harness::Managed(error));
     std::string expected = SerialMessageText(SerialText::PasswordRefused);
     EXPECT_EQ(harness::MessageText(error), expected.substr(0, expected.find('\n')));
 

@@ -84,9 +84,7 @@ protected:
     {
         firmwaretest::ExpectSettled(Views);
         EXPECT_FALSE(UploadsUnderWay());
-        for (Widget box : {Boxes.NoUploadBox(), Boxes.RebootErrorBox(), SysinfoErrorBox()})
-            if (box)
-                XtUnmanageChild(box);
+        harness::HideShownBoxes();
         if (Form() && harness::Managed(Form()))
             UploadCancel();
         ViewList.clear();
@@ -162,7 +160,7 @@ TEST_F(UploadOnTheLan, ConfirmationCancelSendsNothing)
     ProgramSettings().AckUpload = 1;
     OpenFromSymbolBar();
     ChooseWithTrial("5");
-    Widget ack = UploadAckBox();
+    Widget ack = harness::AwaitBox(AppRes.acktitle);
     ASSERT_TRUE(ack);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ack); }));
     EXPECT_EQ(harness::DialogTitle(ack), AppRes.acktitle);
@@ -202,8 +200,9 @@ TEST_F(UploadOnTheLan, ThreeDevicesTheSecondTakingNone)
         std::string log = sim->Log();
         EXPECT_EQ(log.find("writeflash"), log.rfind("writeflash")) << log;
     }
-    EXPECT_TRUE(harness::Managed(Boxes.NoUploadBox()));
-    harness::Screenshot(Boxes.NoUploadBox(), "upload-batch-refusal");
+    Widget refusal = harness::ShownBoxTitled(b->FullDeviceName);
+    ASSERT_TRUE(refusal);
+    harness::Screenshot(refusal, "upload-batch-refusal");
     EXPECT_EQ(a->FirmVersion.str(), "3.50");
     EXPECT_EQ(c->FirmVersion.str(), "3.50");
     EXPECT_EQ(b->FirmVersion.str(), "3.42");

@@ -99,9 +99,7 @@ protected:
     {
         for (WizardRun* run : OpenWizardRuns())
             DestroyWizard(*run);
-        for (Widget box : {NoWizardBox(), WizardErrorBox(), DevlistErrorBox(), SysinfoErrorBox()})
-            if (box)
-                XtUnmanageChild(box);
+        harness::HideShownBoxes();
         harness::Pump(50);
         ProgramStateTest::TearDown();
     }
@@ -320,10 +318,11 @@ TEST_F(WizardOnTheLan, FailedWriteShowsTheErrorAndTheLastPageThenFinishWrites)
     ASSERT_TRUE(run);
     FillFirstSetup(*run);
     Press(*run, "ForwButton");
-    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(DevlistErrorBox()); }, 10000)) << Log(0);
-    EXPECT_NE(harness::MessageLines(DevlistErrorBox()).find("configuration not stored"), std::string::npos)
-        << harness::MessageLines(DevlistErrorBox());
-    harness::Screenshot(DevlistErrorBox(), "wizard-write-failed");
+    Widget error = harness::AwaitBox(AppRes.errortitle, 10000);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); })) << Log(0);
+    EXPECT_NE(harness::MessageLines(error).find("configuration not stored"), std::string::npos)
+        << harness::MessageLines(error);
+    harness::Screenshot(error, "wizard-write-failed");
     // The last page again; the record as it was.
     ASSERT_EQ(RunOf(d), run);
     EXPECT_TRUE(harness::PumpUntil([&] { return Shown(WizardForm(*run)); }));
@@ -333,7 +332,7 @@ TEST_F(WizardOnTheLan, FailedWriteShowsTheErrorAndTheLastPageThenFinishWrites)
     EXPECT_EQ(d->IPAddress, Addr(0));
     EXPECT_EQ(d->Password, "");
     EXPECT_EQ(Written(0), "");
-    harness::Call(DevlistErrorBox(), XmNokCallback);
+    harness::Call(error, XmNokCallback);
 
     Press(*run, "ForwButton");
     ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; }, 10000)) << Log(0);
@@ -356,8 +355,8 @@ TEST_F(WizardOnTheLan, FinishAsksBeforeWritingAndCancelKeepsTheLastPage)
     FillFirstSetup(*run);
     for (bool write : {false, true}) {
         Press(*run, "ForwButton");
-        ASSERT_TRUE(harness::PumpUntil([&] { return Shown(TransferBoxes.WriteQuestionBox()); })) << write;
-        Widget question = TransferBoxes.WriteQuestionBox();
+        Widget question = harness::AwaitBox(AppRes.acktitle);
+        ASSERT_TRUE(harness::PumpUntil([&] { return Shown(question); })) << write;
         // The device by its name, or its address when it has none.
         const std::string name = d->NameText().empty() ? d->IPAddress : d->NameText();
         EXPECT_EQ(harness::MessageText(question), FormatText(AppRes.ackwriteconfmsg, name.c_str()));
@@ -373,7 +372,7 @@ TEST_F(WizardOnTheLan, FinishAsksBeforeWritingAndCancelKeepsTheLastPage)
     }
     ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; }, 10000)) << Log(0);
     EXPECT_TRUE(testnet::SameBytes(Written(0), Golden));
-    EXPECT_FALSE(Shown(TransferBoxes.WriteQuestionBox()));
+    EXPECT_FALSE(harness::BoxShown(AppRes.acktitle));
 }
 
 TEST_F(WizardOnTheLan, NoWizardShowsTheBoxAndTheQueueGoesOnPastAnUnreachableDevice)
@@ -385,16 +384,17 @@ TEST_F(WizardOnTheLan, NoWizardShowsTheBoxAndTheQueueGoesOnPastAnUnreachableDevi
     DevicePtr good = NewDevice(Addr(1));
     gone->Timeout = 1;
     AssistMarked();
-    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(NoWizardBox()); }, 10000));
-    EXPECT_EQ(harness::MessageLines(NoWizardBox()),
+    Widget none = harness::AwaitBox(AppRes.errortitle, 10000);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(none); }));
+    EXPECT_EQ(harness::MessageLines(none),
               "There is no setup wizard for a ORTEL R4300.\nLibrary folder searched: " + ProgramSettings().LibPath);
-    EXPECT_EQ(harness::DialogTitle(NoWizardBox()), AppRes.errortitle);
+    EXPECT_EQ(harness::DialogTitle(none), AppRes.errortitle);
     EXPECT_FALSE(RunOf(other));
     // The unreachable one is left out after its check's box; the third
     // device's wizard opens.
     WizardRun* run = WaitForRun(good);
     ASSERT_TRUE(run);
-    EXPECT_TRUE(Shown(SysinfoErrorBox()));
+    EXPECT_TRUE(Shown(harness::ShownBox(AppRes.sysinffailtitle)));
     EXPECT_EQ(gone->State, eDevState_Bad);
     EXPECT_FALSE(RunOf(gone));
     EXPECT_FALSE(MarkedQueueBusy());
@@ -414,11 +414,12 @@ TEST_F(WizardOnTheLan, AWizardFileGoneBeforeItsBodyIsReadEndsTheWizardAfterTheEr
     ASSERT_TRUE(run);
     std::remove((lib / "setup.WIZ").c_str());
     Press(*run, "ForwButton");
-    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(WizardErrorBox()); }));
-    EXPECT_EQ(harness::MessageText(WizardErrorBox()), "No such file or directory");
-    EXPECT_EQ(harness::DialogTitle(WizardErrorBox()), AppRes.errortitle);
+    Widget error = harness::AwaitBox(AppRes.errortitle);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); }));
+    EXPECT_EQ(harness::MessageText(error), "No such file or directory");
+    EXPECT_EQ(harness::DialogTitle(error), AppRes.errortitle);
     EXPECT_FALSE(RunOf(d));
-    harness::Call(WizardErrorBox(), XmNokCallback);
+    harness::Call(error, XmNokCallback);
     harness::Pump(300);
     EXPECT_EQ(Count(Log(0), "writeconfig"), 0);
 }
