@@ -107,8 +107,16 @@ void AddChunk()
     auto* chunk = static_cast<NodeChunk*>(::operator new(sizeof(NodeChunk)));
     chunk->next = g_nodes.chunks;
     g_nodes.chunks = chunk;
-    for (NodeSlot& slot : chunk->slots)
-        FreeSlot(&slot);
+    // Handed out in the order of their addresses: the free list takes from
+    // its head, which is the last slot freed here, or under AddressSanitizer
+    // the first.
+    if constexpr (kAsan) {
+        for (NodeSlot& slot : chunk->slots)
+            FreeSlot(&slot);
+    } else {
+        for (std::size_t i = NodeChunk::kSlots; i-- > 0;)
+            FreeSlot(&chunk->slots[i]);
+    }
 }
 
 }  // namespace
