@@ -261,6 +261,7 @@ ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text)
     auto job = std::make_unique<ConfigJob>();
     job->Device = device;
     job->HexIds = device->HexIds != 0;
+    job->LineEnd = ConfigLineEnd(text);
     const std::string title = device->NameText().empty() ? device->FullDeviceName : device->NameText();
     job->Dialog = Create_Config_Dialog(path, device->FeatureWord, device->HwMask, true, job->HexIds, &title);
     ConfigJob* open = job.get();
@@ -344,7 +345,8 @@ void WriteConfigToDevice(ConfigJob& job, bool ok)
     ConfigJob* open = &job;
     ConfigWrite write;
     write.Device = job.Device;
-    write.Text = WriteConfigText(*job.Device, job.Dialog->SNMPTree ? *job.Dialog->SNMPTree : empty, job.HexIds);
+    write.Text = WriteConfigText(*job.Device, job.Dialog->SNMPTree ? *job.Dialog->SNMPTree : empty, job.HexIds,
+                                 job.LineEnd);
     write.NewPassword = job.NewPassword;
     write.IPAddrs = job.IPAddrs;
     write.Wanted = [open] { return IsJobOpen(open); };

@@ -54,6 +54,7 @@ struct ConfigJob {
     std::vector<std::string> IPAddrs;        // the address fields' values after OK
     std::unique_ptr<ConfigDialog> Dialog;
     bool HexIds = false;                     // the id form, read and written
+    std::string LineEnd = "\r\n";            // the line end of the text read, written again
     bool AskingWrite = false;                // OK's question (ACKWRITECONF) is up
     ~ConfigJob();
 };

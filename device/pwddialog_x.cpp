@@ -34,11 +34,12 @@ struct PasswordPrompt : DialogObject {
         if (refused)
             XmStringFree(refused);
     }
-    void Destroy() override { DestroyShellsOf({shell}); }
+    void Destroy() override { DestroyShellsOf({shell, refusedBox}); }
 
     Widget shell = nullptr;
     Widget form = nullptr;
     Widget input = nullptr;
+    Widget refusedBox = nullptr;  // a typed password that no console line could carry
     Widget save = nullptr;
     Widget text = nullptr;
     XmString refused = nullptr;  // TextLabel's own text: the device refused the password
@@ -177,9 +178,19 @@ std::optional<PasswordRequest> TakeShown(PasswordPrompt& p)
     return request;
 }
 
+void IgnoreRefusal(Widget, XtPointer, XtPointer) {}
+
 void OK(Widget, XtPointer, XtPointer)
 {
     PasswordPrompt& p = Prompt();
+    // A control character (a line break) would reach a console as a line of
+    // its own: the prompt stays, with the box that says why.
+    if (p.shown && XtIsManaged(p.form) && HasControlCharacter(p.typed.View())) {
+        ShowMessage(p.refusedBox, GetPixmap(ePixmap_Error), AppRes.badpasswordmsg, AppRes.errortitle, IgnoreRefusal,
+                    nullptr, nullptr);
+        XtManageChild(p.refusedBox);
+        return;
+    }
     std::optional<PasswordRequest> request = TakeShown(p);
     if (!request)
         return;

@@ -33,6 +33,13 @@ const char* SerialMessageText(SerialText which)
     case SerialText::TooLong:
         text = AppRes.serialtoolongerror, builtin = "The console sent more than can be taken";
         break;
+    case SerialText::Cancelled:
+        text = AppRes.serialcancelerror, builtin = "The upload was cancelled by the receiver";
+        break;
+    case SerialText::ControlCharacter:
+        text = AppRes.serialcontrolerror,
+        builtin = "A value holds a control character, which would reach the console as another line; nothing was sent";
+        break;
     }
     return text && *text ? text : builtin;
 }
@@ -436,6 +443,21 @@ SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command
     return overflow ? SerialOutputEnd::Overflow : SerialOutputEnd::Prompt;
 }
 
+bool SerialLinesSafe(std::string_view text)
+{
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (HasControlCharacter(line))
+            return false;
+        if (end == std::string_view::npos)
+            return true;
+        text.remove_prefix(end + 1);
+    }
+}
+
 bool SerialSendLines(SerialLink& link, const std::string& command, std::string_view text,
                      const std::function<void(int lines)>& lineHook)
 {
@@ -537,14 +559,18 @@ XmodemResult XmodemSend(SerialLink& link, std::string_view data,
     }
 
     // Every block was taken: EOT is repeated until the receiver acknowledges
-    // it, at most kXmodemMaxEot times, and its answer does not change the
-    // result (a receiver may close without one).
+    // it, at most kXmodemMaxEot times.  A receiver that cancels now has not
+    // kept the image; any other answer, or none, leaves the result done (a
+    // receiver may close without one).
     for (int tries = 0; tries < kXmodemMaxEot; ++tries) {
         link.DropInput();
         if (!link.Write(std::string(1, static_cast<char>(kXmodemEOT))))
             break;
-        if (link.ReadByte(kXmodemAnswerMs) == kXmodemACK)
+        const int answer = link.ReadByte(kXmodemAnswerMs);
+        if (answer == kXmodemACK)
             break;
+        if (answer == kXmodemCAN)
+            return XmodemResult::Cancelled;
     }
     return XmodemResult::Done;
 }
@@ -652,6 +678,12 @@ std::unique_ptr<SerialPort> StartOperation(const BusyGuard& guard, const SerialT
         failure = Busy();
         return nullptr;
     }
+    // The password is a line of its own: a line break in it would type the
+    // rest as a command.  Nothing is sent.
+    if (HasControlCharacter(device.Password)) {
+        failure = Result(TransferOutcome::kFailed, SerialMessageText(SerialText::ControlCharacter));
+        return nullptr;
+    }
     std::unique_ptr<SerialPort> port;
     std::string error;
     int login = SerialLogin(device, port, nullptr, &error);
@@ -706,6 +738,7 @@ TransferResult SerialReadCommand(const SerialTarget& device, const std::string& 
     port->Write("x\r");
     port->Close();
     result.Bytes = out.size();
+    result.Cut = end == SerialOutputEnd::Overflow;
     return result;
 }
 
@@ -714,6 +747,8 @@ TransferResult SerialWriteLines(const SerialTarget& device, const std::string& c
 {
     BusyGuard guard;
     TransferResult result;
+    if (!SerialLinesSafe(text))
+        return Result(TransferOutcome::kFailed, SerialMessageText(SerialText::ControlCharacter));
     std::unique_ptr<SerialPort> port = StartOperation(guard, device, result);
     if (!port)
         return result;
@@ -740,7 +775,7 @@ TransferResult SerialXmodemSend(const SerialTarget& device, std::string_view dat
     case XmodemResult::Done: result.Bytes = data.size(); return result;
     case XmodemResult::NoNak:
     case XmodemResult::WriteFailed: return TimedOut();
-    case XmodemResult::Cancelled:
+    case XmodemResult::Cancelled: return Result(TransferOutcome::kFailed, SerialMessageText(SerialText::Cancelled));
     case XmodemResult::TooManyErrors: break;
     }
     return Result(TransferOutcome::kFailed, "");

@@ -43,9 +43,11 @@ struct SerialTarget {
 // ---- the error texts ---------------------------------------------------------
 
 // The texts that the client reports in ErrorText: a time-out (the
-// outcome kTimedOut), a refused password (kRefused), a busy client (kBusy)
-// and output too long for a configuration read.
-enum class SerialText { Timeout, PasswordRefused, Busy, TooLong };
+// outcome kTimedOut), a refused password (kRefused), a busy client (kBusy),
+// output too long for a configuration read, an upload the receiver
+// cancelled, and a password or line that holds a control character (which
+// is never sent).
+enum class SerialText { Timeout, PasswordRefused, Busy, TooLong, Cancelled, ControlCharacter };
 const char* SerialMessageText(SerialText which);
 // The text for a port that cannot be opened or is no terminal: the port and
 // the system's reason (an errno value).
@@ -162,6 +164,11 @@ SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command
                                     std::string& out, std::size_t size,
                                     const std::function<void(int lines)>& lineHook = {});
 
+// Whether every line of text (cut at LF, a CR before it dropped) is free of
+// control characters: a CR or NUL inside would reach the console as
+// another line.
+bool SerialLinesSafe(std::string_view text);
+
 // Sends command, "\r\r" and every line of text followed by "\r", dropping the
 // echo, telling lineHook on the way.  false when a write failed.
 bool SerialSendLines(SerialLink& link, const std::string& command, std::string_view text,
@@ -170,7 +177,7 @@ bool SerialSendLines(SerialLink& link, const std::string& command, std::string_v
 enum class XmodemResult {
     Done,           // every block acknowledged (whatever the answer to EOT)
     NoNak,          // no NAK came to start the transfer
-    Cancelled,      // the receiver sent CAN
+    Cancelled,      // the receiver sent CAN (also as its answer to EOT)
     TooManyErrors,  // one block failed kXmodemMaxErrors times in a row
     WriteFailed,    // the line took no data
 };
@@ -210,7 +217,9 @@ void SerialClose(SerialPort& port);
 TransferResult SerialReadCommand(const SerialTarget& device, const std::string& command, std::string& out,
                                  std::size_t size, const TransferHooks& hooks = {});
 
-// Sends text to the console command line by line.
+// Sends text to the console command line by line; a text with a control
+// character inside a line is refused before the login (nothing is sent).
+// Every operation refuses a password with a control character the same way.
 TransferResult SerialWriteLines(const SerialTarget& device, const std::string& command, std::string_view text,
                                 const TransferHooks& hooks = {});
 

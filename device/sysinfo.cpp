@@ -9,8 +9,6 @@
 
 #include "device/queue.h"
 #include "device/worktimer.h"
-#include "util/format_check.h"
-#include "util/resources.h"
 
 namespace {
 
@@ -373,8 +371,9 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
     TransferRequest request;
     request.Name = "sysinfo";
     request.WithPassword = false;
-    // One byte more than is kept: an answer that fills it did not fit.
-    request.Limit = kSysinfoBufferSize;
+    // The answer is read whole up to the bound; a longer one is cut, and the
+    // line the cut went through is dropped with the rest.
+    request.Limit = kSysinfoLimit;
     request.Cut = true;
     request.TimeoutSeconds = timeoutSeconds;
     TransferHooks hooks;
@@ -392,25 +391,17 @@ SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::st
         error = result.ErrorText;
         return SysinfoResult::kBusy;
     }
-    const auto tooLong = [&] {
-        error = FormatText(AppRes.sysinfotoolongmsg, DeviceMessageName(device).c_str(),
-                           static_cast<int>(kSysinfoBufferSize - 1));
-        return SysinfoResult::kTooLong;
-    };
-    if (result.Outcome == TransferOutcome::kTooLarge)
-        return tooLong();
     if (!result.Ok()) {
         error = result.ErrorText;
         return cancelled ? SysinfoResult::kCancelled : SysinfoResult::kFailed;
     }
-    // The answer is a text: it ends at its first NUL.
-    if (std::size_t nul = result.Text.find('\0'); nul != std::string::npos)
-        result.Text.resize(nul);
-    // A cut answer would leave the fields after the cut silently empty.
-    if (result.Text.size() >= kSysinfoBufferSize)
-        return tooLong();
+    const bool answered = result.Bytes > 0;
     text = std::move(result.Text);
-    return result.Bytes > 0 ? SysinfoResult::kAnswered : SysinfoResult::kEmpty;
+    if (result.Cut) {
+        const std::size_t lastEnd = text.rfind('\n');
+        text.resize(lastEnd == std::string::npos ? 0 : lastEnd + 1);
+    }
+    return answered ? SysinfoResult::kAnswered : SysinfoResult::kEmpty;
 }
 
 // ---- The check -----------------------------------------------------------------

@@ -18,7 +18,8 @@
 #include "device/device.h"
 #include "device/transfer.h"
 
-inline constexpr std::size_t kSysinfoBufferSize = 2048;  // the answer is kept to 2047 bytes
+// The most of an answer that is kept (the bound of every console command).
+inline constexpr std::size_t kSysinfoLimit = 65536;
 
 // ---- The text ----------------------------------------------------------------
 
@@ -67,14 +68,14 @@ enum class SysinfoResult {
     kCancelled,  // the wait box's Cancel (the abort flag) ended it
     kFailed,     // no answer, or the transport failed: see the error text
     kBusy,       // the transport is busy with another transfer; nothing was sent
-    kTooLong,    // the answer did not fit the buffer: none of it is taken (the error text says so)
 };
 
 // Asks the device once (clearing the abort flag first).  For a LAN device
 // wait is the TFTP wait hook (none: no hook); the serial console has no wait
-// hook.  text gets the answer (at most 2047 bytes, up to its first NUL),
-// error the transport's error text for kFailed and kBusy, and for kTooLong
-// the whole message, naming the device.
+// hook.  text gets the answer, read whole up to kSysinfoLimit bytes; of a
+// longer one (dropped while the transfer runs to its end) only the complete
+// lines within the bound.  A NUL byte is kept as it came (SortDataIn stores
+// it as '.').  error gets the transport's error text for kFailed and kBusy.
 SysinfoResult FetchSysinfo(const InfoStruct& device, int timeoutSeconds, std::string& text, std::string& error,
                            const std::function<int(int ticks)>& wait);
 

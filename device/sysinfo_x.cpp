@@ -115,8 +115,6 @@ SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer,
         XtUnmanageChild(wait);
     if (result == SysinfoResult::kFailed)
         ShowError(errorBox, NotReachableText(*device, error));
-    else if (result == SysinfoResult::kTooLong)
-        ShowError(errorBox, error);
     return result;
 }
 

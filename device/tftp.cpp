@@ -325,20 +325,21 @@ TransferResult RunTransferTo(std::string_view host, const TransferHooks& hooks, 
         return FailedTransfer(t);
     TransferResult result;
     result.Bytes = t.stored();
+    result.Cut = t.cut();
     return result;
 }
 
 } // namespace
 
 TransferResult TftpGet(std::string_view host, std::string_view fileName, std::span<char> buffer,
-    int timeoutSeconds, const TransferHooks& hooks)
+    int timeoutSeconds, const TransferHooks& hooks, bool cut)
 {
     if (g_busy)
         return Busy();
     BusyGuard busy;
     return RunTransferTo(host, hooks, [&](std::uint32_t addr) {
         return tftp::Transfer::Read(fileName, ProgramSettings().TftpBlockSize, timeoutSeconds, addr,
-            {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()});
+            {reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size()}, cut);
     });
 }
 

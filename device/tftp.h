@@ -17,10 +17,12 @@
 // request made while another transfer or search runs is refused as busy.
 
 // Reads fileName from host into buffer: Bytes is the number stored.  Data
-// that does not fit the buffer is a failure.  An empty buffer whose data() is
-// null runs a command whose answer is dropped.
+// that does not fit the buffer is a failure, unless cut is set: then it is
+// dropped while the transfer runs on (at most kReadRunOn bytes more), and
+// the result's Cut is set.  An empty buffer whose data() is null runs a
+// command whose answer is dropped (at most kCommandAnswerLimit bytes).
 TransferResult TftpGet(std::string_view host, std::string_view fileName, std::span<char> buffer,
-    int timeoutSeconds, const TransferHooks& hooks = {});
+    int timeoutSeconds, const TransferHooks& hooks = {}, bool cut = false);
 
 // Writes data to fileName on host: ok when every block was acknowledged.
 TransferResult TftpPut(std::string_view host, std::string_view fileName, std::span<const char> data,

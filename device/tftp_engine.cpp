@@ -111,7 +111,7 @@ std::optional<int> OackBlockSize(std::span<const std::uint8_t> packet, int asked
 // ---------------------------------------------------------------- Transfer
 
 Transfer Transfer::Read(std::string_view name, int blockSize, int timeoutSeconds, std::uint32_t host,
-    std::span<std::uint8_t> buffer)
+    std::span<std::uint8_t> buffer, bool cut)
 {
     Transfer t;
     t.asked_ = ClampBlockSize(blockSize);
@@ -120,6 +120,8 @@ Transfer Transfer::Read(std::string_view name, int blockSize, int timeoutSeconds
     t.host_ = host;
     t.into_ = buffer;
     t.discard_ = buffer.data() == nullptr;
+    t.cutAllowed_ = cut && !t.discard_;
+    t.bound_ = t.discard_ ? kCommandAnswerLimit : buffer.size() + kReadRunOn;
     return t;
 }
 
@@ -250,6 +252,21 @@ bool Transfer::IsRepeatedAnswer(std::uint16_t op, std::span<const std::uint8_t> 
     return op == kOack && !dataStarted_;
 }
 
+bool Transfer::Charge(std::size_t bytes, TftpIo& io)
+{
+    received_ += bytes;
+    if (received_ <= bound_)
+        return true;
+    AbortPeer(io, 3, "file too large");
+    if (cutAllowed_) {
+        truncated_ = true;
+        state_ = State::kDone;
+    } else {
+        Fail(Failure::kSize);
+    }
+    return false;
+}
+
 bool Transfer::SendAck(TftpIo& io, int block)
 {
     packet_.clear();
@@ -281,6 +298,8 @@ void Transfer::HandleRead(std::uint16_t op, std::span<const std::uint8_t> p, Tft
     case kOack: {
         if (lastBlock_ > 0)
             break; // options come before the data, not in it
+        if (!Charge(kRepeatCharge, io))
+            return;
         auto size = OackBlockSize(p, asked_);
         if (!size) {
             Fail(Failure::kOption);
@@ -301,7 +320,8 @@ void Transfer::HandleRead(std::uint16_t op, std::span<const std::uint8_t> p, Tft
         int block = Get16(p, 2);
         if (block == lastBlock_ && lastBlock_ > 0) {
             // The device did not see our ACK and repeats its block.
-            SendAck(io, block);
+            if (Charge(std::max(p.size(), kRepeatCharge), io))
+                SendAck(io, block);
             return;
         }
         if (block != lastBlock_ + 1) {
@@ -311,14 +331,20 @@ void Transfer::HandleRead(std::uint16_t op, std::span<const std::uint8_t> p, Tft
         }
         std::size_t len = p.size() - 4;
         bool last = len < static_cast<std::size_t>(blockSize_);
+        if (!Charge(len, io))
+            return;
         if (!discard_) {
-            if (len > into_.size() - writePos_) {
+            std::size_t room = into_.size() - writePos_;
+            if (len > room && !cutAllowed_) {
                 Fail(Failure::kSize);
                 AbortPeer(io, 3, "file too large");
                 return;
             }
-            std::copy(p.begin() + 4, p.end(), into_.begin() + writePos_);
-            writePos_ += len;
+            if (len > room)
+                truncated_ = true;
+            std::copy(p.begin() + 4, p.begin() + 4 + static_cast<std::ptrdiff_t>(std::min(len, room)),
+                into_.begin() + writePos_);
+            writePos_ += std::min(len, room);
         }
         lastBlock_ = block;
         if (SendAck(io, block) && last)
@@ -418,6 +444,9 @@ void Search::OnPacket(
     std::span<const std::uint8_t> p, std::uint32_t fromAddr, std::uint16_t fromPort, TftpIo& io)
 {
     ticks_ = 0;
+    received_ += std::max(p.size(), kRepeatCharge);
+    if (received_ > kSearchAnswerLimit)
+        stop_ = true;
     std::uint16_t op = OpcodeOf(p);
     if (op == kData || op == kOack) {
         std::string addr = DottedAddress(fromAddr);

@@ -24,6 +24,19 @@ constexpr int kMaxBlockSize = 1436;
 constexpr int kMinOackBlockSize = 8;      // smallest block size a device may grant
 constexpr std::size_t kMaxRequest = 1436; // request packet: opcode, name, mode, option
 constexpr int kMaxWriteBlocks = 65534;    // a write of more blocks is refused
+// What a read takes from a device in all, repeats included, beyond its
+// buffer: a device that sends without end is cut off there.
+constexpr std::size_t kReadRunOn = 65536;
+// The answer to a command (the clock, the image switch) is small: a device
+// that sends more than this is cut off.
+constexpr std::size_t kCommandAnswerLimit = 4096;
+// A packet that moves a read on by nothing (a repeated block or option
+// acknowledgement) counts as this many bytes against its bound; so does
+// every answer of a search, at least.
+constexpr std::size_t kRepeatCharge = 4 + static_cast<std::size_t>(kMinBlockSize);
+// The answers a search takes on one interface (some 2,000 devices): packets
+// that come without end do not hold it past this.
+constexpr std::size_t kSearchAnswerLimit = 1024 * 1024;
 
 // Why a transfer failed; tftp.cpp turns it into the error text.
 enum class Failure {
@@ -80,9 +93,14 @@ class Transfer {
 public:
     enum class State { kRunning, kDone, kFailed };
 
-    // A read into `buffer`; a buffer whose data() is null discards the answer.
+    // A read into `buffer`; a buffer whose data() is null discards the answer
+    // (a command's: more than kCommandAnswerLimit bytes fail as kSize).
+    // Every read ends once the device has sent kReadRunOn bytes more than the
+    // buffer holds, repeats included.  Data that does not fit the buffer fails
+    // the read as kSize, unless cut is set: then it is dropped while the
+    // transfer runs on, and at the bound the read ends as done (cut() tells).
     static Transfer Read(std::string_view name, int blockSize, int timeoutSeconds, std::uint32_t host,
-        std::span<std::uint8_t> buffer);
+        std::span<std::uint8_t> buffer, bool cut = false);
     // A write of `data`.
     static Transfer Write(std::string_view name, int blockSize, int timeoutSeconds, std::uint32_t host,
         std::span<const std::uint8_t> data);
@@ -117,6 +135,11 @@ public:
     {
         return writePos_;
     } // bytes read
+    // A cut read: the answer was longer than the buffer.
+    bool cut() const
+    {
+        return truncated_;
+    }
     int blockSize() const
     {
         return blockSize_;
@@ -141,6 +164,8 @@ private:
     void HandleRead(std::uint16_t op, std::span<const std::uint8_t> p, TftpIo& io);
     void HandleWrite(std::uint16_t op, std::span<const std::uint8_t> p, TftpIo& io);
     bool IsRepeatedAnswer(std::uint16_t op, std::span<const std::uint8_t> p) const;
+    // Charges a read's bound; false when the read has ended at it.
+    bool Charge(std::size_t bytes, TftpIo& io);
     bool SendData(TftpIo& io, int block);
     bool SendAck(TftpIo& io, int block);
     bool SendTo(TftpIo& io, std::span<const std::uint8_t> packet);
@@ -164,6 +189,10 @@ private:
     // read
     std::span<std::uint8_t> into_;
     bool discard_ = false;
+    bool cutAllowed_ = false;
+    bool truncated_ = false;
+    std::size_t bound_ = 0;    // the most bytes taken in all
+    std::size_t received_ = 0; // taken so far, repeats charged
     std::size_t writePos_ = 0;
     int lastBlock_ = 0;
 
@@ -206,6 +235,7 @@ private:
     std::vector<std::string>& addrs_;
     int timeout_;
     int ticks_ = 0;
+    std::size_t received_ = 0; // bytes of answers, charged as kRepeatCharge at least
     bool stop_ = false;
     bool done_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include "device/serial.h"
 #include "device/tftp.h"
+#include "device/tftp_engine.h"
 #include "util/format_check.h"
 #include "util/resources.h"
 #include "util/secret.h"
@@ -91,8 +92,9 @@ TransferResult LanTransfer(const InfoStruct& device, const TransferRequest& requ
     LanRequestName name(device, request);
     switch (request.Kind) {
     case TransferKind::kRead: {
-        std::string text(request.Cut ? std::max(request.Limit, kTftpCutReadLimit) : request.Limit, '\0');
-        TransferResult result = TftpGet(device.IPAddress, name.str(), text, request.TimeoutSeconds, hooks);
+        std::string text(request.Limit, '\0');
+        TransferResult result =
+            TftpGet(device.IPAddress, name.str(), text, request.TimeoutSeconds, hooks, request.Cut);
         text.resize(std::min(result.Bytes, request.Limit));
         result.Bytes = text.size();
         result.Text = std::move(text);
@@ -117,7 +119,8 @@ TransferResult ConsoleTransfer(const InfoStruct& device, const TransferRequest& 
     }
     case TransferKind::kCommand: {
         std::string dropped;
-        TransferResult result = SerialReadCommand(target, request.Name, dropped, kTftpCutReadLimit, hooks);
+        TransferResult result =
+            SerialReadCommand(target, request.Name, dropped, tftp::kCommandAnswerLimit + 1, hooks);
         result.Bytes = 0;
         return result;
     }
@@ -131,16 +134,42 @@ TransferResult ConsoleTransfer(const InfoStruct& device, const TransferRequest& 
 
 TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request, const TransferHooks& hooks)
 {
-    if (request.Kind == TransferKind::kWrite && request.Limit > 0 && request.Data.size() > request.Limit) {
-        TransferResult refused;
-        refused.Outcome = TransferOutcome::kTooLarge;
-        refused.ErrorText = WriteTooLargeText(device, request.Data.size(), request.Limit);
-        return refused;
+    const bool console = device.IsSerial() && !request.OverLan;
+    if (request.Kind == TransferKind::kWrite && request.Limit > 0) {
+        const std::size_t back = ConfigReadBackSize(request.Data, console);
+        if (back > request.Limit) {
+            TransferResult refused;
+            refused.Outcome = TransferOutcome::kTooLarge;
+            refused.ErrorText = WriteTooLargeText(device, back, request.Limit);
+            return refused;
+        }
     }
     TransferScope scope;
     RunningDevice running(device);
     const TransferHooks served = ServingWindows(hooks);
-    return device.IsSerial() && !request.OverLan ? ConsoleTransfer(device, request, served) : LanTransfer(device, request, served);
+    return console ? ConsoleTransfer(device, request, served) : LanTransfer(device, request, served);
+}
+
+std::size_t ConfigReadBackSize(std::string_view data, bool console)
+{
+    if (!console)
+        return data.size();
+    // The lines as SerialWriteLines cuts them: at LF, a CR before it dropped;
+    // the last line ends with the text (an empty text is one empty line).
+    std::size_t size = 0;
+    for (;;) {
+        const std::size_t end = data.find('\n');
+        std::string_view line = data.substr(0, end);
+        if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        size += line.size() + 2;
+        if (end == std::string_view::npos)
+            break;
+        data.remove_prefix(end + 1);
+        if (data.empty())
+            break;
+    }
+    return size;
 }
 
 std::string RunningTransferDevice()

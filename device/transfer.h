@@ -58,6 +58,8 @@ struct TransferResult {
     std::size_t Bytes = 0;
     // The answer of a DeviceTransfer read.
     std::string Text;
+    // A read with Cut: the answer was longer than was kept.
+    bool Cut = false;
     // The text of the failure, "" when there was none: the TFTP client's
     // for a transfer on the LAN, the console client's for one on a console.
     std::string ErrorText;
@@ -82,13 +84,18 @@ struct TransferRequest {
     bool WithPassword = true;
     // A write's or an upload's bytes.
     std::string_view Data;
-    // A read: the most bytes the answer may have.  A longer answer fails,
-    // unless Cut is set: then it is cut to Limit bytes (on the LAN an answer
-    // is taken up to kTftpCutReadLimit bytes for that).
-    // A write: the most bytes of Data the device may get (0: no limit).  A
-    // configuration is never sent larger than it could be read back: longer
-    // Data is refused before anything is sent (kTooLarge, with a text that
-    // names the device, the size and the limit).
+    // A read: the most bytes of the answer that are kept.  A longer answer
+    // fails, unless Cut is set: then the rest is dropped while the transfer
+    // runs on to its end, or, from a device that does not stop, until it has
+    // sent as much again (the console) or kReadRunOn bytes more (TFTP); the
+    // result's Cut tells.  A command's answer is dropped; a device that
+    // sends more than kCommandAnswerLimit bytes of it is cut off (kTooLarge).
+    // A write: the most bytes the device may send back when it is read again
+    // (0: no limit), counted as it will send them: over TFTP the bytes as
+    // sent, over a console every line with CR LF (ConfigReadBackSize).  A
+    // configuration is never sent that a read could not take back: it is
+    // refused before anything is sent (kTooLarge, with a text that names the
+    // device, the size and the limit).
     std::size_t Limit = 0;
     bool Cut = false;
     // The TFTP time-out in seconds.
@@ -98,8 +105,10 @@ struct TransferRequest {
     bool OverLan = false;
 };
 
-// The largest answer a cut read takes from the TFTP server.
-inline constexpr std::size_t kTftpCutReadLimit = 65536;
+// The bytes a device sends back when the text written to it is read again:
+// over TFTP the bytes as sent; over a console every line (as
+// SerialWriteLines sends them) followed by CR LF.
+std::size_t ConfigReadBackSize(std::string_view data, bool console);
 
 // Runs request with the device over its transport (the console when the
 // record names a port and the request is not OverLan, else TFTP to its

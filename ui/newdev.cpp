@@ -156,6 +156,9 @@ EntriesCheck CheckNewDeviceEntries(const NewDeviceEntries& e, const InfoStruct* 
         return EntriesCheck::BadPort;
     if (HasControlCharacter(e.description))
         return EntriesCheck::BadDescription;
+    // A password goes to a console as a line of its own.
+    if (HasControlCharacter(e.password))
+        return EntriesCheck::BadPassword;
     return EntriesCheck::Accepted;
 }
 
@@ -165,6 +168,7 @@ const char* EntriesCheckMessage(EntriesCheck check)
     case EntriesCheck::BadAddress: return AppRes.badipaddrmsg;
     case EntriesCheck::BadPort: return AppRes.badportmsg;
     case EntriesCheck::BadDescription: return AppRes.baddescrmsg;
+    case EntriesCheck::BadPassword: return AppRes.badpasswordmsg;
     default: return nullptr;
     }
 }

@@ -51,17 +51,17 @@ struct NewDeviceEntries {
 
 // Why OK keeps the dialog open, or Accepted.  The first three ring the
 // bell; the others are told in a box that names the field.
-enum class EntriesCheck { Accepted, BadTimeout, NoAddress, NoPort, BadAddress, BadPort, BadDescription };
+enum class EntriesCheck { Accepted, BadTimeout, NoAddress, NoPort, BadAddress, BadPort, BadDescription, BadPassword };
 
 // Checks the entries against the record being edited (nullptr for a new
 // device): the time-out, the address or port of the chosen connection,
 // which may not be empty or blank, nor begin with "-" or hold a blank or
-// control character (IsUsableAddress), and the description, which may
-// hold no control character.
+// control character (IsUsableAddress), and the description and the
+// password, which may hold no control character.
 EntriesCheck CheckNewDeviceEntries(const NewDeviceEntries& entries, const InfoStruct* device);
 
 // The message for a check that is told in a box (BadAddress, BadPort,
-// BadDescription), else nullptr.
+// BadDescription, BadPassword), else nullptr.
 const char* EntriesCheckMessage(EntriesCheck check);
 
 // Writes accepted entries into the record: description, password, time-out

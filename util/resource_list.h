@@ -219,6 +219,8 @@
     T(tftpbusyerror) \
     T(serialbusyerror) \
     T(serialtoolongerror) \
+    T(serialcancelerror) \
+    T(serialcontrolerror) \
     T(imagebaderror) \
     T(imageshorterror) \
     T(xmodemerror) \
@@ -237,10 +239,10 @@
     F(rulenumbermsg, "dd", "The number must lie between %d and %d.") \
     T(rulesignmsg) \
     T(ruleipaddrmsg) \
+    T(rulecontrolmsg) \
     F(ruletimemsg, "s", "A time is given in hours and minutes, as in %s.") \
     F(ruledatemsg, "s", "A date is given as day, month and year, as in %s.") \
-    F(conftoolargemsg, "sss", "The configuration for %s is %s bytes as sent, more than the %s bytes\nthat can be read back from a device.\nNothing was written.") \
-    F(sysinfotoolongmsg, "sd", "The system information of %s is longer than %d bytes; it was not taken.") \
+    F(conftoolargemsg, "sss", "The configuration for %s would come back from the device as %s bytes, more than the %s bytes\nthat a read can take.\nNothing was written.") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \
     F(tableaddtitle, "s", "Add to %s") \
@@ -251,6 +253,7 @@
     T(badipaddrmsg) \
     T(badportmsg) \
     T(baddescrmsg) \
+    T(badpasswordmsg) \
     F(listchangedmsg, "s", "The device list file\n%s\nwas changed by another program (another Ortelcraft?) after this one read it.\n\nSave this list: write the groups, devices and options of this window over it;\nthe other program's changes are lost.\nKeep the file: quit and leave it as it is; the changes made in this window are lost.\nCancel: go back to the program.") \
     T(nodeviceshintmsg) \
     F(notreachnamemsg, "sss", "The device %s (%s) does not answer:\n%s")

@@ -9,6 +9,7 @@
 #include "config/fieldblock.h"
 #include "config/fields/fieldtypes.h"
 #include "config/print.h"
+#include "device/device.h"
 #include "util/format_check.h"
 #include "util/items.h"
 #include "util/nls.h"
@@ -386,6 +387,8 @@ void EntryField::Store(SNMPNode& tree)
 bool EntryField::ValidProc() const
 {
     const std::string_view text = Current();
+    if (!Fixed && HasControlCharacter(text))
+        return false;
     const int step = Step == 0 ? 1 : Step;
     if (Mode == EntryModeNumeric && (DecimalBeyond32Bits(text, Factor) || IsLoneSign(text)))
         return false;
@@ -427,6 +430,10 @@ std::optional<std::string> EntryField::RefusalRule() const
     if (Fixed)
         return std::nullopt;
     const std::string_view text = Current();
+    // A line break would make the rest of the value another line of the
+    // configuration (on a console: another command).
+    if (HasControlCharacter(text))
+        return std::string(AppRes.rulecontrolmsg);
     std::string converted;
     switch (Mode) {
     case EntryModeNumeric:

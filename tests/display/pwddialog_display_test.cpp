@@ -400,3 +400,32 @@ TEST_F(PwdDialogTest, FirstPromptSaysTheDeviceAsksRefusalOnlyAfterAPassword)
     ClickWidget(Find("ButtonBox.CancelButton", form));
     EXPECT_TRUE(PumpUntil([&] { return PromptHidden(); }));
 }
+
+// A password with a line break, a NUL or another control character would
+// reach a console as more lines: OK refuses it with a box that names the
+// field, the prompt stays, and nothing is answered or stored.
+TEST_F(PwdDialogTest, APasswordWithAControlCharacterIsRefusedWhereTyped)
+{
+    Answers answers;
+    DevicePtr device = NewDevice("Office R1");
+    device->Password = "old";
+    Widget form = OpenPrompt(device, answers);
+    ASSERT_NE(form, nullptr);
+    Widget input = Find("PWDInp", form);
+    for (const char* typed : {"pw\rreadconfig", "pw\nreadconfig", "pw\x01"}) {
+        XmTextFieldSetString(input, const_cast<char*>(typed));
+        ClickWidget(Find("ButtonBox.OKButton", form));
+        ASSERT_TRUE(PumpUntil([] { return BoxShown(AppRes.errortitle); })) << typed;
+        Widget box = ShownBox(AppRes.errortitle);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(MessageText(box), AppRes.badpasswordmsg);
+        EXPECT_TRUE(answers.calls.empty()) << typed;
+        EXPECT_EQ(device->Password, "old");
+        EXPECT_TRUE(Managed(form));
+        XtUnmanageChild(box);
+    }
+    XmTextFieldSetString(input, const_cast<char*>("pw"));
+    ClickWidget(Find("ButtonBox.OKButton", form));
+    ASSERT_TRUE(PumpUntil([&] { return !answers.calls.empty(); }));
+    EXPECT_EQ(device->Password, "pw");
+}

@@ -829,13 +829,33 @@ TEST_F(ConfigureE2E, RestoreFromAMissingFileSaysSoAtOnceWithoutTheTypeQuestion)
 // line ends would go back larger (CR LF): OK refuses it with a box that
 // names the device, the size and the limit; nothing reaches the device, and
 // the dialog comes back with the user's edit.
+// A device whose system information is long (a line of 2,800 characters in
+// its middle, over 3,000 bytes in all) is found ready, with no error box,
+// and Configure reads its configuration into the dialog.
+TEST_F(ConfigureE2E, ALongSystemInformationLeavesTheDeviceReadyForConfigure)
+{
+    StartDevice(1, "gw-berlin", 0x41);
+    std::string text = Replaced(Sysinfo(1, "gw-berlin", 0x41), "mac-address:",
+                                "note: " + std::string(2800, '#') + "\nmac-address:");
+    ASSERT_GT(text.size(), 3000u);
+    testnet::WriteAll(SysinfoFile(1), text);
+    WriteOptions("ACKQUIT 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    Window dialog = OpenFirstFound("gw-berlin");
+    ASSERT_TRUE(dialog) << testing::PrintToString(screen_.Titles());
+    EXPECT_EQ(screen_.Top(texts_.sysinffailtitle), 0u);
+    Press(dialog, kCancelX);
+    Quit(*p);
+}
+
 TEST_F(ConfigureE2E, AConfigurationThatCouldNotBeReadBackIsNeverWritten)
 {
     StartDevice(1, "gw-berlin", 0x41);
     std::string text = testnet::ReadAll(ConfigFile(1));
     std::erase(text, '\r');
-    // Without the password value: OK asks for no confirmation.
-    text = Replaced(text, "  1.1.4 = s3cret\n", "");
+    // An empty password: OK asks for no confirmation.
+    text = Replaced(text, "  1.1.4 = s3cret\n", "  1.1.4 = \n");
     text += "  1.9.77 = " + std::string(131071 - text.size() - 12, 'x') + "\n";
     ASSERT_EQ(text.size(), 131071u);
     sims_[1].reset();
@@ -851,6 +871,16 @@ TEST_F(ConfigureE2E, AConfigurationThatCouldNotBeReadBackIsNeverWritten)
     Window dialog = OpenFirstFound("gw-berlin");
     ASSERT_TRUE(dialog);
     menukeys::WaitStill(screen_.display(), dialog);
+    // Unchanged, the largest configuration a read takes goes back byte for
+    // byte, its LF line ends kept.
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), text));
+    dialog = OpenByDoubleClick(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok", 2); })) << Log(1);
+    menukeys::WaitStill(screen_.display(), dialog);
+    // One character more would not come back: refused.
     TypeInto(dialog, kLocationY, "B", false);
     // The refusal comes at once: the dialog may be back before it is seen gone.
     auto ok = [&] {
@@ -878,8 +908,8 @@ TEST_F(ConfigureE2E, AConfigurationThatCouldNotBeReadBackIsNeverWritten)
     ASSERT_TRUE(dialog);
     Press(dialog, kCancelX);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
-    EXPECT_EQ(Written(1), "");
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 1) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), text));
     Quit(*p);
 }
 

@@ -277,8 +277,8 @@ TEST_F(ConfigTransferNet, RestoreNeverSendsMoreThanAReadTakesBack)
             continue;
         }
         ASSERT_FALSE(ui_.log.empty());
-        EXPECT_EQ(ui_.log.back(), "error The configuration for SIM1 is 131072 bytes as sent, more than the 131071 "
-                                  "bytes\nthat can be read back from a device.\nNothing was written.");
+        EXPECT_EQ(ui_.log.back(), "error The configuration for SIM1 would come back from the device as 131072 bytes, "
+                                  "more than the 131071 bytes\nthat a read can take.\nNothing was written.");
     }
     EXPECT_EQ(done_, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -153,27 +153,22 @@ TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
     EXPECT_FALSE(harness::Managed(error));
 }
 
-// A device whose answer does not fit (a version text of 10,000 characters)
-// fails its check with a box that says so and names it; no field of the cut
-// answer is taken.
-TEST_F(SysinfoBoxes, AnAnswerThatDoesNotFitFailsTheCheckWithItsBox)
+// A device whose answer holds a version text of 10,000 characters is read
+// whole: every field after the long line is filled, the device is ready,
+// and no box comes up.
+TEST_F(SysinfoBoxes, ALongAnswerIsTakenWholeWithoutABox)
 {
     const std::string answer = "name: long\r\nversion: 5.02 " + std::string(10000, '#') +
                                " / 17.11.2023\r\nmac-address: 00a057aabbcc\r\ndevice: R 1\r\n";
     DevicePtr d = AddLanDevice(sims_.Start(0, answer, {}), 3);
-    d->Name = "gw-long";
     CheckDevice(d);
-    EXPECT_EQ(d->State, eDevState_Bad);
-    EXPECT_EQ(d->FullDeviceName, "");
-    EXPECT_EQ(d->MacAddress.str(), "");
-    Widget error = harness::ShownBox(AppRes.sysinffailtitle);
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(harness::MessageText(error), FormatText(AppRes.sysinfotoolongmsg, "gw-long", 2047));
-    EXPECT_EQ(harness::DialogTitle(error), AppRes.sysinffailtitle);
-    harness::Screenshot(XtParent(error), "sysinfo_too_long_box");
-    harness::Call(XmMessageBoxGetChild(error, XmDIALOG_OK_BUTTON), XmNactivateCallback);
-    harness::Pump(50);
-    EXPECT_FALSE(harness::Managed(error));
+    EXPECT_EQ(d->State, eDevState_Ok);
+    EXPECT_EQ(d->NameText(), "long");
+    EXPECT_EQ(d->FullDeviceName, "R 1");
+    EXPECT_EQ(d->MacAddress.str(), "00a057aabbcc");
+    EXPECT_EQ(d->FirmDate.str(), "17.11.2023");
+    harness::Pump(100);
+    EXPECT_FALSE(harness::BoxShown(AppRes.sysinffailtitle));
 }
 
 TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)

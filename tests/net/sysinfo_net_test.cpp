@@ -94,37 +94,63 @@ TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
     CheckDevice(empty);
     EXPECT_EQ(empty->State, eDevState_Bad);
 
-    // An answer of 2047 bytes is taken whole, its last line too; one that
-    // does not fit is no answer: the check fails with a message naming the
-    // device, and no field is filled from what came.
-    AppRes.sysinfotoolongmsg = "%s: over %d bytes";
-    for (std::size_t size : {std::size_t{2047}, std::size_t{2048}, std::size_t{10030}, std::size_t{70000}}) {
-        const std::string tail = "\r\ndevice: last\r\n";
-        std::string longText = "name: long\r\nversion: 5.02 / 17.11.2023\r\nnote: ";
-        longText += std::string(size - longText.size() - tail.size(), '#') + tail;
-        ASSERT_EQ(longText.size(), size);
-        DevicePtr big = AddLanDevice(Start(1, longText));
-        SysinfoResult result = FetchSysinfo(*big, 3, text, error, nullptr);
-        CheckDevice(big);
-        if (size < kSysinfoBufferSize) {
-            ASSERT_EQ(result, SysinfoResult::kAnswered) << error;
-            EXPECT_EQ(text, longText);
-            EXPECT_EQ(big->State, eDevState_Ok);
-            EXPECT_EQ(big->FullDeviceName, "last");
-            continue;
-        }
-        EXPECT_EQ(result, SysinfoResult::kTooLong) << size;
-        EXPECT_EQ(text, "") << size;
-        EXPECT_EQ(error, big->IPAddress + ": over 2047 bytes") << size;
-        EXPECT_EQ(big->State, eDevState_Bad) << size;
-        EXPECT_EQ(big->FirmVersion.str(), "") << size;
-        EXPECT_FALSE(big->Name) << size;
+    // Long answers are read whole: every field before and after a long
+    // line is filled, and the device is ready.
+    auto expectAllFields = [](const DevicePtr& d, const std::string& what) {
+        EXPECT_EQ(d->State, eDevState_Ok) << what;
+        EXPECT_EQ(d->FullDeviceName, "quellNET ROUTER") << what;
+        EXPECT_EQ(d->NameText(), "office") << what;
+        EXPECT_EQ(d->FirmVersion.str(), "5.02") << what;
+        EXPECT_EQ(d->IPAddrText.str(), "192.0.2.11") << what;
+        EXPECT_EQ(d->ConfigStatus, 256) << what;
+        EXPECT_EQ(d->Time.str(), "12:34:56 01.02.2024") << what;
+        EXPECT_EQ(d->Images[0].Date.str(), "17.11.2023") << what;
+    };
+    const std::size_t half = kConfigured.find("mac-address");
+    const std::string front = kConfigured.substr(0, half), back = kConfigured.substr(half);
+    auto sized = [&](std::size_t size) {
+        const std::string note = "note: ", end = "\r\n";
+        std::string text = front + note;
+        text += std::string(size - text.size() - end.size() - back.size(), '#') + end + back;
+        return text;
+    };
+    struct Case {
+        std::string what, text;
+    } cases[] = {
+        {"2047 bytes", sized(2047)},
+        {"2048 bytes", sized(2048)},
+        {"3000 bytes", sized(3000)},
+        {"65000 bytes", sized(65000)},
+        {"a line of 2800 characters", front + "note: " + std::string(2800, '#') + "\r\n" + back},
+        {"a NUL inside", front + std::string("note: a\0b\r\n", 12) + back},
+        {"LF line ends", [&] {
+             std::string lf = sized(3000);
+             std::erase(lf, '\r');
+             return lf;
+         }()},
+    };
+    for (const Case& c : cases) {
+        DevicePtr d = AddLanDevice(Start(1, c.text));
+        ASSERT_EQ(FetchSysinfo(*d, 3, text, error, nullptr), SysinfoResult::kAnswered) << c.what << ": " << error;
+        EXPECT_EQ(text, c.text) << c.what;
+        CheckDevice(d);
+        expectAllFields(d, c.what);
     }
+    DevicePtr nulName = AddLanDevice(Start(1, std::string("name: a\0b\r\ndevice: c\r\n", 22)));
+    CheckDevice(nulName);
+    EXPECT_EQ(nulName->NameText(), "a.b");
+    EXPECT_EQ(nulName->FullDeviceName, "c");
 
-    DevicePtr nul = AddLanDevice(Start(1, std::string("name: a\0device: b\r\n", 20)));
-    CheckDevice(nul);
-    EXPECT_EQ(nul->NameText(), "a");
-    EXPECT_EQ(nul->FullDeviceName, "");
+    // Over the bound the rest is dropped and only complete lines count: the
+    // line the cut goes through is not taken.
+    std::string over = kConfigured + "note: ";
+    over += std::string(kSysinfoLimit - over.size() - 4, '#') + "\r\ndevice: cut off\r\n";
+    over += std::string(10000, '#') + "\r\n";
+    DevicePtr big = AddLanDevice(Start(1, over));
+    ASSERT_EQ(FetchSysinfo(*big, 3, text, error, nullptr), SysinfoResult::kAnswered) << error;
+    EXPECT_EQ(text, over.substr(0, kSysinfoLimit - 2));
+    CheckDevice(big);
+    expectAllFields(big, "over the bound");
 }
 
 TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)

@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "device/conftransfer.h"
+#include "device/sysinfo.h"
 #include "device/tftp.h"
+#include "device/tftp_engine.h"
+#include "device/transfer.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/program_state.h"
 #include "util/settings.h"
@@ -358,10 +362,86 @@ TEST_F(SimTest, ReadLargerThanTheBufferFails)
     TransferResult r = TftpGet(Host(), "sysinfo", buffer, 3);
     EXPECT_EQ(r.Outcome, TransferOutcome::kTooLarge);
     EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kSize));
-    // A command request drops the answer instead.
+    // A command request drops the answer instead, as far as a command's
+    // answer goes: the 10 KB configuration is more than that.
     r = TftpGet(Host(), Req("readconfig"), {}, 3);
-    EXPECT_TRUE(r.Ok());
+    EXPECT_EQ(r.Outcome, TransferOutcome::kTooLarge);
     EXPECT_EQ(r.Bytes, 0u);
+}
+
+// A device that answers without end, full blocks or block 1 again and again,
+// or slowly: every request ends at its bound and tells the device so.  The
+// system information keeps its complete lines; a configuration and a
+// command's answer that pass their bound fail.
+TEST_F(SimTest, EndlessAnswersEndAtTheirBound)
+{
+    DevicePtr device = CreateInfoStruct();
+    device->IPAddress = Host();
+    device->Password = kPassword;
+    struct Request {
+        const char* what;
+        TransferKind kind;
+        std::string name;
+        bool withPassword;
+        std::size_t limit;
+        bool cut;
+        std::size_t bound;  // the most bytes a device gets to send
+    } requests[] = {
+        {"sysinfo", TransferKind::kRead, "sysinfo", false, kSysinfoLimit, true, kSysinfoLimit + tftp::kReadRunOn},
+        {"readconfig", TransferKind::kRead, "readconfig", true, kConfigReadLimit, false,
+         kConfigReadLimit + tftp::kReadRunOn},
+        {"switch", TransferKind::kCommand, "activateimage_1", true, 0, false, tftp::kCommandAnswerLimit},
+        {"clock", TransferKind::kCommand, "time_p12304501022024", true, 0, false, tftp::kCommandAnswerLimit},
+    };
+    struct Mode {
+        const char* what;
+        std::vector<std::string> flags;
+        bool commandsOnly;
+    } modes[] = {
+        {"endless", {"--endless", "0"}, false},
+        {"block 1 again", {"--endless", "0", "--endless-repeat"}, false},
+        {"a block every 0.9 s", {"--endless", "900"}, true},
+    };
+    const std::size_t block = static_cast<std::size_t>(ProgramSettings().TftpBlockSize);
+    for (const Mode& mode : modes) {
+        StartSim(mode.flags);
+        for (const Request& req : requests) {
+            if (mode.commandsOnly && req.kind != TransferKind::kCommand)
+                continue;
+            const std::string what = std::string(mode.what) + ", " + req.what;
+            std::remove((state_ / "log").c_str());
+            TransferRequest request;
+            request.Kind = req.kind;
+            request.Name = req.name;
+            request.WithPassword = req.withPassword;
+            request.Limit = req.limit;
+            request.Cut = req.cut;
+            request.TimeoutSeconds = req.kind == TransferKind::kCommand ? 1 : 3;
+            auto start = Clock::now();
+            TransferResult r = DeviceTransfer(*device, request);
+            const double spent = Seconds(start);
+            if (req.cut) {
+                EXPECT_TRUE(r.Ok()) << what << ": " << r.ErrorText;
+                EXPECT_TRUE(r.Cut) << what;
+                EXPECT_LE(r.Text.size(), req.limit) << what;
+                EXPECT_EQ(r.Text.substr(0, block), std::string(block - 1, 'x') + "\n") << what;
+            } else {
+                EXPECT_EQ(r.Outcome, TransferOutcome::kTooLarge) << what;
+                EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kSize)) << what;
+            }
+            // The device heard that the client gave up, after no more than
+            // the bound and one block.
+            std::string log;
+            for (auto until = Clock::now() + std::chrono::seconds(3);
+                 (log = Log()).find("endless client") == std::string::npos && Clock::now() < until;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::size_t after = log.find("endless client error after ");
+            ASSERT_NE(after, std::string::npos) << what << ": " << log;
+            const std::size_t sent = std::stoul(log.substr(after + 27));
+            EXPECT_LE(sent, req.bound + block) << what;
+            EXPECT_LT(spent, mode.commandsOnly ? 6.0 : 10.0) << what;
+        }
+    }
 }
 
 TEST_F(SimTest, DeviceSilentAfterFirmwareUpload)

@@ -15,6 +15,7 @@
 #include "device/listfile.h"
 #include "device/options.h"
 #include "device/sysinfo.h"
+#include "device/writeconfig.h"
 #include "util/nls.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -194,6 +195,7 @@ int LoadDevice(const EngineArgs& args, ProbeDevice& device)
             return Refuse(*args.config + " has no first line \"[type] vVERSION\"");
         device.tree = std::make_unique<SNMPNode>();
         ParseSNMPText(*body, *device.tree, device.info.HexIds != 0);
+        device.lineEnd = ConfigLineEnd(text);
     }
     return 0;
 }

@@ -49,6 +49,7 @@ struct ProbeDevice {
     InfoStruct info;
     std::string type, version;
     std::unique_ptr<SNMPNode> tree;  // nullptr without --config
+    std::string lineEnd = "\r\n";    // the line end of --config's text
 };
 // The bytes of a file; ok false when it could not be read.
 std::string ReadWholeFile(const std::string& path, bool& ok);

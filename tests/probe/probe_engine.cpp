@@ -323,12 +323,12 @@ int Configure(const EngineArgs& args)
     if (int refused = ApplySets(*dialog, args, hex))
         return refused;
     ConfigDialogOK(*dialog);
-    std::string text = WriteConfigText(device.info, *dialog->SNMPTree);
+    std::string text = WriteConfigText(device.info, *dialog->SNMPTree, hex, device.lineEnd);
     Destroy_Config_Dialog(std::move(dialog));
     SetDescMessageSink(nullptr);
-    // What the device could not give back is not written.
-    if (text.size() > kConfigReadLimit)
-        return Refuse(MessageOnOneLine(WriteTooLargeText(device.info, text.size(), kConfigReadLimit)));
+    // What the device could not give back over TFTP is not written.
+    if (const std::size_t back = ConfigReadBackSize(text, false); back > kConfigReadLimit)
+        return Refuse(MessageOnOneLine(WriteTooLargeText(device.info, back, kConfigReadLimit)));
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
         return Refuse("cannot write the output");
     return Finish();

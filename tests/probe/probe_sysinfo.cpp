@@ -1,5 +1,6 @@
 #include "tests/probe/probe_sysinfo.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -110,8 +111,12 @@ int Sysinfo(int argc, char** argv)
     std::string text, error;
     SysinfoResult result = FetchSysinfo(*device, device->Timeout, text, error, nullptr);
     if (result != SysinfoResult::kAnswered) {
-        std::fprintf(stderr, "ortel-probe: %s\n",
-                     result == SysinfoResult::kEmpty ? "empty answer" : error.c_str());
+        // The reason on one line, and never an empty one.
+        std::string reason = result == SysinfoResult::kEmpty ? "empty answer" : error;
+        if (reason.empty())
+            reason = result == SysinfoResult::kBusy ? "another transfer is running" : "the check failed";
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        std::fprintf(stderr, "ortel-probe: %s\n", reason.c_str());
         return 1;
     }
     unsigned filled = SortDataIn(*device, text);

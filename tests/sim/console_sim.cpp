@@ -504,6 +504,10 @@ void ConsoleSim::BuiltinReceiver()
                 SendRaw(std::string(1, static_cast<char>(NAK)));
                 continue;
             }
+            if (o_.xmodem == XmodemPeer::CanEot) {
+                SendRaw(std::string(1, static_cast<char>(CAN)));
+                return;
+            }
             SendRaw(std::string(1, static_cast<char>(ACK)));
             return;
         }
@@ -520,7 +524,7 @@ void ConsoleSim::BuiltinReceiver()
             firstCopy = std::count(record_.blockNumbers.begin(), record_.blockNumbers.end(), number) == 0;
             record_.blockNumbers.push_back(number);
         }
-        if (o_.xmodem == XmodemPeer::NakEot) {
+        if (o_.xmodem == XmodemPeer::NakEot || o_.xmodem == XmodemPeer::CanEot) {
             SendRaw(std::string(1, static_cast<char>(ACK)));
         } else if (o_.xmodem == XmodemPeer::AckTwice) {
             // Both answers in one write, as a line that doubled a byte would bring them.

@@ -30,6 +30,7 @@ enum class XmodemPeer {
     NakEveryBlock,  // NAK to start, then NAK to every block
     CancelAfter,    // acknowledges cancelAfterBlocks blocks, then sends CAN
     NakEot,         // acknowledges every block, refuses every EOT
+    CanEot,         // acknowledges every block, answers EOT with CAN
     AckTwice,       // acknowledges every block twice, but refuses the first copy of block 2
 };
 

@@ -104,6 +104,11 @@ struct Settings {
     std::string sysinfoAfterWrite;
     bool replyFromDestination = false;
     std::string sample;  // --sample: the sample device it plays
+    // --endless MS: every read is answered with full blocks of 'x' lines
+    // without end, one every MS ms; --endless-repeat: block 1 again and
+    // again instead.
+    int endlessMs = -1;
+    bool endlessRepeat = false;
 } S;
 
 // A configuration write has succeeded (for --sysinfo-after-write).
@@ -497,10 +502,43 @@ public:
         return false;
     }
 
+    // Full blocks without end (--endless): returns how it ended and the bytes
+    // the client took.
+    std::string ServeEndless(int blksize)
+    {
+        Buf in;
+        std::size_t sent = 0;
+        std::string line(static_cast<std::size_t>(blksize), 'x');
+        line.back() = '\n';
+        for (std::size_t block = 1;; ++block) {
+            const int n = S.endlessRepeat ? 1 : static_cast<int>(block & 0xffff);
+            Buf data = Packet(3, n);
+            data.insert(data.end(), line.begin(), line.end());
+            if (block > 1 && S.endlessMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(S.endlessMs));
+            RawSend(fd_, data, client_);
+            last_ = data;
+            sent += line.size();
+            // The client's ACK, or its ERROR that ends the transfer.
+            if (!RecvFrom(fd_, client_, in, 5000))
+                return "endless client silent after " + std::to_string(sent);
+            if (Word(in, 0) == 5)
+                return "endless client error after " + std::to_string(sent);
+        }
+    }
+
     // Serves `content` to the client; returns "ok" or why not.
     std::string Serve(const std::string& content, int blksize, bool oack)
     {
         Buf in;
+        if (S.endlessMs >= 0) {
+            if (oack) {
+                Send(OackPacket(blksize));
+                if (!AwaitAck(0, in))
+                    return Ended(in);
+            }
+            return ServeEndless(blksize);
+        }
         if (oack) {
             Send(OackPacket(blksize));
             if (!AwaitAck(0, in))
@@ -827,7 +865,7 @@ int Usage()
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
            "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n"
            "         [--fail-writes N] [--cut-writes LIST] [--sysinfo-after-write FILE] [--reply-from-destination]\n"
-           "         [--sample r3100|a240|r3100-factory|a240-factory]\n";
+           "         [--sample r3100|a240|r3100-factory|a240-factory] [--endless MS] [--endless-repeat]\n";
     return 2;
 }
 
@@ -916,6 +954,10 @@ int main(int argc, char** argv)
             S.sysinfoAfterWrite = next();
         else if (a == "--reply-from-destination")
             S.replyFromDestination = true;
+        else if (a == "--endless")
+            S.endlessMs = num();
+        else if (a == "--endless-repeat")
+            S.endlessRepeat = true;
         else if (a == "--sample")
             S.sample = next();
         else

@@ -750,10 +750,11 @@ TEST_F(DescriptionTest, OkRefusesOnlyValuesThatWouldReachTheDeviceWrong)
                     "ENTRYFIELD_IPADDRESS 1.3\nDESCRIPTION \"Gateway\"\n"
                     "ENTRYFIELD_TIME 1.4\nDESCRIPTION \"No calls from\"\nLOWER_BUDDY 1\n"
                     "ENTRYFIELD_TIME 1.5\nDESCRIPTION \"No calls until\"\nUPPER_BUDDY 1\n"
-                    "ENTRYFIELD_TEXT 1.6\nDESCRIPTION \"Name\"\nNEVER_EMPTY 1\n");
+                    "ENTRYFIELD_TEXT 1.6\nDESCRIPTION \"Name\"\nNEVER_EMPTY 1\n"
+                    "ENTRYFIELD_TEXT 1.7\nDESCRIPTION \"Password\"\nHIDDEN 1\n");
     struct Case {
         const char* id;
-        const char* typed;
+        std::string typed;
         const char* rule;  // nullptr: accepted
     };
     const Case cases[] = {
@@ -766,16 +767,32 @@ TEST_F(DescriptionTest, OkRefusesOnlyValuesThatWouldReachTheDeviceWrong)
         {"1.1", "-", AppRes.rulesignmsg},
         {"1.3", "10.1", AppRes.ruleipaddrmsg},
         {"1.3", "10.0.0.", AppRes.ruleipaddrmsg},
+        // A line break would send the rest as a line of its own (on a
+        // console: a command).
+        {"1.6", "gw\rreadconfig", AppRes.rulecontrolmsg},
+        {"1.6", "gw\nreadconfig", AppRes.rulecontrolmsg},
+        {"1.6", std::string("gw\0readconfig", 13), AppRes.rulecontrolmsg},
+        {"1.7", std::string("pw\0readconfig", 13), AppRes.rulecontrolmsg},
+        {"1.7", "pw\x1b", AppRes.rulecontrolmsg},
+        {"1.7", "p w", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " = " + c.typed);
         SNMPNode device;
-        for (const char* line : {"1.1 = 60", "1.2 = 4", "1.3 = 10.0.0.1", "1.4 = 22:00", "1.5 = 06:30", "1.6 = gw"})
+        for (const char* line :
+             {"1.1 = 60", "1.2 = 4", "1.3 = 10.0.0.1", "1.4 = 22:00", "1.5 = 06:30", "1.6 = gw", "1.7 = pw"})
             ParseSNMPText(line, device, false);
         Fill_Config_Dialog(*b.dialog, std::make_unique<SNMPNode>(device));
         ConfigField* field = FindConfigField(*b.dialog, MakeSNMPid(c.id), 1);
         ASSERT_NE(field, nullptr);
-        ASSERT_TRUE(field->UserEdit(c.typed));
+        const std::string before = field->GetActValProc();
+        if (!field->UserEdit(c.typed)) {
+            // Refused while typing already: the field keeps its value.
+            ASSERT_EQ(c.rule, AppRes.rulecontrolmsg);
+            EXPECT_EQ(field->GetActValProc(), before);
+            EXPECT_EQ(FindInvalidField(*b.dialog), nullptr);
+            continue;
+        }
         std::string rule;
         ConfigField* refused = FindInvalidField(*b.dialog, &rule);
         if (!c.rule) {

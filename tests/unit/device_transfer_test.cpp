@@ -2,6 +2,9 @@
 // does there, the outcomes, and one transfer at a time.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "device/serial.h"
 #include "device/tftp.h"
 #include "device/transfer.h"
@@ -133,6 +136,103 @@ TEST(DeviceTransfer, ARequestFromAHookIsBusy)
     ASSERT_EQ(inner.size(), 1u);
     EXPECT_EQ(inner[0].Outcome, TransferOutcome::kBusy);
     EXPECT_EQ(inner[0].ErrorText, SerialMessageText(SerialText::Busy));
+}
+
+// A configuration over a console comes back with every line ended by CR LF:
+// it is written exactly when that read-back fits the read limit, LF and
+// CR LF texts alike, and refused before the login otherwise.  A text written
+// is read back whole from a console that keeps it.
+TEST(DeviceTransfer, AConsoleWriteIsSizedAsItComesBack)
+{
+    constexpr std::size_t kLimit = 131071;
+    constexpr int kLines = 40;
+    // kLines lines with eol whose read-back (each line and CR LF) is back bytes.
+    auto text = [](const std::string& eol, std::size_t back) {
+        std::string t;
+        std::size_t lines = 0;
+        for (int i = 0; i + 1 < kLines; ++i, ++lines)
+            t += "  1.9." + std::to_string(i) + " = " + std::string(3000, 'x') + eol;
+        const std::string last = "  1.9.99 = ";
+        const std::size_t backSoFar = t.size() - lines * eol.size() + lines * 2;
+        t += last + std::string(back - backSoFar - last.size() - 2, 'y') + eol;
+        return t;
+    };
+    for (const std::string eol : {"\n", "\r\n"}) {
+        for (std::size_t back : {kLimit - 1, kLimit, kLimit + 1}) {
+            const std::string data = text(eol, back);
+            const std::string what = (eol == "\n" ? "LF, " : "CR LF, ") + std::to_string(back);
+            ASSERT_EQ(ConfigReadBackSize(data, true), back) << what;
+            ConsoleSim console(Options());
+            InfoStruct device = ConsoleDevice(console, "secret");
+            TransferRequest request;
+            request.Kind = TransferKind::kWrite;
+            request.Name = "writeconfig";
+            request.Data = data;
+            request.Limit = kLimit;
+            TransferResult r = DeviceTransfer(device, request);
+            if (back > kLimit) {
+                EXPECT_EQ(r.Outcome, TransferOutcome::kTooLarge) << what;
+                EXPECT_EQ(r.ErrorText, WriteTooLargeText(device, back, kLimit)) << what;
+                EXPECT_EQ(console.Record().wakes, 0) << what;
+                continue;
+            }
+            ASSERT_TRUE(r.Ok()) << what << ": " << r.ErrorText;
+            ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& rec) { return rec.writeconfigsDone == 1; }, 10000));
+            std::vector<std::string> written = console.Record().written;
+            ASSERT_EQ(written.size(), static_cast<std::size_t>(kLines + 1)) << what;
+            std::string kept;
+            for (std::size_t i = 1; i < written.size(); ++i)
+                kept += written[i] + "\n";
+            ConsoleOptions o = Options();
+            o.config = kept;
+            ConsoleSim keeper(o);
+            TransferResult readBack =
+                DeviceTransfer(ConsoleDevice(keeper, "secret"), Read("readconfig", kLimit, false));
+            ASSERT_TRUE(readBack.Ok()) << what << ": " << readBack.ErrorText;
+            EXPECT_EQ(readBack.Text.size(), back) << what;
+        }
+    }
+    // Over TFTP the bytes count as they are sent.
+    EXPECT_EQ(ConfigReadBackSize("a\nb\r\nc", false), 6u);
+    EXPECT_EQ(ConfigReadBackSize("a\nb\r\nc", true), 9u);
+    EXPECT_EQ(ConfigReadBackSize("", true), 2u);  // an empty text is one empty line
+}
+
+// A password or a line of the text with a control character inside would
+// reach the console as more lines: nothing is sent, not even the wake.
+TEST(DeviceTransfer, NoControlCharacterReachesAConsoleLine)
+{
+    ConsoleOptions o = Options();
+    o.password = "pw";
+    for (const std::string& password : {std::string("pw\rreadconfig"), std::string("pw\nreadconfig"),
+                                       std::string("pw\0readconfig", 13)}) {
+        ConsoleSim console(o);
+        InfoStruct device = ConsoleDevice(console, password);
+        TransferResult r = DeviceTransfer(device, Read("sysinfo", 65536, true));
+        EXPECT_EQ(r.Outcome, TransferOutcome::kFailed);
+        EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::ControlCharacter));
+        TransferRequest write;
+        write.Kind = TransferKind::kWrite;
+        write.Name = "writeconfig";
+        write.Data = "a = 1\r\n";
+        EXPECT_EQ(DeviceTransfer(device, write).ErrorText, SerialMessageText(SerialText::ControlCharacter));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(console.Record().wakes, 0);
+        EXPECT_TRUE(console.Record().commands.empty());
+    }
+    for (const std::string& line : {std::string("a = 1\rreadconfig"), std::string("a = 1\0readconfig", 16),
+                                   std::string("a = \x1b[2J")}) {
+        ConsoleSim console(o);
+        TransferRequest write;
+        write.Kind = TransferKind::kWrite;
+        write.Name = "writeconfig";
+        const std::string data = "b = 2\r\n" + line + "\r\n";
+        write.Data = data;
+        TransferResult r = DeviceTransfer(ConsoleDevice(console, "pw"), write);
+        EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::ControlCharacter));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(console.Record().wakes, 0);
+    }
 }
 
 TEST(DeviceTransfer, ALanAddressThatDoesNotResolve)

@@ -865,10 +865,10 @@ TEST(WizardRunProbe, GoldenFinalTexts)
 // ---- The size of what is sent ----------------------------------------------------------
 
 // A configuration is never sent larger than a read takes back: the text as
-// the device would receive it (CR LF line ends) at, just under and over the
-// limit, from the dialog's OK and a wizard's Finish, read with CR LF and
-// with LF line ends.  A filler value is sized from what is sent with a
-// one-character filler.
+// the device would receive it over TFTP at, just under and over the limit,
+// from the dialog's OK and a wizard's Finish, read with CR LF and with LF
+// line ends.  A filler value is sized from what is sent with a one-character
+// filler.
 TEST(ConfigSizeAsSent, OverTheReadLimitNothingIsWrittenAndTheMessageSaysWhy)
 {
     constexpr std::size_t kLimit = 131071;
@@ -917,17 +917,21 @@ TEST(ConfigSizeAsSent, OverTheReadLimitNothingIsWrittenAndTheMessageSaysWhy)
             }
         }
     }
-    // A configuration of exactly the read limit with LF line ends, untouched:
-    // its CR LF text passes the limit.
+    // A configuration of exactly the read limit with LF line ends, as the
+    // dialog writes it, goes back untouched byte for byte: its lines keep
+    // the device's LF.
     std::string lfConfig = Slurp(Data + "/cfg/router-full.cfg");
     std::erase(lfConfig, '\r');
-    lfConfig += "  1.9.77 = " + std::string(kLimit - lfConfig.size() - 12, 'x') + "\n";
-    ASSERT_EQ(lfConfig.size(), kLimit);
     std::ofstream(config, std::ios::binary) << lfConfig;
+    ProbeRun canonical = Probe(paths[0].args);
+    ASSERT_EQ(canonical.status, 0) << canonical.err;
+    ASSERT_EQ(canonical.out.find('\r'), std::string::npos);
+    lfConfig = canonical.out + "  1.9.77 = " + std::string(kLimit - canonical.out.size() - 12, 'x') + "\n";
+    ASSERT_EQ(lfConfig.size(), kLimit);
+    std::ofstream(config, std::ios::binary | std::ios::trunc) << lfConfig;
     ProbeRun run = Probe(paths[0].args);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(" " + std::to_string(kLimit) + " "), std::string::npos) << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == lfConfig) << run.out.size();
 }
 
 TEST(WizardRunProbe, RefusedInput)

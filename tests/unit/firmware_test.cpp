@@ -533,18 +533,25 @@ TEST_F(FirmwareFlow, SerialUploadThroughRx)
 
 TEST_F(FirmwareFlow, FailedSerialUploadsAreFailures)
 {
-    // The receiver cancels: an error of our own, the device checked again.
-    sim::ConsoleOptions o = Console(TempPath("rx.bin"));
-    o.xmodem = sim::XmodemPeer::CancelAfter;
-    o.cancelAfterBlocks = 2;
-    sim::ConsoleSim console(o);
-    DevicePtr d = SerialDevice(console.Path(), "secret");
+    // The receiver cancels, within the image or as its answer to EOT: the
+    // upload failed, the device is checked again.
+    const std::string cancelled = "upload-error " + std::string(SerialMessageText(SerialText::Cancelled));
     testimage::Write(image_, testimage::Make({.size = 5000}));
-    StartUpload(d, image_, 0, done_.Proc());
-    EXPECT_EQ(ui_.log, (std::vector<std::string>{"upload-error The image could not be sent over the console"}));
-    EXPECT_EQ(done_.calls, (std::vector<std::pair<const InfoStruct*, int>>{{d.get(), 0}}));
-    EXPECT_EQ(checks_, 1);
-    EXPECT_EQ(d->State, eDevState_Ok);
+    for (sim::XmodemPeer peer : {sim::XmodemPeer::CancelAfter, sim::XmodemPeer::CanEot}) {
+        sim::ConsoleOptions o = Console(TempPath("rx.bin"));
+        o.xmodem = peer;
+        o.cancelAfterBlocks = 2;
+        sim::ConsoleSim console(o);
+        DevicePtr d = SerialDevice(console.Path(), "secret");
+        ui_.log.clear();
+        done_.calls.clear();
+        checks_ = 0;
+        StartUpload(d, image_, 0, done_.Proc());
+        EXPECT_EQ(ui_.log, (std::vector<std::string>{cancelled}));
+        EXPECT_EQ(done_.calls, (std::vector<std::pair<const InfoStruct*, int>>{{d.get(), 0}}));
+        EXPECT_EQ(checks_, 1);
+        EXPECT_EQ(d->State, eDevState_Ok);
+    }
 
     // A refused password is an error of the console: no prompt.
     sim::ConsoleSim refusing(Console(TempPath("rx2.bin")));

@@ -283,6 +283,12 @@ TEST(ApplyEntries, ChecksOfTheChosenConnection)
         {[](NewDeviceEntries& e) { e.description = "ctrl\x01a"; }, EntriesCheck::BadDescription},
         {[](NewDeviceEntries& e) { e.description = "del\x7f"; }, EntriesCheck::BadDescription},
         {[](NewDeviceEntries& e) { e.description = "-rack 2; $(x) \"\u00e4\""; }, EntriesCheck::Accepted},
+        // A password is a console line of its own: no line break, NUL or
+        // other control character in it.
+        {[](NewDeviceEntries& e) { e.password = "pw\rreadconfig"; }, EntriesCheck::BadPassword},
+        {[](NewDeviceEntries& e) { e.password = "pw\nx"; }, EntriesCheck::BadPassword},
+        {[](NewDeviceEntries& e) { e.password = std::string_view("pw\0x", 4); }, EntriesCheck::BadPassword},
+        {[](NewDeviceEntries& e) { e.password = "p w!\"$\u00e4"; }, EntriesCheck::Accepted},
     };
     int n = 0;
     for (auto [change, expected] : cases) {

@@ -88,7 +88,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"notreachnamemsg", "sss"},
     {"listchangedmsg", "s"},
     {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
-    {"conftoolargemsg", "sss"}, {"sysinfotoolongmsg", "sd"},
+    {"conftoolargemsg", "sss"},
 };
 
 std::string ReadFile(std::FILE* f)

@@ -222,21 +222,30 @@ TEST(XmodemSend, WaitForNak)
     }
 }
 
-TEST(XmodemSend, EotRepeatsUntilAckAtMostTenTimes)
+// EOT goes again until the receiver acknowledges it, at most ten times; a
+// receiver that cancels instead has not kept the image.
+TEST(XmodemSend, EotRepeatsUntilAckAtMostTenTimesAndCanFails)
 {
-    const std::pair<std::function<char(int)>, int> cases[] = {
-        {[](int attempt) { return attempt == 0 ? NAK : ACK; }, 2},
-        {[](int) { return NAK; }, 10},
-        {[](int) { return char(0); }, 10},
+    struct Case {
+        std::function<char(int)> eotAnswer;
+        int eots;
+        XmodemResult result;
+    } cases[] = {
+        {[](int attempt) { return attempt == 0 ? NAK : ACK; }, 2, XmodemResult::Done},
+        {[](int) { return NAK; }, 10, XmodemResult::Done},
+        {[](int) { return char(0); }, 10, XmodemResult::Done},
+        {[](int) { return CAN; }, 1, XmodemResult::Cancelled},
+        {[](int attempt) { return attempt == 0 ? NAK : CAN; }, 2, XmodemResult::Cancelled},
     };
-    for (const auto& [eotAnswer, eots] : cases) {
+    for (const Case& c : cases) {
         FakeLink link;
         Receiver rx;
-        rx.eotAnswer = eotAnswer;
+        rx.eotAnswer = c.eotAnswer;
         rx.Attach(link);
         link.Feed(std::string(1, NAK));
-        EXPECT_EQ(XmodemSend(link, Image(200), nullptr), XmodemResult::Done);
-        EXPECT_EQ(rx.eots, eots);
+        EXPECT_EQ(XmodemSend(link, Image(200), nullptr), c.result) << c.eots;
+        EXPECT_EQ(rx.eots, c.eots);
+        EXPECT_EQ(rx.cans, 0);  // the receiver's own CAN is not answered with one
     }
 }
 

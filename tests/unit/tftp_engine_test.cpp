@@ -349,6 +349,78 @@ TEST(TftpRead, CommandRequestDiscardsItsAnswer)
     EXPECT_EQ(t.stored(), 0u);
 }
 
+// A device that does not stop: new full blocks without end, or the same
+// block (or option acknowledgement) again and again.  Every read ends at its
+// bound and tells the device: a cut read as done with what it kept, the
+// others failed.  The bytes the device got to send stay within the bound
+// and one block.
+TEST(TftpRead, EndlessAnswersEndAtTheirBound)
+{
+    constexpr std::size_t kBlock = 512;
+    struct Case {
+        const char* name;
+        std::size_t buffer;  // 0: a command
+        bool cut;
+        std::size_t bound;
+    } cases[] = {
+        {"command", 0, false, tftp::kCommandAnswerLimit},
+        {"configuration", 131071, false, 131071 + tftp::kReadRunOn},
+        {"system information", 65536, true, 65536 + tftp::kReadRunOn},
+    };
+    enum Mode { kNewBlocks, kSameBlock, kSameOack };
+    for (const Case& c : cases) {
+        for (Mode mode : {kNewBlocks, kSameBlock, kSameOack}) {
+            const std::string what = std::string(c.name) + " " + std::to_string(mode);
+            FakeIo io;
+            Bytes buf(c.buffer);
+            auto t = c.buffer ? Transfer::Read("f", 512, 3, kHost, buf, c.cut) : Transfer::Read("f", 512, 3, kHost, {});
+            ASSERT_TRUE(t.Start(io));
+            std::size_t sent = 0;
+            int packets = 0;
+            for (std::uint16_t block = 1; t.state() == Transfer::State::kRunning && packets < 100000; ++packets) {
+                if (mode == kSameOack) {
+                    t.OnPacket(Oack("512"), kHost, kPort, io);
+                    sent += 16;
+                    continue;
+                }
+                t.OnPacket(Data(block, kBlock), kHost, kPort, io);
+                sent += kBlock;
+                if (mode == kNewBlocks)
+                    ++block;
+            }
+            ASSERT_NE(t.state(), Transfer::State::kRunning) << what;
+            EXPECT_EQ(io.log.back(), "ERROR 3") << what;
+            if (c.cut) {
+                EXPECT_EQ(t.state(), Transfer::State::kDone) << what;
+                EXPECT_TRUE(t.cut()) << what;
+                EXPECT_LE(t.stored(), c.buffer) << what;
+            } else {
+                EXPECT_EQ(t.failure(), Failure::kSize) << what;
+            }
+            // A repeat is charged as a full block at least.
+            EXPECT_LE(sent, c.bound + kBlock) << what;
+            EXPECT_LE(static_cast<std::size_t>(packets), c.bound / kBlock + 2) << what;
+        }
+    }
+}
+
+// Packets without end hold a search on its interface no longer than its
+// bound: one answer of about 2,000 devices.
+TEST(TftpSearch, EndlessAnswersEndAtTheBound)
+{
+    FakeIo io;
+    std::vector<std::string> addrs;
+    tftp::Search s(addrs, 3);
+    int packets = 0;
+    for (; !s.done() && packets < 100000; ++packets) {
+        s.BeforeWait(io);
+        s.OnPacket(Data(1, 512), kHost, kPort, io);
+    }
+    EXPECT_TRUE(s.done());
+    EXPECT_EQ(static_cast<std::size_t>(packets), tftp::kSearchAnswerLimit / tftp::kRepeatCharge + 1);
+    EXPECT_EQ(addrs.size(), 1u);
+}
+
 Bytes Payload(std::size_t n)
 {
     Bytes b(n);
