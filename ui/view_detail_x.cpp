@@ -121,6 +121,7 @@ private:
     ViewEntries entries_;
     bool active_ = false;
     bool manageNow_ = true;  // cleared while ActivateView fills the view
+    AddBurst burst_;
     Widget columns_[kColumns] = {};
     Widget headers_[kColumns] = {};
     Widget headerSeps_[kColumns] = {};
@@ -411,6 +412,7 @@ void DetailView::PrintNewDevice(const DevicePtr& device)
     // the end; otherwise the new row and the rows below are placed (before
     // the new row is managed, so that it shows in its place at once).
     if (manageNow_) {
+        burst_.Adding(TopWidget);
         PlaceRows(pos);
         std::vector<Widget> columns[kColumns];
         AddRowWidgets(columns, row);
@@ -467,6 +469,8 @@ void DetailView::RemoveEntry(const DevicePtr& device)
         return;
     const std::size_t pos = static_cast<std::size_t>(found);
     std::unique_ptr<ViewEntry> row = entries_.Take(pos);
+    // The rows below move up: many windows move at once.
+    OffScreen hidden(entries_.Count() - pos >= AddBurst::kBurst ? TopWidget : nullptr);
     std::vector<Widget> columns[kColumns];
     AddRowWidgets(columns, static_cast<Row&>(*row));
     ManageColumns(columns, false);
@@ -482,8 +486,10 @@ void DetailView::RemoveEntry(const DevicePtr& device)
 
 void DetailView::ResortDevices()
 {
-    if (entries_.Resort(CurrGroup->Devices))
+    if (entries_.Resort(CurrGroup->Devices)) {
+        OffScreen hidden(TopWidget);
         PlaceRows(0);
+    }
     UpdateListWidth();
 }
 
@@ -527,6 +533,9 @@ void DetailView::ManageAllRows(bool manage)
 void DetailView::ActivateView()
 {
     active_ = true;
+    // The rows are made, placed and managed while the list is off the
+    // screen, and shown together.
+    OffScreen hidden(TopWidget);
     manageNow_ = false;
     for (const DevicePtr& device : CurrGroup->Devices)
         if (!entries_.Holds(*device))
@@ -551,6 +560,7 @@ void DetailView::ActivateView()
 
 void DetailView::RemoveAllEntries()
 {
+    OffScreen hidden(entries_.Count() ? TopWidget : nullptr);
     ManageAllRows(false);
     RemoveAll(entries_, Destroy);
 }
