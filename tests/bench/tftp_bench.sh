@@ -62,9 +62,9 @@ spread() {
 pairs() {
   local title="$1" size="$2" check="$3"; shift 3
   local ourcmd="$1"; shift
-  local -a ourt=() names=() line=()
+  local -a ourt=()
   local -A times=() ratios=()
-  local i name cmd t o other
+  local i name cmd t o other ourfail=""
   for i in $(seq "$RUNS"); do
     for other in "$@"; do
       name=${other%%=*}; cmd=${other#*=}
@@ -73,25 +73,26 @@ pairs() {
       else
         t=$(once "$check" $cmd); o=$(once "$check" $ourcmd)
       fi
-      case "$o" in fail|bad) printf '%-10s %6s ours: %s\n' "$title" "$size" "$o"; return ;; esac
-      ourt+=("$o")
+      case "$o" in fail|bad) ourfail="$o" ;; *) ourt+=("$o") ;; esac
       case "$t" in
         fail|bad) times[$name]="$t" ;;
         *) [ "${times[$name]:-}" = fail ] || [ "${times[$name]:-}" = bad ] || {
              times[$name]="${times[$name]:-} $(awk -v t="$t" 'BEGIN { printf "%.6f", t / 1e6 }')"
-             ratios[$name]="${ratios[$name]:-} $(awk -v a="$o" -v b="$t" 'BEGIN { printf "%.4f", b / a }')"; } ;;
+             case "$o" in fail|bad) ;; *)
+               ratios[$name]="${ratios[$name]:-} $(awk -v a="$o" -v b="$t" 'BEGIN { printf "%.4f", b / a }')" ;;
+             esac; } ;;
       esac
     done
   done
-  local ours
-  ours=$(spread '%.3f' $(for t in "${ourt[@]}"; do awk -v t="$t" 'BEGIN { printf "%.6f\n", t / 1e6 }'; done))
-  printf '%-10s %6s ortel %s s' "$title" "$size" "$ours"
+  local ours="$ourfail"
+  [ -n "$ours" ] || ours="$(spread '%.3f' $(for t in "${ourt[@]}"; do awk -v t="$t" 'BEGIN { printf "%.6f\n", t / 1e6 }'; done)) s"
+  printf '%-10s %6s ortel %s' "$title" "$size" "$ours"
   for other in "$@"; do
     name=${other%%=*}
     case "${times[$name]:-}" in
       fail|bad) printf '; %s %s' "$name" "${times[$name]}" ;;
-      *) printf '; %s %s s, %s/ortel %s' "$name" "$(spread '%.3f' ${times[$name]})" "$name" \
-           "$(spread '%.2f' ${ratios[$name]})" ;;
+      *) printf '; %s %s s' "$name" "$(spread '%.3f' ${times[$name]})"
+         [ -n "$ourfail" ] || printf ', %s/ortel %s' "$name" "$(spread '%.2f' ${ratios[$name]})" ;;
     esac
   done
   printf '\n'
