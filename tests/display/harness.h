@@ -69,6 +69,9 @@ void HideShownBoxes();
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
 // Dispatches events for ms milliseconds.
 void Pump(int ms);
+// Runs proc from the event loop after ms, also from a nested loop (the wait
+// of a transfer or a search).
+void After(unsigned long ms, std::function<void()> proc);
 // Flushes the request queue, waits for the server and dispatches what came.
 void Sync();
 
