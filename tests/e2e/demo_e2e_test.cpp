@@ -127,8 +127,8 @@ public:
     // main window shown.
     bool Up(const e2e::Screen& screen)
     {
-        return WaitForTop(screen, kMainTitle, 30000) &&
-               WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; }, 10000);
+        return WaitForTop(screen, kMainTitle) &&
+               WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; });
     }
     // The program of the demo (a process of its group), or -1.
     pid_t ProgramPid() const
@@ -153,7 +153,7 @@ public:
         for (const std::string& name : Namespaces())
             EXPECT_NE(name.rfind(lanId, 0), 0u) << "left behind: " << name;
         EXPECT_EQ(Processes(), std::vector<std::string>{});
-        EXPECT_TRUE(WaitUntil([&] { return kill(-pid_, 0) != 0 && errno == ESRCH; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return kill(-pid_, 0) != 0 && errno == ESRCH; }))
             << "a process of the demo's group still runs: " << ::testing::PrintToString(GroupProcesses(pid_));
         EXPECT_TRUE(fs::is_empty(tmp_)) << "files left in " << tmp_;
     }
@@ -174,8 +174,8 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
     ASSERT_TRUE(demo.Started());
     const std::string lanId = "ortel-" + std::to_string(demo.Group());
 
-    Window main = WaitForTop(screen, kMainTitle, 30000);
-    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100", 30000);
+    Window main = WaitForTop(screen, kMainTitle);
+    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100");
     EXPECT_TRUE(main) << demo.Log();
     EXPECT_TRUE(wizard) << demo.Log();
     // The LAN of the demo is up while it runs.
@@ -193,7 +193,7 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
     };
     if (wizard) {
         screen.SendDelete(wizard);
-        WaitUntil([&] { return !screen.Viewable(wizard); }, 5000);
+        WaitUntil([&] { return !screen.Viewable(wizard); });
     }
     if (main) {
         menukeys::WaitStill(screen.display(), main);
@@ -201,17 +201,17 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
                  "1"});
         const std::string configTitle = std::string(texts.conftitle) + " - ";
         Window dialog = 0, prompt = 0;
-        WaitUntil([&] { return (dialog = titled(configTitle)) || (prompt = titled(texts.getpwdtitle)); }, 15000);
+        WaitUntil([&] { return (dialog = titled(configTitle)) || (prompt = titled(texts.getpwdtitle)); });
         if (prompt) {
-            Xdotool({"windowfocus", "--sync", std::to_string(prompt)});
+            FocusOn(prompt);
             Xdotool({"type", "--delay", "40", "demo"});
             Xdotool({"key", "Return"});
-            WaitUntil([&] { return (dialog = titled(configTitle)) != 0; }, 15000);
+            WaitUntil([&] { return (dialog = titled(configTitle)) != 0; });
         }
         EXPECT_TRUE(dialog) << "no configuration dialog; shown: " << ::testing::PrintToString(screen.ShownTitles());
         if (dialog) {
             screen.SendDelete(dialog);
-            WaitUntil([&] { return !screen.Viewable(dialog); }, 5000);
+            WaitUntil([&] { return !screen.Viewable(dialog); });
         }
         screen.SendDelete(main);
     }
@@ -269,7 +269,7 @@ TEST(MakeDemo, NextDemoClearsWhatAKilledOneLeft)
     ASSERT_TRUE(killed.Up(screen)) << killed.Log();
     DemoRun running("sleep 600");
     ASSERT_TRUE(running.Started());
-    ASSERT_TRUE(WaitUntil([&] { return running.Processes().size() == 3; }, 30000)) << running.Log();
+    ASSERT_TRUE(WaitUntil([&] { return running.Processes().size() == 3; })) << running.Log();
     ASSERT_EQ(kill(killed.Group(), SIGKILL), 0);
     ASSERT_GE(killed.Ended(10000), 0);
 
@@ -300,7 +300,7 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
     const std::string program = std::string("'") + ORTEL_PROGRAM + "'";
     DemoRun demo(program + " && " + program + " && cp \"$HOME/.ortelcraft\" '" + list.string() + "'");
     ASSERT_TRUE(demo.Started());
-    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100", 30000);
+    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100");
     ASSERT_TRUE(wizard) << demo.Log();
     // The wizard's pages in its 480 x 340 dialog, their entries under a line
     // of text: Return opens the first, the name stays, the address and
@@ -326,20 +326,20 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
             Key(ask, "Return");  // writing the configuration is asked first
         }
         return demo.Scratch("device1/config").find("192.0.2.101") != std::string::npos;
-    }, 30000)) << demo.Scratch("device1/log") << ::testing::PrintToString(screen.ShownTitles());
-    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(wizard); }, 15000));
+    })) << demo.Scratch("device1/log") << ::testing::PrintToString(screen.ShownTitles());
+    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(wizard); }));
 
     // The first run ends; the second searches at its start.
     Window first = screen.Top(kMainTitle);
     ASSERT_TRUE(first);
     screen.SendDelete(first);
-    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(first); }, 15000));
-    Window second = WaitForTop(screen, kMainTitle, 30000);
+    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(first); }));
+    Window second = WaitForTop(screen, kMainTitle);
     ASSERT_TRUE(second) << demo.Log();
     // The search's wait box comes and goes; then the devices it found are
     // checked.
-    WaitForTop(screen, texts.waittitle, 10000);
-    EXPECT_TRUE(WaitUntil([&] { return screen.Top(texts.waittitle) == 0; }, 20000));
+    WaitForTop(screen, texts.waittitle);
+    EXPECT_TRUE(WaitUntil([&] { return screen.Top(texts.waittitle) == 0; }));
     std::string log;
     WaitUntil([&] {
         const std::string now = demo.Scratch("device1/log");
@@ -348,7 +348,7 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
         if (!still)
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return still;
-    }, 15000);
+    });
     screen.SendDelete(second);
     EXPECT_EQ(demo.Ended(30000), 0) << demo.Log();
     demo.ExpectNothingLeft();
