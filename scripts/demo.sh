@@ -65,7 +65,7 @@ for k in 1 2 3; do
 done
 
 mkdir -p "$scratch/home"
-printf 'ACKQUIT 0\nWARNSIMPLE 0\nUSERLEVEL 1\nLANSEARCHTIMEOUT 2\n' > "$scratch/home/.ortelcraft"
+printf 'WARNSIMPLE 0\nUSERLEVEL 1\nLANSEARCHTIMEOUT 2\n' > "$scratch/home/.ortelcraft"
 echo "Ortelcraft demo: three simulated devices on 192.0.2.0/24; the A240's password is \"demo\"."
 status=0
 HOME="$scratch/home" XAPPLRESDIR="$share/" "$bin/ortelcraft" || status=$?

@@ -179,6 +179,13 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
             WaitUntil([&] { return !screen.Viewable(dialog); }, 5000);
         }
         screen.SendDelete(main);
+        // The demo asks before it ends, as the program does by default.
+        if (Window question = WaitForTop(screen, texts.confirmtitle, 10000)) {
+            menukeys::WaitStill(screen.display(), question, 300, 3000);
+            Key(question, "Return");
+        } else {
+            ADD_FAILURE() << "no quit question";
+        }
     }
     int status = demo.Ended(30000);
     if (status < 0) {
