@@ -128,6 +128,7 @@ TEST_F(ListFileE2E, SecondInstanceAsksBeforeWritingOverTheFirstsList)
         screen_.SendDelete(lateMain);
         box = WaitForBox(texts_.confirmtitle);
         ASSERT_TRUE(box);
+        menukeys::WaitStill(screen_.display(), box, 300, 3000);
         Window keep = OwnButton(box);
         ASSERT_TRUE(keep);
         const XWindowAttributes k = screen_.Attributes(keep);
