@@ -47,9 +47,9 @@ protected:
             ADD_FAILURE() << "the upload dialog did not show";
             return 0;
         }
+        menukeys::WaitStill(screen_.display(), dialog);
         Click(list, 20, 8);
-        Xdotool({"key", "ctrl+End"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Key(dialog, "ctrl+End");
         Xdotool({"key", "Return"});
         return dialog;
     }
@@ -136,7 +136,7 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
     // One device marked: the title names it.
     Window dialog = UploadTheImage(main, "Upl1");
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("writeflash_0 ok") != std::string::npos; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("writeflash_0 ok") != std::string::npos; }))
         << sim.Log();
     EXPECT_FALSE(screen_.Viewable(dialog));
     EXPECT_TRUE(testnet::SameBytes(sim.File("flash_0"), image));
@@ -144,7 +144,7 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
     ASSERT_TRUE(WaitUntil([&] {
         std::string log = sim.Log();
         return log.find("sysinfo", log.find("writeflash_0 ok")) != std::string::npos;
-    }, 20000)) << sim.Log();
+    })) << sim.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     screen_.SendDelete(main);
@@ -190,7 +190,7 @@ TEST_F(UploadEndToEnd, ExitDuringAnUploadAsksAndReturnLetsItFinish)
 
         // Uncovered while the data flows: painted again.
         CoverAndUncover(main);
-        EXPECT_TRUE(WaitUntil([&] { return TopRows(main) == painted; }, 3000)) << "the main window stays unpainted";
+        EXPECT_TRUE(WaitUntil([&] { return TopRows(main) == painted; })) << "the main window stays unpainted";
         Shot(main, "upload_main_painted");
         EXPECT_FALSE(uploaded()) << "the check came after the upload";
 
@@ -198,10 +198,10 @@ TEST_F(UploadEndToEnd, ExitDuringAnUploadAsksAndReturnLetsItFinish)
         Window question = WaitForBox(texts_.confirmtitle);
         ASSERT_TRUE(question) << "Exit cannot be chosen during the upload";
         EXPECT_FALSE(uploaded()) << "asked only after the upload";
-        menukeys::WaitStill(screen_.display(), question, 300, 3000);
+        menukeys::WaitStill(screen_.display(), question, 300);
         Shot(question, "upload_quit_question");
         Key(question, "Return");  // Cancel
-        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
         EXPECT_FALSE(uploaded()) << "too quick to look at";
         EXPECT_TRUE(p.Running()) << "Return ended the program during the upload";
 
@@ -209,16 +209,16 @@ TEST_F(UploadEndToEnd, ExitDuringAnUploadAsksAndReturnLetsItFinish)
         screen_.SendDelete(main);
         question = WaitForBox(texts_.confirmtitle);
         ASSERT_TRUE(question);
-        menukeys::WaitStill(screen_.display(), question, 300, 3000);
+        menukeys::WaitStill(screen_.display(), question, 300);
         const std::string during = menukeys::WindowLook(screen_.display(), question);
-        ASSERT_TRUE(WaitUntil(uploaded, 30000)) << sim.Log();
+        ASSERT_TRUE(WaitUntil(uploaded)) << sim.Log();
         EXPECT_TRUE(testnet::SameBytes(sim.File("flash_0"), image));
-        EXPECT_TRUE(WaitUntil([&] { return menukeys::WindowLook(screen_.display(), question) != during; }, 20000))
+        EXPECT_TRUE(WaitUntil([&] { return menukeys::WindowLook(screen_.display(), question) != during; }))
             << "the question still says that the upload runs";
-        menukeys::WaitStill(screen_.display(), question, 300, 3000);
+        menukeys::WaitStill(screen_.display(), question, 300);
         Shot(question, "upload_quit_question_after");
         Key(question, "Escape");
-        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }, 3000));
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
         EXPECT_TRUE(p.Running());
     }
 
@@ -239,33 +239,33 @@ TEST_F(UploadEndToEnd, ExitDuringAnUploadAsksAndReturnLetsItFinish)
     screen_.SendDelete(main);
     Window question = WaitForBox(texts_.confirmtitle);
     ASSERT_TRUE(question);
-    menukeys::WaitStill(screen_.display(), question, 300, 3000);
+    menukeys::WaitStill(screen_.display(), question, 300);
     // OK, bottom left.
     Click(question, 36, screen_.Attributes(question).height - 36);
-    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
     Window changed = WaitForBox(texts_.confirmtitle);
     ASSERT_TRUE(changed);
-    menukeys::WaitStill(screen_.display(), changed, 300, 3000);
+    menukeys::WaitStill(screen_.display(), changed, 300);
     Key(changed, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(changed); }, 3000)) << "not answered during the upload";
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(changed); })) << "not answered during the upload";
     EXPECT_EQ(ReadFile(userFile_), others);
     EXPECT_TRUE(p.Running());
     EXPECT_EQ(Count(sim.Log(), "writeflash_0 ok"), before) << "the upload ended before the answer";
     screen_.SendDelete(main);
     question = WaitForBox(texts_.confirmtitle);
     ASSERT_TRUE(question);
-    menukeys::WaitStill(screen_.display(), question, 300, 3000);
+    menukeys::WaitStill(screen_.display(), question, 300);
     Click(question, 36, screen_.Attributes(question).height - 36);
     changed = WaitForBox(texts_.confirmtitle);
     ASSERT_TRUE(changed);
-    menukeys::WaitStill(screen_.display(), changed, 300, 3000);
+    menukeys::WaitStill(screen_.display(), changed, 300);
     Window keep = 0;
     for (Window w : screen_.Children(screen_.Children(changed).front()))
         if (screen_.Viewable(w))
             keep = w;  // the box's own buttons are gadgets: the one window is "Keep the file"
     ASSERT_TRUE(keep);
     Click(keep, 10, 10);
-    EXPECT_EQ(p.Wait(3000), 0) << "the program did not end at once";
+    EXPECT_EQ(p.Wait(), 0) << "the program did not end at once";
     EXPECT_EQ(Count(sim.Log(), "writeflash_0 ok"), before) << sim.Log();
     EXPECT_EQ(ReadFile(userFile_), others);
 }

@@ -86,7 +86,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"libfoldermsg", "s"},
     {"fieldrefusedmsg", "sss"}, {"rulenumbermsg", "dd"}, {"ruletimemsg", "s"}, {"ruledatemsg", "s"},
     {"notreachnamemsg", "sss"},
-    {"listchangedmsg", "s"},
+    {"listchangedmsg", "s"}, {"listleftoutmsg", "sds"}, {"listnocopymsg", "sds"},
     {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
     {"conftoolargemsg", "sss"}, {"sysinfotoolongmsg", "sd"},
     {"transferendedmsg", "s"},
