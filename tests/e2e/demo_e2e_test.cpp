@@ -180,8 +180,8 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
         }
         screen.SendDelete(main);
         // The demo asks before it ends, as the program does by default.
-        if (Window question = WaitForTop(screen, texts.confirmtitle, 10000)) {
-            menukeys::WaitStill(screen.display(), question, 300, 3000);
+        if (Window question = WaitForTop(screen, texts.confirmtitle)) {
+            menukeys::WaitStill(screen.display(), question, 300);
             Key(question, "Return");
         } else {
             ADD_FAILURE() << "no quit question";
