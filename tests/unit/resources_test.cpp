@@ -85,7 +85,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printcmdstalledmsg", "s"},
     {"libfoldermsg", "s"},
     {"fieldrefusedmsg", "sss"}, {"rulenumbermsg", "dd"}, {"ruletimemsg", "s"}, {"ruledatemsg", "s"},
-    {"notreachnamemsg", "sss"},
+    {"notreachnamemsg", "sss"}, {"notreachallmsg", "ds"},
     {"listchangedmsg", "s"}, {"listleftoutmsg", "sds"}, {"listnocopymsg", "sds"},
     {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
     {"conftoolargemsg", "sss"}, {"sysinfotoolongmsg", "sd"},
