@@ -17,6 +17,7 @@ constexpr auto kServeEvery = std::chrono::milliseconds(20);
 struct ServeState {
     std::vector<Widget> boxes;  // boxes whose input is served
     Widget menubar = nullptr;   // the main window's menu bar and its menus
+    bool menus = false;         // served now (during a firmware upload)
     Clock::time_point last;
     bool serving = false;
     Atom protocols = None;
@@ -48,7 +49,7 @@ bool Within(Widget w, Widget ancestor)
 bool ForMenus(Display* display, const XEvent& event)
 {
     const ServeState& state = State();
-    if (!state.menubar)
+    if (!state.menubar || !state.menus)
         return false;
     switch (event.type) {
     case KeyPress:
@@ -143,6 +144,11 @@ void ServeInputDuringTransfer(Widget box)
 void ServeMenusDuringTransfer(Widget menubar)
 {
     State().menubar = menubar;
+}
+
+void ServeMenusNow(bool on)
+{
+    State().menus = on;
 }
 
 bool ServingTransferInput()

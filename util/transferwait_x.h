@@ -13,11 +13,15 @@
 // a call inside another is ignored).
 void ServeWindowsDuringTransfer();
 
-// The main window's menu bar and its menus take their input while a
-// transfer runs, so that Exit can be chosen there as the window's close
-// request is heard (the commands refuse everything else meanwhile, see
-// ServingTransferInput).
+// The main window's menu bar, whose menus take their input while a long
+// transfer runs (ServeMenusNow), so that Exit can be chosen there as the
+// window's close request is heard (the commands refuse everything else
+// meanwhile, see ServingTransferInput).
 void ServeMenusDuringTransfer(Widget menubar);
+// Whether the menus are served now: from the upload box's showing to its
+// hiding.  (A short transfer, such as a check, keeps the user's choice for
+// after it.)
+void ServeMenusNow(bool on);
 // True while ServeWindowsDuringTransfer dispatches: what the user chose
 // now must not start a transfer.
 bool ServingTransferInput();

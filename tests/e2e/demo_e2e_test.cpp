@@ -166,6 +166,19 @@ private:
     static inline int runs_ = 0;
 };
 
+// Closes the demo's main window and answers the quit question, which the
+// demo asks as the program does by default, with Return (its OK).
+void CloseAndConfirm(const e2e::Screen& screen, Window main, const AppResources& texts)
+{
+    screen.SendDelete(main);
+    if (Window question = WaitForTop(screen, texts.confirmtitle)) {
+        menukeys::WaitStill(screen.display(), question, 300);
+        Key(question, "Return");
+    } else {
+        ADD_FAILURE() << "no quit question";
+    }
+}
+
 TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
 {
     e2e::Screen screen;
@@ -213,14 +226,7 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
             screen.SendDelete(dialog);
             WaitUntil([&] { return !screen.Viewable(dialog); });
         }
-        screen.SendDelete(main);
-        // The demo asks before it ends, as the program does by default.
-        if (Window question = WaitForTop(screen, texts.confirmtitle)) {
-            menukeys::WaitStill(screen.display(), question, 300);
-            Key(question, "Return");
-        } else {
-            ADD_FAILURE() << "no quit question";
-        }
+        CloseAndConfirm(screen, main, texts);
     }
     int status = demo.Ended(30000);
     if (status < 0) {
@@ -339,7 +345,7 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
     // The first run ends; the second searches at its start.
     Window first = screen.Top(kMainTitle);
     ASSERT_TRUE(first);
-    screen.SendDelete(first);
+    CloseAndConfirm(screen, first, texts);
     ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(first); }));
     Window second = WaitForTop(screen, kMainTitle);
     ASSERT_TRUE(second) << demo.Log();
@@ -356,7 +362,7 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
             std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         return still;
     });
-    screen.SendDelete(second);
+    CloseAndConfirm(screen, second, texts);
     EXPECT_EQ(demo.Ended(30000), 0) << demo.Log();
     demo.ExpectNothingLeft();
 
