@@ -4,8 +4,10 @@
 // wizard from the library beside the program; a double click on the first
 // device opens its configuration dialog (after the demo's password when it
 // is the A240).  Closing the main window ends the demo with status 0; that,
-// a hangup of the demo's terminal and the program killed each leave no
-// namespace, process or file behind.
+// a hangup of the demo's terminal, a TERM, INT or HUP to the demo alone and
+// the program killed each leave no namespace, process or file behind, and
+// the next demo clears what a demo killed with KILL left.  The factory-fresh
+// router moved by its setup wizard is found once by the next search.
 #include "tests/e2e/program.h"
 
 #include <fcntl.h>
