@@ -129,8 +129,16 @@ public:
     // main window shown.
     bool Up(const e2e::Screen& screen)
     {
-        return WaitForTop(screen, kMainTitle) &&
-               WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; });
+        if (!WaitForTop(screen, kMainTitle)) {
+            std::fprintf(stderr, "no main window; shown: %s\n", ::testing::PrintToString(screen.ShownTitles()).c_str());
+            return false;
+        }
+        if (!WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; })) {
+            std::fprintf(stderr, "devices %s, program %d\n", ::testing::PrintToString(Processes()).c_str(),
+                         static_cast<int>(ProgramPid()));
+            return false;
+        }
+        return true;
     }
     // The program of the demo (a process of its group), or -1.
     pid_t ProgramPid() const
