@@ -18,6 +18,7 @@
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
+#include "util/refusal_x.h"
 #include "util/resources.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
@@ -80,6 +81,8 @@ public:
     void SetForwardLabel(const std::string& label) override { SetLabelText(forw_, label.c_str()); }
 
     void Bell() override { XBell(XtDisplay(form_), 0); }
+
+    void Refuse(ConfigField& field, const std::string& text) override { RefuseField(field, text); }
 
     void SetBusy(bool busy) override
     {
@@ -248,6 +251,7 @@ private:
     {
         if (!shell_)
             return;
+        DropRefusalBack(shell_);
         XtRemoveCallback(shell_, XmNdestroyCallback, ShellGone, this);
         if (!shell_->core.being_destroyed)
             XtDestroyWidget(shell_);

@@ -42,10 +42,26 @@ protected:
         ASSERT_TRUE(sim_->WaitListening());
     }
 
-    void WriteOptions(const std::string& lines)
+    void WriteOptions(const std::string& lines, const std::string& lib = Data + "/wizdev/lib")
     {
-        WriteFile(userFile_, "ACKQUIT 0\nACKWRITECONF 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + Data +
-                                 "/wizdev/lib\n" + lines);
+        WriteFile(userFile_, "ACKQUIT 0\nACKWRITECONF 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + lib +
+                                 "\n" + lines);
+    }
+    // The wizard that opens for the device found at start, with its DEFAULT
+    // wizard chosen, and Return on the list: the dialog once the title
+    // names the wizard chosen (0 with a test failure else).
+    Window OpenDefaultWizard(Program& p, Window& main, const std::string& chosenTitle)
+    {
+        main = WaitForMain(p);
+        if (!main)
+            return 0;
+        Window dialog = WaitForTop(screen_, "Setup wizard for new-router");
+        EXPECT_TRUE(dialog) << p.Stderr();
+        if (!dialog)
+            return 0;
+        Key(dialog, "Return");
+        EXPECT_TRUE(WaitUntil([&] { return screen_.Top(chosenTitle) != 0; })) << p.Stderr();
+        return dialog;
     }
     std::string Log() const { return testnet::ReadAll(state_ / "log"); }
 
@@ -106,12 +122,9 @@ TEST_F(WizardE2E, ReturnMovesOnFromTheListAndFromAPage)
 {
     WriteOptions("");
     Program p(home_, true, true);
-    Window main = WaitForMain(p);
-    ASSERT_TRUE(main) << p.Stderr();
-    Window dialog = WaitForTop(screen_, "Setup wizard for new-router");
+    Window main = 0;
+    Window dialog = OpenDefaultWizard(p, main, "First setup for new-router");
     ASSERT_TRUE(dialog) << p.Stderr();
-    Key(dialog, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return screen_.Top("First setup for new-router") != 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::vector<std::string> erase = {"key", "--delay", "20", "End"};
     erase.insert(erase.end(), 20, "BackSpace");
@@ -193,6 +206,67 @@ TEST_F(WizardE2E, AValueGrownPastTheSizeLimitStopsItsActionsAndFinishWritesNothi
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(Count(Log(), "writeconfig"), 0) << Log();
     ASSERT_TRUE(p.Running()) << p.Stderr();
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+// A page's Next with a time, a date or an address that has parts missing:
+// a box names the field and the rule, the page stays and nothing reaches
+// the device; whole values typed afterwards arrive exactly as typed.
+TEST_F(WizardE2E, APageRefusesValuesWithPartsMissingWithABoxAndWritesWholeOnesAsTyped)
+{
+    testnet::TempDir lib;
+    fs::copy_file(Data + "/wizdev/lib/router.DSC", lib / "router.DSC");
+    WriteFile(lib / "times.WIZ", "WIZARD DEFAULT \"Times\" * \"ORTEL R4100\"\n"
+                                 "SECTION \"When\"\n"
+                                 "ENTRYFIELD_TIME t\n   DESCRIPTION \"Start time\"\n"
+                                 "ENTRYFIELD_DATE d\n   DESCRIPTION \"Start date\"\n"
+                                 "ENTRYFIELD_IPADDRESS m\n   DESCRIPTION \"Netmask\"\n"
+                                 "ON_APPLY\nSET CONFIG.1.3.6 WIZARD.t\nSET CONFIG.1.1.5 WIZARD.d\n"
+                                 "SET CONFIG.1.2.2 WIZARD.m\n");
+    WriteOptions("", lib.path());
+    Program p(home_, true, true);
+    Window main = 0;
+    Window dialog = OpenDefaultWizard(p, main, "Times for new-router");
+    ASSERT_TRUE(dialog) << p.Stderr();
+    constexpr int kThirdEntryY = kSecondEntryY + (kSecondEntryY - kFirstEntryY);
+    const int time = kFirstEntryY, date = kSecondEntryY, mask = kThirdEntryY;
+    Enter(dialog, time, "6:05");
+    Enter(dialog, date, "12/28/2000");
+    Enter(dialog, mask, "255.255.255.0");
+    // The program runs in the C locale: times %H:%M, dates %m/%d/%y.
+    const struct {
+        int y;
+        const char* typed;
+        const char* whole;
+    } cases[] = {
+        {time, ":", "6:05"},          {time, "6:", "6:05"},           {time, "12:3x", "6:05"},
+        {time, "12:3", "6:05"},       {date, "12/28", "12/28/2000"},  {date, "12/28/2", "12/28/2000"},
+        {date, "12/28/20x", "12/28/2000"}, {mask, "255.255", "255.255.255.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Enter(dialog, c.y, c.typed);
+        Forward(dialog);
+        Window box = WaitForBox(texts_.errortitle);
+        ASSERT_TRUE(box) << c.typed;
+        menukeys::WaitStill(screen_.display(), box);
+        Shot(box, std::string("wizard_refused_") + (c.y == time ? "time" : c.y == date ? "date" : "mask"));
+        EXPECT_TRUE(screen_.Viewable(dialog));
+        EXPECT_NE(screen_.Top("Times for new-router"), 0u);
+        Key(box, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+        // The keyboard is back in the refused field: what it takes goes there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Enter(dialog, c.y, c.whole);
+    }
+    EXPECT_EQ(Count(Log(), "writeconfig"), 0) << Log();
+    Forward(dialog);  // Finish
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 1; })) << Log();
+    const std::string written = testnet::ReadAll(state_ / "config");
+    EXPECT_NE(written.find("  1.3.6 = 06:05\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("  1.1.5 = 28122000\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("  1.2.2 = 255.255.255.0\r\n"), std::string::npos) << written;
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
