@@ -126,11 +126,15 @@ bench-views: deps-test build
 bench-tftp: deps-test build
 	tests/net/testnet.sh -- tests/bench/tftp_bench.sh $(CURDIR)/$(BUILD)/bin
 
-# Start-up of the program beside a bare Motif program, on an Xvfb server of
-# its own, with nothing but the loopback to send to.
+# Start-up of the program beside a bare Motif program that builds the same
+# rows, with 0, 500 and 5,000 devices, on an Xvfb server of its own, with
+# nothing but the loopback to send to.
 bench-startup: deps-test build
-	tests/e2e/loopback-only.sh tests/xvfb-run.sh $(BUILD)/bin/startup_bench \
-	  $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_motif $(CURDIR)/share
+	for n in 0 500 5000; do \
+	  tests/e2e/loopback-only.sh tests/xvfb-run.sh $(BUILD)/bin/startup_bench \
+	    $(CURDIR)/$(BUILD)/bin/ortelcraft $(CURDIR)/$(BUILD)/bin/bare_motif $(CURDIR)/share \
+	    $$([ $$n = 5000 ] && echo 9 || echo 15) $$n || exit 1; \
+	done
 
 # The double click to a configuration dialog of 2,082 fields of every type
 # and a 131,071-byte configuration read from a simulated device, beside a

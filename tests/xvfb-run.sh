@@ -8,6 +8,7 @@ mkfifo "$fifo_dir/fd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo_dir/fd" 2>"$fifo_dir/xvfb.log" &
 xvfb=$!
 read -r num <"$fifo_dir/fd" || { echo "Xvfb did not start:" >&2; cat "$fifo_dir/xvfb.log" >&2; exit 1; }
-DISPLAY=":$num" "$@"
+# The benchmarks read the server's processor time.
+XVFB_PID=$xvfb DISPLAY=":$num" "$@"
 rc=$?
 exit $rc

@@ -515,12 +515,19 @@ void ShowView(const std::string& name)
             XmToggleButtonSetState(r->toggle, False, False);
     }
     const RegisteredView* r = FindRegistered(shown);
+    // The view fills its top widget before it is mapped: the server lays
+    // the shown window out once, not once for each of its entries.
+    const bool hide = r && r->top && !XtIsManaged(r->top);
+    if (hide)
+        XtSetMappedWhenManaged(r->top, False);
     if (r && r->top) {
         XtManageChild(r->top);
         // The scroll bars follow the shown view.
         XtVaSetValues(W.scrWindow, XmNworkWindow, r->top, nullptr);
     }
     shown->ActivateView();
+    if (hide)
+        XtSetMappedWhenManaged(r->top, True);
     if (r && r->toggle)
         XmToggleButtonSetState(r->toggle, True, False);
     CurrViewName = shown->Name;

@@ -29,6 +29,45 @@ PaneView& AddViewOnce(int n, const char* toggleName)
 // the command sensitivity once when a highlighted one was among them.
 void RemoveAll(ViewEntries& entries, void (*destroy)(std::unique_ptr<ViewEntry>));
 
+// Keeps a view's top widget off the screen while it gets, moves or loses
+// many entries: the server then makes and places their windows without
+// laying out the shown window once for each, and shows the result in one go
+// at the end.  Does nothing for a top widget that is not shown or that an
+// outer OffScreen (or ShowView) keeps off the screen already.
+class OffScreen {
+public:
+    explicit OffScreen(Widget top);
+    ~OffScreen();
+    OffScreen(const OffScreen&) = delete;
+    OffScreen& operator=(const OffScreen&) = delete;
+
+    // Hides a shown top widget; true when it did (then Show it again).
+    static bool Hide(Widget top);
+    static void Show(Widget top);
+
+private:
+    Widget top_;
+    bool hidden_;
+};
+
+// Entries added one by one, as a search adds what it found: from the
+// kBurst-th entry added since the event loop last ran on, the view's top
+// widget stays off the screen until the loop runs on, so that a search that
+// adds many devices shows them in one go.
+class AddBurst {
+public:
+    static constexpr unsigned kBurst = 32;
+    // Before the entry's widgets are managed.
+    void Adding(Widget top);
+
+private:
+    static void Over(XtPointer client, XtIntervalId*);
+    Widget top_ = nullptr;
+    unsigned count_ = 0;
+    bool pending_ = false;
+    bool hidden_ = false;
+};
+
 // Makes the label a drag source of the device.
 void AddDragSource(Widget label, const InfoStruct& device);
 
@@ -86,4 +125,5 @@ private:
     ViewEntries entries_;
     bool active_ = false;
     bool filling_ = false;  // ActivateView manages the new entries at the end
+    AddBurst burst_;
 };

@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <vector>
 
 #include "ui/mainwin_x.h"
@@ -121,12 +120,13 @@ private:
     ViewEntries entries_;
     bool active_ = false;
     bool manageNow_ = true;  // cleared while ActivateView fills the view
+    bool sizing_ = false;    // ActivateView lays out the columns once they have their sizes
+    AddBurst burst_;
     Widget columns_[kColumns] = {};
     Widget headers_[kColumns] = {};
     Widget headerSeps_[kColumns] = {};
     int headHeight_ = 0;                  // the headers and their separators
     int laidOutWidth_[kColumns] = {};     // each column's width when it was last laid out
-    unsigned layouts_[kColumns] = {};     // how often each column was laid out
     struct Asked {
         int width = 0, height = 0;
         bool operator==(const Asked&) const = default;
@@ -264,7 +264,6 @@ void DetailView::LayOutColumn(int c)
 {
     const int width = WidthOf(columns_[c]);
     laidOutWidth_[c] = width;
-    ++layouts_[c];
     const XtWidgetGeometry head = Preferred(headers_[c]);
     const XtWidgetGeometry sep = Preferred(headerSeps_[c]);
     XtConfigureWidget(headers_[c], 0, 0, static_cast<Dimension>(std::max(width, 1)), head.height, head.border_width);
@@ -302,7 +301,7 @@ void DetailView::ColumnResized(Widget column, XtPointer client, XtPointer)
 {
     auto* view = static_cast<DetailView*>(client);
     for (int c = 0; c < kColumns; ++c)
-        if (view->columns_[c] == column && WidthOf(column) != view->laidOutWidth_[c])
+        if (!view->sizing_ && view->columns_[c] == column && WidthOf(column) != view->laidOutWidth_[c])
             view->LayOutColumn(c);
 }
 
@@ -411,6 +410,7 @@ void DetailView::PrintNewDevice(const DevicePtr& device)
     // the end; otherwise the new row and the rows below are placed (before
     // the new row is managed, so that it shows in its place at once).
     if (manageNow_) {
+        burst_.Adding(TopWidget);
         PlaceRows(pos);
         std::vector<Widget> columns[kColumns];
         AddRowWidgets(columns, row);
@@ -467,6 +467,8 @@ void DetailView::RemoveEntry(const DevicePtr& device)
         return;
     const std::size_t pos = static_cast<std::size_t>(found);
     std::unique_ptr<ViewEntry> row = entries_.Take(pos);
+    // The rows below move up: many windows move at once.
+    OffScreen hidden(entries_.Count() - pos >= AddBurst::kBurst ? TopWidget : nullptr);
     std::vector<Widget> columns[kColumns];
     AddRowWidgets(columns, static_cast<Row&>(*row));
     ManageColumns(columns, false);
@@ -482,8 +484,10 @@ void DetailView::RemoveEntry(const DevicePtr& device)
 
 void DetailView::ResortDevices()
 {
-    if (entries_.Resort(CurrGroup->Devices))
+    if (entries_.Resort(CurrGroup->Devices)) {
+        OffScreen hidden(TopWidget);
         PlaceRows(0);
+    }
     UpdateListWidth();
 }
 
@@ -527,30 +531,33 @@ void DetailView::ManageAllRows(bool manage)
 void DetailView::ActivateView()
 {
     active_ = true;
+    // The rows are made, placed and managed while the list is off the
+    // screen, and shown together.
+    OffScreen hidden(TopWidget);
     manageNow_ = false;
     for (const DevicePtr& device : CurrGroup->Devices)
         if (!entries_.Holds(*device))
             PrintNewDevice(device);
     manageNow_ = true;
-    // The rows are placed before they are managed, so that each shows in
-    // its place at once; a column is laid out once, when it gets its new
-    // size or else after.
+    // The columns get their widths first, the last one the rest of the
+    // list's width; then each column is laid out once and its rows are
+    // managed in their places.
     for (std::size_t pos = 0; pos < entries_.Count(); ++pos)
         RowAt(pos).Top = TopOf(pos);
-    unsigned before[kColumns];
-    std::copy(std::begin(layouts_), std::end(layouts_), before);
+    sizing_ = true;
     SizeColumns();
-    for (int c = 0; c < kColumns; ++c)
-        if (layouts_[c] == before[c])
-            LayOutColumn(c);
-    ManageAllRows(true);
     UpdateListWidth();
+    sizing_ = false;
+    for (int c = 0; c < kColumns; ++c)
+        LayOutColumn(c);
+    ManageAllRows(true);
     // Marks may have changed while the view was hidden.
     entries_.SyncSelection();
 }
 
 void DetailView::RemoveAllEntries()
 {
+    OffScreen hidden(entries_.Count() ? TopWidget : nullptr);
     ManageAllRows(false);
     RemoveAll(entries_, Destroy);
 }

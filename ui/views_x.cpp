@@ -45,6 +45,54 @@ PaneView* FindView(const char* name)
     return nullptr;
 }
 
+OffScreen::OffScreen(Widget top) : top_(top), hidden_(Hide(top)) {}
+
+OffScreen::~OffScreen()
+{
+    if (hidden_)
+        Show(top_);
+}
+
+bool OffScreen::Hide(Widget top)
+{
+    if (!top || !XtIsRealized(top) || !XtIsManaged(top))
+        return false;
+    Boolean mapped = False;
+    XtVaGetValues(top, XmNmappedWhenManaged, &mapped, nullptr);
+    if (!mapped)
+        return false;
+    XtSetMappedWhenManaged(top, False);
+    return true;
+}
+
+void OffScreen::Show(Widget top)
+{
+    XtSetMappedWhenManaged(top, True);
+}
+
+void AddBurst::Adding(Widget top)
+{
+    if (!pending_) {
+        // Runs as soon as the event loop goes on after this add.
+        pending_ = true;
+        XtAppAddTimeOut(XtWidgetToApplicationContext(top), 0, Over, this);
+    }
+    if (++count_ >= kBurst && !hidden_ && OffScreen::Hide(top)) {
+        top_ = top;
+        hidden_ = true;
+    }
+}
+
+void AddBurst::Over(XtPointer client, XtIntervalId*)
+{
+    auto* burst = static_cast<AddBurst*>(client);
+    if (burst->hidden_)
+        OffScreen::Show(burst->top_);
+    burst->hidden_ = false;
+    burst->count_ = 0;
+    burst->pending_ = false;
+}
+
 void AddDragSource(Widget label, const InfoStruct& device)
 {
     XtAddCallback(label, XmNconvertCallback, DragConvertProc, DragClientData(device.Id));
@@ -141,8 +189,10 @@ void IconView::PrintNewDevice(const DevicePtr& device)
     Fill(entry);
     XtManageChild(entry.SymLabel);
     XtManageChild(entry.NameLabel);
-    if (!filling_)
+    if (!filling_) {
+        burst_.Adding(TopWidget);
         XtManageChild(entry.NameForm);
+    }
     if (device->Marked)
         entries_.ToggleEntry(pos);
 }
@@ -185,6 +235,7 @@ void IconView::ResortDevices()
 {
     if (!entries_.Resort(CurrGroup->Devices))
         return;
+    OffScreen hidden(TopWidget);
     // Moving each form to its place, first to last, leaves them in order.
     for (std::size_t i = 0; i < entries_.Count(); ++i) {
         Widget form = entries_.As<Entry>(i).NameForm;
@@ -211,6 +262,7 @@ void IconView::SyncSelection()
 void IconView::ActivateView()
 {
     active_ = true;
+    OffScreen hidden(TopWidget);
     // The new entries are managed together: one layout of the row-column.
     filling_ = true;
     for (const DevicePtr& device : CurrGroup->Devices)
@@ -233,6 +285,7 @@ void IconView::RemoveAllEntries()
 {
     // One layout of the row-column instead of one per entry.
     std::vector<Widget> forms = Forms();
+    OffScreen hidden(forms.empty() ? nullptr : TopWidget);
     if (!forms.empty())
         XtUnmanageChildren(forms.data(), static_cast<Cardinal>(forms.size()));
     RemoveAll(entries_, Destroy);

@@ -1,48 +1,35 @@
 #pragma once
-// A count of the widgets below a widget by kind, for benchmarks that set a
-// window of this program beside one of another program and must show that
-// both build the same: text fields, labels (push buttons, toggles and
-// cascades not counted), forms, toggles and option menus, gadgets counted
-// with their widget kind.  Header only, so that a bare benchmark program
-// can count its own windows the same way.
+// A count of the widgets below a widget by class, for benchmarks that set a
+// window of this program beside one of another program and must show what
+// each builds: every widget and gadget is counted under its class's name
+// (an option menu apart from other row-columns, and a menu shell's
+// row-column as a menu).  Header only, so that a bare benchmark program can
+// count its own windows the same way.
 #include <X11/IntrinsicP.h>
-#include <Xm/Form.h>
-#include <Xm/Label.h>
-#include <Xm/LabelG.h>
 #include <Xm/RowColumn.h>
-#include <Xm/Text.h>
-#include <Xm/TextF.h>
-#include <Xm/ToggleB.h>
-#include <Xm/ToggleBG.h>
 
+#include <map>
 #include <string>
 
 struct WidgetCensus {
-    int TextFields = 0;
-    int Labels = 0;
-    int Forms = 0;
-    int Toggles = 0;
-    int OptionMenus = 0;
+    std::map<std::string, int> ByClass;
     int All = 0;
 
     void Count(Widget w)
     {
         ++All;
-        WidgetClass c = XtClass(w);
-        if (c == xmTextFieldWidgetClass || c == xmTextWidgetClass)
-            ++TextFields;
-        else if (c == xmLabelWidgetClass || c == xmLabelGadgetClass)
-            ++Labels;
-        else if (c == xmFormWidgetClass)
-            ++Forms;
-        else if (c == xmToggleButtonWidgetClass || c == xmToggleButtonGadgetClass)
-            ++Toggles;
-        else if (c == xmRowColumnWidgetClass) {
+        std::string name = XtClass(w)->core_class.class_name;
+        if (XtClass(w) == xmRowColumnWidgetClass) {
             unsigned char type = 0;
             XtVaGetValues(w, XmNrowColumnType, &type, nullptr);
             if (type == XmMENU_OPTION)
-                ++OptionMenus;
+                name += "(option)";
+            else if (type == XmMENU_PULLDOWN || type == XmMENU_POPUP)
+                name += "(menu)";
+            else if (type == XmMENU_BAR)
+                name += "(menubar)";
         }
+        ++ByClass[name];
         if (!XtIsWidget(w))
             return;  // a gadget: no children, no popups
         if (XtIsComposite(w)) {
@@ -57,12 +44,13 @@ struct WidgetCensus {
             Count(w->core.popup_list[i]);
     }
 
-    // "census-KIND N" lines, one per kind, for a phase log.
+    // "census-CLASS N" lines, one per class, and "census-widgets N" for all,
+    // for a phase log.
     std::string Lines() const
     {
-        return "census-textfields " + std::to_string(TextFields) + "\ncensus-labels " + std::to_string(Labels) +
-               "\ncensus-forms " + std::to_string(Forms) + "\ncensus-toggles " + std::to_string(Toggles) +
-               "\ncensus-optionmenus " + std::to_string(OptionMenus) + "\ncensus-widgets " + std::to_string(All) +
-               "\n";
+        std::string lines;
+        for (const auto& [name, n] : ByClass)
+            lines += "census-" + name + " " + std::to_string(n) + "\n";
+        return lines + "census-widgets " + std::to_string(All) + "\n";
     }
 };

@@ -3,24 +3,34 @@
 // device lines of the per-user list file ($HOME/.ortelcraft), builds a
 // 600 by 200 window with the same menu bar (five pulldowns with the same
 // entries, a cascade for the firmware and one for the sort order), a
-// symbol bar of thirteen picture buttons, and a scrolled list with one
-// line per device (name, description, address and state in columns), and
-// ends on the window manager's close request.
+// symbol bar of thirteen picture buttons, and a scrolled window with the
+// program's detail list made of the same widgets: four columns (drawing
+// areas) with a header button and separator each, and per device a picture
+// label, four separator gadgets and four labels (name, description, address
+// and state), each placed once where the row above ends.  The rows are made
+// before the scrolled window is managed, so the server gets them with the
+// window and lays them out once, the plain Motif way.  It ends on the
+// window manager's close request.
 //
 // Like the program it writes the mark "rows" to the file named in
 // ORTEL_PHASE_LOG once the rows are made and the server has them, so that
 // both are timed until the rows can be seen.
+#include <X11/IntrinsicP.h>
 #include <Xm/CascadeB.h>
+#include <Xm/DrawingA.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
-#include <Xm/List.h>
+#include <Xm/PanedW.h>
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+#include <Xm/SeparatoG.h>
 #include <Xm/Separator.h>
 #include <Xm/ToggleB.h>
 #include <Xm/Xm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -135,6 +145,13 @@ const std::vector<Entry> kMenus = {
 
 const char* const kStates[] = {"ok", "not reachable", "unknown", "unconfigured"};
 
+XtWidgetGeometry Preferred(Widget w)
+{
+    XtWidgetGeometry g{};
+    XtQueryGeometry(w, nullptr, &g);
+    return g;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -144,8 +161,8 @@ int main(int argc, char** argv)
                                        applicationShellWidgetClass, XmNtitle, "bare Motif", nullptr);
     Display* display = XtDisplay(shell);
 
-    // The devices of the list file: name, description and address.
-    std::vector<std::string> rows;
+    // The devices of the list file: name, description, address and state.
+    std::vector<std::vector<std::string>> rows;
     if (const char* home = std::getenv("HOME")) {
         std::ifstream list(std::string(home) + "/.ortelcraft");
         for (std::string line; std::getline(list, line);) {
@@ -153,7 +170,7 @@ int main(int argc, char** argv)
                 continue;
             std::vector<std::string> w = Quoted(line);
             if (w.size() >= 4)
-                rows.push_back(w[0] + "\t" + w[2] + "\t" + w[3] + "\t" + kStates[rows.size() % 4]);
+                rows.push_back({w[0], w[2].empty() ? "Mg" : w[2], w[3], kStates[rows.size() % 4]});
         }
     }
 
@@ -196,25 +213,111 @@ int main(int argc, char** argv)
     }
     XtManageChild(symbols);
 
-    // The list of devices.
-    std::vector<XmString> items;
-    items.reserve(rows.size());
-    for (const std::string& row : rows)
-        items.push_back(XmStringCreateLocalized(const_cast<char*>(row.c_str())));
-    Arg args[8];
-    int n = 0;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM), ++n;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM), ++n;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET), ++n;
-    XtSetArg(args[n], XmNtopWidget, symbols), ++n;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET), ++n;
-    XtSetArg(args[n], XmNbottomWidget, status), ++n;
-    XtSetArg(args[n], XmNselectionPolicy, XmEXTENDED_SELECT), ++n;
-    Widget list = XmCreateScrolledList(form, const_cast<char*>("Devices"), args, n);
-    XmListAddItemsUnselected(list, items.data(), static_cast<int>(items.size()), 0);
-    for (XmString s : items)
-        XmStringFree(s);
-    XtManageChild(list);
+    // The detail list of the devices, in the same panes as the program's.
+    Widget panes = XtVaCreateWidget("PanWindow", xmPanedWindowWidgetClass, form, XmNorientation, XmHORIZONTAL,
+                                    XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                                    XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, symbols,
+                                    XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, status, nullptr);
+    Widget scrolled = XtVaCreateManagedWidget("ScrWindow", xmScrolledWindowWidgetClass, panes, XmNscrollingPolicy,
+                                              XmAUTOMATIC, XmNvisualPolicy, XmVARIABLE, XmNspacing, 0, nullptr);
+    Widget container = XtVaCreateWidget("Container", xmFormWidgetClass, scrolled, nullptr);
+    const char* const heads[4] = {"NameLab", "DescrLab", "AddressLab", "StateLab"};
+    Widget columns[4], head[4], headSep[4];
+    int headHeight = 0;
+    for (int c = 0; c < 4; ++c) {
+        Arg a[10];
+        int k = 0;
+        XtSetArg(a[k], XmNtopAttachment, XmATTACH_FORM), ++k;
+        XtSetArg(a[k], XmNbottomAttachment, XmATTACH_FORM), ++k;
+        if (c == 0) {
+            XtSetArg(a[k], XmNleftAttachment, XmATTACH_FORM), ++k;
+        } else {
+            XtSetArg(a[k], XmNleftAttachment, XmATTACH_WIDGET), ++k;
+            XtSetArg(a[k], XmNleftWidget, columns[c - 1]), ++k;
+        }
+        if (c == 3) {
+            XtSetArg(a[k], XmNrightAttachment, XmATTACH_FORM), ++k;
+        }
+        XtSetArg(a[k], XmNresizePolicy, XmRESIZE_NONE), ++k;
+        XtSetArg(a[k], XmNmarginWidth, 0), ++k;
+        XtSetArg(a[k], XmNmarginHeight, 0), ++k;
+        columns[c] = XmCreateDrawingArea(container, const_cast<char*>("Column"), a, static_cast<Cardinal>(k));
+        head[c] = XtVaCreateManagedWidget(heads[c], xmPushButtonWidgetClass, columns[c], XmNalignment,
+                                          XmALIGNMENT_BEGINNING, nullptr);
+        headSep[c] = XtVaCreateManagedWidget("TopSep", xmSeparatorWidgetClass, columns[c], nullptr);
+        headHeight = std::max(headHeight, Preferred(head[c]).height + Preferred(headSep[c]).height);
+    }
+    Pixmap icon = XCreatePixmap(display, XtWindow(form), 16, 16,
+                                static_cast<unsigned>(DefaultDepthOfScreen(XtScreen(form))));
+    {
+        GC gc = XCreateGC(display, icon, 0, nullptr);
+        XFillRectangle(display, icon, gc, 0, 0, 16, 16);
+        XFreeGC(display, gc);
+    }
+    struct Row {
+        Widget sym, sep[4], label[4];
+        int sepHeight, labelHeight[4], height;
+    };
+    std::vector<Row> made;
+    made.reserve(rows.size());
+    int widths[4], height = headHeight;
+    for (int c = 0; c < 4; ++c)
+        widths[c] = Preferred(head[c]).width;
+    const char* const names[4] = {"NameLabel", "DescLabel", "AddrLabel", "StateLabel"};
+    for (const std::vector<std::string>& texts : rows) {
+        Row row{};
+        row.sym = XtVaCreateWidget("SymLabel", xmLabelWidgetClass, columns[0], XmNlabelType, XmPIXMAP,
+                                   XmNlabelPixmap, icon, XmNmarginWidth, 2, XmNmarginHeight, 0, nullptr);
+        const XtWidgetGeometry sym = Preferred(row.sym);
+        int tallest = sym.height;
+        for (int c = 0; c < 4; ++c) {
+            row.sep[c] = XtVaCreateWidget("Sep", xmSeparatorGadgetClass, columns[c], nullptr);
+            XmString text = XmStringCreateLocalized(const_cast<char*>(texts[static_cast<std::size_t>(c)].c_str()));
+            row.label[c] = XtVaCreateWidget(names[c], xmLabelWidgetClass, columns[c], XmNlabelString, text,
+                                            XmNmarginHeight, 5, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+            XmStringFree(text);
+            const XtWidgetGeometry label = Preferred(row.label[c]);
+            row.sepHeight = std::max(row.sepHeight, static_cast<int>(Preferred(row.sep[c]).height));
+            row.labelHeight[c] = label.height;
+            tallest = std::max(tallest, static_cast<int>(label.height));
+            widths[c] = std::max(widths[c], (c ? 0 : sym.width) + label.width + 8);
+        }
+        row.height = row.sepHeight + tallest;
+        height += row.height;
+        made.push_back(row);
+    }
+    for (int c = 0; c < 4; ++c) {
+        XtVaSetValues(columns[c], XmNwidth, static_cast<Dimension>(widths[c]), XmNheight,
+                      static_cast<Dimension>(height), nullptr);
+        const Dimension w = static_cast<Dimension>(widths[c]);
+        const XtWidgetGeometry h = Preferred(head[c]);
+        XtConfigureWidget(head[c], 0, 0, w, h.height, h.border_width);
+        XtConfigureWidget(headSep[c], 0, h.height, w, Preferred(headSep[c]).height, 0);
+        std::vector<Widget> widgets;
+        widgets.reserve(made.size() * 3);
+        int y = headHeight;
+        for (const Row& row : made) {
+            XtConfigureWidget(row.sep[c], 0, static_cast<Position>(y), w, static_cast<Dimension>(row.sepHeight), 0);
+            int left = 0;
+            if (c == 0) {
+                const XtWidgetGeometry sym = Preferred(row.sym);
+                XtConfigureWidget(row.sym, 0, static_cast<Position>(y + row.sepHeight), sym.width, sym.height, 0);
+                left = sym.width;
+                widgets.push_back(row.sym);
+            }
+            XtConfigureWidget(row.label[c], static_cast<Position>(left), static_cast<Position>(y + row.sepHeight),
+                              static_cast<Dimension>(std::max(widths[c] - left - 8, 1)),
+                              static_cast<Dimension>(row.labelHeight[c]), 0);
+            widgets.push_back(row.sep[c]);
+            widgets.push_back(row.label[c]);
+            y += row.height;
+        }
+        if (!widgets.empty())
+            XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        XtManageChild(columns[c]);
+    }
+    XtManageChild(container);
+    XtManageChild(panes);
     Mark(display, "rows");
 
     XtVaSetValues(shell, XmNdeleteResponse, XmDO_NOTHING, nullptr);

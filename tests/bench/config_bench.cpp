@@ -470,13 +470,46 @@ int main(int argc, char** argv)
                     std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
             std::printf("windows in the dialog: ortelcraft %d, bare %d\n", ourWindows, bareWindows);
             const std::map<std::string, long> ourCensus = ReadCensus(phaseLog), bareCensus = ReadCensus(barePhaseLog);
-            std::printf("widgets in the dialog   %12s %12s\n", "ortelcraft", "bare");
-            for (const char* kind : {"textfields", "labels", "forms", "toggles", "optionmenus", "widgets"}) {
-                auto count = [&](const std::map<std::string, long>& census) {
-                    auto it = census.find(kind);
-                    return it == census.end() ? -1L : it->second;
-                };
-                std::printf("  %-21s %12ld %12ld\n", kind, count(ourCensus), count(bareCensus));
+            // Every class either program builds, and where they differ.
+            std::printf("widgets in the dialog by class  %12s %12s %12s\n", "ortelcraft", "bare", "difference");
+            std::map<std::string, long> classes;
+            for (const auto* census : {&ourCensus, &bareCensus})
+                for (const auto& [kind, n] : *census)
+                    if (kind != "widgets")
+                        classes[kind] = 0;
+            classes["widgets"] = 0;  // the total last
+            auto count = [&](const std::map<std::string, long>& census, const std::string& kind) {
+                auto it = census.find(kind);
+                return it == census.end() ? 0L : it->second;
+            };
+            int differing = 0;
+            for (const auto& [kind, unused] : classes) {
+                if (kind == "widgets")
+                    continue;
+                const long o = count(ourCensus, kind), b = count(bareCensus, kind);
+                differing += o != b;
+                std::printf("  %-29s %12ld %12ld %+12ld\n", kind.c_str(), o, b, o - b);
+            }
+            std::printf("  %-29s %12ld %12ld %+12ld\n", "all", count(ourCensus, "widgets"), count(bareCensus, "widgets"),
+                        count(ourCensus, "widgets") - count(bareCensus, "widgets"));
+            std::printf("classes built in other numbers: %d\n", differing);
+            // What the two do differently, named and measured: the program
+            // checks the device and reads the configuration over TFTP where
+            // the bare program reads a file.
+            {
+                const auto& check = phaseMs["read-start"];
+                const auto& read = phaseMs["read"];
+                std::vector<double> less;
+                for (std::size_t i = 0; i < ourMs.size() && i < check.size() && i < read.size(); ++i)
+                    less.push_back((ourMs[i] - check[i] - read[i]) / bareMs[i]);
+                if (!less.empty()) {
+                    std::vector<double> sorted = less;
+                    std::sort(sorted.begin(), sorted.end());
+                    std::printf("closing note: the program checks the device and reads its configuration over TFTP "
+                                "(%.1f + %.1f ms, medians) where the bare program reads a file; without them the "
+                                "ratio is %.2f (spread %.2f to %.2f); the classes that differ are listed above\n",
+                                Median(check), Median(read), Median(less), sorted.front(), sorted.back());
+                }
             }
             const long ourPeak = PeakKiB(ours), barePeak = PeakKiB(yardstick);
             std::printf("peak memory: ortelcraft %.1f MiB, bare %.1f MiB, ratio %.2f\n", ourPeak / 1024.0,

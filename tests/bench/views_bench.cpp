@@ -8,11 +8,20 @@
 // given), in turns, and the ratio of the two times (5 for a view whose time
 // is linear in its entries).
 //
-// Usage: views_bench [--devices N] [--rounds N] [--max-ratio R] [--growth G] [--max-growth X]
-// Prints the times; with --max-ratio exits 1 when the view is slower than
-// R times the bare program, with --max-growth when a view's time for 5 G
-// devices is more than X times its time for G (least processor times).  --growth 0 leaves the
-// growth out.
+// Both fill the list while it is off the screen, and a sort moves the rows
+// (the view by the Align menu's procedure, the bare program by placing its
+// rows again in the other order).  Each step is timed in wall time, in
+// processor time of this process and in processor time of the X server
+// (when XVFB_PID names it, as tests/xvfb-run.sh does).
+//
+// Usage: views_bench [--devices N] [--rounds N] [--max-ratio R] [--max-server-ratio S] [--growth G]
+//                    [--max-growth X]
+// Prints the times; with --max-ratio exits 1 when the view takes more than
+// R times the bare program's processor time, with --max-server-ratio when
+// it costs the X server more than S times what the bare program costs it
+// (plus 20 ms, the server's own noise), with --max-growth when a view's
+// time for 5 G devices is more than X times its time for G (least processor
+// times).  --growth 0 leaves the growth out.
 #include "tests/display/harness.h"
 
 #include <X11/IntrinsicP.h>
@@ -29,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -53,29 +63,68 @@ double CpuMs()
     return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The X server's processor time in ms (from the scheduler's account of
+// the process XVFB_PID), or -1 when it cannot be read.
+double ServerMs()
+{
+    static const char* pid = std::getenv("XVFB_PID");
+    if (!pid || !*pid)
+        return -1;
+    std::ifstream in(std::string("/proc/") + pid + "/schedstat");
+    unsigned long long ns = 0;
+    if (!(in >> ns))
+        return -1;
+    return static_cast<double>(ns) / 1e6;
+}
+
 // Wall time from the start of the step until the server has done its part
-// and the events it sent back are handled, and the processor time of this
-// process over the same stretch (less disturbed by a busy machine).
+// and the events it sent back are handled, the processor time of this
+// process over the same stretch (less disturbed by a busy machine), and
+// the server's processor time.
 struct Times {
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, server, requests;
 };
 
 void TimeMs(Times& times, const std::function<void()>& step)
 {
+    harness::Sync();
     unsigned long start = GetMilliseconds();
     double cpu = CpuMs();
+    double server = ServerMs();
+    const unsigned long requests = NextRequest(XtDisplay(pane));
     step();
     harness::Sync();
     XmUpdateDisplay(pane);
     harness::Sync();
     times.wall.push_back(static_cast<double>(MillisecondsBetween(start, GetMilliseconds())));
+    times.requests.push_back(static_cast<double>(NextRequest(XtDisplay(pane)) - requests));
     times.cpu.push_back(CpuMs() - cpu);
+    times.server.push_back(server < 0 ? 0 : ServerMs() - server);
 }
 
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// "median [least-most]" of a series.
+std::string Spread(const std::vector<double>& v, const char* format = "%.1f")
+{
+    char m[32], lo[32], hi[32];
+    std::snprintf(m, sizeof m, format, Median(v));
+    std::snprintf(lo, sizeof lo, format, *std::min_element(v.begin(), v.end()));
+    std::snprintf(hi, sizeof hi, format, *std::max_element(v.begin(), v.end()));
+    return std::string(m) + " [" + lo + "-" + hi + "]";
+}
+
+// The ratios of two series taken in turns, pair by pair.
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b)
+{
+    std::vector<double> r;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        r.push_back(b[i] > 0 ? a[i] / b[i] : 0);
+    return r;
 }
 
 void FillGroup(DeviceGroup& group, int n, const char* prefix)
@@ -106,14 +155,27 @@ void EmptyViews()
         view->RemoveAllEntries();
 }
 
+void PrintGrowth(const char* name, const Times (&times)[2])
+{
+    auto x = [&](const std::vector<double> Times::*what) {
+        const double small = Median(times[0].*what);
+        return small > 0 ? Median(times[1].*what) / small : 0;
+    };
+    std::printf("growth: %-9s cpu %7.1f -> %8.1f ms x%-6.2f wall %7.1f -> %8.1f ms x%-6.2f server %7.1f -> %8.1f ms "
+                "x%.2f\n",
+                name, Median(times[0].cpu), Median(times[1].cpu), x(&Times::cpu), Median(times[0].wall),
+                Median(times[1].wall), x(&Times::wall), Median(times[0].server), Median(times[1].server),
+                x(&Times::server));
+}
+
 // Each view filled from a group of n and of 5 n devices, the sizes taking
 // turns at going first; prints the medians and their ratio, and the ratio
 // of the least processor times of the rounds (the steadier on a busy
 // machine), and returns the largest of the latter.
 double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
 {
-    std::printf("growth: each view filled with %d and with %d devices, median of %d rounds (processor time; wall "
-                "time)\n",
+    std::printf("growth: each view filled with %d and with %d devices, median of %d rounds: processor time of this "
+                "process, wall time, processor time of the X server; x = the larger over the smaller\n",
                 n, 5 * n, rounds);
     double worst = 0;
     for (const char* name : {DetailViewName, SmallViewName, LargeViewName}) {
@@ -128,13 +190,9 @@ double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
             }
         XtUnmanageChild(view.TopWidget);
         view.DeactivateView();
-        const double cpu = Median(times[1].cpu) / Median(times[0].cpu);
-        const double wall = Median(times[1].wall) / Median(times[0].wall);
         const double least = *std::min_element(times[1].cpu.begin(), times[1].cpu.end()) /
                              *std::min_element(times[0].cpu.begin(), times[0].cpu.end());
-        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f; least x%.2f)\n", name,
-                    Median(times[0].cpu), Median(times[1].cpu), Median(times[0].wall), Median(times[1].wall), cpu,
-                    wall, least);
+        PrintGrowth(name, times);
         worst = std::max(worst, least);
     }
     return worst;
@@ -195,9 +253,11 @@ struct BareList {
     }
 
     // Makes the rows, sizes the columns to their widest rows, then places
-    // every widget once and manages each column's widgets together.
+    // every widget once and manages each column's widgets together, all
+    // while the list is off the screen.
     void Fill(const DeviceGroup& group)
     {
+        XtSetMappedWhenManaged(top, False);
         column.assign(4, {});
         struct Row {
             Widget sym, sep[4], label[4];
@@ -268,10 +328,43 @@ struct BareList {
         for (auto& widgets : column)
             if (!widgets.empty())
                 XtManageChildren(widgets.data(), static_cast<Cardinal>(widgets.size()));
+        XtSetMappedWhenManaged(top, True);
+    }
+
+    // Places the rows again in the reverse order (a sort), off the screen.
+    void Reverse()
+    {
+        XtSetMappedWhenManaged(top, False);
+        for (int c = 0; c < 4; ++c) {
+            auto& widgets = column[static_cast<std::size_t>(c)];
+            const std::size_t per = c ? 2 : 3;  // widgets a row in this column
+            const std::size_t rows = widgets.size() / per;
+            std::vector<Position> tops;
+            for (std::size_t r = 0; r < rows; ++r)
+                tops.push_back(widgets[r * per]->core.y);
+            std::vector<Widget> reversed;
+            int y = tops.empty() ? 0 : tops.front();
+            for (std::size_t r = rows; r-- > 0;) {
+                const std::size_t at = r * per;
+                const int height = (r + 1 < rows ? tops[r + 1] : widgets[at + per - 1]->core.y +
+                                                                     widgets[at + per - 1]->core.height) -
+                                   tops[r];
+                for (std::size_t k = 0; k < per; ++k) {
+                    Widget w = widgets[at + k];
+                    XtConfigureWidget(w, w->core.x, static_cast<Position>(y + (w->core.y - tops[r])), w->core.width,
+                                      w->core.height, 0);
+                    reversed.push_back(w);
+                }
+                y += height;
+            }
+            widgets = reversed;
+        }
+        XtSetMappedWhenManaged(top, True);
     }
 
     void Empty()
     {
+        XtSetMappedWhenManaged(top, False);
         for (int c = 3; c >= 0; --c) {
             auto& widgets = column[static_cast<std::size_t>(c)];
             if (!widgets.empty())
@@ -281,6 +374,7 @@ struct BareList {
             for (Widget w : widgets)
                 XtDestroyWidget(w);
         column.assign(4, {});
+        XtSetMappedWhenManaged(top, True);
     }
 };
 
@@ -290,7 +384,7 @@ int main(int argc, char** argv)
 {
     int devices = 1000;
     int rounds = 5;
-    double maxRatio = 0, maxGrowth = 0;
+    double maxRatio = 0, maxGrowth = 0, maxServerRatio = 0;
     int growthDevices = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--devices"))
@@ -299,6 +393,8 @@ int main(int argc, char** argv)
             rounds = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--max-ratio"))
             maxRatio = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--max-server-ratio"))
+            maxServerRatio = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--growth"))
             growthDevices = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--max-growth"))
@@ -323,7 +419,7 @@ int main(int argc, char** argv)
     // server and the same load.
     BareList bare;
     bare.Make();
-    Times viewFill, viewSwitch, bareFill, bareSwitch;
+    Times viewFill, viewSwitch, viewSort, bareFill, bareSwitch, bareSort;
     for (int r = 0; r < rounds; ++r) {
         DeviceGroup& first = r % 2 ? b : a;
         DeviceGroup& second = r % 2 ? a : b;
@@ -331,6 +427,8 @@ int main(int argc, char** argv)
         XtManageChild(detail.TopWidget);
         TimeMs(viewFill, [&] { SelectGroup(first); });
         TimeMs(viewSwitch, [&] { SelectGroup(second); });
+        SortDevices(0);  // by name: the order of the group
+        TimeMs(viewSort, [&] { SortDevices(1); });  // by description: nearly every row moves
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         XtUnmanageChild(detail.TopWidget);
@@ -341,24 +439,38 @@ int main(int argc, char** argv)
             bare.Empty();
             bare.Fill(second);
         });
+        TimeMs(bareSort, [&] { bare.Reverse(); });
         bare.Empty();
         XtUnmanageChild(bare.top);
     }
 
-    std::printf("%d devices, median of %d rounds (wall time; processor time of this process)\n", devices, rounds);
-    double ratio = 0;
+    std::printf("%d devices, %d rounds in turns: median [least-most] of wall time, processor time of this process "
+                "and of the X server; ratios pair by pair\n",
+                devices, rounds);
+    double ratio = 0, serverExcess = 0;
     auto report = [&](const char* what, const Times& view, const Times& bareTimes) {
-        const double vw = Median(view.wall), bw = Median(bareTimes.wall);
-        const double vc = Median(view.cpu), bc = Median(bareTimes.cpu);
-        std::printf("%-7s detail view %7.1f ms (%7.1f)   bare Motif %7.1f ms (%7.1f)   ratio %.2f (%.2f)\n", what,
-                    vw, vc, bw, bc, vw / bw, vc / bc);
-        ratio = std::max(ratio, vc / bc);
+        std::printf("%-7s detail view wall %s ms  cpu %s ms  server %s ms  %.0f requests\n", what,
+                    Spread(view.wall).c_str(), Spread(view.cpu).c_str(), Spread(view.server).c_str(),
+                    Median(view.requests));
+        std::printf("%-7s bare Motif  wall %s ms  cpu %s ms  server %s ms  %.0f requests\n", "",
+                    Spread(bareTimes.wall).c_str(), Spread(bareTimes.cpu).c_str(), Spread(bareTimes.server).c_str(),
+                    Median(bareTimes.requests));
+        std::printf("%-7s ratio       wall %s  cpu %s  server %s\n", "", Spread(Ratios(view.wall, bareTimes.wall), "%.2f").c_str(),
+                    Spread(Ratios(view.cpu, bareTimes.cpu), "%.2f").c_str(),
+                    Spread(Ratios(view.server, bareTimes.server), "%.2f").c_str());
+        ratio = std::max(ratio, Median(view.cpu) / Median(bareTimes.cpu));
+        serverExcess = std::max(serverExcess, (Median(view.server) - 20) / std::max(Median(bareTimes.server), 1.0));
     };
     report("fill:", viewFill, bareFill);
     report("switch:", viewSwitch, bareSwitch);
+    report("sort:", viewSort, bareSort);
     int status = 0;
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("slower than %.2f times the bare program\n", maxRatio);
+        status = 1;
+    }
+    if (maxServerRatio > 0 && serverExcess > maxServerRatio) {
+        std::printf("costs the X server more than %.2f times what the bare program costs it\n", maxServerRatio);
         status = 1;
     }
 
@@ -383,9 +495,7 @@ int main(int argc, char** argv)
                 bare.Empty();
             }
         XtUnmanageChild(bare.top);
-        std::printf("growth: %-9s %7.1f ms -> %8.1f ms (%7.1f -> %8.1f)   x%.2f (x%.2f)\n", "bare", Median(times[0].cpu),
-                    Median(times[1].cpu), Median(times[0].wall), Median(times[1].wall),
-                    Median(times[1].cpu) / Median(times[0].cpu), Median(times[1].wall) / Median(times[0].wall));
+        PrintGrowth("bare", times);
     }
     if (maxGrowth > 0 && growth > maxGrowth) {
         std::printf("a view takes more than %.2f times as long for five times the devices\n", maxGrowth);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
 
 #include "device/device.h"
@@ -418,6 +420,144 @@ TEST_F(Views, ManyDevicesAndGroupSwitches)
     EXPECT_EQ(DetailHighlights().find('1'), 7u);
 }
 
+// ---- Filled off the screen ------------------------------------------------------------------
+
+// Counts the entry widgets that a view manages or moves while its top widget
+// is viewable: the server lays out the shown window once for each of them.
+// Filled off the screen, a view shows them in one go.
+class ShownWork {
+public:
+    ShownWork()
+    {
+        hooks_ = XtHooksOfDisplay(XtDisplay(MainWindowForm()));
+        XtAddCallback(hooks_, XtNchangeHook, Changed, this);
+        XtAddCallback(hooks_, XtNconfigureHook, Configured, this);
+    }
+    ~ShownWork()
+    {
+        XtRemoveCallback(hooks_, XtNchangeHook, Changed, this);
+        XtRemoveCallback(hooks_, XtNconfigureHook, Configured, this);
+    }
+    // The distinct entry widgets touched while shown, since the last call;
+    // then counts only the managed ones when told.
+    std::size_t Take(bool managedOnly = false)
+    {
+        managedOnly_ = managedOnly;
+        const std::size_t n = touched_.size();
+        touched_.clear();
+        return n;
+    }
+
+private:
+    // The view top widget above an entry widget: a row widget in a column
+    // of the detail view (not its header), an icon entry's form or label.
+    static Widget ViewTopOf(Widget w)
+    {
+        Widget detail = FindView(DetailViewName)->TopWidget;
+        if (XtParent(w) && XtParent(XtParent(w)) == detail) {
+            const std::string name = XtName(w);
+            const bool header = name.rfind("Top", 0) == 0 || (name.size() > 3 && name.substr(name.size() - 3) == "Lab");
+            return header ? nullptr : detail;
+        }
+        for (const char* view : {LargeViewName, SmallViewName}) {
+            Widget top = FindView(view)->TopWidget;
+            for (Widget p = XtParent(w); p; p = XtParent(p))
+                if (p == top)
+                    return top;
+        }
+        return nullptr;
+    }
+    void Touch(Widget w)
+    {
+        Widget top = ViewTopOf(w);
+        if (!top || !XtIsRealized(top))
+            return;
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(XtDisplay(top), XtWindow(top), &a) && a.map_state == IsViewable)
+            touched_.insert(w);
+    }
+    static void Changed(Widget, XtPointer client, XtPointer call)
+    {
+        auto* self = static_cast<ShownWork*>(client);
+        auto* data = static_cast<XtChangeHookDataRec*>(call);
+        if (std::string(data->type) != XtHmanageChildren)
+            return;
+        auto* children = static_cast<WidgetList>(data->event_data);
+        for (Cardinal i = 0; i < data->num_event_data; ++i)
+            self->Touch(children[i]);
+    }
+    static void Configured(Widget, XtPointer client, XtPointer call)
+    {
+        if (!static_cast<ShownWork*>(client)->managedOnly_)
+            static_cast<ShownWork*>(client)->Touch(static_cast<XtConfigureHookDataRec*>(call)->widget);
+    }
+
+    Widget hooks_ = nullptr;
+    bool managedOnly_ = false;
+    std::set<Widget> touched_;
+};
+
+// Start, a group switch, a sort and many devices added one by one (as a
+// search adds them) make and move the entries while the view is off the
+// screen; afterwards the view is shown, in step with the list.
+TEST_F(Views, EntriesAreMadeAndMovedOffTheScreen)
+{
+    const int n = 100;
+    DeviceGroup& other = AddGroup(*RootGroup, "other", false);
+    for (int i = 0; i < n; ++i) {
+        std::string ip = "10.3." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        DevicePtr d = Device(("r" + std::to_string(1000 + (i * 37) % n)).c_str(), ip.c_str());
+        d->Index = i;
+        CurrGroup->Devices.push_back(d);
+        DevicePtr o = Device(("o" + std::to_string(i)).c_str(), ip.c_str());
+        o->Index = i;
+        other.Devices.push_back(o);
+    }
+    auto viewable = [](const char* view) {
+        harness::Sync();
+        XWindowAttributes a{};
+        XGetWindowAttributes(XtDisplay(Top(view)), XtWindow(Top(view)), &a);
+        return a.map_state == IsViewable;
+    };
+    ShownWork shown;
+    for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
+        SCOPED_TRACE(view);
+        ShowView(view);  // the view fills itself as it is shown
+        EXPECT_EQ(shown.Take(), 0u) << "entries made on the screen";
+        EXPECT_TRUE(viewable(view));
+
+        for (int key : {0, 2}) {  // by name, then back in the order of the addresses
+            SortDevices(key);
+            EXPECT_EQ(shown.Take(), 0u) << "entries moved on the screen by a sort";
+            EXPECT_TRUE(viewable(view));
+        }
+
+        SelectGroup(other, view);
+        EXPECT_EQ(shown.Take(), 0u) << "entries made on the screen by a group switch";
+        ExpectInStep(view);
+        EXPECT_TRUE(viewable(view));
+        SelectGroup(*RootGroup, view);
+        EXPECT_EQ(shown.Take(), 0u);
+    }
+    ExpectInStep(DetailViewName);
+
+    // A search adds what it found one by one, in one go: the first few
+    // show as they come, the rest together.
+    shown.Take(true);
+    for (int i = 0; i < n; ++i) {
+        std::string ip = "10.4." + std::to_string(i / 200) + "." + std::to_string(i % 200);
+        AddDevice(Device(("s" + std::to_string(i)).c_str(), ip.c_str()), false);
+    }
+    EXPECT_LE(shown.Take(), 9u * 32u) << "a burst of new rows made on the screen";  // 9 widgets a row
+    EXPECT_TRUE(viewable(DetailViewName));
+    ExpectInStep(DetailViewName);
+    ExpectRowsLineUp();
+    // A single new device after the burst shows at once.
+    AddDevice(Device("late", "10.5.0.1"), false);
+    EXPECT_GT(shown.Take(), 0u);
+    EXPECT_TRUE(viewable(DetailViewName));
+}
+
 // ---- Icons and texts --------------------------------------------------------------------------
 
 TEST_F(Views, IconsAndTexts)
@@ -768,6 +908,43 @@ TEST_F(Views, Screenshots)
         if (names[i].y == names[i - 1].y) {
             EXPECT_GE(names[i].x - (names[i - 1].x + names[i - 1].width), 8) << "names run together at " << i;
         }
+    }
+    ShowView(DetailViewName);
+}
+
+// Sixty devices in each view, shown, sorted and shown again after a group
+// switch: the screens to compare with those of another build.
+TEST_F(Views, ScreenshotsOfSixtyDevices)
+{
+    DeviceGroup& other = AddGroup(*RootGroup, "other", false);
+    for (int i = 0; i < 60; ++i) {
+        std::string ip = "172.16." + std::to_string(i / 10) + "." + std::to_string(i % 10 + 1);
+        DevicePtr d = Device(("site" + std::to_string((i * 7) % 60)).c_str(), ip.c_str(),
+                             static_cast<eDevState>(i % 4));
+        if (i % 3)
+            d->Description = "rack " + std::to_string(i);
+        d->Marked = i % 11 == 0;
+        d->CheckOnAdd = 0;
+        d->Index = i;
+        other.Devices.push_back(d);
+    }
+    auto shoot = [](const char* view, const char* step) {
+        harness::Pump(250);
+        std::string name = std::string("views60-") + step + "-" + view;
+        std::transform(name.begin(), name.end(), name.begin(), ::tolower);
+        EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;
+    };
+    for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
+        ShowView(view);
+        SelectGroup(other, view);
+        shoot(view, "shown");
+        SortDevices(0);
+        shoot(view, "sorted");
+        SelectGroup(*RootGroup, view);
+        SelectGroup(other, view);
+        shoot(view, "switched");
+        SortDevices(3);
+        SelectGroup(*RootGroup, view);
     }
     ShowView(DetailViewName);
 }
