@@ -139,6 +139,7 @@ std::set<const InfoStruct*> StorePasswords()
 // wrote it since, without keeping its text (it may hold passwords).
 struct FileStamp {
     bool present = false;  // false: there was no such file
+    bool opened = true;    // false: there but it could not be opened
     bool regular = true;   // false: something else than a readable regular file
     std::size_t size = 0;
     std::uint64_t hash = 0;
@@ -156,7 +157,7 @@ constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ULL;
 
 FileStamp StampOfText(const std::string& text)
 {
-    return {true, true, text.size(), HashBytes(kHashStart, text.data(), text.size())};
+    return {true, true, true, text.size(), HashBytes(kHashStart, text.data(), text.size())};
 }
 
 // The file as it is now.  Never waits: what is not a regular file is not
@@ -167,7 +168,9 @@ FileStamp StampOfFile(const std::string& path)
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         stamp.present = errno != ENOENT;
-        stamp.regular = false;
+        stamp.opened = false;
+        struct stat st {};
+        stamp.regular = stamp.present && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
         return stamp;
     }
     stamp.present = true;
@@ -204,6 +207,8 @@ struct ListFileState {
     std::optional<FileStamp> userStamp;
     // LIBPATH as the per-user file gave it, written back with it.
     std::optional<std::string> userLibPath;
+    // What the per-user file held that this run leaves out, and its copy.
+    std::optional<LeftOutLines> leftOut;
     std::function<std::FILE*(const std::string&)> open;
 };
 
@@ -304,49 +309,59 @@ class Reader {
 public:
     explicit Reader(bool systemFile) : system_(systemFile) {}
 
-    void Line(std::string& line)
+    // What became of a line: skipped as the format says (empty, a comment),
+    // used, or left out (a bad line, a refused value, a keyword this
+    // program does not know, bytes that are no text).
+    enum class Outcome { Skipped, Used, LeftOut };
+
+    Outcome Line(std::string& line)
     {
-        if (line.empty() || line[0] == '#')
-            return;
+        if (line.find('\0') != std::string::npos)
+            return Outcome::LeftOut;
+        if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#')
+            return Outcome::Skipped;
         std::string keyword;
         NextItem(keyword, line);
+        bool used = false;
         if (IsKeyword(keyword, "ROOTGROUPEXPANDED")) {
             int expanded;
-            if (NextInt(expanded, line))
+            if ((used = NextInt(expanded, line)))
                 RootGroup->Expanded = expanded != 0;
         } else if (IsKeyword(keyword, "GROUP")) {
-            Group(line);
+            used = Group(line);
         } else if (IsKeyword(keyword, "DEVICE")) {
-            Device(line);
+            used = Device(line);
         } else if (IsKeyword(keyword, "EDITEDDEVICE")) {
-            EditedDevice(line);
+            used = EditedDevice(line);
         } else if (IsKeyword(keyword, "ERASEDDEVICE")) {
-            ErasedDevice(line);
+            used = ErasedDevice(line);
         } else if (IsKeyword(keyword, "ALIAS")) {
-            Alias(line);
+            used = Alias(line);
         } else if (const OptionEntry* row = FindOption(keyword)) {
             std::string value;
-            if (NextItem(value, line) && SetOptionValue(*row, value) && row->Text == &Settings::LibPath && !system_)
+            used = NextItem(value, line) && SetOptionValue(*row, value);
+            if (used && row->Text == &Settings::LibPath && !system_)
                 State().userLibPath = value;
         }
+        return used ? Outcome::Used : Outcome::LeftOut;
     }
 
     // The group that is current at the end of the file.
     void Finish() { CurrGroup = lastCurrent_ ? lastCurrent_ : RootGroup.get(); }
 
 private:
-    void Group(std::string& line)
+    bool Group(std::string& line)
     {
         std::string name;
         int current, expanded, depth;
         if (!NextItem(name, line) || !NextBool(current, line) || !NextBool(expanded, line) ||
             !NextInt(depth, line))
-            return;
+            return false;
         if (depth < 1 || depth > kMaxDepth)
-            return;
+            return false;
         DeviceGroup* parent = depth == 1 ? RootGroup.get() : byDepth_[depth - 1];
         if (!parent)
-            return;
+            return false;
         groupSeen_ = true;
         path_.resize(static_cast<std::size_t>(depth - 1));
         path_.push_back(name);
@@ -361,6 +376,7 @@ private:
         CurrGroup = group;
         if (current)
             lastCurrent_ = group;
+        return true;
     }
 
     // A group of the system file that a group line of the per-user file
@@ -389,16 +405,21 @@ private:
             WipeBytes(item.data(), item.size());
             return nullptr;
         }
-        // An address that a command could take for an option or split is
-        // a bad line like any other.
-        if ((check != 0 && check != 1) || timeout < 1 || !IsUsableAddress(address)) {
-            WipeBytes(item.data(), item.size());
+        // An address that a command could take for an option or split, a
+        // LAN device without an address, and a name, address or password
+        // that a line or a command could not carry (a control character)
+        // make a bad line like any other.
+        std::string password = PasswordFromItem(item);
+        WipeBytes(item.data(), item.size());
+        const bool bad = (check != 0 && check != 1) || timeout < 1 || !IsUsableAddress(address) ||
+                         (lan && address.empty()) || HasControlCharacter(name) || HasControlCharacter(password);
+        if (bad) {
+            WipeBytes(password.data(), password.size());
             return nullptr;
         }
         DevicePtr device = CreateInfoStruct();
         device->Name = name.empty() ? kNoName : name;
-        device->Password = PasswordFromItem(item);
-        WipeBytes(item.data(), item.size());
+        device->Password.swap(password);
         device->Description = description;
         if (lan)
             device->IPAddress = address;
@@ -438,11 +459,11 @@ private:
             key.Groups.push_back(group);
     }
 
-    void Device(std::string& line)
+    bool Device(std::string& line)
     {
         DevicePtr device = ParseDevice(line);
         if (!device)
-            return;
+            return false;
         if (system_) {
             device->FromSystemFile = true;
             SystemDeviceKey& key = device->SystemKey;
@@ -453,6 +474,7 @@ private:
         }
         // Checked once both files are read and the main window is up.
         ListDevice(device);
+        return true;
     }
 
     // The first device of the system file that the key names and that no
@@ -474,14 +496,14 @@ private:
     // root before the first group line, where the writer puts the root's
     // devices).  The system file's record takes the user's values, so it is
     // never listed twice.  An empty password keeps the system file's.
-    void EditedDevice(std::string& line)
+    bool EditedDevice(std::string& line)
     {
         SystemDeviceKey key;
         if (system_ || !ParseSystemKey(line, key))
-            return;
+            return false;
         DevicePtr mine = ParseDevice(line);
         if (!mine)
-            return;
+            return false;
         ParseSystemPlace(line, key);
         DeviceGroup& target = groupSeen_ ? *CurrGroup : *RootGroup;
         DevicePtr device = TakeSystemDevice(key);
@@ -493,7 +515,7 @@ private:
             mine->EditedByUser = true;
             ListDevice(mine);
             MoveDeviceInto(target, mine);
-            return;
+            return true;
         }
         const bool readdressed = device->IPAddress != mine->IPAddress || device->Port != mine->Port;
         device->Name = mine->Name;
@@ -508,33 +530,36 @@ private:
         MoveDeviceInto(target, device);
         if (readdressed)  // what a check found at the old address says nothing of the new
             device->State = eDevState_Unknown;
+        return true;
     }
 
     // "ErasedDevice" system key: a device of the system file that the user
     // erased stays out.
-    void ErasedDevice(std::string& line)
+    bool ErasedDevice(std::string& line)
     {
         SystemDeviceKey key;
         if (system_ || !ParseSystemKey(line, key))
-            return;
+            return false;
         ParseSystemPlace(line, key);
         if (DevicePtr device = TakeSystemDevice(key)) {
             key = device->SystemKey;  // an older line gets the place it stands for
             DropDevice(device);
         }
         ErasedSystemDevices.push_back(std::move(key));
+        return true;
     }
 
-    void Alias(std::string& line)
+    bool Alias(std::string& line)
     {
         std::string from, to;
         DeviceAlias alias;
         if (!NextItem(from, line) || !NextItem(to, line) ||
             !SplitTypeVersion(from, alias.OrigDevice, alias.OrigVersion) ||
             !SplitTypeVersion(to, alias.TransDevice, alias.TransVersion))
-            return;
+            return false;
         alias.FromSystemFile = system_;
         AliasList.push_back(std::move(alias));
+        return true;
     }
 
     bool system_;
@@ -548,6 +573,102 @@ private:
     // System devices read so far, by their key without the copy number.
     std::map<SystemDeviceKey, int> copies_;
 };
+
+// The whole of a list file; false on a read error (what was read is in
+// text).
+bool ReadWhole(std::FILE* in, std::string& text)
+{
+    text.clear();
+    struct stat st {};
+    if (const int fd = fileno(in); fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(static_cast<std::size_t>(st.st_size) + 1);
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        if (text.size() + n > text.capacity()) {
+            // Grown by hand so that no copy of a password is left behind.
+            std::string bigger;
+            bigger.reserve(2 * (text.size() + n));
+            bigger = text;
+            WipeBytes(text.data(), text.size());
+            text.swap(bigger);
+        }
+        text.append(buffer, n);
+    }
+    WipeBytes(buffer, sizeof buffer);
+    return !std::ferror(in);
+}
+
+struct LineCount {
+    std::size_t used = 0;
+    std::size_t leftOut = 0;
+    std::size_t skipped = 0;  // empty lines and comments
+};
+
+// Hands each line to the reader: split at newlines, without one carriage
+// return at its end.
+LineCount ReadLines(Reader& reader, const std::string& text)
+{
+    LineCount count;
+    std::string line;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        line.assign(text, at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool blank = line.find_first_not_of(" \t") == std::string::npos;  // no remark
+        switch (reader.Line(line)) {
+        case Reader::Outcome::Used: ++count.used; break;
+        case Reader::Outcome::LeftOut: ++count.leftOut; break;
+        case Reader::Outcome::Skipped: count.skipped += blank ? 0 : 1; break;
+        }
+        WipeBytes(line.data(), line.size());
+    }
+    return count;
+}
+
+// Whether the file at path holds exactly text.
+bool FileHolds(const std::string& path, const std::string& text)
+{
+    int error = 0;
+    std::FILE* in = OpenListFile(path, error);
+    if (!in)
+        return false;
+    std::string there;
+    const bool same = ReadWhole(in, there) && there == text;
+    std::fclose(in);
+    WipeBytes(there.data(), there.size());
+    return same;
+}
+
+// The per-user file held lines that the next write would lose (or nothing
+// usable at all): its bytes as read go to a copy beside it before it is
+// ever rewritten.  The same bytes kept by an earlier start are not kept
+// twice; another file under the name is never written over.
+void KeepWhatIsLeftOut(const std::string& file, const std::string& text, const LineCount& count)
+{
+    ListFileState& state = State();
+    state.leftOut.reset();
+    const bool nothingUsable = count.used == 0 && count.leftOut + count.skipped > 0;
+    if (count.leftOut == 0 && !nothingUsable)
+        return;
+    LeftOutLines report;
+    report.lines = count.used == 0 ? count.leftOut + count.skipped : count.leftOut;
+    int error = EEXIST;
+    for (int n = 1; n <= 100 && error == EEXIST; ++n) {
+        report.copy = file + ListFileCopySuffix + (n == 1 ? "" : "." + std::to_string(n));
+        if (FileHolds(report.copy, text))
+            error = 0;
+        else
+            error = CreatePrivateFile(report.copy, text);
+    }
+    if (error)
+        report.copyError = report.copy + ": " + std::strerror(error);
+    state.leftOut = std::move(report);
+}
 
 // ---- Writing ---------------------------------------------------------------------------
 
@@ -839,8 +960,10 @@ int ReadCFGFile(const char* path, std::string* problem)
     ListFileState& state = State();
     // Taken before the read: a change made while it reads counts as made
     // after it.
-    if (userFile)
+    if (userFile) {
         state.userStamp = StampOfFile(file);
+        state.leftOut.reset();
+    }
     int error = 0;
     std::FILE* in = nullptr;
     if (state.open) {
@@ -856,17 +979,21 @@ int ReadCFGFile(const char* path, std::string* problem)
         if (!RootGroup)
             InitDeviceGroups();
         Reader reader(!userFile);
-        std::string line;
-        while (ReadLine(in, line))
-            reader.Line(line);
-        WipeBytes(line.data(), line.size());
-        if (std::ferror(in))
+        std::string text;
+        if (!ReadWhole(in, text))
             error = errno ? errno : EIO;
         std::fclose(in);
+        // After a read error only whole lines count: the last one may be cut.
+        if (error)
+            text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        const LineCount count = ReadLines(reader, text);
         reader.Finish();
+        if (userFile && !error)
+            KeepWhatIsLeftOut(file, text, count);
+        WipeBytes(text.data(), text.size());
     }
     if (userFile)
-        state.userFileKept = error != 0;
+        state.userFileKept = error != 0 || (state.leftOut && !state.leftOut->copyError.empty());
     if (!error)
         return 0;
     if (problem)
@@ -900,6 +1027,11 @@ int WriteCFGFile(const char* path)
     return 0;
 }
 
+const std::optional<LeftOutLines>& UserListFileLeftOut()
+{
+    return State().leftOut;
+}
+
 bool UserListFileKept()
 {
     return State().userFileKept;
@@ -923,6 +1055,7 @@ void ClearListFileState()
     state.userFileKept = false;
     state.userLibPath.reset();
     state.userStamp.reset();
+    state.leftOut.reset();
 }
 
 void UseListFileOpener(std::function<std::FILE*(const std::string& path)> open)

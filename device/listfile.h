@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ class CredentialStore;
 
 constexpr const char* SystemListFile = "/etc/ortelcraft";
 constexpr const char* UserListFile = ".ortelcraft";
+// Appended to the per-user file's path for the copy of a file that held
+// lines this program leaves out (then ".2", ".3" ... when that name holds
+// another file).
+constexpr const char* ListFileCopySuffix = ".kept";
 
 // One entry of the alias list: devices of type OrigDevice whose version
 // starts with OrigVersion use the description and wizard files of
@@ -80,13 +85,31 @@ int ReadCFGFile(const char* path = nullptr, std::string* problem = nullptr);
 // line is kept, the system file's is never copied.
 int WriteCFGFile(const char* path = nullptr);
 
-// Whether the per-user file could not be read and is left as it is.
+// What the per-user file held that the last read of it left out: bad
+// lines, refused values, keywords this program does not know, lines with
+// bytes that are no text (NUL), or, when no line at all was usable, every
+// line that is not empty.  The next write would lose them, so the file as
+// it was read is first kept whole under copy (mode 0600; beside it, with
+// ListFileCopySuffix), which the start names.  When the copy could not be
+// made, copyError says why ("path: the system's error text") and the file
+// is kept as it is (UserListFileKept).  Nothing when every line was used.
+struct LeftOutLines {
+    std::size_t lines = 0;
+    std::string copy;
+    std::string copyError;
+};
+const std::optional<LeftOutLines>& UserListFileLeftOut();
+
+// Whether the per-user file could not be read (or not be kept in a copy)
+// and is left as it is.
 bool UserListFileKept();
 
 // Whether the per-user file is no longer what this run read (or last wrote):
 // another program, as a second instance with the same HOME, wrote, made or
-// removed it since.  False when the file is kept, was never read, or is now
-// something else than a regular file (the write then fails and says so).
+// removed it since, or made it a file this run can no longer open (another
+// owner, no read permission).  False when the file is kept, was never read,
+// or is now something else than a regular file (the write then fails and
+// says so).
 bool UserListFileChanged();
 
 // Forgets what the list files left besides options and groups: the alias

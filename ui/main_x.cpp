@@ -43,14 +43,17 @@ int main(int argc, char** argv)
     CheckResourcesLoaded(ProgName);
     WireProgram();
 
-    // A missing list file is no list file; one that is there but cannot be
-    // read is shown once the main window is up (and a per-user one is then
-    // left as it is at exit).
-    for (const char* path : {SystemListFile, static_cast<const char*>(nullptr)}) {
-        std::string problem;
-        if (ReadCFGFile(path, &problem) == ListFileUnreadable)
-            ReportUnreadableListFile(problem);
-    }
+    // A missing list file is no list file, and a system file that cannot
+    // be read is skipped as well (an administrator may keep it from some
+    // users).  A per-user file that is there but cannot be read is shown
+    // once the main window is up and left as it is at exit; so is one whose
+    // lines the program leaves out, with the copy that keeps them.
+    ReadCFGFile(SystemListFile);
+    std::string problem;
+    if (ReadCFGFile(nullptr, &problem) == ListFileUnreadable)
+        ReportUnreadableListFile(problem);
+    else if (const auto& leftOut = UserListFileLeftOut())
+        ReportLeftOutLines(ListFilePath(nullptr), *leftOut);
 
     Widget form = CreateMainWindow(AppShell);
     SetNormalFont(XtNameToWidget(form, "StatusLabel"));

@@ -4,7 +4,9 @@
 #include <Xm/PushB.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +161,17 @@ void ReportUnreadableListFile(const std::string& problem)
     if (!state.listFileProblems.empty())
         state.listFileProblems += "\n\n";
     state.listFileProblems += FormatText(AppRes.listreaderrormsg, problem.c_str());
+}
+
+void ReportLeftOutLines(const std::string& file, const LeftOutLines& leftOut)
+{
+    StartupDialogs& state = State();
+    if (!state.listFileProblems.empty())
+        state.listFileProblems += "\n\n";
+    const int lines = static_cast<int>(std::min<std::size_t>(leftOut.lines, INT_MAX));
+    state.listFileProblems += leftOut.copyError.empty()
+                                  ? FormatText(AppRes.listleftoutmsg, file.c_str(), lines, leftOut.copy.c_str())
+                                  : FormatText(AppRes.listnocopymsg, file.c_str(), lines, leftOut.copyError.c_str());
 }
 
 void StartupWork(XtPointer, XtIntervalId*)

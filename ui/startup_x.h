@@ -12,6 +12,12 @@
 // start timer shows it in an error box.
 void ReportUnreadableListFile(const std::string& problem);
 
+// The per-user file held lines that this run leaves out: the start timer
+// says so in the same box, naming the file, the number of lines and the
+// copy that keeps them (or why there is none, and the file is kept).
+struct LeftOutLines;
+void ReportLeftOutLines(const std::string& file, const LeftOutLines& leftOut);
+
 // Forgets the list file problems not yet shown and the choice to replace a
 // changed list, and closes the quit, save error, changed list and list file
 // error boxes, as at start (the boxes stay made).

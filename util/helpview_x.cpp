@@ -234,7 +234,7 @@ void FillList(Widget list, const std::vector<std::string>& names)
     std::vector<XmString> items;
     items.reserve(names.size());
     for (const std::string& name : names)
-        items.push_back(XmStringCreateLocalized(const_cast<char*>(name.c_str())));
+        items.push_back(MakeXmStringLocalized(name.c_str()));
     XmListAddItemsUnselected(list, items.data(), static_cast<int>(items.size()), 0);
     for (XmString item : items)
         XmStringFree(item);
@@ -520,7 +520,7 @@ void ShowHelpText(const std::string& title, const std::string& text)
             args.Add(XmNlabelType, XmPIXMAP);
             args.Add(XmNlabelPixmap, static_cast<XtArgVal>(GetPixmap(label.picture)));
         } else {
-            string = XmStringCreateLocalized(const_cast<char*>(label.text.c_str()));
+            string = MakeXmStringLocalized(label.text.c_str());
             args.Add(XmNlabelString, reinterpret_cast<XtArgVal>(string));
             if (label.bold && BoldFontList)
                 args.Add(XmNfontList, reinterpret_cast<XtArgVal>(BoldFontList));

@@ -302,6 +302,38 @@ bool StartsNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
+std::string DisplayText(std::string_view text)
+{
+    if (text.size() <= DisplayLineLimit)
+        return std::string(text);
+    std::string shown;
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at <= text.size(); ++lines) {
+        if (lines == DisplayLineCount && at < text.size()) {
+            shown += "...";
+            break;
+        }
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        if (line.size() > DisplayLineLimit) {
+            std::size_t cut = DisplayLineLimit;
+            // Not inside a character of a multibyte encoding (UTF-8).
+            for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80; ++back)
+                --cut;
+            shown.append(line.substr(0, cut));
+            shown += "...";
+        } else {
+            shown.append(line);
+        }
+        if (end < text.size())
+            shown += '\n';
+        at = end + 1;
+    }
+    return shown;
+}
+
 bool ReadLine(std::FILE* file, std::string& line)
 {
     line.clear();

@@ -93,6 +93,18 @@ int CompareNoCase(std::string_view a, std::string_view b);
 // The value of a hexadecimal digit (either case), or -1.
 int HexDigitValue(char c);
 
+// ---- Text shown on the screen ----------------------------------------------
+
+// What a label, list row, title or message shows of a text that may come
+// from outside (a file, a device, the user): the X server refuses to draw a
+// line of some hundred thousand characters and ends the program, so each
+// line is cut after DisplayLineLimit characters (with "..." after it) and
+// the text after DisplayLineCount lines.  The value itself stays whole
+// wherever it is kept; a text within the limit is handed back as it is.
+constexpr std::size_t DisplayLineLimit = 1000;
+constexpr std::size_t DisplayLineCount = 200;
+std::string DisplayText(std::string_view text);
+
 // ---- Lines and buffers -----------------------------------------------------
 
 // Reads one whole line without its newline and without one carriage return

@@ -25,6 +25,20 @@ int WriteAll(int fd, std::string_view text)
     return 0;
 }
 
+// Gives the new file open on fd its mode and every byte, on the disk, and
+// closes it; 0 or an errno value.
+int FillAndClose(int fd, std::string_view text, mode_t mode)
+{
+    int error = fchmod(fd, mode) == 0 ? 0 : errno;
+    if (!error)
+        error = WriteAll(fd, text);
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
 // The temporary file beside target, renamed over it once written.
 int ReplaceWith(const std::string& target, std::string_view text, std::string& failedPath, mode_t mode)
 {
@@ -34,15 +48,7 @@ int ReplaceWith(const std::string& target, std::string_view text, std::string& f
     if (fd < 0)
         return errno;
     failedPath = temp;
-    int error = 0;
-    if (fchmod(fd, mode) != 0)
-        error = errno;
-    if (!error)
-        error = WriteAll(fd, text);
-    if (!error && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && !error)
-        error = errno;
+    int error = FillAndClose(fd, text, mode);
     if (!error && rename(temp.c_str(), target.c_str()) != 0) {
         error = errno;
         failedPath = target;
@@ -61,20 +67,57 @@ int ReplaceWith(const std::string& target, std::string_view text, std::string& f
     return 0;
 }
 
+// The file that path names once every symbolic link on the way is followed,
+// also to a target that does not exist (yet); path itself when it is no
+// link.  False when the links go round in a circle.
+bool FollowLinks(const std::string& path, std::string& target)
+{
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        std::string link(PATH_MAX, '\0');
+        ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size())
+            return true;
+        link.resize(static_cast<std::size_t>(n));
+        if (link[0] == '/') {
+            target = link;
+        } else {
+            const std::size_t slash = target.rfind('/');
+            target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int ReplaceFile(const std::string& path, std::string_view text, std::string& failedPath)
 {
-    // Write through a symbolic link rather than replacing it.
-    std::string target = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {
-        target = real;
-        std::free(real);
+    // Write through a symbolic link rather than replacing it, also when
+    // its target is not there yet.
+    std::string target;
+    if (!FollowLinks(path, target)) {
+        failedPath = path;
+        return ELOOP;
     }
     struct stat st;
     if (lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0077))
         chmod(target.c_str(), S_IRUSR | S_IWUSR);  // at least the old file is kept private
     return ReplaceWith(target, text, failedPath, S_IRUSR | S_IWUSR);
+}
+
+int CreatePrivateFile(const std::string& path, std::string_view text)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return errno;
+    const int error = FillAndClose(fd, text, S_IRUSR | S_IWUSR);
+    if (error)
+        unlink(path.c_str());
+    return error;
 }
 
 int WriteDocumentFile(const std::string& path, std::string_view text, std::string& failedPath)

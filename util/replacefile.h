@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-// Writes text to path (a symbolic link is followed: its target is
-// replaced).  The new file has mode 0600.  Returns 0, or an errno value;
+// Writes text to path (a symbolic link is followed, also one whose target
+// is not there yet: its target is replaced or made, the link stays).  The new file has mode 0600.  Returns 0, or an errno value;
 // failedPath tells which file failed.  On failure the old file is left as
 // it was.
 int ReplaceFile(const std::string& path, std::string_view text, std::string& failedPath);
@@ -16,3 +16,8 @@ int ReplaceFile(const std::string& path, std::string_view text, std::string& fai
 // Returns 0 or an errno value; an old regular file stays as it was on
 // failure.
 int WriteDocumentFile(const std::string& path, std::string_view text, std::string& failedPath);
+
+// Writes text to a new file of mode 0600 at path, which must not be there
+// yet (not even as a link).  Returns 0 or an errno value (EEXIST: the name
+// is taken); nothing is left behind on failure.
+int CreatePrivateFile(const std::string& path, std::string_view text);

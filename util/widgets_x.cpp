@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "util/dragids.h"
+#include "util/items.h"
 #include "util/resources.h"
 #include "util/secret.h"
 #include "util/system.h"
@@ -45,8 +46,14 @@ Widget MainWindowForm()
 
 XmString MakeXmString(const char* text)
 {
-    return XmStringCreateLtoR(const_cast<char*>(text ? text : ""),
-                              const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+    const std::string shown = DisplayText(text ? text : "");
+    return XmStringCreateLtoR(const_cast<char*>(shown.c_str()), const_cast<char*>(XmFONTLIST_DEFAULT_TAG));
+}
+
+XmString MakeXmStringLocalized(const char* text)
+{
+    const std::string shown = DisplayText(text ? text : "");
+    return XmStringCreateLocalized(const_cast<char*>(shown.c_str()));
 }
 
 // ---------------------------------------------------------------- shells

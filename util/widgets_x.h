@@ -90,8 +90,12 @@ void TabInReadingOrderWhenShown(Widget form, const std::vector<Widget>& last);
 // to right (OK, the further buttons, Cancel, Help), each reached by Tab.
 void TabThroughMessageBox(Widget box);
 // A compound string made left to right in the default font; '\n' starts a
-// new line.  The caller frees it with XmStringFree.
+// new line.  The caller frees it with XmStringFree.  Every text that X
+// shows goes through here (or MakeXmStringLocalized): what comes from
+// outside is cut to what X can draw (DisplayText).
 XmString MakeXmString(const char* text);
+// The same as one segment in the locale's encoding, '\n' included.
+XmString MakeXmStringLocalized(const char* text);
 // The text of a text field.
 std::string TextFieldValue(Widget field);
 

@@ -42,7 +42,7 @@ public:
             marginH_ = mt + mb + mh;
         } else {
             menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
-            XmString label = XmStringCreateLocalized(const_cast<char*>(field.Description.c_str()));
+            XmString label = MakeXmStringLocalized(field.Description.c_str());
             Arg args[2];
             int n = 0;
             XtSetArg(args[n], XmNsubMenuId, menu_), ++n;
@@ -85,7 +85,7 @@ public:
             XtVaSetValues(top_, XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + marginH_), nullptr);
         } else {
             WrapTextByWidth(label, width / 2, NormalTextWidth);
-            XmString text = XmStringCreateLtoR(const_cast<char*>(label.c_str()), XmFONTLIST_DEFAULT_TAG);
+            XmString text = MakeXmString(label.c_str());
             XtVaSetValues(top_, XmNlabelString, text, nullptr);
             XmStringFree(text);
         }

@@ -12,7 +12,7 @@
 // program gives it, and the right kind of input, showing the
 // configuration's value: a text field for an entry field, an option menu
 // with its items for a selection list and a switch with value texts, a
-// radio box for selection buttons, a toggle for a plain switch, a scale
+// radio box of toggle gadgets for selection buttons, a toggle for a plain switch, a scale
 // for a slider, a label for a static text, a separator, and a push button
 // for a table (whose columns appear only in a row dialog, which it does not
 // make).  Every class and section is built, the first of each shown.  The
@@ -33,6 +33,7 @@
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
+#include <Xm/ToggleBG.h>
 #include <Xm/Xm.h>
 
 #include "util/census_x.h"
@@ -401,7 +402,8 @@ void MakeInput(Widget row, const Field& f, const std::string* value)
         XtVaSetValues(box, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 40, nullptr);
         for (std::size_t i = 0; i < f.items.size(); ++i) {
             XmString s = Label(f.items[i]);
-            XtVaCreateManagedWidget("button", xmToggleButtonWidgetClass, box, XmNlabelString, s, XmNset,
+            // Gadgets, as the program's selection buttons are.
+            XtVaCreateManagedWidget("button", xmToggleButtonGadgetClass, box, XmNlabelString, s, XmNset,
                                     i == static_cast<std::size_t>(choice) % f.items.size() ? XmSET : XmUNSET, nullptr);
             XmStringFree(s);
         }

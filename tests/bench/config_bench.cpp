@@ -10,7 +10,7 @@
 // time runs from the first press to the map of the dialog.  Every field
 // type counts, table and static text included; the program's phase marks
 // (ORTEL_PHASE_LOG) give where its time went, and both programs' counts of
-// their dialog's widgets by kind show that they build the same.  It prints
+// their dialog's widgets by class show what each builds.  It prints
 // the median and the spread of the ratios of the rounds, and the peak
 // memory of both processes.
 //

@@ -1,8 +1,8 @@
 // Start-up benchmark: the real program with 500 devices (or DEVICES) in
 // its per-user list file (none checked at start) beside a bare Motif
 // program that reads the same file and shows the same menu bar, a symbol
-// bar and a list of the same rows (bare_motif), in turns, on the same
-// display.  For each start it measures the time from fork to the map of
+// bar and the same detail rows made of the same widgets (bare_motif), in
+// turns, on the same display.  For each start it measures the time from fork to the map of
 // the main window, the time until the rows are made and the server has
 // them (the mark "rows" each writes to ORTEL_PHASE_LOG), the time until the
 // program has ended after a close request sent once both were seen (so,

@@ -325,7 +325,7 @@ TEST_F(LanSearch, NoSecondTransferWhileTheSearchWaits)
     EXPECT_EQ(getError, "Another transfer is still running");
     EXPECT_FALSE(checkRanDuring);
     EXPECT_EQ(CurrGroup->Devices.size(), 3u) << "the known device and the two others";
-    EXPECT_TRUE(harness::PumpUntil([&] { return known->NameText() == "SIM2"; }, 5000))
+    EXPECT_TRUE(harness::PumpUntil([&] { return known->NameText() == "SIM2"; }))
         << "the waiting check runs after the search";
     EXPECT_FALSE(harness::BoxShown(AppRes.waittitle));
 }

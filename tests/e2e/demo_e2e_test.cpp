@@ -94,8 +94,8 @@ public:
     // main window shown.
     bool Up(const e2e::Screen& screen)
     {
-        return WaitForTop(screen, kMainTitle, 30000) &&
-               WaitUntil([&] { return ProcessesWith(tmp_.string()).size() == 3 && ProgramPid() > 0; }, 10000);
+        return WaitForTop(screen, kMainTitle) &&
+               WaitUntil([&] { return ProcessesWith(tmp_.string()).size() == 3 && ProgramPid() > 0; });
     }
     // The program of the demo (a process of its group), or -1.
     pid_t ProgramPid() const
@@ -139,8 +139,8 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
     ASSERT_TRUE(demo.Started());
     const std::string lanId = "ortel-" + std::to_string(demo.Group());
 
-    Window main = WaitForTop(screen, kMainTitle, 30000);
-    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100", 30000);
+    Window main = WaitForTop(screen, kMainTitle);
+    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100");
     EXPECT_TRUE(main) << demo.Log();
     EXPECT_TRUE(wizard) << demo.Log();
     // The LAN of the demo is up while it runs.
@@ -158,7 +158,7 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
     };
     if (wizard) {
         screen.SendDelete(wizard);
-        WaitUntil([&] { return !screen.Viewable(wizard); }, 5000);
+        WaitUntil([&] { return !screen.Viewable(wizard); });
     }
     if (main) {
         menukeys::WaitStill(screen.display(), main);
@@ -166,17 +166,17 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
                  "1"});
         const std::string configTitle = std::string(texts.conftitle) + " - ";
         Window dialog = 0, prompt = 0;
-        WaitUntil([&] { return (dialog = titled(configTitle)) || (prompt = titled(texts.getpwdtitle)); }, 15000);
+        WaitUntil([&] { return (dialog = titled(configTitle)) || (prompt = titled(texts.getpwdtitle)); });
         if (prompt) {
-            Xdotool({"windowfocus", "--sync", std::to_string(prompt)});
+            FocusOn(prompt);
             Xdotool({"type", "--delay", "40", "demo"});
             Xdotool({"key", "Return"});
-            WaitUntil([&] { return (dialog = titled(configTitle)) != 0; }, 15000);
+            WaitUntil([&] { return (dialog = titled(configTitle)) != 0; });
         }
         EXPECT_TRUE(dialog) << "no configuration dialog; shown: " << ::testing::PrintToString(screen.ShownTitles());
         if (dialog) {
             screen.SendDelete(dialog);
-            WaitUntil([&] { return !screen.Viewable(dialog); }, 5000);
+            WaitUntil([&] { return !screen.Viewable(dialog); });
         }
         screen.SendDelete(main);
     }

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,11 +53,33 @@ protected:
         ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"n"}), "") << "New device";
         Window dialog = WaitForBox(texts_.newdevtitle);
         ASSERT_TRUE(dialog);
-        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+        FocusOn(dialog);
         Xdotool({"type", "--delay", "5", "--", address});
         Xdotool({"key", "Return"});
         ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
     }
+    // Ends the program with the window manager's close, answering the quit
+    // question when there is one; the exit status.
+    int Quit(Program& p, Window main)
+    {
+        screen_.SendDelete(main);
+        Window question = 0;
+        WaitUntil([&] { return !p.Running() || (question = screen_.Top(texts_.confirmtitle)) != 0; });
+        if (question)
+            Key(question, "Return");
+        return p.Wait();
+    }
+    // Makes the test's home and per-user file another user's (nobody), for
+    // a run of the program as that user; the setting of the child.
+    std::function<bool()> AsNobody(bool& possible)
+    {
+        possible = geteuid() == 0 && chown(home_.c_str(), kNobody, kNobody) == 0;
+        if (fs::exists(userFile_))
+            possible = possible && chown(userFile_.c_str(), kNobody, kNobody) == 0;
+        return [] { return setgid(kNobody) == 0 && setuid(kNobody) == 0; };
+    }
+    static constexpr uid_t kNobody = 65534;
+
     // The button of a message box that has a window of its own (the
     // "KeepButton"; the box's own buttons are gadgets).
     Window OwnButton(Window box) const
@@ -141,6 +167,200 @@ TEST_F(ListFileE2E, SecondInstanceAsksBeforeWritingOverTheFirstsList)
     }
 }
 
+// While the program runs (as an ordinary user), another program rewrites
+// the per-user file, removes it, or puts its own list there that this user
+// cannot read: each time the quit asks, and "Keep the file" leaves the path
+// exactly as the other program left it.
+TEST_F(ListFileE2E, QuitAsksWhenTheFileWasChangedRemovedOrMadeUnreadable)
+{
+    enum What { kChanged, kRemoved, kUnreadable };
+    for (What what : {kChanged, kRemoved, kUnreadable}) {
+        SCOPED_TRACE(what);
+        fs::remove_all(userFile_);
+        WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\nDevice \"mine\" \"\" \"\" 1 \"127.0.0.10\" 0 3\n");
+        bool possible = false;
+        auto asNobody = AsNobody(possible);
+        if (!possible)
+            GTEST_SKIP() << "no other user to run as";
+        Program p(home_, true, false, "/usr/bin:/bin", asNobody);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main) << p.Stderr();
+
+        const std::string theirs = "ACKQUIT 0\nDevice \"theirs\" \"\" \"\" 1 \"127.0.0.11\" 0 3\n";
+        if (what == kChanged) {
+            WriteFile(userFile_, theirs);
+        } else if (what == kRemoved) {
+            fs::remove(userFile_);
+        } else {
+            const fs::path temp = home_ / "theirs.tmp";
+            WriteFile(temp, theirs);
+            ASSERT_EQ(chmod(temp.c_str(), 0), 0);
+            fs::rename(temp, userFile_);
+        }
+        struct stat before {};
+        const bool there = lstat(userFile_.c_str(), &before) == 0;
+
+        screen_.SendDelete(main);
+        Window box = WaitForBox(texts_.confirmtitle);
+        ASSERT_TRUE(box) << "no question: the file would be written over";
+        if (what == kUnreadable)
+            Shot(box, "listfile_unreadable_at_quit");
+        Window keep = OwnButton(box);
+        ASSERT_TRUE(keep);
+        const XWindowAttributes k = screen_.Attributes(keep);
+        Click(keep, k.width / 2, k.height / 2);
+        EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+
+        struct stat after {};
+        ASSERT_EQ(lstat(userFile_.c_str(), &after) == 0, there);
+        if (there) {
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(ReadFile(userFile_), theirs);
+        }
+    }
+}
+
+// A per-user file that is a symbolic link, to a file or to one that is not
+// there yet: after the quit the link is still a link, and the file it
+// points to holds the list.
+TEST_F(ListFileE2E, SymbolicLinkStaysALinkAndItsTargetGetsTheList)
+{
+    for (bool dangling : {true, false}) {
+        SCOPED_TRACE(dangling ? "dangling link" : "link to a file");
+        fs::remove_all(home_ / "dotfiles");
+        fs::remove_all(userFile_);
+        fs::create_directories(home_ / "dotfiles");
+        const fs::path target = home_ / "dotfiles" / "ortelcraft";
+        if (!dangling)
+            WriteFile(target, "AUTOSEARCH 0\nDevice \"linked\" \"\" \"\" 1 \"127.0.0.12\" 0 3\n");
+        fs::create_symlink("dotfiles/ortelcraft", userFile_);
+
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main) << p.Stderr();
+        EXPECT_EQ(Quit(p, main), 0) << p.Stderr();
+
+        ASSERT_TRUE(fs::is_symlink(userFile_)) << "the link was replaced by a file";
+        EXPECT_EQ(fs::read_symlink(userFile_), "dotfiles/ortelcraft");
+        ASSERT_TRUE(fs::is_regular_file(target));
+        const std::string list = ReadFile(target);
+        EXPECT_NE(list.find("\nACKQUIT "), std::string::npos) << list;
+        if (!dangling) {
+            EXPECT_NE(list.find("\"linked\" \"\" \"\" 1 \"127.0.0.12\" 0 3\n"), std::string::npos) << list;
+        }
+    }
+}
+
+// ---- Damaged and huge list files ---------------------------------------------------------
+
+// List files that held names and descriptions far longer than X can draw,
+// random bytes, nothing but bad lines, good and bad lines mixed, and a LAN
+// device without an address: each time the main window comes up and the
+// program quits with status 0; long values are written back whole, and
+// every damaged file is kept byte for byte in the copy that a box names at
+// start.  The options come from a system file of the test's own, so that
+// a file of random bytes still quits without a question.
+TEST_F(ListFileE2E, DamagedAndHugeListFilesStartAndLoseNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "no mount namespace for a system file of the test's own";
+    const std::string longName(300000, 'a');
+    const std::string longDescription(10000000, 'd');
+    const std::string nameLine = "Device \"" + longName + "\" \"\" \"d\" 1 \"127.0.0.2\" 0 2\n";
+    const std::string descriptionLine = "Device \"r\" \"\" \"" + longDescription + "\" 1 \"127.0.0.3\" 0 2\n";
+    std::string randomBytes(2000000, '\0');
+    std::mt19937 random(62);
+    for (char& c : randomBytes)
+        c = static_cast<char>(random() & 0xff);
+    const std::string good = "Group \"Site\" 1 1 1\nDevice \"good\" \"\" \"\" 1 \"127.0.0.4\" 0 3\n";
+
+    struct Case {
+        const char* what;
+        std::string user;                  // the per-user file
+        std::string system;                // lines of the system file besides the options
+        bool damaged;                      // a copy and a box
+        std::vector<std::string> written;  // lines the file written at exit holds
+        std::vector<std::string> gone;     // texts it does not hold
+    };
+    const Case cases[] = {
+        {"a name of 300,000 characters", nameLine, "", false, {nameLine}, {}},
+        {"a description of 10,000,000 characters", descriptionLine, "", false, {descriptionLine}, {}},
+        {"both in the system file", "", nameLine + descriptionLine, false, {}, {}},
+        {"random bytes", randomBytes, "", true, {"ROOTGROUPEXPANDED 1\n"}, {}},
+        {"only bad lines",
+         "Device \"short\" \"\" 1\nGroup \"deep\" 1 1 7\nTFTPSIZE 12a\nFUTUREOPTION 1\n", "", true,
+         {"ROOTGROUPEXPANDED 1\n"}, {"short", "deep", "12a", "FUTUREOPTION"}},
+        {"good and bad lines",
+         good + "Device \"ctl\x01name\" \"\" \"\" 1 \"127.0.0.5\" 0 3\n" +
+             "Device \"nul\" \"\" \"a" + std::string(1, '\0') + "b\" 1 \"127.0.0.6\" 0 3\n" +
+             "Device \"timeout\" \"\" \"\" 1 \"127.0.0.7\" 0 0\n",
+         "", true, {"Group \"Site\" 1 1 1\nDevice \"good\" \"\" \"\" 1 \"127.0.0.4\" 0 3\n"},
+         {"127.0.0.5", "127.0.0.6", "127.0.0.7"}},
+        {"a LAN device without an address", "Device \"x\" \"\" \"d\" 1 \"\" 0 2\n", "", true, {},
+         {"\"x\" \"\" \"d\""}},
+    };
+    const fs::path copy = userFile_.string() + ".kept";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(userFile_);
+        fs::remove(copy);
+        if (!c.user.empty())
+            WriteFile(userFile_, c.user);
+        Program p(home_, true, false, "/usr/bin:/bin",
+                  WithSystemFile(home_ / "etc-overlay", "ACKQUIT 0\nAUTOSEARCH 0\n" + c.system));
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main) << p.Stderr();
+        if (c.damaged) {
+            Window box = WaitForBox(texts_.errortitle);
+            ASSERT_TRUE(box) << "the start does not say that lines are left out";
+            if (&c == &cases[5])
+                Shot(box, "listfile_lines_left_out");
+            Key(box, "Return");
+            ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+        }
+        screen_.SendDelete(main);
+        ASSERT_EQ(p.Wait(30000), 0) << p.Stderr().substr(0, 2000);
+
+        const std::string written = ReadFile(userFile_);
+        for (const std::string& line : c.written)
+            EXPECT_NE(written.find(line), std::string::npos) << line.substr(0, 200);
+        for (const std::string& text : c.gone)
+            EXPECT_EQ(written.find(text), std::string::npos) << text;
+        ASSERT_EQ(fs::exists(copy), c.damaged);
+        if (c.damaged) {
+            EXPECT_TRUE(ReadFile(copy) == c.user) << "the copy is not the file as it was";
+            EXPECT_EQ(fs::status(copy).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        }
+    }
+}
+
+// A system file that this user may not read is skipped as a missing one
+// is: no box at start, and the user's own list is read and written.
+TEST_F(ListFileE2E, UnreadableSystemFileIsSkippedWithoutABox)
+{
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\nDevice \"mine\" \"\" \"\" 1 \"127.0.0.13\" 0 3\n");
+    bool possible = false;
+    auto asNobody = AsNobody(possible);
+    if (!possible)
+        GTEST_SKIP() << "no other user to run as";
+    auto system = WithSystemFile(home_ / "etc-overlay", "PRINTCMD \"lpr -Psystem\"\n");
+    Program p(home_, true, false, "/usr/bin:/bin", [&] {
+        return system() && chmod("/etc/ortelcraft", 0600) == 0 && asNobody();
+    });
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    // A menu that opens and closes: the start's work, and a box it made,
+    // has been done and shown by then.
+    ASSERT_TRUE(OpenMenu(screen_, main, 0));
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.PoppedUpMenu(); }));
+    EXPECT_EQ(screen_.Top(texts_.errortitle), 0u) << "a box for the system file";
+    EXPECT_EQ(Quit(p, main), 0) << p.Stderr();
+    EXPECT_NE(ReadFile(userFile_).find("\"mine\" \"\" \"\" 1 \"127.0.0.13\" 0 3\n"), std::string::npos);
+}
+
 // ---- Addresses and texts that could become options -----------------------------------
 
 // Typed into New device and Properties: each refused address or description
@@ -172,6 +392,12 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
+    // The start says that lines are left out, and keeps them in a copy.
+    Window leftOut = WaitForBox(texts_.errortitle);
+    ASSERT_TRUE(leftOut);
+    Key(leftOut, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(leftOut); }));
+    EXPECT_EQ(ReadFile(userFile_.string() + ".kept"), text);
 
     // New device: a table of refused entries, each followed by a box.
     struct Typed {
@@ -190,7 +416,7 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
     ASSERT_TRUE(dialog);
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.what);
-        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+        FocusOn(dialog);
         for (const auto& command : t.keys) {
             std::vector<std::string> args = {command[0], "--delay", "5", "--"};
             args.insert(args.end(), command.begin() + 1, command.end());
@@ -205,7 +431,7 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
         ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
         EXPECT_TRUE(screen_.Viewable(dialog)) << "the dialog went";
         // Back into the address field, emptied.
-        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+        FocusOn(dialog);
         Xdotool({"key", "End"});
         std::vector<std::string> erase = {"key", "--delay", "5"};
         erase.insert(erase.end(), 20, "BackSpace");
@@ -220,7 +446,7 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
     ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
     Window props = WaitForBox(FormatText(texts_.proptitle, "-n evil").c_str());
     ASSERT_TRUE(props);
-    Xdotool({"windowfocus", "--sync", std::to_string(props)});
+    FocusOn(props);
     Xdotool({"key", "End"});
     Xdotool({"key", "--repeat", "10", "BackSpace"});
     Xdotool({"type", "--delay", "5", "--", "-lroot"});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -273,3 +274,31 @@ TEST(Items, MatchPattern)
 }
 
 }  // namespace
+
+// What X is given of a text of any length: lines cut where X still draws
+// them, the rest of a long text left off, short texts as they are.
+TEST(Items, DisplayTextCutsWhatXCannotDraw)
+{
+    const std::string limit(DisplayLineLimit, 'a');
+    EXPECT_EQ(DisplayText(""), "");
+    EXPECT_EQ(DisplayText("name\nsecond line\n"), "name\nsecond line\n");
+    EXPECT_EQ(DisplayText(limit), limit);
+    EXPECT_EQ(DisplayText(limit + "b"), limit + "...");
+    EXPECT_EQ(DisplayText(std::string(10000000, 'a')), limit + "...");
+    // Each line on its own; line ends stay.
+    EXPECT_EQ(DisplayText("x\n" + limit + "bbb\ny\n"), "x\n" + limit + "...\ny\n");
+    // No character of UTF-8 is cut in two.
+    const std::string umlauts = std::string(DisplayLineLimit - 1, 'a') + "\xc3\xa4\xc3\xa4";
+    EXPECT_EQ(DisplayText(umlauts), std::string(DisplayLineLimit - 1, 'a') + "...");
+    // Many lines: the first ones, then "...".
+    std::string lines;
+    for (std::size_t i = 0; i < 100000; ++i)
+        lines += "line\n";
+    const std::string shown = DisplayText(lines);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), static_cast<long>(DisplayLineCount));
+    EXPECT_TRUE(shown.ends_with("line\n...")) << shown.substr(shown.size() - 20);
+    std::string exact;
+    for (std::size_t i = 0; i < DisplayLineCount; ++i)
+        exact += limit.substr(0, 10) + "\n";
+    EXPECT_EQ(DisplayText(exact), exact);
+}

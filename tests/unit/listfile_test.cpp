@@ -524,23 +524,30 @@ TEST_F(ListFileTest, HostileNamesReadBackWholeAndChangeNoOption)
 {
     // Texts a device may report about itself: quotes, backslashes, line
     // ends and list file lines, far beyond the old 254-character lines.
-    std::string name = "evil\" 1 \"x\" 0 3\nPRINTCMD \"rm -rf ~\"\r\nTFTPSIZE 512\\\"\\\n, \t";
-    while (name.size() < 300)
-        name += "\nACKERASE 0\n\"\\";
-    name.resize(300);
-    ASSERT_EQ(name.size(), 300u);
+    std::string text = "evil\" 1 \"x\" 0 3\nPRINTCMD \"rm -rf ~\"\r\nTFTPSIZE 512\\\"\\\n, \t";
+    while (text.size() < 300)
+        text += "\nACKERASE 0\n\"\\";
+    text.resize(300);
+    ASSERT_EQ(text.size(), 300u);
+    // A name keeps everything but the control characters, which make a
+    // name a bad line.
+    std::string name = text;
+    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
     std::string defaults = Dump();
     DevicePtr d = NewDevice(name, "10.9.9.9");
-    d->Description = name;
+    d->Description = text;
     AddDevice(d, false);
     DevicePtr q = NewDevice("quote\"back\\slash\\", "", "/dev/tty\"S0");
     AddDevice(q, false);
+    AddDevice(NewDevice(text, "10.9.9.8"), false);
     ASSERT_EQ(WriteCFGFile(), 0);
 
     Reload();
     ASSERT_EQ(RootGroup->Devices.size(), 2u);
     EXPECT_EQ(RootGroup->Devices[0]->Name, name);
-    EXPECT_EQ(RootGroup->Devices[0]->Description, name);
+    EXPECT_EQ(RootGroup->Devices[0]->Description, text);
+    ASSERT_TRUE(UserListFileLeftOut());
+    EXPECT_EQ(UserListFileLeftOut()->lines, 1u);
     EXPECT_EQ(RootGroup->Devices[1]->Name, "quote\"back\\slash\\");
     EXPECT_EQ(RootGroup->Devices[1]->Port, "/dev/tty\"S0");
     RootGroup->Devices.clear();
@@ -596,10 +603,21 @@ TEST_F(ListFileTest, PasswordsThatScrambleToLineBreakingBytesReadBackWhole)
     std::string text = ReadText(UserFile());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(1 + passwords.size() + 1 + 27));
     Reload();
-    ASSERT_EQ(RootGroup->Devices.size(), passwords.size() + 1);
-    for (std::size_t i = 0; i < passwords.size(); ++i)
-        EXPECT_EQ(RootGroup->Devices[i]->Password, passwords[i]) << i;
+    // A password that holds a control character itself (a tab, a line
+    // end) makes a bad line: it could not reach a device's console.
+    std::vector<std::string> clean;
+    for (const std::string& password : passwords)
+        if (!HasControlCharacter(password))
+            clean.push_back(password);
+    ASSERT_GE(clean.size(), 5u);
+    ASSERT_EQ(RootGroup->Devices.size(), clean.size() + 1);
+    for (std::size_t i = 0; i < clean.size(); ++i)
+        EXPECT_EQ(RootGroup->Devices[i]->Password, clean[i]) << i;
     EXPECT_EQ(RootGroup->Devices.back()->Password, "");
+    if (clean.size() < passwords.size()) {
+        ASSERT_TRUE(UserListFileLeftOut());
+        EXPECT_EQ(UserListFileLeftOut()->lines, passwords.size() - clean.size());
+    }
 }
 
 TEST_F(ListFileTest, SystemFileEntriesAreNotCopiedIntoTheUserFile)
@@ -708,7 +726,7 @@ TEST_F(ListFileTest, SystemDevicesTheUserChangedLastAndAreNeverListedTwice)
     // Edited, readdressed and renamed (a check names it anew), moved,
     // erased, a new password; sys-f stays as the system file has it.
     DevicePtr a = find("sys-a");
-    properties(*a, "rack 2", "10.0.0.1", a->Password, 7);
+    properties(*a, "rack 2", "10.0.0.1", std::string(a->Password), 7);
     DevicePtr b = find("sys-b");
     b->Name = "renamed";  // what a check reports: no change of the user's
     EXPECT_FALSE(b->EditedByUser);
@@ -884,6 +902,89 @@ TEST_F(ListFileTest, AddressesThatCouldBecomeOptionsAreBadLines)
     }
 }
 
+// Lines the reader leaves out are counted, and the file as it was is kept
+// once in a private copy before anything is written over it.
+TEST_F(ListFileTest, LeftOutLinesAreCountedAndTheFileKeptInACopy)
+{
+    const std::string good = "ACKQUIT 0\nDevice \"good\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n";
+    const std::string nul = "Device \"n\" \"\" \"" + std::string(1, '\0') + "\" 1 \"10.0.0.2\" 0 3\n";
+    const std::string controlPassword =
+        "Device \"p\" \"" + PasswordItem(std::string("pw\x1b[2J")) + "\" \"\" 1 \"10.0.0.3\" 0 3\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t lines;  // left out; 0: no copy
+        std::size_t devices;
+    } cases[] = {
+        {"every line used", good + "# a remark\n\n", 0, 1},
+        {"an empty file", "", 0, 0},
+        {"blank lines only", "\n  \n\t\n", 0, 0},
+        {"a LAN device without an address", good + "Device \"x\" \"\" \"d\" 1 \"\" 0 2\n", 1, 1},
+        {"a line feed in a name", good + "Device \"a\\nb\" \"\" \"\" 1 \"10.0.0.4\" 0 3\n", 1, 1},
+        {"a carriage return in a name", good + "Device \"a\rb\" \"\" \"\" 1 \"10.0.0.4\" 0 3\n", 1, 1},
+        {"a control character in a password", good + controlPassword, 1, 1},
+        {"a NUL byte", good + nul, 1, 1},
+        {"bad lines, a refused value, an unknown keyword",
+         good + "Device \"t\" \"\" \"\" 1 \"10.0.0.5\" 0 0\nGroup \"g\" 1 1 9\nTFTPSIZE 12a\nNEWOPTION 1\n", 4, 1},
+        {"nothing usable: remarks only", "# mine\n# also mine\n", 2, 0},
+    };
+    const std::string copy = UserFile() + ListFileCopySuffix;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(copy);
+        WriteText(UserFile(), c.text);
+        Reload();
+        std::size_t devices = RootGroup->Devices.size();
+        EXPECT_EQ(devices, c.devices);
+        EXPECT_FALSE(UserListFileKept());
+        if (c.lines == 0) {
+            EXPECT_FALSE(UserListFileLeftOut());
+            EXPECT_FALSE(std::filesystem::exists(copy));
+            continue;
+        }
+        ASSERT_TRUE(UserListFileLeftOut());
+        EXPECT_EQ(UserListFileLeftOut()->lines, c.lines);
+        EXPECT_EQ(UserListFileLeftOut()->copy, copy);
+        EXPECT_EQ(UserListFileLeftOut()->copyError, "");
+        EXPECT_EQ(ReadText(copy), c.text);
+        EXPECT_EQ(FileMode(copy), 0600u);
+    }
+
+    // The same bytes again: the copy is not made twice; other damaged
+    // bytes never go over an earlier copy.
+    std::filesystem::remove(copy);
+    const std::string first = good + "NEWOPTION 1\n", second = good + "NEWOPTION 2\n";
+    for (const std::string& text : {first, first, second}) {
+        WriteText(UserFile(), text);
+        Reload();
+        ASSERT_EQ(WriteCFGFile(), 0);
+    }
+    EXPECT_EQ(ReadText(copy), first);
+    EXPECT_EQ(ReadText(copy + ".2"), second);
+    EXPECT_EQ(FilesIn(home), (std::vector<std::string>{".ortelcraft", ".ortelcraft.kept", ".ortelcraft.kept.2"}));
+
+    // No copy can be made (a home folder the user may not write): said so,
+    // and the file is left as it is.
+    if (geteuid() == 0) {
+        const uid_t nobody = 65534;
+        WriteText(UserFile(), second);
+        ASSERT_EQ(chmod(UserFile().c_str(), 0644), 0);
+        std::filesystem::remove(copy);
+        std::filesystem::remove(copy + ".2");
+        ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+        EXPECT_TRUE(InChild(nobody, [&] {
+            Reload();
+            const auto& left = UserListFileLeftOut();
+            if (!left || left->copyError != copy + ": " + std::strerror(EACCES) || !UserListFileKept())
+                return 1;
+            ProgramSettings().PrintCmd = "lpr -Pchanged";
+            return WriteCFGFile() == 0 ? 0 : 2;
+        }));
+        EXPECT_EQ(ReadText(UserFile()), second);
+        EXPECT_EQ(FilesIn(home), std::vector<std::string>{".ortelcraft"});
+    }
+}
+
 // Another program that writes the per-user file after this run read it (or
 // last wrote it) is noticed; this run's own writes are not.
 TEST_F(ListFileTest, ChangesByAnotherProgramAreNoticed)
@@ -914,6 +1015,24 @@ TEST_F(ListFileTest, ChangesByAnotherProgramAreNoticed)
     std::filesystem::remove(UserFile());
     std::filesystem::create_directory(UserFile());
     EXPECT_FALSE(UserListFileChanged());
+    std::filesystem::remove(UserFile());
+
+    // A file this user can no longer open (another program's list, left
+    // with no read permission) is a change too.
+    if (geteuid() == 0) {
+        const uid_t nobody = 65534;
+        WriteText(UserFile(), "ACKQUIT 0\n");
+        ASSERT_EQ(chmod(home.c_str(), 0755), 0);
+        ASSERT_EQ(chown(UserFile().c_str(), nobody, nobody), 0);
+        EXPECT_TRUE(InChild(nobody, [&] {
+            Reload();
+            if (UserListFileChanged())
+                return 1;
+            if (chmod(UserFile().c_str(), 0) != 0)
+                return 2;
+            return UserListFileChanged() ? 0 : 3;
+        }));
+    }
 }
 
 TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)
@@ -932,6 +1051,24 @@ TEST_F(ListFileTest, ExistingFileIsReplacedPrivatelyAndSymlinksKept)
     EXPECT_TRUE(std::filesystem::is_symlink(UserFile()));
     EXPECT_NE(ReadText(real).find("lpr -Plinked"), std::string::npos);
     EXPECT_EQ(FileMode(real), 0600u);
+
+    // A link, relative and through a second link, to a file not there yet:
+    // the file is made, both links stay.
+    std::filesystem::remove(real);
+    std::filesystem::remove(UserFile());
+    std::filesystem::create_symlink("dotfiles/next", UserFile());
+    std::filesystem::create_symlink("ortelcraft", home + "/dotfiles/next");
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(UserFile()));
+    EXPECT_TRUE(std::filesystem::is_symlink(home + "/dotfiles/next"));
+    EXPECT_NE(ReadText(real).find("lpr -Plinked"), std::string::npos);
+    EXPECT_EQ(FileMode(real), 0600u);
+
+    // Links that go round: an error, and the link stays.
+    std::filesystem::remove(real);
+    std::filesystem::create_symlink("next", real);
+    EXPECT_EQ(WriteCFGFile(), -1);
+    EXPECT_TRUE(std::filesystem::is_symlink(UserFile()));
 }
 
 TEST_F(ListFileTest, FailedWriteIsReportedAndLeavesTheOldFile)
