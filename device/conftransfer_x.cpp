@@ -108,8 +108,8 @@ int ConfigTransferBoxesX::TransferProgress(int n)
             ForceDialog(wait_);
             XSync(XtDisplay(wait_), False);
         }
-        XtVaSetValues(XmMessageBoxGetChild(wait_, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
-                      GetPixmap(ePixmap_Transfer + n % kTransferFrames), nullptr);
+        SetLabelPixmap(XmMessageBoxGetChild(wait_, XmDIALOG_SYMBOL_LABEL),
+                       GetPixmap(ePixmap_Transfer + n % kTransferFrames));
         XmUpdateDisplay(wait_);
     }
     while (XtInputMask pending = XtAppPending(AppContext))

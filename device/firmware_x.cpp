@@ -193,8 +193,7 @@ void FirmwareMessageBoxes::SetUploadRate(int percent, int bytesPerSecond)
 
 void FirmwareMessageBoxes::SetUploadPicture(int index)
 {
-    XtVaSetValues(XmMessageBoxGetChild(upload_, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
-                  GetPixmap(ePixmap_Upload + index % kUploadFrames), nullptr);
+    SetLabelPixmap(XmMessageBoxGetChild(upload_, XmDIALOG_SYMBOL_LABEL), GetPixmap(ePixmap_Upload + index % kUploadFrames));
 }
 
 void FirmwareMessageBoxes::FlushUploadBox()

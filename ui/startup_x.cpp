@@ -14,6 +14,7 @@
 
 #include "device/listfile.h"
 #include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
 #include "device/transfer.h"
 #include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
@@ -178,13 +179,19 @@ void StartupWork(XtPointer, XtIntervalId*)
 {
     ShowListFileProblems();
     OpenHelp(ProgramSettings().LibPath, HelpFileName(ProgramSettings().LanguageName));
+    // The group tree pane first: the checks and the search may take long.
+    ApplyTreeView();
     // Only now, with the main window up and both list files applied: a
     // device the user erased is never asked, a readdressed one only at its
-    // new address.
-    CheckFlaggedDevices();
+    // new address.  The devices that do not answer are named in one box
+    // once the checks are over.
+    {
+        SysinfoFailures failures;
+        CheckFlaggedDevices();
+        failures.Show();
+    }
     if (ProgramSettings().AutoSearch)
         InvokeCommand(AppShell, "SearchAll");
-    ApplyTreeView();
 }
 
 namespace {

@@ -25,8 +25,10 @@ void ResetStartupState();
 
 // The start timer's procedure, run once by the main loop 1 ms after it
 // starts: shows the list files that could not be read, loads the help of
-// the language, checks the listed devices whose check flag is set, searches
-// for devices when AUTOSEARCH is on, and shows or hides the group tree pane.
+// the language, shows or hides the group tree pane, checks the listed
+// devices whose check flag is set (one Cancel ends these checks; one box
+// names every device that did not answer), and searches for devices when
+// AUTOSEARCH is on.
 void StartupWork(XtPointer client, XtIntervalId* id);
 
 // Exit and the window manager's close: with ACKQUIT on, asks first (with

@@ -204,8 +204,7 @@ void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title
     XtVaSetValues(box, XmNmessageString, message, XmNmessageAlignment, alignment, nullptr);
     XmStringFree(message);
     if (pixmap != None)
-        XtVaSetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, pixmap,
-                      nullptr);
+        SetLabelPixmap(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), pixmap);
 }
 
 namespace {
@@ -304,6 +303,29 @@ void SetDialogTitle(Widget w, const char* text)
     XmString title = MakeXmString(text);
     XtVaSetValues(w, XmNdialogTitle, title, nullptr);
     XmStringFree(title);
+}
+
+void SetLabelPixmap(Widget w, Pixmap pixmap)
+{
+    Pixmap before = XmUNSPECIFIED_PIXMAP;
+    XtVaGetValues(w, XmNlabelPixmap, &before, nullptr);
+    if (before == pixmap)
+        return;
+    XtVaSetValues(w, XmNlabelPixmap, pixmap, nullptr);
+    // Its area cleared: the expose that follows draws the new picture.
+    if (XtIsWidget(w)) {
+        if (XtIsRealized(w))
+            XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, True);
+        return;
+    }
+    Widget parent = XtParent(w);
+    if (!XtIsRealized(parent))
+        return;
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+    if (width > 0 && height > 0)
+        XClearArea(XtDisplay(parent), XtWindow(parent), x, y, width, height, True);
 }
 
 void SetLabelText(Widget w, const char* text)

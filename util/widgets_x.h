@@ -62,6 +62,9 @@ constexpr unsigned long kForceDialogLimitMs = 2000;
 void SetDialogTitle(Widget w, const char* text);
 // Sets a label's or button's text; the widget keeps its alignment.
 void SetLabelText(Widget w, const char* text);
+// Sets a label's (widget or gadget) picture and has it drawn at once: a
+// label does not draw itself again for a picture of the size it had.
+void SetLabelPixmap(Widget w, Pixmap pixmap);
 // A managed label or button of `widgetClass` that shows `text` from its
 // creation.  A text set afterwards costs a round trip to the server for
 // each button of a menu whose shell exists (the toolkit asks where the

@@ -215,7 +215,7 @@ TEST_F(FirmwareBoxesTest, OlderWarningAndTheUploadErrorBox)
     // Closing it with the window manager completes the upload; the device is
     // checked again (and is not there either).
     harness::SendDeleteWindow(XtParent(error));
-    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() == 2; }, 5000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() == 2; }));
     EXPECT_EQ(done_.LastOk(), 0);
     EXPECT_EQ(d->State, eDevState_Bad);
     harness::HideShownBoxes();

@@ -334,7 +334,7 @@ protected:
             (void)rc;
             done = true;
         });
-        harness::PumpUntil([&] { return done.load(); }, 10000);
+        harness::PumpUntil([&] { return done.load(); });
         mover.join();
         harness::Pump(400);
     }
@@ -380,7 +380,7 @@ TEST_F(Tree, ClickOnAnEntryMakesItsGroupCurrent)
     ASSERT_FALSE(Names(G("Head office")).empty());
 
     ClickEntry(G("Branches/North"), 1);
-    ASSERT_TRUE(harness::PumpUntil([] { return CurrGroup == &G("Branches/North"); }, 3000));
+    ASSERT_TRUE(harness::PumpUntil([] { return CurrGroup == &G("Branches/North"); }));
     harness::Pump(100);
     EXPECT_EQ(counting.emptied, 1);
     EXPECT_EQ(DetailNames(), (std::vector<std::string>{"n1", "n2"}));
@@ -630,7 +630,7 @@ TEST_F(Tree, DeleteDropsAnEmptyGroupAndAsksForOneWithDevices)
 
     // The current group with devices: Cancel, then the close button, then OK.
     ClickEntry(G("Branches/North"), 1);
-    ASSERT_TRUE(harness::PumpUntil([] { return CurrGroup == &G("Branches/North"); }, 3000));
+    ASSERT_TRUE(harness::PumpUntil([] { return CurrGroup == &G("Branches/North"); }));
     DeviceGroup& branches = G("Branches");
     auto ask = [&] {
         Choose(GroupMenuOn(G("Branches/North")), "DelButton");
@@ -671,7 +671,7 @@ TEST_F(Tree, DraggingARowOntoAnEntryCopiesTheDevice)
     DeviceGroup& south = G("Branches/South");
     const DevicePtr gw = office.Devices[0];
     DragRowToEntry("gw", south);
-    ASSERT_TRUE(harness::PumpUntil([&] { return !south.Devices.empty(); }, 3000)) << "no copy arrived";
+    ASSERT_TRUE(harness::PumpUntil([&] { return !south.Devices.empty(); })) << "no copy arrived";
     ASSERT_EQ(Names(south), std::vector<std::string>{"gw"});
     const DevicePtr& copy = south.Devices[0];
     EXPECT_NE(copy->Id, gw->Id);
@@ -713,7 +713,7 @@ TEST_F(Tree, OtherMovesMoveAndLinkFail)
     }
     forced = XmOTHER;
     DragRowToEntry("gw", floor1);
-    ASSERT_TRUE(harness::PumpUntil([&] { return floor1.Devices.size() == 2; }, 3000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return floor1.Devices.size() == 2; }));
     EXPECT_EQ(Names(floor1), (std::vector<std::string>{"sw1", "gw"}));
     EXPECT_EQ(Names(office), std::vector<std::string>{"fw"});
     EXPECT_EQ(DetailNames(), std::vector<std::string>{"fw"});

@@ -18,8 +18,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "device/device.h"
+#include "tests/support/patience.h"
 #include "tests/support/program_state.h"
 #include "ui/mainwin_x.h"
 #include "ui/settime_x.h"
@@ -149,7 +151,7 @@ Widget OpenAppWithMainForm(int width, int height)
     XtManageChild(form);
     XtRealizeWidget(AppShell);
     PrepareBitmaps();
-    PumpUntil([&] { return Viewable(form); }, 2000);
+    EXPECT_TRUE(PumpUntil([&] { return Viewable(form); })) << "the main form did not show";
     return form;
 }
 
@@ -170,7 +172,7 @@ void OpenMainWindow(int width, int height, const std::function<void()>& beforeVi
     AddView_Detail(2);
     ShowView(DetailViewName);
     ApplyTreeView();
-    PumpUntil([] { return Viewable(MainWindowForm()); });
+    EXPECT_TRUE(PumpUntil([] { return Viewable(MainWindowForm()); })) << "the main window did not show";
     Pump(200);
 }
 
@@ -286,6 +288,8 @@ void HideShownBoxes()
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
+    if (timeoutMs == kWaitLimit)
+        timeoutMs = patience::LimitMs();
     unsigned long start = GetMilliseconds();
     XFlush(XtDisplay(AppShell));
     while (!done()) {
@@ -300,6 +304,17 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 void Pump(int ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+void After(unsigned long ms, std::function<void()> proc)
+{
+    XtAppAddTimeOut(
+        AppContext, ms,
+        [](XtPointer client, XtIntervalId*) {
+            std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(client));
+            (*f)();
+        },
+        new std::function<void()>(std::move(proc)));
 }
 
 void Sync()
@@ -610,8 +625,53 @@ void SendDeleteWindow(Widget shell)
                       XtWindow(shell), NoEventMask);
 }
 
+namespace {
+
+// Gives each key that the words name (xdotool's names, "ctrl+F1" or
+// "0xff6a") and that has no key of the keyboard a key of its own, for good.
+// xdotool would lend it a spare key and take it back at once: a program
+// that reads the press after that reads another key, or none.
+void GiveKeysAKey(const std::vector<std::string>& words)
+{
+    Display* display = XtDisplay(AppShell);
+    bool changed = false;
+    for (const std::string& word : words) {
+        if (word.empty() || word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_+") !=
+                                std::string::npos)
+            continue;
+        for (std::size_t at = 0; at <= word.size();) {
+            std::size_t end = std::min(word.find('+', at), word.size());
+            const std::string name = word.substr(at, end - at);
+            at = end + 1;
+            KeySym sym = name.starts_with("0x") ? std::strtoul(name.c_str(), nullptr, 16) : XStringToKeysym(name.c_str());
+            if (sym == NoSymbol || XKeysymToKeycode(display, sym) != 0)
+                continue;
+            int min = 0, max = 0, perKey = 0;
+            XDisplayKeycodes(display, &min, &max);
+            KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &perKey);
+            if (!map)
+                continue;
+            for (int code = max; code >= min; --code) {
+                const KeySym* syms = map + static_cast<std::ptrdiff_t>(code - min) * perKey;
+                if (std::all_of(syms, syms + perKey, [](KeySym s) { return s == NoSymbol; })) {
+                    KeySym both[2] = {sym, sym};
+                    XChangeKeyboardMapping(display, code, 2, both, 1);
+                    changed = true;
+                    break;
+                }
+            }
+            XFree(map);
+        }
+    }
+    if (changed)
+        Sync();  // the mapping's notice handled: the toolkit knows the keys
+}
+
+}  // namespace
+
 int Xdotool(std::initializer_list<std::string> args)
 {
+    GiveKeysAKey(std::vector<std::string>(args));
     XSync(XtDisplay(AppShell), False);
     std::vector<std::string> words = {"xdotool"};
     words.insert(words.end(), args.begin(), args.end());
@@ -630,22 +690,44 @@ int Xdotool(std::initializer_list<std::string> args)
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0)
         Pump(10);
+    // xdotool waits for the server to take all its requests before it ends:
+    // a round trip of ours now brings every event its input caused, and
+    // they are handled before the test looks at their effect.
+    Sync();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void FocusWidget(Widget w)
+bool FocusWidget(Widget w)
 {
     Widget shell = w;
     while (shell && !XtIsShell(shell))
         shell = XtParent(shell);
-    if (shell)
-        XSetInputFocus(XtDisplayOfObject(w), XtWindow(shell), RevertToParent, CurrentTime);
+    // The server refuses the focus to a window that is not mapped yet.
+    if (!shell || !PumpUntil([shell] { return Viewable(shell); })) {
+        ADD_FAILURE() << "the window of \"" << (w ? XtName(w) : "(none)") << "\" did not show: no keyboard focus";
+        return false;
+    }
+    XSetInputFocus(XtDisplayOfObject(w), XtWindow(shell), RevertToParent, CurrentTime);
     Sync();
     // A field below a page's visible part is scrolled to first, as a user
     // would: the toolkit gives the focus only to what is in view.
     ShowOnPage(w);
     XmProcessTraversal(w, XmTRAVERSE_CURRENT);
-    Pump(50);
+    // The focus goes to w or, for a compound widget (a scale, a box), to
+    // its part that takes keys.
+    const auto inside = [w](Widget focus) {
+        while (focus && focus != w)
+            focus = XtParent(focus);
+        return focus == w;
+    };
+    const bool focused = PumpUntil([&] { return HasFocus(w) && inside(XmGetFocusWidget(w)); });
+    EXPECT_TRUE(focused) << "\"" << XtName(w) << "\" did not get the keyboard focus (it has \""
+                         << (XmGetFocusWidget(w) ? XtName(XmGetFocusWidget(w)) : "(none)") << "\"; the window "
+                         << (HasFocus(w) ? "has" : "has not") << " the X focus: " << FocusWindow() << " for "
+                         << XtWindow(shell) << ")";
+    // The focus events that came with it are handled before the first key.
+    Sync();
+    return focused;
 }
 
 std::vector<Widget> TabCycle(Widget start, int maxSteps)
@@ -657,7 +739,7 @@ std::vector<Widget> TabCycle(Widget start, int maxSteps)
         order.push_back(now);
         Xdotool({"key", "Tab"});
         const Widget before = now;
-        PumpUntil([&] { return XmGetFocusWidget(start) != before; }, 1000);
+        PumpUntil([&] { return XmGetFocusWidget(start) != before; });
         now = XmGetFocusWidget(start);
         if (now == order.front() || now == before)
             break;
@@ -736,6 +818,7 @@ std::vector<std::string> Names(const std::vector<Widget>& widgets)
 
 void ClickWidget(Widget w, int button)
 {
+    EXPECT_TRUE(PumpUntil([w] { return Viewable(w); })) << "\"" << XtName(w) << "\" is not on the screen to be clicked";
     Dimension width = 0, height = 0;
     Position x0 = 0, y0 = 0;
     XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
@@ -785,7 +868,7 @@ WindowManager::WindowManager()
         ADD_FAILURE() << "cannot start the window manager";
         return;
     }
-    running_ = PumpUntil([display] { return WindowManagerManages(display); }, 10000);
+    running_ = PumpUntil([display] { return WindowManagerManages(display); });
     EXPECT_TRUE(running_) << "openbox did not take the screen (scripts/deps.sh test installs it)";
     Pump(200);
 }
@@ -803,7 +886,7 @@ WindowManager::~WindowManager()
         waitpid(pid_, &status, 0);
     }
     Display* display = XtDisplay(AppShell);
-    PumpUntil([display] { return !WindowManagerManages(display); }, 2000);
+    PumpUntil([display] { return !WindowManagerManages(display); });
     Pump(100);
 }
 

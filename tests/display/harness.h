@@ -54,9 +54,13 @@ bool BoxShown(const std::string& name);
 Widget ShownBox(const std::string& name);
 // The same, but nullptr without a failure when none is shown.
 Widget ShownBoxIfAny(const std::string& name);
+// A wait's time that stands for the common limit of waits for a condition
+// (tests/support/patience.h: ORTEL_TEST_WAIT, 30 s by default).
+inline constexpr int kWaitLimit = -1;
+
 // Dispatches events until a box of that name is shown (at most timeoutMs),
 // then returns it as ShownBox does.
-Widget AwaitBox(const std::string& name, int timeoutMs = 2000);
+Widget AwaitBox(const std::string& name, int timeoutMs = kWaitLimit);
 // The one managed message box whose dialog title is title (for a box named
 // by the title of its first use); records a test failure and returns
 // nullptr when none or more than one is managed.
@@ -65,10 +69,16 @@ Widget ShownBoxTitled(const std::string& title);
 void HideShownBoxes();
 
 // Dispatches events (and due timers) until done() holds or timeoutMs have
-// passed; returns done().
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 2000);
-// Dispatches events for ms milliseconds.
+// passed; returns done().  A wait for what the test needs takes the common
+// limit; an explicit short time is for a check that something does not
+// happen within it, or for a measured time.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitLimit);
+// Dispatches events for ms milliseconds: for a check that nothing comes,
+// never as a wait for something that should.
 void Pump(int ms);
+// Runs proc from the event loop after ms, also from a nested loop (the wait
+// of a transfer or a search).
+void After(unsigned long ms, std::function<void()> proc);
 // Flushes the request queue, waits for the server and dispatches what came.
 void Sync();
 
@@ -130,12 +140,14 @@ Window FocusWindow();
 // Whether the focus window is w's shell's window or inside it.
 bool HasFocus(Widget w);
 
-// Runs xdotool with the arguments on the test's display; returns its exit
-// status.
+// Runs xdotool with the arguments on the test's display, then handles the
+// events its input brought; returns its exit status.
 int Xdotool(std::initializer_list<std::string> args);
 // Gives the shell of w the X input focus and w the Motif keyboard focus, so
-// that real key presses reach it.
-void FocusWidget(Widget w);
+// that real key presses reach it: waits (with the common limit) for the
+// shell to be mapped, then for both foci to be there, and records a test
+// failure when they do not come.
+bool FocusWidget(Widget w);
 // Gives start the focus as FocusWidget does and presses Tab until the focus
 // comes back to start (or stays where it is, or maxSteps presses): the
 // widgets that had the focus, in order, start first.
@@ -149,7 +161,8 @@ std::vector<Widget> TabRoundInReadingOrder(Widget form, Widget start, const std:
 // The names of the widgets, "(none)" for none (for readable comparisons).
 std::vector<std::string> Names(const std::vector<Widget>& widgets);
 // Clicks the middle of w (a widget or a gadget) with the real pointer (mouse
-// button 1 unless another is given) and dispatches what follows for a moment.
+// button 1 unless another is given), once it is on the screen, and
+// dispatches what follows for a moment.
 void ClickWidget(Widget w, int button = 1);
 
 }  // namespace harness

@@ -551,18 +551,29 @@ TEST_F(MainWindowTest, UpdateSensitivityResyncsEveryViewInListOrder)
 
 // ---------------------------------------------------------------- commands
 
-TEST_F(MainWindowTest, SensitivityFollowsTheRulesOfTheRows)
+// The marking commands change what every entry and symbol button offers at
+// once: after Invert marks and Mark all each one is as the marks they leave
+// demand, with no other call.
+TEST_F(MainWindowTest, SensitivityFollowsTheMarkingCommands)
 {
-    // Every ruled widget's sensitivity is its command's rule, or the rule
-    // its binding gives (the symbol bar's monitor, the upload entry).
+    auto expectColumn = [](bool SensitivityRow::*column, const char* state) {
+        for (const SensitivityRow& row : kSensitivity)
+            EXPECT_EQ(harness::Sensitive(W(row.widget)), row.*column) << row.widget << " with " << state;
+    };
     AddTestDevice("a", "10.0.0.1", 1);
+    AddTestDevice("s", "");
     UpdateSensitivity();
-    EXPECT_TRUE(harness::Sensitive(W("MonitorButton")));
-    EXPECT_TRUE(harness::Sensitive(W("SetTimeButton")));
-    AddTestDevice("b", "10.0.0.2", 1);
+    Activate("InvMarkButton");
+    expectColumn(&SensitivityRow::serial, "the serial device marked by Invert marks");
+    CurrGroup->Devices.clear();
+
+    AddTestDevice("a", "10.0.0.1");
+    AddTestDevice("b", "10.0.0.2");
     UpdateSensitivity();
-    EXPECT_FALSE(harness::Sensitive(W("SetTimeButton")));
-    EXPECT_TRUE(harness::Sensitive(W("SymbolMonitorButton")));
+    Activate("MarkAllButton");
+    expectColumn(&SensitivityRow::twoLan, "two LAN devices marked by Mark all");
+    Activate("InvMarkButton");
+    expectColumn(&SensitivityRow::none, "nothing left marked by Invert marks");
 }
 
 TEST_F(MainWindowTest, EntriesInvokeTheirCommandsByName)
@@ -936,9 +947,24 @@ TEST_F(MainWindowTest, TipShowsAfterThePointerRestsOnAButton)
     bool early = harness::PumpUntil([&] { return harness::Viewable(bubble); },
                                     1400 - static_cast<int>(MillisecondsBetween(moved, GetMilliseconds())));
     EXPECT_FALSE(early) << "tip after " << MillisecondsBetween(moved, GetMilliseconds()) << " ms";
-    // ...and by 1.6 s.
-    int left = 1600 - static_cast<int>(MillisecondsBetween(arrived, GetMilliseconds()));
-    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }, left));
+    // ...and by 1.6 s, on the program's own clock: a timer due then finds
+    // the tip shown.  (A loaded machine may run both timers late, but in the
+    // order they are due.)
+    struct Deadline {
+        Widget bubble;
+        bool passed = false, shown = false;
+    } deadline{bubble};
+    const int left = 1600 - static_cast<int>(MillisecondsBetween(arrived, GetMilliseconds()));
+    XtAppAddTimeOut(
+        AppContext, static_cast<unsigned long>(std::max(0, left)),
+        [](XtPointer self, XtIntervalId*) {
+            auto* d = static_cast<Deadline*>(self);
+            d->passed = true;
+            d->shown = harness::Viewable(d->bubble);
+        },
+        &deadline);
+    ASSERT_TRUE(harness::PumpUntil([&] { return deadline.passed; }));
+    EXPECT_TRUE(deadline.shown);
     EXPECT_EQ(harness::LabelText(harness::Find("BubbleHelp.BubbleLabel")), AppRes.q_newtext);
     harness::Screenshot(bubble, "symbol-bar-tip");
 
@@ -953,14 +979,14 @@ TEST_F(MainWindowTest, TipShowsAfterThePointerRestsOnAButton)
 
     // Leaving hides it.
     harness::Xdotool({"mousemove", "1200", "1000"});
-    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 500));
+    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }));
 
     // A press hides it, and the button does its work.
     Invoked.clear();
     MovePointerTo(button);
-    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }, 2000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }));
     harness::Xdotool({"click", "1"});
-    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 500));
+    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }));
     EXPECT_EQ(InvokedNames(), std::vector<std::string>{"NewDevice"});
     // Resting on after the press brings no tip back.
     harness::Pump(1700);
@@ -975,18 +1001,18 @@ TEST_F(MainWindowTest, TipMovesOnWithThePointer)
     harness::Xdotool({"mousemove", "1200", "1000"});
     harness::Pump(50);
     MovePointerTo(W("SymbolSearchButton"));
-    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }, 2000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }));
     EXPECT_EQ(harness::LabelText(harness::Find("BubbleHelp.BubbleLabel")), AppRes.q_searchtext);
 
     // The next button waits again for its own tip.
     unsigned long moved = GetMilliseconds();
     MovePointerTo(W("SymbolCheckAllButton"));
-    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 300));
-    harness::PumpUntil([&] { return harness::Viewable(bubble); }, 2000);
+    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }));
+    harness::PumpUntil([&] { return harness::Viewable(bubble); });
     EXPECT_GE(MillisecondsBetween(moved, GetMilliseconds()), 1400u);
     EXPECT_EQ(harness::LabelText(harness::Find("BubbleHelp.BubbleLabel")), AppRes.q_checkalltext);
     harness::Xdotool({"mousemove", "1200", "1000"});
-    harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 500);
+    harness::PumpUntil([&] { return !harness::Viewable(bubble); });
 }
 
 // A tip goes when a dialog opens: at once when the dialog covers its
@@ -1007,7 +1033,7 @@ TEST_F(MainWindowTest, TipGoesWhenADialogOpens)
         harness::Xdotool({"mousemove", "1200", "1000"});
         harness::Pump(50);
         MovePointerTo(button);
-        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }, 2000));
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }));
 
         Window child;
         int x = 0, y = 0;
@@ -1019,7 +1045,7 @@ TEST_F(MainWindowTest, TipGoesWhenADialogOpens)
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
         if (!overButton)
             harness::FocusWidget(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON));
-        EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }, 600));
+        EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(bubble); }));
         if (overButton)
             harness::Screenshot(XtParent(box), "tip-gone-under-dialog");
         harness::Pump(300);

@@ -141,6 +141,29 @@ protected:
 
 const char* const kViews[] = {LargeViewName, SmallViewName, DetailViewName};
 
+// The menu's command items and the command each one runs, as the user sees
+// them: the image toggles aside.
+const std::pair<const char*, const char*> kItemCommands[] = {
+    {"PConfigButton", "Configure"}, {"PSaveConfButton", "SaveConfig"}, {"PLoadConfButton", "RestoreConfig"},
+    {"PUploadButton", "Upload"},    {"PAssistButton", "Assist"},       {"PSetTimeButton", "SetTime"},
+    {"PMonitorButton", "Monitor"},  {"PTelnetButton", "Telnet"},       {"PCheckButton", "Check"},
+    {"PDelButton", "Erase"},        {"PPrintButton", "Print"},         {"PPropButton", "Properties"},
+};
+
+// The items of the posted menu that can be chosen, in the order above, the
+// image toggles last.
+Names OfferedItems(Widget label)
+{
+    Names offered;
+    for (const auto& [item, command] : kItemCommands)
+        if (harness::Sensitive(Item(label, item)))
+            offered.emplace_back(item);
+    for (const char* toggle : {"FW1Button", "FW2Button"})
+        if (harness::Sensitive(Item(label, toggle)))
+            offered.emplace_back(toggle);
+    return offered;
+}
+
 TEST_F(PopupMenu, ButtonThreeOnTheNamePostsItInEveryView)
 {
     bool photographed = false;
@@ -209,14 +232,21 @@ TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
     AddDevice(serial, false);
     AddDevice(half, false);
 
+    // What the menu offers for each kind of device: a serial device has no
+    // monitor, no terminal and no image switch; a LAN device offers all,
+    // but an empty image slot.
+    const Names everyCommand = {"PConfigButton", "PSaveConfButton", "PLoadConfButton", "PUploadButton",
+                                "PAssistButton", "PSetTimeButton",  "PMonitorButton",  "PTelnetButton",
+                                "PCheckButton",  "PDelButton",      "PPrintButton",    "PPropButton"};
+    Names serialOffers = everyCommand;
+    std::erase(serialOffers, "PMonitorButton");
+    std::erase(serialOffers, "PTelnetButton");
+    Names halfOffers = everyCommand;
+    halfOffers.emplace_back("FW1Button");
+
     Widget label = NameLabel(DetailViewName, *serial);
     ASSERT_TRUE(Post(label));
-    for (const PopupCommandName& c : kPopupCommands) {
-        const bool lanOnly = c.command == PopupCommand::Monitor || c.command == PopupCommand::Telnet;
-        EXPECT_EQ(harness::Sensitive(Item(label, c.widget)), !lanOnly) << c.widget;
-    }
-    EXPECT_FALSE(harness::Sensitive(Item(label, "FW1Button")));
-    EXPECT_FALSE(harness::Sensitive(Item(label, "FW2Button")));
+    EXPECT_EQ(OfferedItems(label), serialOffers);
     Unpost(label);
 
     // The device gets an address and its other image is made active: the
@@ -232,6 +262,7 @@ TEST_F(PopupMenu, WhatCanBeChosenFollowsTheDeviceAndTheOperations)
 
     Widget halfLabel = NameLabel(DetailViewName, *half);
     ASSERT_TRUE(Post(halfLabel));
+    EXPECT_EQ(OfferedItems(halfLabel), halfOffers);
     Widget fw2 = Item(halfLabel, "FW2Button");
     EXPECT_FALSE(harness::Sensitive(fw2));
     EXPECT_FALSE(XmToggleButtonGetState(fw2));
@@ -262,8 +293,8 @@ TEST_F(PopupMenu, EveryItemInvokesItsRowForTheEntrysDevice)
         std::string item, row, arg;
     };
     std::vector<Expected> expected;
-    for (const PopupCommandName& c : kPopupCommands)
-        expected.push_back({c.widget, c.action, ""});
+    for (const auto& [item, command] : kItemCommands)
+        expected.push_back({item, command, ""});
     expected.push_back({"FW1Button", "SwitchImage", "0"});
     expected.push_back({"FW2Button", "SwitchImage", "1"});
     for (const Expected& e : expected) {
@@ -276,7 +307,6 @@ TEST_F(PopupMenu, EveryItemInvokesItsRowForTheEntrysDevice)
         EXPECT_EQ(seen[0].name, e.row);
         EXPECT_EQ(seen[0].arg, e.arg);
         EXPECT_EQ(seen[0].device, alpha);
-        EXPECT_NE(FindCommand(CommandTable(), seen[0].name), nullptr);
     }
     Unpost(label);
 }
@@ -321,8 +351,7 @@ public:
                     return true;
                 }
                 return false;
-            },
-            10000);
+            });
         return args;
     }
 

@@ -36,19 +36,7 @@ std::string DeviceAddr(int k)
     return testnet::TheLan()->devices[static_cast<std::size_t>(k)].addr;
 }
 
-// Runs proc from the event loop after ms, also from the nested loop of a
-// search or a transfer.
-void After(unsigned long ms, std::function<void()> proc)
-{
-    auto* p = new std::function<void()>(std::move(proc));
-    XtAppAddTimeOut(
-        AppContext, ms,
-        [](XtPointer client, XtIntervalId*) {
-            std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(client));
-            (*f)();
-        },
-        p);
-}
+using harness::After;
 
 // Clicks w (a widget or a gadget) with the real pointer.
 void Click(Widget w)
@@ -325,7 +313,7 @@ TEST_F(LanSearch, NoSecondTransferWhileTheSearchWaits)
     EXPECT_EQ(getError, "Another transfer is still running");
     EXPECT_FALSE(checkRanDuring);
     EXPECT_EQ(CurrGroup->Devices.size(), 3u) << "the known device and the two others";
-    EXPECT_TRUE(harness::PumpUntil([&] { return known->NameText() == "SIM2"; }, 5000))
+    EXPECT_TRUE(harness::PumpUntil([&] { return known->NameText() == "SIM2"; }))
         << "the waiting check runs after the search";
     EXPECT_FALSE(harness::BoxShown(AppRes.waittitle));
 }

@@ -302,7 +302,7 @@ protected:
                               modifier});
         else
             harness::Xdotool({"mousemove", "--window", wid, "8", "6", "click", "1"});
-        EXPECT_TRUE(harness::PumpUntil([&] { return Marks() != before; }, 3000));
+        EXPECT_TRUE(harness::PumpUntil([&] { return Marks() != before; }));
     }
 };
 
@@ -685,7 +685,7 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     harness::Pump(800);
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[4])), "8", "6", "click", "--repeat",
                       "3", "--delay", "80", "1"});
-    harness::PumpUntil([&] { return !configured.empty(); }, 3000);
+    harness::PumpUntil([&] { return !configured.empty(); });
     harness::Pump(300);
     EXPECT_EQ(configured, std::vector<std::string>{"r4"});
     EXPECT_EQ(Marks(), "000010");
@@ -715,7 +715,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     // Sorting by the name header: the rows move, each row's texts with it.
     harness::ClickWidget(XtNameToWidget(Top(DetailViewName), "NameForm.NameLab"), 1);
     const std::vector<std::string> sorted = {"alpha", "bravo", "delta", "golf", "kilo", "mike", "xray"};
-    ASSERT_TRUE(harness::PumpUntil([&] { return Texts(DetailNames()) == sorted; }, 3000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return Texts(DetailNames()) == sorted; }));
     EXPECT_EQ(ListNames(), sorted);
     std::vector<std::string> addresses;
     for (const DevicePtr& d : CurrGroup->Devices)
@@ -766,13 +766,13 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     };
     const Dimension stateWidth = harness::GeometryOf(XtNameToWidget(Top(DetailViewName), "StateForm")).width;
     XtVaSetValues(AppShell, XmNwidth, 900, nullptr);
-    EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width > 800 && followsClip(); }, 3000));
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width > 800 && followsClip(); }));
     EXPECT_GT(harness::GeometryOf(XtNameToWidget(Top(DetailViewName), "StateForm")).width, stateWidth + 150);
     harness::Pump(100);
     ExpectRowsLineUp();
     harness::Screenshot(MainWindowForm(), "detail-rows-wide");
     XtVaSetValues(AppShell, XmNwidth, 700, nullptr);
-    EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width < 700 && followsClip(); }, 3000));
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width < 700 && followsClip(); }));
 }
 
 TEST_F(Views, MarksShowInEveryViewAndSurviveSorting)

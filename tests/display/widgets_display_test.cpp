@@ -454,7 +454,7 @@ TEST_F(WidgetsTest, PasswordFieldShowsStarsAndKeepsTheClearText)
     };
     for (const Step& step : steps) {
         step.edit();
-        harness::PumpUntil([&] { return secret.View() == step.clear; }, 500);
+        harness::PumpUntil([&] { return secret.View() == step.clear; });
         EXPECT_EQ(secret.View(), step.clear) << step.what;
         EXPECT_EQ(FieldText(field), std::string(secret.Size(), '*')) << step.what;
     }

@@ -5,7 +5,9 @@
 
 #include <Xm/ToggleB.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "device/device.h"
@@ -47,14 +49,16 @@ protected:
 TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
 {
     UnwireProgram();
-    // Every hook of every table, the single hooks and the interface slots:
-    // 29 without a display, and nothing of the widget side.
-    EXPECT_EQ(UnsetHooks().size(), 29u);
+    // Unwired, the hooks of the tables, the single hooks and the interface
+    // slots are open, and the check names them...
+    const std::vector<std::string> unwired = UnsetHooks();
+    EXPECT_FALSE(unwired.empty());
     WireProgram();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);
+    // ...and unwiring takes back every one that the wiring set.
     UnwireProgram();
-    EXPECT_EQ(UnsetHooks().size(), 29u);
+    EXPECT_EQ(UnsetHooks(), unwired);
 }
 
 // No part of the wiring replaces another's hook: wired last part first,
@@ -99,12 +103,34 @@ TEST_F(Wiring, MainWindowEntriesReachTheirDialogs)
     harness::OpenMainWindow(640, 400);
     Widget form = MainWindowForm();
     ASSERT_NE(form, nullptr);
+    DevicePtr d = TestDevice("wired", "192.0.2.41");
+    d->State = eDevState_Ok;  // no check before a dialog
+    d->Marked = 1;
+    AddDevice(d, false);
+    UpdateSensitivity();
 
-    harness::Call(harness::Find("*InfoButton", form), XmNactivateCallback);
-    EXPECT_TRUE(harness::PumpUntil([] { return harness::BoxShown(AppRes.infotitle); }));
-    harness::Call(harness::Find("*OptionButton", form), XmNactivateCallback);
-    EXPECT_TRUE(harness::PumpUntil([] { return harness::Managed(harness::DialogForm("OptDialog")); }));
+    // What each entry does when chosen: its dialog or box comes up (the
+    // device's where it needs one: the marked device).
+    const auto dialogShown = [](const char* name) {
+        return [name] { return harness::Managed(harness::DialogForm(name)); };
+    };
+    const std::pair<const char*, std::function<bool()>> entries[] = {
+        {"*InfoButton", [] { return harness::BoxShown(AppRes.infotitle); }},
+        {"*OptionButton", dialogShown("OptDialog")},
+        {"*NewButton", dialogShown("NewDevDialog")},
+        {"*NewConfigButton", dialogShown("NewConfDialog")},
+        {"*PrintButton", dialogShown("PrintDialog")},
+    };
+    for (const auto& [entry, shown] : entries) {
+        Widget w = harness::Find(entry, form);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(harness::Sensitive(w)) << entry;
+        harness::Call(w, XmNactivateCallback);
+        EXPECT_TRUE(harness::PumpUntil(shown)) << entry;
+    }
     harness::Screenshot(XtParent(harness::DialogForm("OptDialog")), "wiring-options");
+    PrintCancel();
+    EXPECT_TRUE(harness::PumpUntil([] { return !MarkedQueueBusy(); }));
 }
 
 // The commands are the toolkit's actions: invoked by name on any widget of

@@ -43,6 +43,8 @@ using Strings = std::vector<std::string>;
 const std::string Data = ORTEL_TEST_DATA;
 
 using e2e::Program;
+using e2e::ClickAndSettle;
+using e2e::FocusOn;
 using e2e::WaitUntil;
 
 // Runs a program with these words, without a shell; gives its exit status
@@ -128,7 +130,7 @@ void Click(Window w, int x, int y, int times = 1)
 // Focuses the window and types keys into it.
 void Keys(Window w, const Strings& keys)
 {
-    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    FocusOn(w);
     Strings args = {"key", "--delay", "40"};
     args.insert(args.end(), keys.begin(), keys.end());
     Xdotool(args);
@@ -136,7 +138,7 @@ void Keys(Window w, const Strings& keys)
 
 void Type(Window w, const std::string& text)
 {
-    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    FocusOn(w);
     Xdotool({"type", "--delay", "40", text});
 }
 
@@ -388,7 +390,7 @@ protected:
             menukeys::WaitStill(screen_.display(), Main());
             const std::string unmarked = screen_.Pixels(button);
             Click(Main(), kFirstRowX, kFirstRowY);
-            WaitUntil([&] { return screen_.Pixels(button) != unmarked; }, 5000);
+            WaitUntil([&] { return screen_.Pixels(button) != unmarked; });
             menukeys::WaitStill(screen_.display(), Main());
             if (screen_.Pixels(button) != unmarked)
                 return true;
@@ -451,7 +453,7 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
     ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
     EXPECT_TRUE(testnet::SameBytes(Written(1), unchanged));
     // Checked at once, not after the usual 20 seconds.
-    EXPECT_TRUE(WaitUntil([&] { return Count(Log(1), "sysinfo ok") > checks; }, 5000)) << Log(1);
+    EXPECT_TRUE(WaitUntil([&] { return Count(Log(1), "sysinfo ok") > checks; })) << Log(1);
 
     // The record shows the new name: the next dialog has it in its title.
     dialog = OpenByDoubleClick(DialogTitle("gw-potsdam"));
@@ -504,11 +506,11 @@ TEST_F(ConfigureE2E, TableListAndRowDialogsAddARowThatIsWritten)
     Click(list, 518, 15);  // the list's OK
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(list); }));
     // A static table's third row entry opens its row; Cancel keeps it.
-    Click(dialog, 100, 66);  // the Ports page
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    menukeys::WaitStill(screen_.display(), dialog);
+    ClickAndSettle(screen_, dialog, 100, 66);  // the Ports page
     Click(dialog, 100, 103);  // its row menu
-    ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(WaitUntil([&] { return MenuShown(); }));
+    menukeys::WaitStill(screen_.display(), menukeys::PostedMenus(screen_.display()).back());
     // The third of its four entries.
     for (Window w : screen_.Children(DefaultRootWindow(screen_.display()))) {
         XWindowAttributes a = screen_.Attributes(w);
@@ -673,7 +675,7 @@ TEST_F(ConfigureE2E, OkRefusesASignWithoutDigitsWithABoxAndATextTypedBackIsUncha
     Keys(box, {"Return"});
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
     // The keyboard is in the refused field again.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    FocusOn(dialog);
     Xdotool({"type", "--delay", "40", "4"});
     Press(dialog, kOkX);
     ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
@@ -902,7 +904,7 @@ TEST_F(ConfigureE2E, MarkedDevicesOpenTheirDialogsInListOrderAndOneFailingItsChe
                     order.push_back(title);
             }
             return order.size() >= count;
-        }, 15000);
+        });
         return order;
     };
     auto cancelAll = [&] {
@@ -1107,7 +1109,7 @@ TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
     ASSERT_TRUE(MarkFirstRow());
     Choose(ExtrasMenu, "b");
     const std::string first = "firefox --new-tab http://" + Addr(1) + "/ start\n";
-    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), first) == 1; }, 3000))
+    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), first) == 1; }))
         << testnet::ReadAll(runs_);
     // The main window answers while the browser stays: a menu comes up far
     // sooner than the browser's 10 seconds (the bound leaves room for a
@@ -1120,14 +1122,13 @@ TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
     menukeys::WaitStill(screen_.display(), Main());
     Choose(ExtrasMenu, "b");
     const std::string other = "firefox --new-tab http://" + Addr(2) + "/ start\n";
-    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), other) == 1; }, 3000))
+    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), other) == 1; }))
         << testnet::ReadAll(runs_);
     const std::string ended = "firefox --new-tab http://" + Addr(1) + "/ end\n";
     EXPECT_EQ(Count(testnet::ReadAll(runs_), ended), 0) << "the first browser ended early";
     EXPECT_EQ(Count(testnet::ReadAll(runs_), "x-www-browser"), 0) << "a second part before its first ended";
     // Once the first parts end, failed, the second parts run, each after its own.
-    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), "x-www-browser http://" + Addr(1) + "/\n") == 1; },
-                          15000))
+    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), "x-www-browser http://" + Addr(1) + "/\n") == 1; }))
         << testnet::ReadAll(runs_);
     const std::string runs = testnet::ReadAll(runs_);
     EXPECT_LT(runs.find(ended), runs.find("x-www-browser http://" + Addr(1) + "/"));

@@ -42,13 +42,33 @@ std::vector<std::string> ProcessesWith(const std::string& text)
     return found;
 }
 
+// The processes of a process group, with their state and command.
+std::vector<std::string> GroupProcesses(pid_t group)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long parent = 0, pgrp = 0;
+        if (fields >> state >> parent >> pgrp && pgrp == group)
+            found.push_back(stat.substr(0, close + 1) + " " + state + " parent " + std::to_string(parent));
+    }
+    return found;
+}
+
 // One run of the demo script as a terminal runs a command: in a process
 // group of its own, its output in a log file, with a TMPDIR of its own for
-// the scratch files.
+// the scratch files.  A command given runs in place of the program
+// (ORTEL_DEMO_COMMAND).
 class DemoRun {
 public:
-    DemoRun()
-        : tmp_(fs::temp_directory_path() / ("demo-test." + std::to_string(getpid()))),
+    explicit DemoRun(const std::string& command = "")
+        : tmp_(fs::temp_directory_path() / ("demo-test." + std::to_string(getpid()) + "." + std::to_string(++runs_))),
           log_(tmp_.string() + ".log")
     {
         fs::remove_all(tmp_);
@@ -60,6 +80,8 @@ public:
             dup2(out, 1);
             dup2(out, 2);
             setenv("TMPDIR", tmp_.c_str(), 1);
+            if (!command.empty())
+                setenv("ORTEL_DEMO_COMMAND", command.c_str(), 1);
             execl(DemoScript.c_str(), DemoScript.c_str(), BinDir.c_str(), ShareDir.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -76,6 +98,17 @@ public:
         fs::remove(log_);
     }
     bool Started() const { return pid_ > 0; }
+    // The processes that use its scratch folder: its simulated devices.
+    std::vector<std::string> Processes() const { return ProcessesWith(tmp_.string() + "/"); }
+    // A file of its scratch folder ("device1/config"), "" while there is none.
+    std::string Scratch(const std::string& name) const
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(tmp_, error))
+            if (entry.path().filename().string().rfind("ortelcraft-demo.", 0) == 0)
+                return ReadFile(entry.path() / name);
+        return "";
+    }
     pid_t Group() const { return pid_; }
     std::string Log() const { return ReadFile(log_); }
     const fs::path& Tmp() const { return tmp_; }
@@ -94,8 +127,8 @@ public:
     // main window shown.
     bool Up(const e2e::Screen& screen)
     {
-        return WaitForTop(screen, kMainTitle, 30000) &&
-               WaitUntil([&] { return ProcessesWith(tmp_.string()).size() == 3 && ProgramPid() > 0; }, 10000);
+        return WaitForTop(screen, kMainTitle) &&
+               WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; });
     }
     // The program of the demo (a process of its group), or -1.
     pid_t ProgramPid() const
@@ -119,8 +152,9 @@ public:
         const std::string lanId = "ortel-" + std::to_string(pid_);
         for (const std::string& name : Namespaces())
             EXPECT_NE(name.rfind(lanId, 0), 0u) << "left behind: " << name;
-        EXPECT_EQ(ProcessesWith(tmp_.string()), std::vector<std::string>{});
-        EXPECT_TRUE(kill(-pid_, 0) != 0 && errno == ESRCH) << "a process of the demo's group still runs";
+        EXPECT_EQ(Processes(), std::vector<std::string>{});
+        EXPECT_TRUE(WaitUntil([&] { return kill(-pid_, 0) != 0 && errno == ESRCH; }))
+            << "a process of the demo's group still runs: " << ::testing::PrintToString(GroupProcesses(pid_));
         EXPECT_TRUE(fs::is_empty(tmp_)) << "files left in " << tmp_;
     }
 
@@ -129,6 +163,7 @@ private:
     std::string log_;
     pid_t pid_ = -1;
     int status_ = -1;
+    static inline int runs_ = 0;
 };
 
 TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
@@ -139,14 +174,14 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
     ASSERT_TRUE(demo.Started());
     const std::string lanId = "ortel-" + std::to_string(demo.Group());
 
-    Window main = WaitForTop(screen, kMainTitle, 30000);
-    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100", 30000);
+    Window main = WaitForTop(screen, kMainTitle);
+    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100");
     EXPECT_TRUE(main) << demo.Log();
     EXPECT_TRUE(wizard) << demo.Log();
     // The LAN of the demo is up while it runs.
     const std::vector<std::string> spaces = Namespaces();
     EXPECT_NE(std::find(spaces.begin(), spaces.end(), lanId + "-pc"), spaces.end());
-    EXPECT_EQ(ProcessesWith(demo.Tmp().string()).size(), 3u);  // the three simulated devices
+    EXPECT_EQ(demo.Processes().size(), 3u);  // the three simulated devices
 
     AppResources texts;
     ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts));
@@ -158,7 +193,7 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
     };
     if (wizard) {
         screen.SendDelete(wizard);
-        WaitUntil([&] { return !screen.Viewable(wizard); }, 5000);
+        WaitUntil([&] { return !screen.Viewable(wizard); });
     }
     if (main) {
         menukeys::WaitStill(screen.display(), main);
@@ -166,17 +201,17 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
                  "1"});
         const std::string configTitle = std::string(texts.conftitle) + " - ";
         Window dialog = 0, prompt = 0;
-        WaitUntil([&] { return (dialog = titled(configTitle)) || (prompt = titled(texts.getpwdtitle)); }, 15000);
+        WaitUntil([&] { return (dialog = titled(configTitle)) || (prompt = titled(texts.getpwdtitle)); });
         if (prompt) {
-            Xdotool({"windowfocus", "--sync", std::to_string(prompt)});
+            FocusOn(prompt);
             Xdotool({"type", "--delay", "40", "demo"});
             Xdotool({"key", "Return"});
-            WaitUntil([&] { return (dialog = titled(configTitle)) != 0; }, 15000);
+            WaitUntil([&] { return (dialog = titled(configTitle)) != 0; });
         }
         EXPECT_TRUE(dialog) << "no configuration dialog; shown: " << ::testing::PrintToString(screen.ShownTitles());
         if (dialog) {
             screen.SendDelete(dialog);
-            WaitUntil([&] { return !screen.Viewable(dialog); }, 5000);
+            WaitUntil([&] { return !screen.Viewable(dialog); });
         }
         screen.SendDelete(main);
     }
@@ -191,7 +226,8 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
 }
 
 // The demo ended by a signal: its terminal closes (its whole process group
-// is hung up), or the program alone is killed by a signal it cannot catch.
+// is hung up), the demo alone (its top process) gets a TERM, an INT or a
+// HUP, or the program alone is killed by a signal it cannot catch.
 TEST(MakeDemo, EndedBySignalLeavesNothingBehind)
 {
     e2e::Screen screen;
@@ -203,6 +239,9 @@ TEST(MakeDemo, EndedBySignalLeavesNothingBehind)
     };
     const Case cases[] = {
         {"hangup of the group", [](const DemoRun& demo) { return -demo.Group(); }, SIGHUP},
+        {"TERM to the demo", [](const DemoRun& demo) { return demo.Group(); }, SIGTERM},
+        {"INT to the demo", [](const DemoRun& demo) { return demo.Group(); }, SIGINT},
+        {"HUP to the demo", [](const DemoRun& demo) { return demo.Group(); }, SIGHUP},
         {"the program killed", [](const DemoRun& demo) { return demo.ProgramPid(); }, SIGKILL},
     };
     for (const Case& c : cases) {
@@ -216,6 +255,113 @@ TEST(MakeDemo, EndedBySignalLeavesNothingBehind)
         EXPECT_GE(demo.Ended(30000), 0) << "the demo still runs";
         demo.ExpectNothingLeft();
     }
+}
+
+// A demo killed with KILL cannot clean up: the next demo removes its
+// namespaces, the processes in them (its program and devices) and its
+// scratch folder, and leaves a demo that runs alone.
+TEST(MakeDemo, NextDemoClearsWhatAKilledOneLeft)
+{
+    e2e::Screen screen;
+    ASSERT_TRUE(screen.Open());
+    DemoRun killed;
+    ASSERT_TRUE(killed.Started());
+    ASSERT_TRUE(killed.Up(screen)) << killed.Log();
+    DemoRun running("sleep 600");
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(WaitUntil([&] { return running.Processes().size() == 3; })) << running.Log();
+    ASSERT_EQ(kill(killed.Group(), SIGKILL), 0);
+    ASSERT_GE(killed.Ended(10000), 0);
+
+    DemoRun next;
+    ASSERT_TRUE(next.Started());
+    ASSERT_TRUE(next.Up(screen)) << next.Log();
+    killed.ExpectNothingLeft();
+    EXPECT_EQ(running.Processes().size(), 3u) << "a demo that runs was touched";
+    EXPECT_LT(running.Ended(0), 0);
+    for (DemoRun* demo : {&next, &running}) {
+        ASSERT_EQ(kill(demo->Group(), SIGTERM), 0);
+        EXPECT_GE(demo->Ended(30000), 0);
+        demo->ExpectNothingLeft();
+    }
+}
+
+// The factory-fresh router given the address 192.0.2.101 by its setup
+// wizard answers there alone: the next start's search finds no second
+// device.  The program runs twice in the demo, then its list is kept.
+TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
+{
+    e2e::Screen screen;
+    ASSERT_TRUE(screen.Open());
+    AppResources texts;
+    ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts));
+    const fs::path list = fs::temp_directory_path() / ("demo-list." + std::to_string(getpid()));
+    fs::remove(list);
+    const std::string program = std::string("'") + ORTEL_PROGRAM + "'";
+    DemoRun demo(program + " && " + program + " && cp \"$HOME/.ortelcraft\" '" + list.string() + "'");
+    ASSERT_TRUE(demo.Started());
+    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100");
+    ASSERT_TRUE(wizard) << demo.Log();
+    // The wizard's pages in its 480 x 340 dialog, their entries under a line
+    // of text: Return opens the first, the name stays, the address and
+    // netmask are typed, no password.
+    constexpr int kEntryX = 340, kFirstEntryY = 67, kSecondEntryY = 103, kForwX = 368, kButtonsY = 317;
+    Key(wizard, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return screen.Top("Initial setup for new-r3100") != 0; })) << demo.Log();
+    Shot(wizard, "demo-wizard-name");
+    auto forward = [&] {
+        Click(wizard, kForwX, kButtonsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    forward();
+    Retype(wizard, kEntryX, kFirstEntryY, "192.0.2.101");
+    Retype(wizard, kEntryX, kSecondEntryY, "255.255.255.0");
+    Shot(wizard, "demo-wizard-address");
+    forward();
+    forward();
+    forward();  // Finish
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Window ask = screen.Top(texts.acktitle)) {
+            Shot(ask, "demo-wizard-ask");
+            Key(ask, "Return");  // writing the configuration is asked first
+        }
+        return demo.Scratch("device1/config").find("192.0.2.101") != std::string::npos;
+    })) << demo.Scratch("device1/log") << ::testing::PrintToString(screen.ShownTitles());
+    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(wizard); }));
+
+    // The first run ends; the second searches at its start.
+    Window first = screen.Top(kMainTitle);
+    ASSERT_TRUE(first);
+    screen.SendDelete(first);
+    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(first); }));
+    Window second = WaitForTop(screen, kMainTitle);
+    ASSERT_TRUE(second) << demo.Log();
+    // The search's wait box comes and goes; then the devices it found are
+    // checked.
+    WaitForTop(screen, texts.waittitle);
+    EXPECT_TRUE(WaitUntil([&] { return screen.Top(texts.waittitle) == 0; }));
+    std::string log;
+    WaitUntil([&] {
+        const std::string now = demo.Scratch("device1/log");
+        const bool still = now == log;
+        log = now;
+        if (!still)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        return still;
+    });
+    screen.SendDelete(second);
+    EXPECT_EQ(demo.Ended(30000), 0) << demo.Log();
+    demo.ExpectNothingLeft();
+
+    const std::string written = ReadFile(list);
+    fs::remove(list);
+    int devices = 0;
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);)
+        devices += line.rfind("Device ", 0) == 0;
+    EXPECT_EQ(devices, 3) << written;
+    EXPECT_NE(written.find("\"192.0.2.101\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"192.0.2.11\""), std::string::npos) << written;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ protected:
         for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
             Xdotool({"mousemove", "--window", std::to_string(main), std::to_string(kFirstRowX),
                      std::to_string(kFirstRowY), "click", "--repeat", "2", "--delay", "80", "1"});
-            WaitUntil([&] { return (dialog = screen_.Top(title)) != 0; }, 8000);
+            WaitUntil([&] { return (dialog = screen_.Top(title)) != 0; });
         }
         EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "readconfig ok") == reads; })) << Log();
         if (dialog)
@@ -146,8 +146,7 @@ TEST_F(LibraryE2E, FactoryFreshRouterGetsTheInitialSetupWizard)
     ASSERT_TRUE(WaitUntil([&] { return screen_.Top("Initial setup for new-r3100") != 0; })) << p.Stderr();
     auto forward = [&] {
         menukeys::WaitStill(screen_.display(), dialog);
-        Click(dialog, kForwX, kWizButtonsY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ClickAndSettle(screen_, dialog, kForwX, kWizButtonsY);
     };
     auto enter = [&](int y, const std::string& text) { Retype(dialog, kEntryX, y, text); };
     forward();  // the name it came with
@@ -237,9 +236,8 @@ TEST_F(LibraryE2E, TheSampleOvernightWindowIsWrittenAsTyped)
         ++round;
         Window dialog = OpenDialog(main, "gw-office", round);
         ASSERT_TRUE(dialog);
-        Click(dialog, kIsdnX, kIsdnY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         menukeys::WaitStill(screen_.display(), dialog);
+        ClickAndSettle(screen_, dialog, kIsdnX, kIsdnY);
         Retype(dialog, kTimeX, kFromY, r.from);
         Retype(dialog, kTimeX, kUntilY, r.until);
         Shot(dialog, std::string("library-quiet-hours-") + std::to_string(round));

@@ -54,7 +54,7 @@ protected:
         ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"n"}), "") << "New device";
         Window dialog = WaitForBox(texts_.newdevtitle);
         ASSERT_TRUE(dialog);
-        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+        FocusOn(dialog);
         Xdotool({"type", "--delay", "5", "--", address});
         Xdotool({"key", "Return"});
         ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
@@ -441,7 +441,7 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
     ASSERT_TRUE(dialog);
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.what);
-        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+        FocusOn(dialog);
         for (const auto& command : t.keys) {
             std::vector<std::string> args = {command[0], "--delay", "5", "--"};
             args.insert(args.end(), command.begin() + 1, command.end());
@@ -456,7 +456,7 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
         ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
         EXPECT_TRUE(screen_.Viewable(dialog)) << "the dialog went";
         // Back into the address field, emptied.
-        Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+        FocusOn(dialog);
         Xdotool({"key", "End"});
         std::vector<std::string> erase = {"key", "--delay", "5"};
         erase.insert(erase.end(), 20, "BackSpace");
@@ -468,7 +468,7 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
     // Properties of the listed device: an option for its address.
     Window props = PropertiesOfAll(main, FormatText(texts_.proptitle, "-n evil"));
     ASSERT_TRUE(props);
-    Xdotool({"windowfocus", "--sync", std::to_string(props)});
+    FocusOn(props);
     Xdotool({"key", "End"});
     Xdotool({"key", "--repeat", "10", "BackSpace"});
     Xdotool({"type", "--delay", "5", "--", "-lroot"});

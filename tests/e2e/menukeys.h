@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/patience.h"
 #include "tests/unit/run_command.h"
 
 namespace menukeys {
@@ -36,7 +37,7 @@ using ::ExecWords;
 // Runs the program with these words, without a shell and with its output
 // thrown away; ends it when it has not ended after ms milliseconds.  Gives
 // its exit status, or -1 when it could not start or had to be ended.
-inline int RunBounded(const std::vector<std::string>& words, int ms = 15000)
+inline int RunBounded(const std::vector<std::string>& words, int ms = patience::LimitMs())
 {
     pid_t pid = fork();
     if (pid < 0)
@@ -60,7 +61,7 @@ inline int RunBounded(const std::vector<std::string>& words, int ms = 15000)
 
 // xdotool with these arguments; "windowfocus --sync" on a window that never
 // gets the focus would otherwise wait for ever.
-inline int Xdotool(const std::vector<std::string>& args, int ms = 15000)
+inline int Xdotool(const std::vector<std::string>& args, int ms = patience::LimitMs())
 {
     std::vector<std::string> words = {"xdotool"};
     words.insert(words.end(), args.begin(), args.end());
@@ -173,7 +174,7 @@ std::string SettledLook(const Look& lookNow, int quietMs, int ms)
 
 // Waits until the window has looked the same for quietMs; false when it was
 // still changing after ms.
-inline bool WaitStill(Display* d, Window w, int quietMs = 500, int ms = 10000)
+inline bool WaitStill(Display* d, Window w, int quietMs = 500, int ms = patience::LimitMs())
 {
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     SettledLook([&] { return WindowLook(d, w); }, quietMs, ms);
@@ -186,7 +187,7 @@ inline bool WaitStill(Display* d, Window w, int quietMs = 500, int ms = 10000)
 // menus look different.  Gives "" once the last key has had its effect, else
 // what went wrong, naming the key.  A menu left posted after a failure is
 // taken down with Escape so that it holds no grab.
-inline std::string TypeIntoMenu(Display* d, const std::vector<std::string>& keys, int ms = 5000)
+inline std::string TypeIntoMenu(Display* d, const std::vector<std::string>& keys, int ms = patience::LimitMs())
 {
     if (!WaitFor([&] { return !PostedMenus(d).empty(); }, ms))
         return "no menu is posted for the keys";
@@ -223,7 +224,7 @@ inline std::string TypeIntoMenu(Display* d, const std::vector<std::string>& keys
         if (failure.empty())
             failure = "the menu stayed up after the keys";
         Xdotool({"key", "Escape"});
-        WaitFor([&] { return PostedMenus(d).empty(); }, 1000);
+        WaitFor([&] { return PostedMenus(d).empty(); }, ms);
     }
     return failure;
 }

@@ -29,6 +29,7 @@ class OptionsWindow {
 public:
     OptionsWindow(const e2e::Screen& screen, Window shell) : screen_(screen), shell_(shell) {}
 
+    Window Shell() const { return shell_; }
     Window Form() const
     {
         auto kids = Placed(shell_);
@@ -106,7 +107,7 @@ protected:
         EXPECT_EQ(ChooseByKeys(screen_, main, kViewMenu, {"o"}), "") << "View, Options";
         Window dialog = WaitForTop(screen_, kOptionsTitle);
         EXPECT_NE(dialog, 0u) << "the options dialog did not show";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        menukeys::WaitStill(screen_.display(), dialog);
         return dialog;
     }
     void ClickMiddle(Window w)
@@ -116,10 +117,13 @@ protected:
         Click(w, a.width / 2, a.height / 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
+    // Shows another page than the one shown, and waits until it is drawn.
     void ShowPage(const OptionsWindow& dialog, int page)
     {
+        const Window before = dialog.Page();
         ClickMiddle(dialog.Tab(page));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(WaitUntil([&] { return dialog.Page() != before; })) << "page " << page << " did not show";
+        menukeys::WaitStill(screen_.display(), dialog.Shell());
     }
 
     // Starts the program, opens the options dialog, lets change work in it,

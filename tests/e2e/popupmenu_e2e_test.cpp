@@ -66,11 +66,11 @@ protected:
     bool PostMenu(Window main)
     {
         Window label = 0;
-        EXPECT_TRUE(WaitUntil([&] { return (label = NameLabel(main)) != 0; }, 5000)) << "no row in the detail view";
+        EXPECT_TRUE(WaitUntil([&] { return (label = NameLabel(main)) != 0; })) << "no row in the detail view";
         if (!label)
             return false;
         Xdotool({"mousemove", "--window", std::to_string(label), "4", "4", "click", "3"});
-        return WaitUntil([&] { return screen_.PoppedUpMenu() != 0; }, 5000);
+        return WaitUntil([&] { return screen_.PoppedUpMenu() != 0; });
     }
 
     // Chooses an entry of the posted menu by the mnemonics on its path.

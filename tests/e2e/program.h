@@ -28,6 +28,7 @@
 
 #include "tests/e2e/menukeys.h"
 #include "tests/e2e/xwindows.h"
+#include "tests/support/patience.h"
 #include "util/resources.h"
 
 namespace e2e {
@@ -150,10 +151,25 @@ private:
     Display* d_;
 };
 
-// xdotool with these arguments, ended when it takes longer than 15 seconds.
+// xdotool with these arguments, ended when it takes longer than the common
+// limit of waits.
 inline int Xdotool(const std::vector<std::string>& args)
 {
     return menukeys::Xdotool(args);
+}
+
+// Waits until done() holds: at most ms, the common limit of waits for a
+// condition unless a test checks with a shorter time that something does
+// not happen.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = patience::LimitMs())
+{
+    auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 inline void Click(Window w, int x, int y)
@@ -161,9 +177,42 @@ inline void Click(Window w, int x, int y)
     Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+// Clicks the window at x, y and waits for the click's effect: the window
+// looks different (or is gone), and then stays still.  For a click that
+// changes the window, such as a page's tab or a wizard's Forward, before
+// the next click on what it shows.
+inline bool ClickAndSettle(const Screen& screen, Window w, int x, int y)
+{
+    const std::string before = menukeys::WindowLook(screen.display(), w);
+    Click(w, x, y);
+    const bool changed = WaitUntil([&] { return menukeys::WindowLook(screen.display(), w) != before; });
+    EXPECT_TRUE(changed) << "the click at " << x << "," << y << " changed nothing in window " << w;
+    menukeys::WaitStill(screen.display(), w);
+    return changed;
+}
+
+// Gives the window the keyboard focus, once it is mapped, and waits until
+// it has it: the keys typed next reach it.  Records a test failure when the
+// focus does not come.
+inline bool FocusOn(Window w)
+{
+    XSetErrorHandler(xwindows::IgnoreXError);  // the window may go meanwhile
+    Display* d = XOpenDisplay(nullptr);
+    const bool mapped = d && WaitUntil([&] {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    });
+    if (d)
+        XCloseDisplay(d);
+    const bool focused = mapped && Xdotool({"windowfocus", "--sync", std::to_string(w)}) == 0;
+    EXPECT_TRUE(focused) << "window " << w << (mapped ? " did not get the keyboard focus" : " did not show");
+    return focused;
+}
+
+// Types the key into the window once it has the keyboard focus.
 inline void Key(Window w, const std::string& key)
 {
-    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    FocusOn(w);
     Xdotool({"key", key});
 }
 
@@ -172,7 +221,7 @@ inline void Key(Window w, const std::string& key)
 inline void Retype(Window w, int x, int y, const std::string& text)
 {
     Click(w, x, y);
-    Xdotool({"windowfocus", "--sync", std::to_string(w)});
+    FocusOn(w);
     Xdotool({"key", "--delay", "20", "End"});
     std::vector<std::string> keys = {"key", "--delay", "20"};
     keys.insert(keys.end(), 20, "BackSpace");
@@ -200,17 +249,6 @@ inline void Shot(Window w, const std::string& name)
         "import -window " + std::to_string(w) + " '" + (fs::path(dir) / (name + ".png")).string() + "' 2>/dev/null";
     if (std::system(command.c_str()) != 0)
         std::fprintf(stderr, "no screenshot %s\n", name.c_str());
-}
-
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000)
-{
-    auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
 }
 
 // ---- One run of the program -------------------------------------------------------
@@ -286,7 +324,7 @@ public:
         return !exited_;
     }
     // The exit status, or -1 when the program is still running after ms.
-    int Wait(int ms = 10000)
+    int Wait(int ms = patience::LimitMs())
     {
         WaitUntil([&] { return !Running(); }, ms);
         return exited_ ? status_ : -1;
@@ -333,7 +371,7 @@ inline Window OpenMenu(const Screen& screen, Window shell, std::size_t index)
     Click(entries[index].second, 5, 5);
     Window menu = 0;
     if (WaitUntil([&] { return (menu = screen.PoppedUpMenu()) != 0; }))
-        WaitUntil([&] { return menukeys::FocusInMenu(screen.display()); }, 5000);  // and it takes input
+        WaitUntil([&] { return menukeys::FocusInMenu(screen.display()); });  // and it takes input
     return menu;
 }
 
@@ -368,7 +406,7 @@ inline void ChooseExit(const Screen& screen, Window shell)
 
 // The viewable top-level window with that title once it shows, or 0 after
 // ms milliseconds.
-inline Window WaitForTop(const Screen& screen, const std::string& title, int ms = 10000)
+inline Window WaitForTop(const Screen& screen, const std::string& title, int ms = patience::LimitMs())
 {
     Window w = 0;
     WaitUntil([&] { return (w = screen.Top(title)) != 0; }, ms);

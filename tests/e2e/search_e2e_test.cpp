@@ -21,6 +21,7 @@
 
 #include "tests/e2e/xwindows.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/patience.h"
 #include "util/resources.h"
 
 namespace {
@@ -158,20 +159,24 @@ protected:
 
     // Starts the program, waits for the search at start (its wait box comes
     // and goes) and for the checks after it, then closes the main window.
-    // Returns the titles of the windows shown when the search was over.
-    std::vector<std::string> StartSearchAndQuit(const testnet::TempDir& home, const std::string& expectOut)
+    // Returns the titles of the windows shown when the search was over: once
+    // those expected have shown, and a moment later for any other.
+    std::vector<std::string> StartSearchAndQuit(const testnet::TempDir& home, const std::string& expectOut,
+                                                const std::vector<std::string>& expectShown)
     {
         Launched run(home);
-        EXPECT_TRUE(Within(10000, [&] { return IsShown(kMain) || !run.Alive(); })) << run.Err();
-        EXPECT_TRUE(Within(5000, [&] { return IsShown(texts_.waittitle); })) << "the search's wait box";
-        EXPECT_TRUE(Within(10000, [&] { return !IsShown(texts_.waittitle); }));
-        EXPECT_TRUE(Within(10000, [&] { return run.Out() == expectOut; })) << run.Out();
-        // The checks of new devices end with the last line; give late boxes a
+        EXPECT_TRUE(Within(patience::LimitMs(), [&] { return IsShown(kMain) || !run.Alive(); })) << run.Err();
+        EXPECT_TRUE(Within(patience::LimitMs(), [&] { return IsShown(texts_.waittitle); })) << "the search's wait box";
+        EXPECT_TRUE(Within(patience::LimitMs(), [&] { return !IsShown(texts_.waittitle); }));
+        EXPECT_TRUE(Within(patience::LimitMs(), [&] { return run.Out() == expectOut; })) << run.Out();
+        // The checks of new devices end with the last line; the boxes they
+        // bring may come later, and a box that should not come is given a
         // moment to show.
+        Within(patience::LimitMs(), [&] { return Shown() == expectShown; });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::vector<std::string> shown = Shown();
         xwindows::SendDelete(display_, Top(kMain));
-        EXPECT_EQ(run.ExitStatus(10000), 0) << run.Err();
+        EXPECT_EQ(run.ExitStatus(patience::LimitMs()), 0) << run.Err();
         EXPECT_EQ(run.Out(), expectOut);
         return shown;
     }
@@ -189,7 +194,7 @@ TEST_F(StartupSearch, FindsTheDevicesOnceAndShowsNoBox)
     testnet::WriteAll(home / ".ortelcraft", "ACKQUIT 0\nLANSEARCHTIMEOUT 1\n");
 
     // Nobody answers: no box.
-    EXPECT_EQ(StartSearchAndQuit(home, ""), kMainOnly);
+    EXPECT_EQ(StartSearchAndQuit(home, "", kMainOnly), kMainOnly);
     for (const auto& d : testnet::TheLan()->devices)
         EXPECT_EQ(testnet::ReadAll(home / ".ortelcraft").find(d.addr), std::string::npos);
 
@@ -209,14 +214,14 @@ TEST_F(StartupSearch, FindsTheDevicesOnceAndShowsNoBox)
     }
     // The search shows no box; the unconfigured device goes to the setup
     // wizard, and as no wizard applies to its type, the wizard's box says so.
-    EXPECT_EQ(StartSearchAndQuit(home, "Must configure device\n"),
-              (std::vector<std::string>{"DRAV Ortelcraft", texts_.errortitle}));
+    const std::vector<std::string> withError = {"DRAV Ortelcraft", texts_.errortitle};
+    EXPECT_EQ(StartSearchAndQuit(home, "Must configure device\n", withError), withError);
     std::string list = testnet::ReadAll(home / ".ortelcraft");
     for (const auto& d : testnet::TheLan()->devices)
         EXPECT_EQ(Occurrences(list, "\"" + d.addr + "\""), 1) << d.addr << " in\n" << list;
 
     // Started again: the devices are known, nothing is added, no box.
-    EXPECT_EQ(StartSearchAndQuit(home, ""), kMainOnly);
+    EXPECT_EQ(StartSearchAndQuit(home, "", kMainOnly), kMainOnly);
     std::string again = testnet::ReadAll(home / ".ortelcraft");
     for (const auto& d : testnet::TheLan()->devices)
         EXPECT_EQ(Occurrences(again, "\"" + d.addr + "\""), 1) << d.addr << " in\n" << again;

@@ -48,7 +48,7 @@ TEST_F(SetTimeEndToEnd, DeviceClockSendsThePcTime)
     std::set<std::string> possible;
     const std::time_t before = std::time(nullptr);
     Key(dialog, "Return");  // OK, the dialog's default button
-    ASSERT_TRUE(WaitUntil([&] { return !sim.TimeSet().empty(); }, 5000)) << sim.Log();
+    ASSERT_TRUE(WaitUntil([&] { return !sim.TimeSet().empty(); })) << sim.Log();
     const std::time_t after = std::time(nullptr);
     // The fields showed the clock of up to a second before.
     for (std::time_t t = before - 2; t <= after; ++t)
@@ -56,8 +56,8 @@ TEST_F(SetTimeEndToEnd, DeviceClockSendsThePcTime)
     EXPECT_TRUE(possible.count(sim.TimeSet())) << sim.TimeSet();
     // The simulator logs the request once it has answered it, the dialog goes
     // once the program has the answer.
-    EXPECT_TRUE(WaitUntil([&] { return sim.Log().find("time_p ok") != std::string::npos; }, 5000)) << sim.Log();
-    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return sim.Log().find("time_p ok") != std::string::npos; })) << sim.Log();
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
 
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);

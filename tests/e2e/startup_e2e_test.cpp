@@ -113,7 +113,7 @@ protected:
         Window help = WaitForBox(title.c_str());
         if (!help)
             return "";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        menukeys::WaitStill(screen_.display(), help);
         const std::vector<std::string> before = screen_.ShownTitles();
         // The first entry of the contents list, near the dialog's top left.
         Xdotool({"mousemove", "--window", std::to_string(help), "60", "44", "click", "--repeat", "2", "--delay",
@@ -250,8 +250,8 @@ TEST_F(Startup, TreeViewOptionShowsTheTreePane)
         Window main = WaitForMain(p);
         ASSERT_TRUE(main);
         if (tree) {
-            ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(TreePane(main)); }, 5000));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the panes settle
+            ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(TreePane(main)); }));
+            menukeys::WaitStill(screen_.display(), main);  // the panes settle
             int width = screen_.Attributes(TreePane(main)).width;
             EXPECT_GE(width, 50);
             // At most 150 pixels, or what the root name needs when that is
@@ -289,6 +289,35 @@ TEST_F(Startup, DeviceThatDoesNotAnswerAtStart)
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);
     EXPECT_NE(ReadFile(userFile_).find("\"silent\""), std::string::npos);
+}
+
+// Ten listed devices to be checked at start that are switched off: one
+// Cancel (Escape in the wait box) ends every check, and the main window
+// takes input at once: Exit from the Device menu ends the program within
+// two seconds.  No box names a device then, and the devices stay listed.
+TEST_F(Startup, OneCancelEndsTheStartupChecks)
+{
+    std::string list = "ACKQUIT 0\nAUTOSEARCH 0\n";
+    for (int k = 1; k <= 10; ++k)
+        list += "Device \"off" + std::to_string(k) + "\" \"\" \"switched off\" 1 \"127.0.0." + std::to_string(70 + k) +
+                "\" 1 5\n";
+    WriteFile(userFile_, list);
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    Window wait = WaitForBox(texts_.waittitle);
+    ASSERT_TRUE(wait);
+    Key(wait, "Escape");
+    const auto cancelled = Clock::now();
+    ChooseExit(main);
+    const int status = p.Wait(2000);
+    const double took = std::chrono::duration<double>(Clock::now() - cancelled).count();
+    EXPECT_LT(took, 2.5);
+    EXPECT_EQ(screen_.Top(texts_.sysinffailtitle), 0u);
+    ASSERT_EQ(status, 0) << "Exit was not taken within two seconds";
+    const std::string written = ReadFile(userFile_);
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_NE(written.find("\"off" + std::to_string(k) + "\""), std::string::npos) << written;
 }
 
 // The Device menu's "Check all", chosen with the keyboard, reaches the
@@ -514,7 +543,7 @@ void WaitForStartupChecks(const e2e::Screen& screen, Program& p, const std::func
                 shown.push_back(title);
         return false;
     };
-    EXPECT_TRUE(WaitUntil([&] { return note() || asked() || !p.Running(); }, 20000)) << "not every device was asked";
+    EXPECT_TRUE(WaitUntil([&] { return note() || asked() || !p.Running(); })) << "not every device was asked";
     WaitUntil(note, longestTimeoutMs + 700);
     ASSERT_TRUE(p.Running()) << p.Stderr();
     EXPECT_EQ(screen.Top(texts.waittitle), 0u) << "a check still runs";
@@ -523,7 +552,7 @@ void WaitForStartupChecks(const e2e::Screen& screen, Program& p, const std::func
     Shot(error, shot);
     XWindowAttributes a = screen.Attributes(error);
     Click(error, a.width / 2, a.height - 30);
-    EXPECT_TRUE(WaitUntil([&] { return !screen.Viewable(error); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !screen.Viewable(error); }));
 }
 
 // Devices of the per-user file and of the system file that are to be
@@ -765,7 +794,7 @@ TEST_F(Startup, NewDeviceEntryAddsTheTypedDevice)
     ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"n"}), "") << "New device";
     Window dialog = WaitForBox(texts_.newdevtitle);
     ASSERT_TRUE(dialog);
-    Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+    FocusOn(dialog);
     Xdotool({"type", "--delay", "5", "10.77.0.1"});  // the address field has the focus
     Xdotool({"key", "Return"});
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
@@ -787,7 +816,7 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
     ASSERT_TRUE(main);
     Window dialog = PropertiesOfAll(main, FormatText(texts_.proptitle, "kept"));
     ASSERT_TRUE(dialog);
-    Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+    FocusOn(dialog);
     Xdotool({"key", "End"});
     Xdotool({"key", "--repeat", "9", "BackSpace"});
     Xdotool({"type", "--delay", "5", "127.0.0.9"});
@@ -848,7 +877,7 @@ protected:
                     items.emplace_back(screen_.Attributes(w).y, w);
         std::sort(items.begin(), items.end());
         ASSERT_EQ(items.size(), 5u);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the menu settles
+        menukeys::WaitStill(screen_.display(), menu);  // the menu settles
         Click(items[static_cast<std::size_t>(item)].second, 10, 5);
         ASSERT_TRUE(WaitUntil([&] { return screen_.PoppedUpMenu() == 0; }));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -908,8 +937,8 @@ protected:
         EXPECT_TRUE(WaitUntil([&] {
             return screen_.Viewable(TreePane(main)) && (tree = TreeWindow(main)) != 0 &&
                    screen_.Attributes(tree).height >= rows * 15;
-        }, 5000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }));
+        menukeys::WaitStill(screen_.display(), tree);
         return tree;
     }
     // The group and device lines of the per-user file, in order.
@@ -937,8 +966,8 @@ TEST_F(GroupTreeE2E, AddRenameDeleteAndCopyReachTheListFile)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(TreePane(main)) && TreeWindow(main); }, 5000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(TreePane(main)) && TreeWindow(main); }));
+    menukeys::WaitStill(screen_.display(), TreeWindow(main));
     Window tree = TreeWindow(main);
     // Rows: the root, Head office, Floor 1, Branches, North.
     ASSERT_GE(screen_.Attributes(tree).height, 5 * 15) << "five entries";
@@ -951,7 +980,7 @@ TEST_F(GroupTreeE2E, AddRenameDeleteAndCopyReachTheListFile)
     ChooseFromEntryMenu(tree, 6, 4, 2, 4);  // Rename North
     Window rename = WaitForBox("Rename group");
     ASSERT_TRUE(rename);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    menukeys::WaitStill(screen_.display(), rename);
     Click(rename, 80, 12);  // into the name field along its top
     Key(rename, "End");
     Xdotool({"key", "--repeat", "20", "BackSpace"});
@@ -1032,7 +1061,7 @@ TEST_F(GroupTreeE2E, SystemDeviceListedTwiceKeepsEachCopyAsTheUserLeftIt)
                     ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
                     Window dialog = WaitForBox(FormatText(texts_.proptitle, "twin").c_str());
                     ASSERT_TRUE(dialog);
-                    Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+                    FocusOn(dialog);
                     Xdotool({"key", "End", "BackSpace"});
                     Xdotool({"type", std::to_string(5 + c.group)});
                     Xdotool({"key", "Return"});
@@ -1043,7 +1072,7 @@ TEST_F(GroupTreeE2E, SystemDeviceListedTwiceKeepsEachCopyAsTheUserLeftIt)
                 for (int group : {3 - c.group, c.group}) {
                     ClickEntry(tree, 3, group, 1, 1);
                     const int rows = c.erase && group == c.group ? 0 : 1;
-                    EXPECT_TRUE(WaitUntil([&] { return DetailRows(main) == rows; }, 3000))
+                    EXPECT_TRUE(WaitUntil([&] { return DetailRows(main) == rows; }))
                         << "group row " << group << ": " << DetailRows(main) << " devices";
                 }
             }

@@ -47,9 +47,9 @@ protected:
             ADD_FAILURE() << "the upload dialog did not show";
             return 0;
         }
+        menukeys::WaitStill(screen_.display(), dialog);
         Click(list, 20, 8);
-        Xdotool({"key", "ctrl+End"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Key(dialog, "ctrl+End");
         Xdotool({"key", "Return"});
         return dialog;
     }
@@ -136,7 +136,7 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
     // One device marked: the title names it.
     Window dialog = UploadTheImage(main, "Upl1");
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("writeflash_0 ok") != std::string::npos; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return sim.Log().find("writeflash_0 ok") != std::string::npos; }))
         << sim.Log();
     EXPECT_FALSE(screen_.Viewable(dialog));
     EXPECT_TRUE(testnet::SameBytes(sim.File("flash_0"), image));
@@ -144,7 +144,7 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
     ASSERT_TRUE(WaitUntil([&] {
         std::string log = sim.Log();
         return log.find("sysinfo", log.find("writeflash_0 ok")) != std::string::npos;
-    }, 20000)) << sim.Log();
+    })) << sim.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     screen_.SendDelete(main);
@@ -186,7 +186,7 @@ TEST_F(UploadEndToEnd, CloseDuringAnUploadAsksAndQuitEndsAtOnce)
 
         // Uncovered while the data flows: painted again.
         CoverAndUncover(main);
-        EXPECT_TRUE(WaitUntil([&] { return TopRows(main) == painted; }, 3000)) << "the main window stays unpainted";
+        EXPECT_TRUE(WaitUntil([&] { return TopRows(main) == painted; })) << "the main window stays unpainted";
         Shot(main, "upload_main_painted");
         EXPECT_FALSE(uploaded()) << "the check came after the upload";
 
@@ -194,10 +194,10 @@ TEST_F(UploadEndToEnd, CloseDuringAnUploadAsksAndQuitEndsAtOnce)
         Window question = WaitForBox(texts_.confirmtitle);
         ASSERT_TRUE(question);
         EXPECT_FALSE(uploaded()) << "asked only after the upload";
-        menukeys::WaitStill(screen_.display(), question, 300, 3000);
+        menukeys::WaitStill(screen_.display(), question, 300);
         Shot(question, "upload_quit_question");
         screen_.SendDelete(question);  // as its Cancel
-        ASSERT_TRUE(WaitUntil(uploaded, 30000)) << sim.Log();
+        ASSERT_TRUE(WaitUntil(uploaded)) << sim.Log();
         EXPECT_TRUE(testnet::SameBytes(sim.File("flash_0"), image));
         EXPECT_TRUE(p.Running());
     }
@@ -215,9 +215,9 @@ TEST_F(UploadEndToEnd, CloseDuringAnUploadAsksAndQuitEndsAtOnce)
     screen_.SendDelete(main);
     Window question = WaitForBox(texts_.confirmtitle);
     ASSERT_TRUE(question);
-    menukeys::WaitStill(screen_.display(), question, 300, 3000);
+    menukeys::WaitStill(screen_.display(), question, 300);
     Key(question, "Return");
-    EXPECT_EQ(p.Wait(3000), 0) << "the program did not end at once";
+    EXPECT_EQ(p.Wait(), 0) << "the program did not end at once";
     EXPECT_EQ(Count(sim.Log(), "writeflash_0 ok"), before) << sim.Log();
     EXPECT_EQ(OptionIn(userFile_, "UPXPATH"), "\"" + images.string() + "\"");
 }

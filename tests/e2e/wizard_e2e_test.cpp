@@ -51,11 +51,11 @@ protected:
 
     // Clicks into an entry, takes what it holds away and types text.
     void Enter(Window dialog, int y, const std::string& text) { Retype(dialog, kEntryX, y, text); }
-    // Forward, and the dialog's title afterwards.
+    // Forward, once the page shows, and the next page (or the dialog gone).
     void Forward(Window dialog)
     {
-        Click(dialog, kForwX, kButtonsY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        menukeys::WaitStill(screen_.display(), dialog);
+        ClickAndSettle(screen_, dialog, kForwX, kButtonsY);
     }
 
     std::string addr_, alt_;
@@ -112,7 +112,8 @@ TEST_F(WizardE2E, ReturnMovesOnFromTheListAndFromAPage)
     ASSERT_TRUE(dialog) << p.Stderr();
     Key(dialog, "Return");
     ASSERT_TRUE(WaitUntil([&] { return screen_.Top("First setup for new-router") != 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    menukeys::WaitStill(screen_.display(), dialog);
+    FocusOn(dialog);
     std::vector<std::string> erase = {"key", "--delay", "20", "End"};
     erase.insert(erase.end(), 20, "BackSpace");
     Xdotool(erase);

@@ -243,7 +243,7 @@ TEST_F(ConfigBoxes, RestoreAsksBeforeWriting)
         EXPECT_EQ(harness::MessageText(question), FormatText(AppRes.ackwriteconfmsg, name.c_str()));
         harness::Call(XmMessageBoxGetChild(question, write ? XmDIALOG_OK_BUTTON : XmDIALOG_CANCEL_BUTTON),
                       XmNactivateCallback);
-        EXPECT_TRUE(harness::PumpUntil([&] { return done == (write ? 2 : 1); }, 5000)) << write;
+        EXPECT_TRUE(harness::PumpUntil([&] { return done == (write ? 2 : 1); })) << write;
         EXPECT_FALSE(harness::Managed(question));
         if (!write) {
             harness::Pump(300);

@@ -154,7 +154,7 @@ TEST_F(FirmwareBoxesOnTheLan, ImageToggleSwitchesAfterTheConfirmation)
     EXPECT_EQ(ReadAll(state_ / "image"), "1");
     EXPECT_EQ(d->State, eDevState_Switching);
     // The switch ends with the device checked anew on its new image.
-    ASSERT_TRUE(harness::PumpUntil([&] { return d->State != eDevState_Switching; }, 20000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return d->State != eDevState_Switching; }));
     EXPECT_EQ(d->FirmStatus1, 1);
     EXPECT_EQ(d->State, eDevState_Ok);
     EXPECT_TRUE(XmToggleButtonGetState(fw2));
@@ -205,7 +205,7 @@ TEST_F(FirmwareBoxesOnTheLan, RefusalOpensThePasswordPrompt)
     ASSERT_EQ(harness::Xdotool({"type", "--delay", "5", kPassword}), 0);
     harness::Pump(50);
     ASSERT_EQ(harness::Xdotool({"key", "Return"}), 0);
-    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() > 0; }, 20000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() > 0; }));
     EXPECT_EQ(done_.calls, (Calls{{d.get(), 1}}));
     EXPECT_EQ(d->Password, kPassword);
     EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "flash_0"), small));
@@ -215,7 +215,7 @@ TEST_F(FirmwareBoxesOnTheLan, RefusalOpensThePasswordPrompt)
     StartUpload(d, Path(), 0, done_.Proc());
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(prompt); }));
     harness::Call(harness::Find("*CancelButton", prompt), XmNactivateCallback);
-    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() == 2; }, 10000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() == 2; }));
     EXPECT_EQ(done_.LastOk(), 0);
     EXPECT_EQ(d->State, eDevState_Ok);  // checked again
 }
@@ -254,7 +254,7 @@ TEST_F(FirmwareBoxesOnTheLan, RestartWaitBoxWhileTheDeviceIsSilent)
     };
     XtIntervalId poll = XtAppAddTimeOut(AppContext, 100, Poll::Tick, &seen);
     StartUpload(d, Path(), 0, done_.Proc());
-    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() > 0; }, 30000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() > 0; }));
     if (!seen.shown)
         XtRemoveTimeOut(poll);
     EXPECT_EQ(done_.calls, (Calls{{d.get(), 1}}));

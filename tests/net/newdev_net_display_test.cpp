@@ -75,8 +75,7 @@ TEST_F(NewDeviceOnTheLan, CheckedAtOnceNamedAndItsInformationListed)
     FocusWidget(W("IPInp"));
     ASSERT_EQ(Xdotool({"key", "Return"}), 0);
 
-    ASSERT_TRUE(PumpUntil([] { return CurrGroup->Devices.size() == 1 && CurrGroup->Devices[0]->State == eDevState_Ok; },
-                          10000));
+    ASSERT_TRUE(PumpUntil([] { return CurrGroup->Devices.size() == 1 && CurrGroup->Devices[0]->State == eDevState_Ok; }));
     DevicePtr d = CurrGroup->Devices[0];
     EXPECT_EQ(d->NameText(), "lab-router");
     EXPECT_EQ(d->IPAddress, address);

@@ -65,7 +65,7 @@ protected:
     // The switch has ended with the device's check after its restart.
     bool SwitchedAndChecked()
     {
-        return harness::PumpUntil([&] { return !SwitchPending() && device_->State == eDevState_Ok; }, 20000);
+        return harness::PumpUntil([&] { return !SwitchPending() && device_->State == eDevState_Ok; });
     }
 
     TempDir state_;
@@ -122,9 +122,9 @@ TEST_F(PopupOnTheLan, CheckAsksTheDevice)
     device_->FullDeviceName.clear();
     UpdateDevice(device_);
     ASSERT_TRUE(Choose(label_, {"PCheckButton"}));
-    ASSERT_TRUE(harness::PumpUntil([&] { return device_->State == eDevState_Ok; }, 10000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return device_->State == eDevState_Ok; }));
     // The simulator logs a read once the last acknowledgement is in.
-    EXPECT_TRUE(harness::PumpUntil([&] { return Log() == "sysinfo ok\n"; }, 3000)) << Log();
+    EXPECT_TRUE(harness::PumpUntil([&] { return Log() == "sysinfo ok\n"; })) << Log();
     EXPECT_EQ(device_->FullDeviceName, "SIMROUTER 100");
     std::vector<Widget> states;
     CollectNamed(FindView(DetailViewName)->TopWidget, "StateLabel", states);

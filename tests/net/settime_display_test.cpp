@@ -328,12 +328,12 @@ TEST_F(SetTimeDialogTest, APasswordRetrySendsItsOwnRequestsTime)
     XmTextFieldSetString(W("DateInp"), const_cast<char*>("01/02/2025"));
     XmTextFieldSetString(W("TimeInp"), const_cast<char*>("10:11:12"));
     PressOk();
-    ASSERT_TRUE(harness::PumpUntil([&] { return sim.TimeSet() == "10111202012025"; }, 5000)) << sim.TimeSet();
+    ASSERT_TRUE(harness::PumpUntil([&] { return sim.TimeSet() == "10111202012025"; })) << sim.TimeSet();
 
     harness::FocusWidget(harness::Find(std::string(prompt) + ".PWDInp"));
     harness::Xdotool({"type", "right"});
     harness::Xdotool({"key", "Return"});
-    EXPECT_TRUE(harness::PumpUntil([&] { return sim.TimeSet() == "07080905032024"; }, 5000))
+    EXPECT_TRUE(harness::PumpUntil([&] { return sim.TimeSet() == "07080905032024"; }))
         << "the retry sent " << sim.TimeSet();
     harness::Screenshot(MainWindowForm(), "settime-retry-own-time");
 }

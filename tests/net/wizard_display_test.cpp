@@ -130,7 +130,7 @@ protected:
     WizardRun* WaitForRun(const DevicePtr& device)
     {
         WizardRun* run = nullptr;
-        EXPECT_TRUE(harness::PumpUntil([&] { return (run = RunOf(device)) && Shown(WizardForm(*run)); }, 15000));
+        EXPECT_TRUE(harness::PumpUntil([&] { return (run = RunOf(device)) && Shown(WizardForm(*run)); }));
         return run;
     }
     static Widget Part(WizardRun& run, const char* name) { return harness::Find(name, WizardForm(run)); }
@@ -219,7 +219,7 @@ TEST_F(WizardOnTheLan, AssistOnTwoMarkedDevicesOpensTwoDialogsWhileTheQueueGoesO
     // Checked first (not ready), then read; unconfigured: DEFAULT chosen.
     EXPECT_EQ(a->State, eDevState_Unconfigured);
     // The simulator logs a read once the last acknowledgement is in.
-    EXPECT_TRUE(harness::PumpUntil([&] { return Log(0) == "sysinfo ok\nreadconfig ok\n"; }, 3000)) << Log(0);
+    EXPECT_TRUE(harness::PumpUntil([&] { return Log(0) == "sysinfo ok\nreadconfig ok\n"; })) << Log(0);
     EXPECT_EQ(harness::DialogTitle(WizardForm(*first)), "Setup wizard for new-router");
     Widget list = Part(*first, "*FirstList");
     EXPECT_EQ(harness::ListItems(list), (std::vector<std::string>{"First setup", "Rename the device"}));
@@ -286,7 +286,7 @@ TEST_F(WizardOnTheLan, ButtonsByPlaceThenFinishWritesAndTheRecordTakesAddressAnd
     bool sensitiveWhileWriting = true;
     JobBoxes.onProgress = [&] { sensitiveWhileWriting = sensitiveWhileWriting && XtIsSensitive(WizardForm(*run)); };
     Press(*run, "ForwButton");
-    ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; }, 10000)) << Log(0);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; })) << Log(0);
     EXPECT_FALSE(sensitiveWhileWriting);
     EXPECT_TRUE(testnet::SameBytes(Written(0), Golden));
     EXPECT_FALSE(RunOf(d));
@@ -294,7 +294,7 @@ TEST_F(WizardOnTheLan, ButtonsByPlaceThenFinishWritesAndTheRecordTakesAddressAnd
     // configuration status asks for it) at the new address, now configured.
     EXPECT_EQ(d->IPAddress, Alt(0));
     EXPECT_EQ(d->Password, "n3w");
-    ASSERT_TRUE(harness::PumpUntil([&] { return d->State == eDevState_Ok; }, 10000)) << Log(0);
+    ASSERT_TRUE(harness::PumpUntil([&] { return d->State == eDevState_Ok; })) << Log(0);
     EXPECT_EQ(d->IPAddrText.str(), Alt(0));
 
     // The next read needs no password prompt; a configured device is
@@ -303,7 +303,7 @@ TEST_F(WizardOnTheLan, ButtonsByPlaceThenFinishWritesAndTheRecordTakesAddressAnd
     run = WaitForRun(d);
     ASSERT_TRUE(run);
     EXPECT_EQ(Count(Log(0), "refused"), 0) << Log(0);
-    EXPECT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "readconfig ok") == 2; }, 3000)) << Log(0);
+    EXPECT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "readconfig ok") == 2; })) << Log(0);
     EXPECT_EQ(harness::ListItems(Part(*run, "*FirstList")), std::vector<std::string>{"Rename the device"});
     Press(*run, "CancelButton");
     EXPECT_EQ(Count(Log(0), "writeconfig"), 1);
@@ -318,7 +318,7 @@ TEST_F(WizardOnTheLan, FailedWriteShowsTheErrorAndTheLastPageThenFinishWrites)
     ASSERT_TRUE(run);
     FillFirstSetup(*run);
     Press(*run, "ForwButton");
-    Widget error = harness::AwaitBox(AppRes.errortitle, 10000);
+    Widget error = harness::AwaitBox(AppRes.errortitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(error); })) << Log(0);
     EXPECT_NE(harness::MessageLines(error).find("configuration not stored"), std::string::npos)
         << harness::MessageLines(error);
@@ -335,7 +335,7 @@ TEST_F(WizardOnTheLan, FailedWriteShowsTheErrorAndTheLastPageThenFinishWrites)
     harness::Call(error, XmNokCallback);
 
     Press(*run, "ForwButton");
-    ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; }, 10000)) << Log(0);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; })) << Log(0);
     EXPECT_TRUE(testnet::SameBytes(Written(0), Golden));
     EXPECT_FALSE(RunOf(d));
     EXPECT_EQ(d->IPAddress, Alt(0));
@@ -370,7 +370,7 @@ TEST_F(WizardOnTheLan, FinishAsksBeforeWritingAndCancelKeepsTheLastPage)
         EXPECT_EQ(run->State, 2);
         EXPECT_EQ(harness::LabelText(Part(*run, "ForwButton")), AppRes.finishstring);
     }
-    ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; }, 10000)) << Log(0);
+    ASSERT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "writeconfig ok") == 1; })) << Log(0);
     EXPECT_TRUE(testnet::SameBytes(Written(0), Golden));
     EXPECT_FALSE(harness::BoxShown(AppRes.acktitle));
 }
@@ -384,7 +384,7 @@ TEST_F(WizardOnTheLan, NoWizardShowsTheBoxAndTheQueueGoesOnPastAnUnreachableDevi
     DevicePtr good = NewDevice(Addr(1));
     gone->Timeout = 1;
     AssistMarked();
-    Widget none = harness::AwaitBox(AppRes.errortitle, 10000);
+    Widget none = harness::AwaitBox(AppRes.errortitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(none); }));
     EXPECT_EQ(harness::MessageLines(none),
               "There is no setup wizard for a ORTEL R4300.\nLibrary folder searched: " + ProgramSettings().LibPath);
@@ -451,7 +451,7 @@ TEST_F(WizardOnTheLan, SerialDeviceThroughItsConsole)
     FillFirstSetup(*run, false);
     Press(*run, "ForwButton");
     ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
-    ASSERT_TRUE(harness::PumpUntil([&] { return !RunOf(d); }, 10000));
+    ASSERT_TRUE(harness::PumpUntil([&] { return !RunOf(d); }));
     // The console takes the text's lines, after the command's own line end.
     std::string lines;
     for (const std::string& line : console.Record().written)
@@ -477,7 +477,7 @@ TEST_F(WizardOnTheLan, FiftyStartsAndCancelsLeaveNothingBehind)
         harness::Call(Part(*run, "CancelButton"), XmNactivateCallback);
         ASSERT_FALSE(RunOf(d));
     }
-    EXPECT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "readconfig ok") == 50; }, 3000)) << Log(0);
+    EXPECT_TRUE(harness::PumpUntil([&] { return Count(Log(0), "readconfig ok") == 50; })) << Log(0);
     EXPECT_EQ(Count(Log(0), "writeconfig"), 0);
     EXPECT_TRUE(OpenWizardRuns().empty());
 }

@@ -85,7 +85,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"printcmdstalledmsg", "s"},
     {"libfoldermsg", "s"},
     {"fieldrefusedmsg", "sss"}, {"rulenumbermsg", "dd"}, {"ruletimemsg", "s"}, {"ruledatemsg", "s"},
-    {"notreachnamemsg", "sss"},
+    {"notreachnamemsg", "sss"}, {"notreachallmsg", "ds"},
     {"listchangedmsg", "s"}, {"listleftoutmsg", "sds"}, {"listnocopymsg", "sds"},
     {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
     {"conftoolargemsg", "sss"}, {"sysinfotoolongmsg", "sd"},
@@ -148,7 +148,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.notreachnamemsg);
+    EXPECT_EQ(&table.back().In(res), &res.notreachallmsg);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)

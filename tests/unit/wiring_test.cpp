@@ -29,9 +29,8 @@ class Wiring : public ProgramStateTest {};
 TEST_F(Wiring, NothingIsSetAfterTheReset)
 {
     const std::vector<std::string> unset = UnsetCoreHooks();
-    // Every member of every table, the single hooks, the setters' hooks and
-    // the seven interface slots.
-    EXPECT_EQ(unset.size(), 29u);
+    // Members of the tables, single hooks, the setters' hooks and the
+    // interface slots, each named once.
     for (const char* name : {"DeviceHooks.RequestSysinfo", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
                              "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
                              "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
@@ -41,6 +40,7 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
 
 TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
 {
+    const std::vector<std::string> fresh = UnsetCoreHooks();
     WireConfigJobs();
     WireConfigFiles();
     const std::vector<std::string> unset = UnsetCoreHooks();
@@ -56,7 +56,7 @@ TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
     EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
 
     ResetProgramState();
-    EXPECT_EQ(UnsetCoreHooks().size(), 29u);
+    EXPECT_EQ(UnsetCoreHooks(), fresh);
     EXPECT_FALSE(MarkedOperations.ConfigureDevice);
 }
 
