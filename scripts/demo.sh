@@ -119,7 +119,7 @@ done
 
 mkdir -p "$scratch/home"
 # The firmware upload offers the demo's images.
-printf 'ACKQUIT 0\nWARNSIMPLE 0\nUSERLEVEL 1\nLANSEARCHTIMEOUT 2\nUPXPATH "%s"\n' "$share/firmware" \
+printf 'WARNSIMPLE 0\nUSERLEVEL 1\nLANSEARCHTIMEOUT 2\nUPXPATH "%s"\n' "$share/firmware" \
   > "$scratch/home/.ortelcraft"
 echo "Ortelcraft demo: three simulated devices on 192.0.2.0/24; the A240's password is \"demo\"."
 echo "Firmware images to upload: $share/firmware"

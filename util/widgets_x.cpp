@@ -1,5 +1,6 @@
 #include "util/widgets_x.h"
 
+#include <X11/IntrinsicP.h>
 #include <X11/Xatom.h>
 #include <Xm/CascadeB.h>
 #include <Xm/DialogS.h>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <map>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -376,9 +378,21 @@ void TabReachesEveryControl(Widget w)
 
 namespace {
 
+// The order Tab goes in under each root that has one (TabTarget).
+std::map<Widget, std::vector<Widget>>& TabOrders()
+{
+    static std::map<Widget, std::vector<Widget>> orders;
+    return orders;
+}
+
+void ForgetTabOrder(Widget root, XtPointer, XtPointer)
+{
+    TabOrders().erase(root);
+}
+
 // Exclusive tab groups go in the order they became ones: each is taken out
 // and put back at the end.
-void MakeTabOrder(const std::vector<Widget>& order)
+void MakeTabOrder(Widget root, const std::vector<Widget>& order)
 {
     for (Widget w : order) {
         if (!w)
@@ -386,6 +400,34 @@ void MakeTabOrder(const std::vector<Widget>& order)
         XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
         XtVaSetValues(w, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
     }
+    auto [at, added] = TabOrders().insert_or_assign(root, order);
+    std::erase(at->second, nullptr);
+    if (added)
+        XtAddCallback(root, XmNdestroyCallback, ForgetTabOrder, nullptr);
+}
+
+bool Within(Widget w, Widget ancestor)
+{
+    for (; w; w = XtParent(w))
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+// Whether the keyboard can go to w: it and every parent up to its shell are
+// managed and sensitive, and it takes the keyboard.
+bool CanTakeKeyboard(Widget w)
+{
+    if (!w || w->core.being_destroyed || !XtIsSensitive(w))
+        return false;
+    Boolean traversal = True;
+    XtVaGetValues(w, XmNtraversalOn, &traversal, nullptr);
+    if (!traversal)
+        return false;
+    for (; w && !XtIsShell(w); w = XtParent(w))
+        if (!XtIsManaged(w))
+            return false;
+    return w != nullptr;
 }
 
 // The controls under w that take the keyboard, in the order of the widget
@@ -433,7 +475,31 @@ void TabInReadingOrder(Widget root, const std::vector<Widget>& last)
     std::vector<Widget> order;
     CollectControls(root, last, order);
     order.insert(order.end(), last.begin(), last.end());
-    MakeTabOrder(order);
+    MakeTabOrder(root, order);
+}
+
+Widget TabTarget(Widget focus, bool forward)
+{
+    if (!focus)
+        return nullptr;
+    for (const auto& [root, order] : TabOrders()) {
+        if (!Within(focus, root))
+            continue;
+        // The tab group the focus is in: the control, or the radio box or
+        // option menu that holds it.
+        const auto here = std::find_if(order.begin(), order.end(), [&](Widget w) { return Within(focus, w); });
+        if (here == order.end())
+            return nullptr;
+        const std::size_t n = order.size();
+        const std::size_t start = static_cast<std::size_t>(here - order.begin());
+        for (std::size_t step = 1; step < n; ++step) {
+            Widget w = order[forward ? (start + step) % n : (start + n - step) % n];
+            if (CanTakeKeyboard(w))
+                return w;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -479,7 +545,7 @@ void OrderShownForm(Widget form, XtPointer client, XtPointer)
     for (const auto& p : placed)
         order.push_back(p.second);
     order.insert(order.end(), last.begin(), last.end());
-    MakeTabOrder(order);
+    MakeTabOrder(form, order);
 }
 
 void FreeShownOrder(Widget, XtPointer client, XtPointer)
@@ -520,7 +586,13 @@ void OrderMessageBoxTabs(Widget box, XtPointer, XtPointer)
     order.insert(order.end(), buttons.begin(), buttons.end());
     order.push_back(cancel);
     order.push_back(help);
-    MakeTabOrder(order);
+    MakeTabOrder(box, order);
+    // The keyboard starts on the button chosen for it (SetMessageBoxDefault),
+    // not on the first in the order.
+    Widget initial = nullptr;
+    XtVaGetValues(box, XmNinitialFocus, &initial, nullptr);
+    if (initial && XtIsManaged(initial))
+        XmProcessTraversal(initial, XmTRAVERSE_CURRENT);
 }
 
 }  // namespace

@@ -88,6 +88,12 @@ void TabInReadingOrder(Widget root, const std::vector<Widget>& last);
 // their places (line by line, left to right) instead of the widget tree:
 // for forms whose parts are made in another order than they are read.
 void TabInReadingOrderWhenShown(Widget form, const std::vector<Widget>& last);
+// The control that Tab (forward) or Shift+Tab moves the keyboard to from
+// focus, in the order one of the calls above gave the controls under a
+// root that holds focus: the next one that is shown and takes the
+// keyboard.  nullptr when focus is under no such root.  (The toolkit skips
+// a control scrolled out of view; a page scrolls it in first.)
+Widget TabTarget(Widget focus, bool forward);
 // Tab goes through a message box in reading order each time it is shown:
 // the controls below its message (a check box), then its buttons from left
 // to right (OK, the further buttons, Cancel, Help), each reached by Tab.

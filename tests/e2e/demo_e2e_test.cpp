@@ -4,8 +4,10 @@
 // wizard from the library beside the program; a double click on the first
 // device opens its configuration dialog (after the demo's password when it
 // is the A240).  Closing the main window ends the demo with status 0; that,
-// a hangup of the demo's terminal and the program killed each leave no
-// namespace, process or file behind.
+// a hangup of the demo's terminal, a TERM, INT or HUP to the demo alone and
+// the program killed each leave no namespace, process or file behind, and
+// the next demo clears what a demo killed with KILL left.  The factory-fresh
+// router moved by its setup wizard is not found again by a search.
 #include "tests/e2e/program.h"
 
 #include <fcntl.h>
@@ -127,8 +129,16 @@ public:
     // main window shown.
     bool Up(const e2e::Screen& screen)
     {
-        return WaitForTop(screen, kMainTitle) &&
-               WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; });
+        if (!WaitForTop(screen, kMainTitle)) {
+            std::fprintf(stderr, "no main window; shown: %s\n", ::testing::PrintToString(screen.ShownTitles()).c_str());
+            return false;
+        }
+        if (!WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; })) {
+            std::fprintf(stderr, "devices %s, program %d\n", ::testing::PrintToString(Processes()).c_str(),
+                         static_cast<int>(ProgramPid()));
+            return false;
+        }
+        return true;
     }
     // The program of the demo (a process of its group), or -1.
     pid_t ProgramPid() const
@@ -165,6 +175,19 @@ private:
     int status_ = -1;
     static inline int runs_ = 0;
 };
+
+// Closes the demo's main window and answers the quit question, which the
+// demo asks as the program does by default, with Return (its OK).
+void CloseAndConfirm(const e2e::Screen& screen, Window main, const AppResources& texts)
+{
+    screen.SendDelete(main);
+    if (Window question = WaitForTop(screen, texts.confirmtitle)) {
+        menukeys::WaitStill(screen.display(), question, 300);
+        Key(question, "Return");
+    } else {
+        ADD_FAILURE() << "no quit question";
+    }
+}
 
 TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
 {
@@ -213,7 +236,7 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
             screen.SendDelete(dialog);
             WaitUntil([&] { return !screen.Viewable(dialog); });
         }
-        screen.SendDelete(main);
+        CloseAndConfirm(screen, main, texts);
     }
     int status = demo.Ended(30000);
     if (status < 0) {
@@ -287,8 +310,8 @@ TEST(MakeDemo, NextDemoClearsWhatAKilledOneLeft)
 }
 
 // The factory-fresh router given the address 192.0.2.101 by its setup
-// wizard answers there alone: the next start's search finds no second
-// device.  The program runs twice in the demo, then its list is kept.
+// wizard answers there alone: the search that follows finds no second
+// device.  The program's list is kept when it ends.
 TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
 {
     e2e::Screen screen;
@@ -297,8 +320,7 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
     ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts));
     const fs::path list = fs::temp_directory_path() / ("demo-list." + std::to_string(getpid()));
     fs::remove(list);
-    const std::string program = std::string("'") + ORTEL_PROGRAM + "'";
-    DemoRun demo(program + " && " + program + " && cp \"$HOME/.ortelcraft\" '" + list.string() + "'");
+    DemoRun demo(std::string("'") + ORTEL_PROGRAM + "' && cp \"$HOME/.ortelcraft\" '" + list.string() + "'");
     ASSERT_TRUE(demo.Started());
     Window wizard = WaitForTop(screen, "Setup wizard for new-r3100");
     ASSERT_TRUE(wizard) << demo.Log();
@@ -328,28 +350,27 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
         return demo.Scratch("device1/config").find("192.0.2.101") != std::string::npos;
     })) << demo.Scratch("device1/log") << ::testing::PrintToString(screen.ShownTitles());
     ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(wizard); }));
+    // The device is asked at its new address once the wizard has written.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string log = demo.Scratch("device1/log");
+        return log.find("sysinfo ok", log.find("writeconfig ok")) != std::string::npos;
+    })) << demo.Scratch("device1/log");
 
-    // The first run ends; the second searches at its start.
-    Window first = screen.Top(kMainTitle);
-    ASSERT_TRUE(first);
-    screen.SendDelete(first);
-    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(first); }));
-    Window second = WaitForTop(screen, kMainTitle);
-    ASSERT_TRUE(second) << demo.Log();
-    // The search's wait box comes and goes; then the devices it found are
-    // checked.
-    WaitForTop(screen, texts.waittitle);
-    EXPECT_TRUE(WaitUntil([&] { return screen.Top(texts.waittitle) == 0; }));
-    std::string log;
-    WaitUntil([&] {
-        const std::string now = demo.Scratch("device1/log");
-        const bool still = now == log;
-        log = now;
-        if (!still)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        return still;
-    });
-    screen.SendDelete(second);
+    // Device > Search..., and its Search button.
+    Window main = screen.Top(kMainTitle);
+    ASSERT_TRUE(main);
+    menukeys::WaitStill(screen.display(), main);
+    ASSERT_EQ(ChooseByKeys(screen, main, 0, {"s"}), "");
+    Window search = WaitForTop(screen, "Search for devices");
+    ASSERT_TRUE(search);
+    Key(search, "Return");
+    // Nothing new is found, which a box says; a device that answered at
+    // its old address as well would be added.
+    Window result = WaitForTop(screen, texts.searchresulttitle);
+    EXPECT_TRUE(result) << ::testing::PrintToString(screen.ShownTitles());
+    if (result)
+        Key(result, "Return");
+    CloseAndConfirm(screen, main, texts);
     EXPECT_EQ(demo.Ended(30000), 0) << demo.Log();
     demo.ExpectNothingLeft();
 

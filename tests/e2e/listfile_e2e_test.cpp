@@ -135,20 +135,27 @@ TEST_F(ListFileE2E, SecondInstanceAsksBeforeWritingOverTheFirstsList)
         ASSERT_NE(earlyList.find(earlyAddress), std::string::npos) << earlyList;
 
         Window lateMain = c.firstQuitsFirst ? mainTwo : mainOne;
-        screen_.SendDelete(lateMain);
-        Window box = WaitForBox(texts_.confirmtitle);
-        ASSERT_TRUE(box);
-        Shot(box, "listfile_changed");
-        // Escape is Cancel: back to the program, nothing written.
-        Key(box, "Escape");
-        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(late.Running());
-        EXPECT_EQ(ReadFile(userFile_), earlyList);
+        // Escape is Cancel, and so is Return (the keyboard starts on
+        // Cancel): back to the program, nothing written.
+        Window box = 0;
+        for (const char* key : {"Escape", "Return"}) {
+            SCOPED_TRACE(key);
+            screen_.SendDelete(lateMain);
+            box = WaitForBox(texts_.confirmtitle);
+            ASSERT_TRUE(box);
+            menukeys::WaitStill(screen_.display(), box, 300);
+            Shot(box, "listfile_changed");
+            Key(box, key);
+            ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box) || !late.Running(); }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_TRUE(late.Running());
+            EXPECT_EQ(ReadFile(userFile_), earlyList);
+        }
 
         screen_.SendDelete(lateMain);
         box = WaitForBox(texts_.confirmtitle);
         ASSERT_TRUE(box);
+        menukeys::WaitStill(screen_.display(), box, 300);
         Window keep = OwnButton(box);
         ASSERT_TRUE(keep);
         const XWindowAttributes k = screen_.Attributes(keep);

@@ -89,6 +89,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"listchangedmsg", "s"}, {"listleftoutmsg", "sds"}, {"listnocopymsg", "sds"},
     {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
     {"conftoolargemsg", "sss"}, {"sysinfotoolongmsg", "sd"},
+    {"transferendedmsg", "s"},
 };
 
 std::string ReadFile(std::FILE* f)
@@ -148,7 +149,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.notreachallmsg);
+    EXPECT_EQ(&table.back().In(res), &res.transferendedmsg);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)
