@@ -11,6 +11,7 @@
 #include "config/fieldlist.h"
 #include "config/fields/keywords.h"
 #include "config/fields/fieldtypes.h"
+#include "config/fields/table.h"
 #include "config/fields/tablelist.h"
 #include "util/clock.h"
 #include "util/format_check.h"
@@ -660,6 +661,32 @@ ConfigField* FindConfigField(ConfigDialog& dialog, const SNMPid& id, int instanc
         if (f->Instance == instance)
             return f;
     return nullptr;
+}
+
+std::string ConfigDialogWindowTitle(const ConfigDialog& dialog)
+{
+    std::string title = AppRes.conftitle;
+    if (!dialog.Title.empty())
+        title += " - " + dialog.Title;
+    return title;
+}
+
+bool ConfigDialogChanged(ConfigDialog& dialog)
+{
+    bool changed = false;
+    ForEachTopField(dialog, [&](ConfigField& field) {
+        if (changed || field.Type == CfgFrameField)
+            return;
+        changed = field.Changed();
+        if (auto* table = dynamic_cast<TabField*>(&field)) {
+            // Rows added or deleted in its list, or a row being edited.
+            changed = changed || table->WorkEdited;
+            if (table->RowShown)
+                for (const auto& column : table->Columns)
+                    changed = changed || column->Changed();
+        }
+    });
+    return changed;
 }
 
 bool ResolveConfigAlias(const ConfigDialog& dialog, std::string_view text, SNMPid& id)

@@ -179,6 +179,12 @@ void ConfigDialogOK(ConfigDialog& dialog);
 void ConfigDialogCancel(ConfigDialog& dialog);
 void Popup_Config_Dialog(ConfigDialog& dialog);
 void Popdown_Config_Dialog(ConfigDialog& dialog);
+// The title of the dialog's window: conftitle, then " - " and the dialog's
+// Title when it has one.
+std::string ConfigDialogWindowTitle(const ConfigDialog& dialog);
+// Whether the user changed a field (a table's rows, a cell of a row being
+// edited included) since the dialog was filled.
+bool ConfigDialogChanged(ConfigDialog& dialog);
 void Destroy_Config_Dialog(std::unique_ptr<ConfigDialog> dialog);
 
 // The user interface makes a shown dialog's widgets.

@@ -24,6 +24,7 @@
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"
 #include "util/census_x.h"
+#include "util/keyboard_x.h"
 #include "util/phases.h"
 #include "util/refusal_x.h"
 #include "util/pixmaps_x.h"
@@ -81,13 +82,15 @@ public:
     void Popup() override
     {
         if (XtIsManaged(form_)) {
-            // Shown already: brought to the front.
+            // Shown already: brought to the front, with the keyboard.
             if (XtIsRealized(shell_))
                 XMapRaised(XtDisplay(shell_), XtWindow(shell_));
+            GiveKeyboardTo(shell_);
             return;
         }
         if (ProgramSettings().UserLevel != 0 || ProgramSettings().WarnSimple == 0) {
             XtManageChild(form_);
+            GiveKeyboardTo(shell_);
             // For a benchmark: what the dialog is made of.
             if (PhaseLogOn()) {
                 WidgetCensus census;
@@ -153,10 +156,8 @@ private:
     void Build()
     {
         form_ = CreateShellForm("ConfigDialog", 460, 550, shell_);
-        if (!dialog_.Title.empty()) {
-            std::string title = std::string(AppRes.conftitle) + " - " + dialog_.Title;
-            SetDialogTitle(form_, title.c_str());
-        }
+        if (!dialog_.Title.empty())
+            SetDialogTitle(form_, ConfigDialogWindowTitle(dialog_).c_str());
         XtVaCreateManagedWidget("LogoLabel", xmLabelWidgetClass, form_, XmNlabelType, XmPIXMAP,
                                         XmNlabelPixmap, GetPixmap(kDialogLogo), XmNleftAttachment, XmATTACH_POSITION,
                                         XmNleftPosition, 1, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition,
@@ -463,8 +464,10 @@ private:
         XtUnmanageChild(w.box);
         std::vector<XDialogView*> waiting;
         waiting.swap(w.waiting);
-        for (XDialogView* view : waiting)
+        for (XDialogView* view : waiting) {
             XtManageChild(view->form_);
+            GiveKeyboardTo(view->shell_);
+        }
     }
 
     ConfigDialog& dialog_;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/widgets_x.h"
+
 // The page scrolls by moving the field form inside a plain drawing area of
 // the visible size, with a scroll bar of our own.  A scrolled window that
 // scrolls by itself keeps its visible area as a clipping drop site above
@@ -183,6 +185,14 @@ void KeyPressed(Widget w, XtPointer, String action, XEvent* event, String*, Card
     Widget focus = XmGetFocusWidget(w);
     if (Widget page = PageOf(focus))
         Reveal(page, focus, Height(Parts(page).view) / 3);
+    // Tab and Shift+Tab: the control they go to is brought into view first
+    // (the toolkit would skip it), wherever the keyboard comes from.
+    if (name.find("TabGroup") == name.npos && name.find("tab-group") == name.npos)
+        return;
+    const bool back = name.find("Prev") != name.npos || name.find("prev") != name.npos;
+    if (Widget target = TabTarget(focus, !back))
+        if (Widget page = PageOf(target))
+            Reveal(page, target, 4);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"
 #include "util/format_check.h"
+#include "util/keyboard_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/refusal_x.h"
@@ -84,19 +85,42 @@ public:
 
     void Refuse(ConfigField& field, const std::string& text) override { RefuseField(field, text); }
 
+    // The keyboard stays where it was: an insensitive button would hand it
+    // on (Finish to Back, so that Return would go back a page).
     void SetBusy(bool busy) override
     {
+        if (busy) {
+            if (Widget focus = XmGetFocusWidget(form_))
+                busyFocus_.Remember(focus);
+        }
         XtSetSensitive(form_, !busy);
+        if (!busy) {
+            Widget focus = busyFocus_.Remembered();
+            busyFocus_.Forget();
+            if (focus && XtIsManaged(focus) && XtIsSensitive(focus))
+                XmProcessTraversal(focus, XmTRAVERSE_CURRENT);
+        }
         XmUpdateDisplay(form_);
     }
 
+    // Up again after a write that did not happen (its question cancelled,
+    // or failed): the keyboard goes back to where it was, Finish.  Up the
+    // first time: the dialog takes the keyboard.
     void Show() override
     {
         XtManageChild(form_);
         XtPopup(shell_, XtGrabNone);
+        Widget focus = hiddenFocus_.Remembered();
+        hiddenFocus_.Forget();
+        GiveKeyboardTo(focus ? focus : shell_);
     }
 
-    void Hide() override { XtUnmanageChild(form_); }
+    void Hide() override
+    {
+        if (Widget focus = XmGetFocusWidget(form_))
+            hiddenFocus_.Remember(focus);
+        XtUnmanageChild(form_);
+    }
 
     void Destroy() override { Release(); }
 
@@ -303,6 +327,8 @@ private:
     Widget shell_ = nullptr, form_ = nullptr, logo_ = nullptr, info_ = nullptr, list_ = nullptr;
     Widget separator_ = nullptr, back_ = nullptr, forw_ = nullptr, cancel_ = nullptr;
     std::map<WizardPage*, Widget> containers_;
+    KeyboardReturn busyFocus_;    // the keyboard's place while the dialog is busy
+    KeyboardReturn hiddenFocus_;  // and while it is hidden
 };
 
 }  // namespace

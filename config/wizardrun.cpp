@@ -99,7 +99,8 @@ bool WizardRun::GetWizardSelection()
     const WizardEntry& entry = Catalog[static_cast<std::size_t>(Selected)];
     WizID = entry.WizID;
     WizName = entry.WizName;
-    View->SetTitle(WizName + " " + AppRes.forstring + " " + Device->NameText());
+    Title = WizName + " " + AppRes.forstring + " " + Device->NameText();
+    View->SetTitle(Title);
     Busy = true;
     View->SetBusy(true);
     const int read = ParseWizard(*this, entry.FileName, entry.WizOffset, entry.WizStringTable);
@@ -354,7 +355,8 @@ WizardRun* OpenWizard(const DevicePtr& device, std::string_view text, WizardRunS
     if (setup.MakeView)
         if (auto view = setup.MakeView(run))
             run.View = std::move(view);
-    run.View->SetTitle(FormatText(AppRes.wizardtitle, device->NameText().c_str()));
+    run.Title = FormatText(AppRes.wizardtitle, device->NameText().c_str());
+    run.View->SetTitle(run.Title);
     std::vector<std::string> items;
     for (const WizardEntry& e : run.Catalog)
         items.push_back(e.WizName);

@@ -115,6 +115,8 @@ public:
     int Selected = -1;
     // The chosen wizard: its short name and description.
     std::string WizID, WizName;
+    // The dialog's title, as its view shows it.
+    std::string Title;
     // The description's model dialog (Config points to it), or none.
     std::unique_ptr<ConfigDialog> Dialog;
     // The page shown (from 0); -1 while the list is shown.

@@ -25,9 +25,13 @@ void Answer(QueuedBox& queue, bool ok)
     ConfigTransferBoxesX::Pending shown = std::move(queue.waiting.front());
     queue.waiting.pop_front();
     XtUnmanageChild(queue.box);
-    ConfigDoneProc& proc = ok || !queue.question ? shown.ok : shown.cancel;
+    const bool cancelled = queue.question && !ok;
+    ConfigDoneProc& proc = cancelled ? shown.cancel : shown.ok;
     if (proc)
         proc();
+    // Back to the button that asked (the dialog it is in is up again).
+    if (cancelled && shown.asker)
+        shown.asker->GiveBack();
     if (!queue.waiting.empty())
         ShowFront(queue);
 }
@@ -69,7 +73,12 @@ void ShowFront(QueuedBox& queue)
 
 void Enqueue(QueuedBox& queue, std::string text, ConfigDoneProc ok, ConfigDoneProc cancel)
 {
-    queue.waiting.push_back({std::move(text), std::move(ok), std::move(cancel)});
+    std::unique_ptr<KeyboardReturn> asker;
+    if (queue.question) {
+        asker = std::make_unique<KeyboardReturn>();
+        asker->Remember();
+    }
+    queue.waiting.push_back({std::move(text), std::move(ok), std::move(cancel), std::move(asker)});
     if (queue.waiting.size() == 1)
         ShowFront(queue);
 }
@@ -108,8 +117,8 @@ int ConfigTransferBoxesX::TransferProgress(int n)
             ForceDialog(wait_);
             XSync(XtDisplay(wait_), False);
         }
-        XtVaSetValues(XmMessageBoxGetChild(wait_, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
-                      GetPixmap(ePixmap_Transfer + n % kTransferFrames), nullptr);
+        SetLabelPixmap(XmMessageBoxGetChild(wait_, XmDIALOG_SYMBOL_LABEL),
+                       GetPixmap(ePixmap_Transfer + n % kTransferFrames));
         XmUpdateDisplay(wait_);
     }
     while (XtInputMask pending = XtAppPending(AppContext))

@@ -6,7 +6,9 @@
 // TFTP transfer; the progress box (no buttons) tells the lines or bytes
 // moved.  A read's error box, the error box of saving, loading and
 // restoring, the offline editor's error box, the type-mismatch warning and
-// the question before a configuration is written are each made on first use and kept.  A box asked for while it is up with
+// the question before a configuration is written are each made on first use and kept.
+// After a question's Cancel the keyboard goes back to where it was when the
+// question was asked.  A box asked for while it is up with
 // an earlier request's message keeps the new one waiting and shows it once
 // the first is answered, so every request gets its own answer.  Closing a
 // box with the window manager answers as its Cancel, or as its OK when it
@@ -14,9 +16,11 @@
 #include <Xm/Xm.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "device/conftransfer.h"
+#include "util/keyboard_x.h"
 
 class ConfigTransferBoxesX : public ConfigTransferUi {
 public:
@@ -35,10 +39,13 @@ public:
     void AskTypeMismatch(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel) override;
     void AskWriteConfig(const InfoStruct& device, ConfigDoneProc ok, ConfigDoneProc cancel) override;
 
-    // One kind of box with the requests waiting for it.
+    // One kind of box with the requests waiting for it.  A question's
+    // Cancel gives the keyboard back to the widget that had it when the
+    // question was asked (the button that asked).
     struct Pending {
         std::string text;
         ConfigDoneProc ok, cancel;
+        std::unique_ptr<KeyboardReturn> asker;
     };
     struct QueuedBox {
         Widget box = nullptr;

@@ -12,6 +12,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -182,6 +183,8 @@ void FirmwareMessageBoxes::ShowUploadBox()
 {
     XtManageChild(upload_);
     ForceDialog(upload_);
+    // An upload takes long: Exit can be chosen meanwhile.
+    ServeMenusNow(true);
 }
 
 void FirmwareMessageBoxes::SetUploadRate(int percent, int bytesPerSecond)
@@ -193,8 +196,7 @@ void FirmwareMessageBoxes::SetUploadRate(int percent, int bytesPerSecond)
 
 void FirmwareMessageBoxes::SetUploadPicture(int index)
 {
-    XtVaSetValues(XmMessageBoxGetChild(upload_, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
-                  GetPixmap(ePixmap_Upload + index % kUploadFrames), nullptr);
+    SetLabelPixmap(XmMessageBoxGetChild(upload_, XmDIALOG_SYMBOL_LABEL), GetPixmap(ePixmap_Upload + index % kUploadFrames));
 }
 
 void FirmwareMessageBoxes::FlushUploadBox()
@@ -205,6 +207,7 @@ void FirmwareMessageBoxes::FlushUploadBox()
 
 void FirmwareMessageBoxes::HideUploadBox()
 {
+    ServeMenusNow(false);
     if (!upload_)
         return;
     XtUnmanageChild(upload_);

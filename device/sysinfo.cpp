@@ -423,8 +423,19 @@ void UpdateViewEntries(const DevicePtr& device)
         view->UpdateEntry(device);
 }
 
-bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
+namespace {
+
+// What a cancelled request leaves: a check the user asked for ends not
+// reachable; a start-up check the user stopped leaves the device unchecked.
+enum class CancelLeaves { kBad, kUnknown };
+
+// One check (see CheckDeviceStatus); outcome (optional) gets the request's
+// result, kBusy when the check had to wait for a running transfer.
+bool RunCheck(const DevicePtr& device, std::function<void()> done, CancelLeaves cancelLeaves,
+              SysinfoResult* outcome)
 {
+    if (outcome)
+        *outcome = SysinfoResult::kBusy;
     if (TransferScope::Active()) {
         Defer(device, std::move(done), false);
         return false;
@@ -456,9 +467,13 @@ bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
         Defer(device, std::move(done), true);
         return false;
     }
+    if (outcome)
+        *outcome = result;
     if (result == SysinfoResult::kAnswered) {
         SortDataIn(*device, text);
         device->State = StateFromSysinfo(*device);
+    } else if (result == SysinfoResult::kCancelled && cancelLeaves == CancelLeaves::kUnknown) {
+        device->State = eDevState_Unknown;
     } else {
         device->State = eDevState_Bad;
     }
@@ -468,6 +483,13 @@ bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
     if (!DeviceHooks.AddWorkTimer && !g_runningDeferred && !TransferScope::Active())
         RunDeferredChecks();
     return true;
+}
+
+}  // namespace
+
+bool CheckDeviceStatus(const DevicePtr& device, std::function<void()> done)
+{
+    return RunCheck(device, std::move(done), CancelLeaves::kBad, nullptr);
 }
 
 void CheckDevice(const DevicePtr& device)
@@ -530,7 +552,17 @@ void CheckFlaggedDevices()
     };
     if (RootGroup)
         collect(*RootGroup);
-    CheckEach(std::move(flagged));
+    for (const DevicePtr& d : flagged) {
+        if (d->Removed)
+            continue;
+        SysinfoResult result = SysinfoResult::kAnswered;
+        RunCheck(d, [d] { UpdateViewEntries(d); }, CancelLeaves::kUnknown, &result);
+        // Cancel means the user does not want to wait: the devices not yet
+        // asked stay listed, unchecked.
+        if (result == SysinfoResult::kCancelled)
+            break;
+    }
+    UpdateStatusLine();
 }
 
 int DeferredCheckCount()

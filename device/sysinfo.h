@@ -101,7 +101,8 @@ void CheckMarked();
 void CheckAll();
 // Every device of the group tree whose check flag is set, in tree order,
 // then the status line once: the checks the list files ask for, run once
-// the main window is up.
+// the main window is up.  The wait box's Cancel ends them all: that device
+// and the ones not yet asked stay listed in the state unknown.
 void CheckFlaggedDevices();
 
 // Checks that wait for a running transfer.

@@ -4,6 +4,7 @@
 #include <Xm/MessageB.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "device/serial.h"
@@ -73,8 +74,14 @@ void MapWithoutFocus(Widget box)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&never), 1);
 }
 
+SysinfoFailures* Collecting = nullptr;
+
 void ShowError(Widget box, const std::string& text)
 {
+    if (!box && Collecting) {
+        Collecting->Keep(text);
+        return;
+    }
     if (!box) {
         Widget& own = Boxes().error;
         ShowMessage(own, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
@@ -94,6 +101,38 @@ void RunWorkProc(XtPointer client, XtIntervalId*)
 }
 
 }  // namespace
+
+SysinfoFailures::SysinfoFailures() : outer_(Collecting)
+{
+    Collecting = this;
+}
+
+SysinfoFailures::~SysinfoFailures()
+{
+    Collecting = outer_;
+}
+
+void SysinfoFailures::Show()
+{
+    std::vector<std::string> texts = std::move(texts_);
+    texts_.clear();
+    if (texts.empty())
+        return;
+    std::string text = texts.front();
+    if (texts.size() > 1) {
+        // One line a device.
+        std::string lines;
+        for (std::string line : texts) {
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            lines += (lines.empty() ? "" : "\n") + line;
+        }
+        text = FormatText(AppRes.notreachallmsg, static_cast<int>(texts.size()), lines.c_str());
+    }
+    SysinfoFailures* collecting = Collecting;
+    Collecting = nullptr;
+    ShowError(nullptr, text);
+    Collecting = collecting;
+}
 
 SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer, int timeout, Widget waitBox,
                                    Widget errorBox)
@@ -139,8 +178,7 @@ int SysinfoProgress(int n)
             ForceDialog(box);
             XSync(XtDisplay(box), False);
         } else {
-            XtVaSetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap,
-                          GetPixmap(ePixmap_Wait + n % kWaitFrames), nullptr);
+            SetLabelPixmap(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), GetPixmap(ePixmap_Wait + n % kWaitFrames));
         }
         XmUpdateDisplay(box);
     }

@@ -3,6 +3,7 @@
 #include <Xm/Xm.h>
 
 #include <string>
+#include <vector>
 
 #include "device/device.h"
 #include "device/sysinfo.h"
@@ -23,6 +24,29 @@ int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Wi
 // The same with the full result; a busy transport gives kBusy and no box.
 SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer, int timeout,
                                    Widget waitBox = nullptr, Widget errorBox = nullptr);
+
+// While one lives, a failed request whose error box would be this module's
+// own shows no box: its text is kept, and Show puts the texts of all of
+// them into one box afterwards (the checks at start, which may find many
+// devices switched off).  They nest: the innermost collects.
+class SysinfoFailures {
+public:
+    SysinfoFailures();
+    ~SysinfoFailures();
+    SysinfoFailures(const SysinfoFailures&) = delete;
+    SysinfoFailures& operator=(const SysinfoFailures&) = delete;
+
+    void Keep(const std::string& text) { texts_.push_back(text); }
+    const std::vector<std::string>& Texts() const { return texts_; }
+    // The error box with the texts kept: one as it stands, several one a
+    // line under "notreachallmsg".  No box when there are none.  The texts
+    // are forgotten.
+    void Show();
+
+private:
+    std::vector<std::string> texts_;
+    SysinfoFailures* outer_;
+};
 
 // The wait procedure of the request: n is 0 at the first call, one second
 // after the request, and grows by one every 200 ms.  Shows the wait box at

@@ -27,6 +27,7 @@
 #include "ui/upload.h"
 #include "util/helpview_x.h"
 #include "util/settings.h"
+#include "util/transferwait_x.h"
 
 namespace {
 
@@ -316,6 +317,13 @@ void RunCommand(const Command& command, Widget w, String* params, Cardinal count
         call.device = CommandDevice(params + i, 1);
         if (!call.device || call.device->Removed)
             return;
+    }
+    // Chosen while a transfer holds the program: only Exit acts (it asks
+    // first); anything else could start another transfer.
+    if (ServingTransferInput() && std::string_view(command.name) != "Quit") {
+        if (w)
+            XBell(XtDisplayOfObject(w), 0);
+        return;
     }
     command.run(call);
 }

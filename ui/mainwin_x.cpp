@@ -25,6 +25,7 @@
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 std::string CurrViewName;
@@ -444,6 +445,7 @@ void BuildMenubar()
     BuildExtrasMenu(W.menubar);
     BuildHelpMenu(W.menubar);
     XtManageChild(W.menubar);
+    ServeMenusDuringTransfer(W.menubar);
 }
 
 }  // namespace

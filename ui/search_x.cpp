@@ -248,7 +248,7 @@ int SearchProgress(const std::string& name, int found, int update)
     if (search.waitBox) {
         if (int picture = search.progress.NextPicture(NowMs()); picture >= 0) {
             Widget symbol = XmMessageBoxGetChild(search.waitBox, XmDIALOG_SYMBOL_LABEL);
-            XtVaSetValues(symbol, XmNlabelPixmap, GetPixmap(picture), nullptr);
+            SetLabelPixmap(symbol, GetPixmap(picture));
             XmUpdateDisplay(symbol);
         }
         if (update) {

@@ -167,7 +167,7 @@ Widget SetTimeDialog::AddRow(const char* labelName, const char* fieldName, Widge
 void SetTimeDialog::SetField(Widget field, const std::string& text)
 {
     filling_ = true;
-    XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
+    SetTextFieldValue(field, text);
     filling_ = false;
 }
 

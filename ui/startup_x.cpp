@@ -11,15 +11,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "config/unwritten.h"
 #include "device/listfile.h"
 #include "device/sysinfo.h"
+#include "device/sysinfo_x.h"
 #include "device/transfer.h"
 #include "ui/commands_x.h"
 #include "ui/mainwin_x.h"
 #include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/help.h"
+#include "util/keyboard_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -43,6 +47,12 @@ struct StartupDialogs : DialogObject {
     Widget listChanged = nullptr;
     Widget listFileError = nullptr;
     bool replaceChangedList = false;
+    // The device of the transfer the quit question names, and the timer
+    // that looks whether that transfer has ended.
+    std::string transferDevice;
+    XtIntervalId transferTimer = 0;
+    // Where the keyboard was when the user asked to quit.
+    KeyboardReturn keyboard;
     std::string listFileProblems;
 };
 
@@ -50,6 +60,8 @@ StartupDialogs& State()
 {
     return TheDialog<StartupDialogs>();
 }
+
+constexpr unsigned long kTransferWatchMs = 250;
 
 // ACKQUIT from the toggle: a ticked toggle turns the question off.
 void TakeAckQuitToggle()
@@ -119,6 +131,12 @@ void KeepChangedFile(Widget, XtPointer, XtPointer)
     std::exit(0);
 }
 
+// Cancel: back to the program, the keyboard where it was.
+void KeepProgram(Widget, XtPointer, XtPointer)
+{
+    State().keyboard.GiveBack();
+}
+
 // The per-user file changed since this run read it: ask before it is
 // written over.  Cancel, Escape and the window's close go back.
 void AskChangedList()
@@ -131,12 +149,17 @@ void AskChangedList()
         XtAddCallback(keep, XmNactivateCallback, KeepChangedFile, nullptr);
         XtManageChild(keep);
         XtAddCallback(state.listChanged, XmNokCallback, ReplaceChangedFile, nullptr);
-        XtVaSetValues(state.listChanged, XmNdefaultButtonType, XmDIALOG_CANCEL_BUTTON, nullptr);
+        XtAddCallback(state.listChanged, XmNcancelCallback, KeepProgram, nullptr);
+        // Return and the keyboard start on Cancel: no one overwrites the
+        // other window's changes by accident.
+        SetMessageBoxDefault(state.listChanged, true);
     }
     const std::string text = FormatText(AppRes.listchangedmsg, ListFilePath(nullptr).c_str());
     XmString message = MakeXmString(text.c_str());
     XtVaSetValues(state.listChanged, XmNmessageString, message, nullptr);
     XmStringFree(message);
+    // Also answered when the quit came during a transfer.
+    ServeInputDuringTransfer(state.listChanged);
     XtManageChild(state.listChanged);
 }
 
@@ -178,44 +201,113 @@ void StartupWork(XtPointer, XtIntervalId*)
 {
     ShowListFileProblems();
     OpenHelp(ProgramSettings().LibPath, HelpFileName(ProgramSettings().LanguageName));
+    // The group tree pane first: the checks and the search may take long.
+    ApplyTreeView();
     // Only now, with the main window up and both list files applied: a
     // device the user erased is never asked, a readdressed one only at its
-    // new address.
-    CheckFlaggedDevices();
+    // new address.  The devices that do not answer are named in one box
+    // once the checks are over.
+    {
+        SysinfoFailures failures;
+        CheckFlaggedDevices();
+        failures.Show();
+    }
     if (ProgramSettings().AutoSearch)
         InvokeCommand(AppShell, "SearchAll");
-    ApplyTreeView();
 }
 
 namespace {
 
 void TransferQuitOK(Widget, XtPointer, XtPointer)
 {
+    StopWatchingTransfer();
     SaveAndExit();
 }
 
-void TransferQuitCancel(Widget, XtPointer, XtPointer) {}
+void TransferQuitCancel(Widget, XtPointer, XtPointer)
+{
+    StopWatchingTransfer();
+    State().keyboard.GiveBack();
+}
+
+// The question, then the windows whose changes quitting throws away.
+std::string QuitText(const std::string& question, const std::vector<std::string>& unwritten)
+{
+    std::string text = question;
+    if (!unwritten.empty()) {
+        text += std::string("\n\n") + AppRes.unwrittenquitmsg;
+        for (const std::string& title : unwritten)
+            text += "\n    " + title;
+    }
+    return text;
+}
+
+// The transfer's question while the transfer runs; once it has ended, the
+// box says so and asks the ordinary question.
+void ShowTransferQuit(const std::string& device)
+{
+    StartupDialogs& state = State();
+    std::string text;
+    if (!device.empty())
+        text = QuitText(FormatText(AppRes.transferquitmsg, device.c_str()), UnwrittenWindows());
+    else
+        text = QuitText(FormatText(AppRes.transferendedmsg, state.transferDevice.c_str()) + "\n" +
+                            AppRes.confirmquitmsg,
+                        UnwrittenWindows());
+    ShowMessage(state.transferQuit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, TransferQuitOK,
+                TransferQuitCancel, nullptr);
+    // Return never ends the transfer nor throws edits away.
+    SetMessageBoxDefault(state.transferQuit, true);
+}
+
+// Looks whether the transfer has ended while its question is up.
+void WatchTransfer(XtPointer, XtIntervalId*)
+{
+    StartupDialogs& state = State();
+    state.transferTimer = 0;
+    if (!state.transferQuit || !XtIsManaged(state.transferQuit))
+        return;
+    if (RunningTransferDevice().empty()) {
+        ShowTransferQuit("");
+        return;
+    }
+    state.transferTimer = XtAppAddTimeOut(AppContext, kTransferWatchMs, WatchTransfer, nullptr);
+}
 
 }  // namespace
+
+void StopWatchingTransfer()
+{
+    StartupDialogs& state = State();
+    if (state.transferTimer)
+        XtRemoveTimeOut(state.transferTimer);
+    state.transferTimer = 0;
+}
 
 void DoQuit()
 {
     StartupDialogs& state = State();
+    // The keyboard goes back there when the user stays.
+    state.keyboard.Remember();
+    const std::vector<std::string> unwritten = UnwrittenWindows();
     // Quitting ends a transfer half done: always asked, whatever ACKQUIT
     // says.  The box is answered while the transfer goes on.
     if (const std::string device = RunningTransferDevice(); !device.empty()) {
-        const std::string text = FormatText(AppRes.transferquitmsg, device.c_str());
-        ShowMessage(state.transferQuit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, TransferQuitOK,
-                    TransferQuitCancel, nullptr);
+        state.transferDevice = device;
+        ShowTransferQuit(device);
         ServeInputDuringTransfer(state.transferQuit);
         XtManageChild(state.transferQuit);
+        StopWatchingTransfer();
+        state.transferTimer = XtAppAddTimeOut(AppContext, kTransferWatchMs, WatchTransfer, nullptr);
         return;
     }
-    if (!ProgramSettings().AckQuit) {
+    // Changes not yet written are never thrown away unasked.
+    if (!ProgramSettings().AckQuit && unwritten.empty()) {
         SaveAndExit();
         return;
     }
-    ShowMessage(state.quit, GetPixmap(ePixmap_Question), AppRes.confirmquitmsg, AppRes.confirmtitle, QuitAckOK,
+    const std::string text = QuitText(AppRes.confirmquitmsg, unwritten);
+    ShowMessage(state.quit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, QuitAckOK,
                 QuitAckCancel, nullptr);
     if (!state.ackQuitToggle) {
         state.ackQuitToggle = XmCreateToggleButton(state.quit, const_cast<char*>("AckQuitButton"), nullptr, 0);
@@ -223,6 +315,11 @@ void DoQuit()
         XtManageChild(state.ackQuitToggle);
         XmToggleButtonSetState(state.ackQuitToggle, False, False);
     }
+    // Asked only for the changes: the question stays off unless the user
+    // unticks the toggle.
+    if (!ProgramSettings().AckQuit)
+        XmToggleButtonSetState(state.ackQuitToggle, True, False);
+    SetMessageBoxDefault(state.quit, !unwritten.empty());
     XtManageChild(state.quit);
 }
 
@@ -240,6 +337,7 @@ void QuitAckOK(Widget, XtPointer, XtPointer)
 void QuitAckCancel(Widget, XtPointer, XtPointer)
 {
     TakeAckQuitToggle();
+    State().keyboard.GiveBack();
 }
 
 void SaveAndExit()
@@ -274,6 +372,8 @@ void ResetStartupState()
         return;
     state->listFileProblems.clear();
     state->replaceChangedList = false;
+    StopWatchingTransfer();
+    state->keyboard.Forget();
     for (Widget box : {state->quit, state->transferQuit, state->saveError, state->listChanged, state->listFileError})
         if (box)
             XtUnmanageChild(box);

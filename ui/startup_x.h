@@ -25,16 +25,24 @@ void ResetStartupState();
 
 // The start timer's procedure, run once by the main loop 1 ms after it
 // starts: shows the list files that could not be read, loads the help of
-// the language, checks the listed devices whose check flag is set, searches
-// for devices when AUTOSEARCH is on, and shows or hides the group tree pane.
+// the language, shows or hides the group tree pane, checks the listed
+// devices whose check flag is set (one Cancel ends these checks; one box
+// names every device that did not answer), and searches for devices when
+// AUTOSEARCH is on.
 void StartupWork(XtPointer client, XtIntervalId* id);
 
 // Exit and the window manager's close: with ACKQUIT on, asks first (with
 // the toggle "AckQuitButton", which turns the question off); else saves
-// and exits.  While a transfer with a device runs, it always asks first
-// (transferquitmsg, naming the device); OK then saves and exits at once,
-// leaving the transfer, Cancel lets the transfer go on.
+// and exits.  While a window holds changes not written yet, it always asks
+// and names those windows (UnwrittenWindows), Cancel being the default.
+// While a transfer with a device runs, it always asks first
+// (transferquitmsg, naming the device; Cancel the default); OK then saves
+// and exits at once, leaving the transfer, Cancel lets the transfer go on.
+// That question says so when the transfer ends while it is up.  Cancel
+// gives the keyboard back to where it was.
 void DoQuit();
+// Stops looking whether the transfer the quit question names has ended.
+void StopWatchingTransfer();
 // The same as a toolkit callback (the application shell's close).
 void DoQuitProc(Widget w, XtPointer client, XtPointer call);
 void QuitAckOK(Widget w, XtPointer client, XtPointer call);

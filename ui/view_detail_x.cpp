@@ -432,8 +432,7 @@ void DetailView::UpdateEntry(const DevicePtr& device)
     SetDescriptionLabel(row);
     SetLabelText(row.Label[2], GetAddressText(*device).c_str());
     SetLabelText(row.Label[3], StateText(device->State).c_str());
-    XtVaSetValues(row.SymLabel, XmNlabelPixmap, GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(*device)),
-                  nullptr);
+    SetLabelPixmap(row.SymLabel, GetPixmap(ePixmap_SmallDevice + GetSmallIconIndex(*device)));
     if (row.Popup)
         row.Popup->UpdateFirmware();
     // The labels ask for the sizes of their new texts: the row keeps its

@@ -200,7 +200,7 @@ void IconView::PrintNewDevice(const DevicePtr& device)
 void IconView::Fill(Entry& entry)
 {
     SetLabelText(entry.NameLabel, EntryNameText(*entry.Device).c_str());
-    XtVaSetValues(entry.SymLabel, XmNlabelPixmap, GetPixmap(IconPicture(*entry.Device)), nullptr);
+    SetLabelPixmap(entry.SymLabel, GetPixmap(IconPicture(*entry.Device)));
     if (entry.Popup)
         entry.Popup->UpdateFirmware();
 }

@@ -2,6 +2,10 @@
 
 #include <X11/xpm.h>
 
+#include <map>
+#include <string>
+#include <string_view>
+
 #include "util/widgets_x.h"
 
 Pixel BackgroundPixel = 0;
@@ -17,6 +21,65 @@ Widget RealizedMainForm()
     return form && XtIsRealized(form) ? form : nullptr;
 }
 
+// The pixels of the pictures' colours by their names, worked out once.
+// On a true-colour visual a colour's pixel follows from its red, green
+// and blue alone, so the pictures need no request to the server per
+// colour (the server would answer each with a reply to wait for);
+// other visuals allocate as the picture library does.
+struct ColourCache {
+    std::map<std::string, XColor, std::less<>> byName;
+};
+
+ColourCache colours;
+
+int ShiftOf(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+int BitsOf(unsigned long mask)
+{
+    int bits = 0;
+    for (mask >>= ShiftOf(mask); mask & 1; mask >>= 1)
+        ++bits;
+    return bits;
+}
+
+unsigned long Channel(unsigned short value, unsigned long mask)
+{
+    const int bits = BitsOf(mask);
+    return bits ? (static_cast<unsigned long>(value) >> (16 - bits)) << ShiftOf(mask) : 0;
+}
+
+int AllocPictureColour(Display* display, Colormap colormap, char* name, XColor* colour, void*)
+{
+    if (name) {
+        if (auto known = colours.byName.find(std::string_view(name)); known != colours.byName.end()) {
+            *colour = known->second;
+            return 1;
+        }
+        if (!XParseColor(display, colormap, name, colour))
+            return -1;
+    }
+    Visual* visual = DefaultVisual(display, DefaultScreen(display));
+    const bool trueColour = visual->c_class == TrueColor &&
+                            colormap == DefaultColormap(display, DefaultScreen(display));
+    if (trueColour) {
+        colour->pixel = Channel(colour->red, visual->red_mask) | Channel(colour->green, visual->green_mask) |
+                        Channel(colour->blue, visual->blue_mask);
+    } else if (!XAllocColor(display, colormap, colour)) {
+        return 0;
+    }
+    if (name && trueColour)
+        colours.byName.emplace(name, *colour);
+    return 1;
+}
+
 }  // namespace
 
 Pixmap CreateXpmPixmap(const char* const* xpm, Pixel background)
@@ -29,7 +92,8 @@ Pixmap CreateXpmPixmap(const char* const* xpm, Pixel background)
     symbol.value = nullptr;
     symbol.pixel = background;
     XpmAttributes attributes{};
-    attributes.valuemask = XpmColorSymbols | XpmCloseness;
+    attributes.valuemask = XpmColorSymbols | XpmCloseness | XpmAllocColor;
+    attributes.alloc_color = AllocPictureColour;
     attributes.colorsymbols = &symbol;
     attributes.numsymbols = 1;
     attributes.closeness = 40000;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "util/dialogs.h"
+#include "util/keyboard_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -110,5 +111,5 @@ void FocusInDialog(Widget w)
         return;
     if (Widget shell = ShellOf(w); shell && XtIsRealized(shell))
         XMapRaised(XtDisplay(shell), XtWindow(shell));
-    XmProcessTraversal(w, XmTRAVERSE_CURRENT);
+    GiveKeyboardTo(w);
 }

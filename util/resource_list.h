@@ -266,4 +266,7 @@
     T(baddescrmsg) \
     F(listchangedmsg, "s", "The device list file\n%s\nwas changed by another program (another Ortelcraft?) after this one read it.\n\nSave this list: write the groups, devices and options of this window over it;\nthe other program's changes are lost.\nKeep the file: quit and leave it as it is; the changes made in this window are lost.\nCancel: go back to the program.") \
     T(nodeviceshintmsg) \
-    F(notreachnamemsg, "sss", "The device %s (%s) does not answer:\n%s")
+    F(notreachnamemsg, "sss", "The device %s (%s) does not answer:\n%s") \
+    F(notreachallmsg, "ds", "%d devices do not answer:\n%s") \
+    T(unwrittenquitmsg) \
+    F(transferendedmsg, "s", "The transfer to %s has ended.")

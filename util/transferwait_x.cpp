@@ -16,6 +16,8 @@ constexpr auto kServeEvery = std::chrono::milliseconds(20);
 
 struct ServeState {
     std::vector<Widget> boxes;  // boxes whose input is served
+    Widget menubar = nullptr;   // the main window's menu bar and its menus
+    bool menus = false;         // served now (during a firmware upload)
     Clock::time_point last;
     bool serving = false;
     Atom protocols = None;
@@ -35,10 +37,41 @@ Widget ShellOf(Widget w)
     return w;
 }
 
+bool Within(Widget w, Widget ancestor)
+{
+    for (; w; w = XtParent(w))
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+// Whether the event is the user's input to the menu bar or its menus.
+bool ForMenus(Display* display, const XEvent& event)
+{
+    const ServeState& state = State();
+    if (!state.menubar || !state.menus)
+        return false;
+    switch (event.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+    case FocusIn:
+    case FocusOut: break;
+    default: return false;
+    }
+    return Within(XtWindowToWidget(display, event.xany.window), state.menubar);
+}
+
 // Chooses the events to serve; calls no Xlib function.
 Bool Wanted(Display* display, XEvent* event, XPointer)
 {
     const ServeState& state = State();
+    if (ForMenus(display, *event))
+        return True;
     switch (event->type) {
     case Expose:
     case GraphicsExpose:
@@ -84,8 +117,17 @@ void ServeWindowsDuringTransfer()
     }
     state.serving = true;
     XEvent event;
-    while (XCheckIfEvent(display, &event, Wanted, nullptr))
-        XtDispatchEvent(&event);
+    while (XCheckIfEvent(display, &event, Wanted, nullptr)) {
+        // The menu bar of the main window takes the pointer also while a
+        // wait or progress box holds that window; a menu once up takes its
+        // input as always.
+        Widget target = XtWindowToWidget(display, event.xany.window);
+        if ((event.type == ButtonPress || event.type == ButtonRelease) && target &&
+            XtParent(target) == state.menubar)
+            XtDispatchEventToWidget(target, &event);
+        else
+            XtDispatchEvent(&event);
+    }
     XFlush(display);
     state.serving = false;
 }
@@ -97,4 +139,19 @@ void ServeInputDuringTransfer(Widget box)
         return;
     state.boxes.push_back(box);
     XtAddCallback(box, XmNdestroyCallback, Forget, nullptr);
+}
+
+void ServeMenusDuringTransfer(Widget menubar)
+{
+    State().menubar = menubar;
+}
+
+void ServeMenusNow(bool on)
+{
+    State().menus = on;
+}
+
+bool ServingTransferInput()
+{
+    return State().serving;
 }

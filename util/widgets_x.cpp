@@ -1,5 +1,6 @@
 #include "util/widgets_x.h"
 
+#include <X11/IntrinsicP.h>
 #include <X11/Xatom.h>
 #include <Xm/CascadeB.h>
 #include <Xm/DialogS.h>
@@ -25,7 +26,9 @@
 #include <Xm/Transfer.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -203,8 +206,7 @@ void ShowMessage(Widget& box, Pixmap pixmap, const char* text, const char* title
     XtVaSetValues(box, XmNmessageString, message, XmNmessageAlignment, alignment, nullptr);
     XmStringFree(message);
     if (pixmap != None)
-        XtVaSetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, pixmap,
-                      nullptr);
+        SetLabelPixmap(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), pixmap);
 }
 
 namespace {
@@ -305,6 +307,29 @@ void SetDialogTitle(Widget w, const char* text)
     XmStringFree(title);
 }
 
+void SetLabelPixmap(Widget w, Pixmap pixmap)
+{
+    Pixmap before = XmUNSPECIFIED_PIXMAP;
+    XtVaGetValues(w, XmNlabelPixmap, &before, nullptr);
+    if (before == pixmap)
+        return;
+    XtVaSetValues(w, XmNlabelPixmap, pixmap, nullptr);
+    // Its area cleared: the expose that follows draws the new picture.
+    if (XtIsWidget(w)) {
+        if (XtIsRealized(w))
+            XClearArea(XtDisplay(w), XtWindow(w), 0, 0, 0, 0, True);
+        return;
+    }
+    Widget parent = XtParent(w);
+    if (!XtIsRealized(parent))
+        return;
+    Position x = 0, y = 0;
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNx, &x, XmNy, &y, XmNwidth, &width, XmNheight, &height, nullptr);
+    if (width > 0 && height > 0)
+        XClearArea(XtDisplay(parent), XtWindow(parent), x, y, width, height, True);
+}
+
 void SetLabelText(Widget w, const char* text)
 {
     unsigned char alignment = XmALIGNMENT_CENTER;
@@ -353,9 +378,21 @@ void TabReachesEveryControl(Widget w)
 
 namespace {
 
+// The order Tab goes in under each root that has one (TabTarget).
+std::map<Widget, std::vector<Widget>>& TabOrders()
+{
+    static std::map<Widget, std::vector<Widget>> orders;
+    return orders;
+}
+
+void ForgetTabOrder(Widget root, XtPointer, XtPointer)
+{
+    TabOrders().erase(root);
+}
+
 // Exclusive tab groups go in the order they became ones: each is taken out
 // and put back at the end.
-void MakeTabOrder(const std::vector<Widget>& order)
+void MakeTabOrder(Widget root, const std::vector<Widget>& order)
 {
     for (Widget w : order) {
         if (!w)
@@ -363,6 +400,34 @@ void MakeTabOrder(const std::vector<Widget>& order)
         XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
         XtVaSetValues(w, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
     }
+    auto [at, added] = TabOrders().insert_or_assign(root, order);
+    std::erase(at->second, nullptr);
+    if (added)
+        XtAddCallback(root, XmNdestroyCallback, ForgetTabOrder, nullptr);
+}
+
+bool Within(Widget w, Widget ancestor)
+{
+    for (; w; w = XtParent(w))
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+// Whether the keyboard can go to w: it and every parent up to its shell are
+// managed and sensitive, and it takes the keyboard.
+bool CanTakeKeyboard(Widget w)
+{
+    if (!w || w->core.being_destroyed || !XtIsSensitive(w))
+        return false;
+    Boolean traversal = True;
+    XtVaGetValues(w, XmNtraversalOn, &traversal, nullptr);
+    if (!traversal)
+        return false;
+    for (; w && !XtIsShell(w); w = XtParent(w))
+        if (!XtIsManaged(w))
+            return false;
+    return w != nullptr;
 }
 
 // The controls under w that take the keyboard, in the order of the widget
@@ -410,7 +475,31 @@ void TabInReadingOrder(Widget root, const std::vector<Widget>& last)
     std::vector<Widget> order;
     CollectControls(root, last, order);
     order.insert(order.end(), last.begin(), last.end());
-    MakeTabOrder(order);
+    MakeTabOrder(root, order);
+}
+
+Widget TabTarget(Widget focus, bool forward)
+{
+    if (!focus)
+        return nullptr;
+    for (const auto& [root, order] : TabOrders()) {
+        if (!Within(focus, root))
+            continue;
+        // The tab group the focus is in: the control, or the radio box or
+        // option menu that holds it.
+        const auto here = std::find_if(order.begin(), order.end(), [&](Widget w) { return Within(focus, w); });
+        if (here == order.end())
+            return nullptr;
+        const std::size_t n = order.size();
+        const std::size_t start = static_cast<std::size_t>(here - order.begin());
+        for (std::size_t step = 1; step < n; ++step) {
+            Widget w = order[forward ? (start + step) % n : (start + n - step) % n];
+            if (CanTakeKeyboard(w))
+                return w;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -456,7 +545,7 @@ void OrderShownForm(Widget form, XtPointer client, XtPointer)
     for (const auto& p : placed)
         order.push_back(p.second);
     order.insert(order.end(), last.begin(), last.end());
-    MakeTabOrder(order);
+    MakeTabOrder(form, order);
 }
 
 void FreeShownOrder(Widget, XtPointer client, XtPointer)
@@ -497,7 +586,13 @@ void OrderMessageBoxTabs(Widget box, XtPointer, XtPointer)
     order.insert(order.end(), buttons.begin(), buttons.end());
     order.push_back(cancel);
     order.push_back(help);
-    MakeTabOrder(order);
+    MakeTabOrder(box, order);
+    // The keyboard starts on the button chosen for it (SetMessageBoxDefault),
+    // not on the first in the order.
+    Widget initial = nullptr;
+    XtVaGetValues(box, XmNinitialFocus, &initial, nullptr);
+    if (initial && XtIsManaged(initial))
+        XmProcessTraversal(initial, XmTRAVERSE_CURRENT);
 }
 
 }  // namespace
@@ -515,12 +610,62 @@ void MatchHeight(Widget w, Widget ref)
     XtVaSetValues(w, XmNheight, height, nullptr);
 }
 
-std::string TextFieldValue(Widget field)
+namespace {
+
+// A text field's value that was put in longer than X can draw: what the
+// field shows of it, and the whole value.
+struct WholeValue {
+    bool cut = false;
+    std::string shown;
+    std::string whole;
+};
+
+std::map<Widget, WholeValue>& WholeValues()
+{
+    static std::map<Widget, WholeValue> values;
+    return values;
+}
+
+void ForgetWholeValue(Widget field, XtPointer, XtPointer)
+{
+    WholeValues().erase(field);
+}
+
+std::string ShownText(Widget field)
 {
     char* text = XmTextFieldGetString(field);
     std::string value = text ? text : "";
     XtFree(text);
     return value;
+}
+
+}  // namespace
+
+void SetTextFieldValue(Widget field, const std::string& value)
+{
+    auto& values = WholeValues();
+    auto known = values.find(field);
+    if (value.size() <= TextFieldValueLimit) {
+        if (known != values.end())
+            known->second = WholeValue{};
+        XmTextFieldSetString(field, const_cast<char*>(value.c_str()));
+        return;
+    }
+    if (known == values.end()) {
+        known = values.emplace(field, WholeValue{}).first;
+        XtAddCallback(field, XmNdestroyCallback, ForgetWholeValue, nullptr);
+    }
+    known->second = {true, DisplayText(value), value};
+    XmTextFieldSetString(field, const_cast<char*>(known->second.shown.c_str()));
+}
+
+std::string TextFieldValue(Widget field)
+{
+    std::string shown = ShownText(field);
+    auto known = WholeValues().find(field);
+    if (known != WholeValues().end() && known->second.cut && known->second.shown == shown)
+        return known->second.whole;
+    return shown;
 }
 
 // ---------------------------------------------------------------- attachments

@@ -62,6 +62,9 @@ constexpr unsigned long kForceDialogLimitMs = 2000;
 void SetDialogTitle(Widget w, const char* text);
 // Sets a label's or button's text; the widget keeps its alignment.
 void SetLabelText(Widget w, const char* text);
+// Sets a label's (widget or gadget) picture and has it drawn at once: a
+// label does not draw itself again for a picture of the size it had.
+void SetLabelPixmap(Widget w, Pixmap pixmap);
 // A managed label or button of `widgetClass` that shows `text` from its
 // creation.  A text set afterwards costs a round trip to the server for
 // each button of a menu whose shell exists (the toolkit asks where the
@@ -85,6 +88,12 @@ void TabInReadingOrder(Widget root, const std::vector<Widget>& last);
 // their places (line by line, left to right) instead of the widget tree:
 // for forms whose parts are made in another order than they are read.
 void TabInReadingOrderWhenShown(Widget form, const std::vector<Widget>& last);
+// The control that Tab (forward) or Shift+Tab moves the keyboard to from
+// focus, in the order one of the calls above gave the controls under a
+// root that holds focus: the next one that is shown and takes the
+// keyboard.  nullptr when focus is under no such root.  (The toolkit skips
+// a control scrolled out of view; a page scrolls it in first.)
+Widget TabTarget(Widget focus, bool forward);
 // Tab goes through a message box in reading order each time it is shown:
 // the controls below its message (a check box), then its buttons from left
 // to right (OK, the further buttons, Cancel, Help), each reached by Tab.
@@ -96,8 +105,16 @@ void TabThroughMessageBox(Widget box);
 XmString MakeXmString(const char* text);
 // The same as one segment in the locale's encoding, '\n' included.
 XmString MakeXmStringLocalized(const char* text);
-// The text of a text field.
+// A text field's value: what it holds, or the whole value that
+// SetTextFieldValue put in while the field still shows it as put in.
 std::string TextFieldValue(Widget field);
+// Puts value into a text field.  X draws a field's text in one request and
+// fails on one of some 258,000 characters and more: a value longer than
+// TextFieldValueLimit is shown cut (DisplayText) and kept whole, so that a
+// field the user does not change gives back exactly what was put in.  (What
+// the user types is bounded by the fields' maxLength resource.)
+constexpr std::size_t TextFieldValueLimit = 100000;
+void SetTextFieldValue(Widget field, const std::string& value);
 
 // ---- Attachments: append to an argument list under construction
 

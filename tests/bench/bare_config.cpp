@@ -1,34 +1,39 @@
 // The yardstick of the configuration benchmark: a bare Motif program that
 // maps a 600 by 200 form, and on a double click into it reads a description
 // and a configuration file and makes a 460 by 550 dialog titled
-// "Configuration - bare" that shows what a lean program would show for that
-// description.  It reads the description as the program does: the
+// "Configuration - bare" that builds the widgets of the same classes as
+// the program's configuration dialog, class by class, so that the two
+// can be set side by side.  It reads the description as the program does: the
 // condition directives (feature_mask, hardware_mask and config_mode, for
 // the feature word and hardware mask given and user level 1) leave out the
 // lines they exclude, and "str." items take the English string table's
 // texts.  An option menu chooses the class, a radio box of toggles the
-// section of the class; each section is a scrolled page with a frame per
-// group, and per field a row with its label, wrapped to the width the
-// program gives it, and the right kind of input, showing the
-// configuration's value: a text field for an entry field, an option menu
-// with its items for a selection list and a switch with value texts, a
-// radio box of toggle gadgets for selection buttons, a toggle for a plain switch, a scale
-// for a slider, a label for a static text, a separator, and a push button
-// for a table (whose columns appear only in a row dialog, which it does not
-// make).  Every class and section is built, the first of each shown.  The
-// dialog goes on the window manager's close request; the program ends on
+// section of the class; each section is a scrolled window of the
+// application-defined kind (a drawing area holding a form, a vertical
+// scroll bar on the page shown) with a frame and form per group, and per
+// field what the program builds for its kind, showing the configuration's
+// value: a form with the label, wrapped to the width the program gives
+// it, and a text field (and a unit label), an option menu with its items,
+// a radio box of toggle gadgets, or a value label and a scroll bar for a
+// slider; a toggle or an option menu alone for a switch; a label for a
+// static text, a separator, and a push button for a table or, for a table
+// whose rows make a menu, an option menu with a push button per row (its
+// columns appear only in a row dialog, which it does not make).  Every
+// class and section is built, the first of each shown.  The dialog goes on the window manager's close request; the program ends on
 // the main window's.  With ORTEL_PHASE_LOG set it writes there the count
 // of its dialog's widgets by kind once the dialog is up.
 //
 //   bare_config DESCRIPTION CONFIG [FEATURE_WORD HARDWARE_MASK]
-#include <Xm/Form.h>
 #include <Xm/Frame.h>
 #include <Xm/Label.h>
 #include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
-#include <Xm/Scale.h>
+#include <Xm/DialogS.h>
+#include <Xm/Form.h>
+#include <Xm/DrawingA.h>
+#include <Xm/ScrollBar.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
@@ -116,12 +121,22 @@ std::vector<std::string> Items(const std::string& rest)
 
 // One field of the description as the bare program shows it.
 struct Field {
-    enum Kind { Text, Option, Radio, Toggle, Scale, Static, Separator, TableButton } kind = Text;
+    enum Kind { Text, Option, Radio, Toggle, OnOffMenu, Scale, Static, Separator, TableButton } kind = Text;
     std::string id;
     std::string label;
     std::vector<std::string> items;
     int group = -1;  // index into the groups, or none
+    bool unit = false;  // an entry field with a unit right of its input
+    int menuColumn = 0;  // a table whose rows are a menu: the column of the entries' values
+    int menuTextColumn = 0;  // and the column of a text added to each
+    std::vector<bool> columnHasItems;  // a table's columns: whether each has item texts (a list or an entry)
 };
+
+// Whether a field of a kind has item texts that a menu can show.
+bool HasItems(Field::Kind kind)
+{
+    return kind == Field::Text || kind == Field::Option || kind == Field::Radio;
+}
 
 struct Section {
     std::string name;
@@ -255,6 +270,7 @@ Description ReadDescription(const std::string& text)
     int group = -1;
     int columnsLeft = 0;
     Field* open = nullptr;
+    Field* table = nullptr;  // the table whose columns come
     auto sectionIn = [&](const std::string& className, const std::string& name) {
         auto cls = std::find_if(d.classes.begin(), d.classes.end(), [&](const Class& c) { return c.name == className; });
         if (cls == d.classes.end())
@@ -289,9 +305,15 @@ Description ReadDescription(const std::string& text)
                 for (const std::string& item : Items(rest))
                     open->items.push_back(reader.Text(item));
                 if (keyword == "VALUE_TEXT" && open->items.size() > 2)
-                    open->kind = Field::Option;
+                    open->kind = Field::OnOffMenu;
             } else if (keyword == "NUM_COLUMNS" && open->kind == Field::TableButton) {
                 columnsLeft = std::atoi(rest.c_str());
+            } else if (keyword == "STATIC_TABLE_MENU" && open->kind == Field::TableButton) {
+                std::vector<std::string> columns = Items(rest);
+                open->menuColumn = columns.empty() ? 0 : std::max(0, std::atoi(columns[0].c_str()));
+                open->menuTextColumn = columns.size() < 2 ? 0 : std::max(0, std::atoi(columns[1].c_str()));
+            } else if (keyword == "UNIT" && open->kind == Field::Text) {
+                open->unit = true;
             }
             continue;
         }
@@ -306,7 +328,9 @@ Description ReadDescription(const std::string& text)
         if (keyword == "SECTION_PLUGIN") {
             std::vector<std::string> parts = Items(rest);
             section = sectionIn(lastClass, parts.empty() ? std::string() : reader.Text(parts[0]));
-            section->fields.push_back({Field::Static, {}, "No plug-ins are installed.", {}, -1});
+            section->fields.emplace_back();
+            section->fields.back().kind = Field::Static;
+            section->fields.back().label = "No plug-ins are installed.";
             group = -1;
             continue;
         }
@@ -327,10 +351,16 @@ Description ReadDescription(const std::string& text)
             continue;
         if (columnsLeft > 0) {
             --columnsLeft;
+            table->columnHasItems.push_back(HasItems(kind->second));
             continue;  // a column: shown only in a row dialog
         }
-        section->fields.push_back({kind->second, rest.substr(0, rest.find(' ')), {}, {}, group});
+        section->fields.emplace_back();
+        section->fields.back().kind = kind->second;
+        section->fields.back().id = rest.substr(0, rest.find(' '));
+        section->fields.back().group = group;
         open = &section->fields.back();
+        if (open->kind == Field::TableButton)
+            table = open;
         if (open->kind == Field::Static) {
             std::vector<std::string> text = Items(rest);
             open->label = text.empty() ? rest : reader.Text(text.front());
@@ -365,73 +395,172 @@ XmString Label(const std::string& text)
     return XmStringCreateLocalized(const_cast<char*>(text.empty() ? " " : text.c_str()));
 }
 
-// The input of one field, right of its label in the row's form.
-void MakeInput(Widget row, const Field& f, const std::string* value)
+// Places a widget of a form below the one before it (or at the top).
+void PlaceBelow(Widget w, Widget& previous)
 {
+    XtVaSetValues(w, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM, XmNtopAttachment,
+                  previous ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, previous, nullptr);
+    XtManageChild(w);
+    previous = w;
+}
+
+// A label at the left of a field's form.
+Widget RowLabel(Widget row, const std::string& text)
+{
+    XmString s = Label(text);
+    Widget label = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, row, XmNlabelString, s, XmNleftAttachment,
+                                           XmATTACH_FORM, XmNtopAttachment, XmATTACH_FORM, XmNalignment,
+                                           XmALIGNMENT_BEGINNING, nullptr);
+    XmStringFree(s);
+    return label;
+}
+
+// An option menu with a pulldown of push button gadgets, one per item,
+// the chosen one shown.
+Widget OptionMenu(Widget parent, const std::vector<std::string>& items, int choice, ArgList more, Cardinal count)
+{
+    Widget menu = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
+    std::vector<Widget> entries;
+    for (const std::string& item : items) {
+        XmString s = Label(item);
+        entries.push_back(XtVaCreateManagedWidget("Buttons", xmPushButtonGadgetClass, menu, XmNlabelString, s,
+                                                  nullptr));
+        XmStringFree(s);
+    }
+    std::vector<Arg> args(more, more + count);
+    Arg a;
+    XtSetArg(a, XmNsubMenuId, menu), args.push_back(a);
+    if (!entries.empty())
+        XtSetArg(a, XmNmenuHistory, entries[static_cast<std::size_t>(choice) % entries.size()]), args.push_back(a);
+    return XmCreateOptionMenu(parent, const_cast<char*>("Button"), args.data(), static_cast<Cardinal>(args.size()));
+}
+
+// The widgets of one field, in a form of its own with its label where
+// the field has a label and an input beside it, or else alone: the same
+// widgets of the same classes the program builds for each kind of field.
+Widget MakeField(Widget parent, const Field& f, const std::unordered_map<std::string, std::string>& values,
+                 int labelWidth)
+{
+    auto found = values.find(f.id);
+    const std::string* value = found == values.end() ? nullptr : &found->second;
     const int choice = value ? std::atoi(value->c_str()) : 0;
+    std::string text = f.label;
+    Wrap(text, f.kind == Field::Static ? labelWidth * 100 / 45 - 10 : labelWidth);
+    switch (f.kind) {
+    case Field::Separator:
+        return XtVaCreateWidget("Sep", xmSeparatorWidgetClass, parent, nullptr);
+    case Field::Static: {
+        XmString s = Label(text);
+        Widget label = XtVaCreateWidget("Label", xmLabelWidgetClass, parent, XmNlabelString, s, XmNalignment,
+                                        XmALIGNMENT_BEGINNING, nullptr);
+        XmStringFree(s);
+        return label;
+    }
+    case Field::Toggle: {
+        XmString s = Label(text);
+        Widget toggle = XtVaCreateWidget("Button", xmToggleButtonWidgetClass, parent, XmNlabelString, s,
+                                         XmNalignment, XmALIGNMENT_BEGINNING, XmNset, choice % 2 ? XmSET : XmUNSET,
+                                         nullptr);
+        XmStringFree(s);
+        return toggle;
+    }
+    case Field::OnOffMenu: {
+        XmString s = Label(text);
+        Arg args[1];
+        XtSetArg(args[0], XmNlabelString, s);
+        Widget menu = OptionMenu(parent, f.items, choice, args, 1);
+        XmStringFree(s);
+        return menu;
+    }
+    case Field::TableButton: {
+        XmString s = Label(f.label);
+        Widget button;
+        if (f.menuColumn > 0) {
+            // A menu of the table's rows, by the item texts of its menu
+            // column (and its text column): none where they have none.
+            auto hasItems = [&](int column) {
+                return column > 0 && static_cast<std::size_t>(column) <= f.columnHasItems.size() &&
+                       f.columnHasItems[static_cast<std::size_t>(column) - 1];
+            };
+            const bool entries = hasItems(f.menuColumn) && (f.menuTextColumn == 0 || hasItems(f.menuTextColumn));
+            Widget menu = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
+            for (int row = 1; entries; ++row) {
+                auto cell = values.find(f.id + "." + std::to_string(row) + "." + std::to_string(f.menuColumn));
+                if (cell == values.end())
+                    break;
+                XmString entry = Label(cell->second);
+                XtVaCreateManagedWidget("Buttons", xmPushButtonWidgetClass, menu, XmNlabelString, entry, nullptr);
+                XmStringFree(entry);
+            }
+            Arg args[2];
+            XtSetArg(args[0], XmNlabelString, s);
+            XtSetArg(args[1], XmNsubMenuId, menu);
+            button = XmCreateOptionMenu(parent, const_cast<char*>("Activator"), args, 2);
+        } else {
+            button = XtVaCreateWidget("Button", xmPushButtonWidgetClass, parent, XmNlabelString, s, nullptr);
+        }
+        XmStringFree(s);
+        return button;
+    }
+    case Field::Text:
+    case Field::Option:
+    case Field::Radio:
+    case Field::Scale:
+        break;
+    }
+    Widget row = XtVaCreateWidget("Container", xmFormWidgetClass, parent, nullptr);
+    Widget label = f.kind == Field::Radio && f.label.empty() ? nullptr : RowLabel(row, text);
     switch (f.kind) {
     case Field::Text: {
-        Widget input = XtVaCreateManagedWidget("input", xmTextFieldWidgetClass, row, XmNleftAttachment,
-                                               XmATTACH_POSITION, XmNleftPosition, 40, XmNrightAttachment,
-                                               XmATTACH_FORM, nullptr);
+        Widget unit = nullptr;
+        if (f.unit)
+            unit = XtVaCreateManagedWidget("UnitLabel", xmLabelWidgetClass, row, XmNrightAttachment, XmATTACH_FORM,
+                                           nullptr);
+        Widget input = XtVaCreateManagedWidget("Input", xmTextFieldWidgetClass, row, XmNleftAttachment,
+                                               XmATTACH_POSITION, XmNleftPosition, 45, XmNrightAttachment,
+                                               unit ? XmATTACH_WIDGET : XmATTACH_FORM, XmNrightWidget, unit, nullptr);
         if (value)
             XmTextFieldSetString(input, const_cast<char*>(value->c_str()));
         break;
     }
     case Field::Option: {
-        Widget menu = XmCreatePulldownMenu(row, const_cast<char*>("menu"), nullptr, 0);
-        std::vector<Widget> entries;
-        for (const std::string& item : f.items) {
-            XmString s = Label(item);
-            entries.push_back(XtVaCreateManagedWidget("item", xmPushButtonGadgetClass, menu, XmNlabelString, s,
-                                                      nullptr));
-            XmStringFree(s);
-        }
-        Arg args[4];
-        int n = 0;
-        XtSetArg(args[n], XmNsubMenuId, menu), ++n;
-        XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNleftPosition, 40), ++n;
-        if (!entries.empty())
-            XtSetArg(args[n], XmNmenuHistory, entries[static_cast<std::size_t>(choice) % entries.size()]), ++n;
-        XtManageChild(XmCreateOptionMenu(row, const_cast<char*>("option"), args, n));
+        Arg args[2];
+        XtSetArg(args[0], XmNleftAttachment, XmATTACH_POSITION);
+        XtSetArg(args[1], XmNleftPosition, 45);
+        XtManageChild(OptionMenu(row, f.items, choice, args, 2));
         break;
     }
     case Field::Radio: {
-        Widget box = XmCreateRadioBox(row, const_cast<char*>("box"), nullptr, 0);
-        XtVaSetValues(box, XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 40, nullptr);
+        Widget box = XmCreateRadioBox(row, const_cast<char*>("Box"), nullptr, 0);
+        XtVaSetValues(box, XmNtopAttachment, label ? XmATTACH_WIDGET : XmATTACH_FORM, XmNtopWidget, label, nullptr);
         for (std::size_t i = 0; i < f.items.size(); ++i) {
             XmString s = Label(f.items[i]);
             // Gadgets, as the program's selection buttons are.
-            XtVaCreateManagedWidget("button", xmToggleButtonGadgetClass, box, XmNlabelString, s, XmNset,
+            XtVaCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box, XmNlabelString, s, XmNset,
                                     i == static_cast<std::size_t>(choice) % f.items.size() ? XmSET : XmUNSET, nullptr);
             XmStringFree(s);
         }
         XtManageChild(box);
         break;
     }
-    case Field::Toggle:
-        XtVaCreateManagedWidget("toggle", xmToggleButtonWidgetClass, row, XmNleftAttachment, XmATTACH_POSITION,
-                                XmNleftPosition, 40, XmNset, choice % 2 ? XmSET : XmUNSET, nullptr);
-        break;
-    case Field::Scale:
-        XtVaCreateManagedWidget("scale", xmScaleWidgetClass, row, XmNorientation, XmHORIZONTAL, XmNleftAttachment,
-                                XmATTACH_POSITION, XmNleftPosition, 40, XmNrightAttachment, XmATTACH_FORM,
-                                XmNmaximum, 1000, XmNvalue, choice % 1000, nullptr);
-        break;
-    case Field::TableButton: {
-        XmString s = Label(f.label);
-        XtVaCreateManagedWidget("table", xmPushButtonWidgetClass, row, XmNlabelString, s, XmNleftAttachment,
-                                XmATTACH_POSITION, XmNleftPosition, 40, nullptr);
+    case Field::Scale: {
+        // A slider: its value in a label beside a scroll bar.
+        const std::string shown = std::to_string(choice % 1000);
+        XmString s = Label(shown);
+        Widget number = XtVaCreateManagedWidget("Value", xmLabelWidgetClass, row, XmNlabelString, s,
+                                                XmNrightAttachment, XmATTACH_FORM, nullptr);
         XmStringFree(s);
+        XtVaCreateManagedWidget("Scale", xmScrollBarWidgetClass, row, XmNorientation, XmHORIZONTAL,
+                                XmNleftAttachment, XmATTACH_POSITION, XmNleftPosition, 45, XmNrightAttachment,
+                                XmATTACH_WIDGET, XmNrightWidget, number, XmNmaximum, 1001, XmNsliderSize, 1,
+                                XmNvalue, choice % 1000, nullptr);
         break;
     }
-    case Field::Static:
-    case Field::Separator:
+    default:
         break;
     }
+    return row;
 }
-
 
 // Shows the chosen class's page, hides the others.
 void ClassChosen(Widget, XtPointer client, XtPointer)
@@ -455,44 +584,34 @@ void SectionToggled(Widget, XtPointer client, XtPointer call)
         XtUnmanageChild(page);
 }
 
+// The fields of a section in its form, one below the other; a group's in
+// a frame with a form holding its title and its fields.
 void MakeSection(Widget rows, const Section& section, const std::unordered_map<std::string, std::string>& values)
 {
-    constexpr int kWidth = 455;
-    Widget groupBox = nullptr;
+    constexpr int kLabelWidth = 455 * 45 / 100;
+    Widget groupForm = nullptr, inGroup = nullptr, previous = nullptr;
     int group = -1;
     for (const Field& f : section.fields) {
         if (f.group != group) {
-            if (groupBox)
-                XtManageChild(XtParent(groupBox));
-            groupBox = nullptr;
+            if (groupForm)
+                PlaceBelow(XtParent(groupForm), previous);
+            groupForm = inGroup = nullptr;
             group = f.group;
             if (group >= 0) {
-                Widget frame = XtVaCreateWidget("frame", xmFrameWidgetClass, rows, nullptr);
+                Widget frame = XtVaCreateWidget("Frame", xmFrameWidgetClass, rows, nullptr);
+                groupForm = XtVaCreateManagedWidget("Container", xmFormWidgetClass, frame, nullptr);
                 XmString s = Label(section.groups[static_cast<std::size_t>(group)]);
-                XtVaCreateManagedWidget("title", xmLabelWidgetClass, frame, XmNlabelString, s, XmNchildType,
-                                        XmFRAME_TITLE_CHILD, nullptr);
+                inGroup = XtVaCreateWidget("TitleLabel", xmLabelWidgetClass, groupForm, XmNlabelString, s, nullptr);
                 XmStringFree(s);
-                groupBox = XtVaCreateManagedWidget("group", xmRowColumnWidgetClass, frame, nullptr);
+                Widget none = nullptr;
+                PlaceBelow(inGroup, none);
             }
         }
-        Widget parent = groupBox ? groupBox : rows;
-        if (f.kind == Field::Separator) {
-            XtVaCreateManagedWidget("separator", xmSeparatorWidgetClass, parent, nullptr);
-            continue;
-        }
-        Widget row = XtVaCreateWidget("row", xmFormWidgetClass, parent, nullptr);
-        std::string text = f.kind == Field::TableButton ? std::string() : f.label;
-        Wrap(text, f.kind == Field::Static ? kWidth - 10 : kWidth * 45 / 100);
-        XmString s = Label(text);
-        XtVaCreateManagedWidget("label", xmLabelWidgetClass, row, XmNlabelString, s, XmNleftAttachment,
-                                XmATTACH_FORM, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-        XmStringFree(s);
-        auto value = values.find(f.id);
-        MakeInput(row, f, value == values.end() ? nullptr : &value->second);
-        XtManageChild(row);
+        Widget w = MakeField(groupForm ? groupForm : rows, f, values, kLabelWidth);
+        PlaceBelow(w, groupForm ? inGroup : previous);
     }
-    if (groupBox)
-        XtManageChild(XtParent(groupBox));
+    if (groupForm)
+        PlaceBelow(XtParent(groupForm), previous);
 }
 
 void MakeDialog()
@@ -507,42 +626,66 @@ void MakeDialog()
                 line.substr(eq + 3, line.size() - eq - 3 - (line.back() == '\r'));
         }
 
-    Dialog = XtVaAppCreateShell(nullptr, "Ortelbare", topLevelShellWidgetClass, XtDisplay(Shell), XmNtitle,
-                                "Configuration - bare", XmNwidth, 460, XmNheight, 550, nullptr);
+    Dialog = XtVaCreatePopupShell("ConfigDialog_Shell", xmDialogShellWidgetClass, Shell, XmNtitle,
+                                  "Configuration - bare", XmNwidth, 460, XmNheight, 550, XmNallowShellResize, False,
+                                  nullptr);
     OnCloseRequest(Dialog, CloseDialog);
-    Widget form = XtVaCreateWidget("form", xmFormWidgetClass, Dialog, nullptr);
-    Widget classMenu = XmCreatePulldownMenu(form, const_cast<char*>("classes"), nullptr, 0);
+    Widget form = XtVaCreateWidget("ConfigDialog", xmFormWidgetClass, Dialog, XmNwidth, 460, XmNheight, 550,
+                                   nullptr);
+    XtVaCreateManagedWidget("LogoLabel", xmLabelWidgetClass, form, XmNleftAttachment, XmATTACH_FORM,
+                            XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    Widget ok = XtVaCreateManagedWidget("OKButton", xmPushButtonWidgetClass, form, XmNleftAttachment,
+                                        XmATTACH_POSITION, XmNleftPosition, 50, XmNrightAttachment,
+                                        XmATTACH_POSITION, XmNrightPosition, 74, XmNbottomAttachment, XmATTACH_FORM,
+                                        nullptr);
+    Widget cancel = XtVaCreateManagedWidget("CancelButton", xmPushButtonWidgetClass, form, XmNleftAttachment,
+                                            XmATTACH_POSITION, XmNleftPosition, 75, XmNrightAttachment,
+                                            XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    XtAddCallback(ok, XmNactivateCallback, CloseDialog, nullptr);
+    XtAddCallback(cancel, XmNactivateCallback, CloseDialog, nullptr);
+    Widget classMenu = XmCreatePulldownMenu(form, const_cast<char*>("SelMenu"), nullptr, 0);
     Arg args[4];
     int n = 0;
     XtSetArg(args[n], XmNsubMenuId, classMenu), ++n;
     XtSetArg(args[n], XmNtopAttachment, XmATTACH_FORM), ++n;
-    Widget chooser = XmCreateOptionMenu(form, const_cast<char*>("chooser"), args, n);
+    Widget chooser = XmCreateOptionMenu(form, const_cast<char*>("SelButton"), args, n);
     XtManageChild(chooser);
     bool firstClass = true;
     for (const Class& cls : description.classes) {
         Widget page = XtVaCreateWidget("classPage", xmFormWidgetClass, form, XmNtopAttachment, XmATTACH_WIDGET,
                                        XmNtopWidget, chooser, XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment,
-                                       XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+                                       XmATTACH_FORM, XmNbottomAttachment, XmATTACH_WIDGET, XmNbottomWidget, ok,
+                                       nullptr);
         Widget button = XtVaCreateManagedWidget(cls.name.empty() ? " " : cls.name.c_str(), xmPushButtonWidgetClass,
                                                 classMenu, nullptr);
         XtAddCallback(button, XmNactivateCallback, ClassChosen, page);
-        Widget frame = XtVaCreateManagedWidget("frame", xmFrameWidgetClass, page, XmNtopAttachment, XmATTACH_FORM,
+        Widget frame = XtVaCreateManagedWidget("Frame", xmFrameWidgetClass, page, XmNtopAttachment, XmATTACH_FORM,
                                                XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                                                nullptr);
-        Widget toggles = XtVaCreateWidget("toggles", xmRowColumnWidgetClass, frame, XmNradioBehavior, True,
+        Widget toggles = XtVaCreateWidget("ButtonBox", xmRowColumnWidgetClass, frame, XmNradioBehavior, True,
                                           XmNorientation, XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2,
                                           nullptr);
         bool firstSection = true;
         for (const Section& section : cls.sections) {
-            Widget scrolled = XtVaCreateWidget("sectionPage", xmScrolledWindowWidgetClass, page, XmNscrollingPolicy,
-                                               XmAUTOMATIC, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, frame,
+            // A scrolled window of the plain kind: a view area holding the
+            // section's form, and a scroll bar on the page that is shown.
+            Widget scrolled = XtVaCreateWidget("PageScroller", xmScrolledWindowWidgetClass, page, XmNscrollingPolicy,
+                                               XmAPPLICATION_DEFINED, XmNscrollBarDisplayPolicy, XmSTATIC,
+                                               XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, frame,
                                                XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
                                                XmNbottomAttachment, XmATTACH_FORM, nullptr);
+            Widget view = XtVaCreateManagedWidget("ClipWindow", xmDrawingAreaWidgetClass, scrolled, XmNmarginWidth,
+                                                  0, XmNmarginHeight, 0, nullptr);
+            Widget bar = nullptr;
+            if (firstClass && firstSection)
+                bar = XtVaCreateManagedWidget("VertScrollBar", xmScrollBarWidgetClass, scrolled, XmNorientation,
+                                              XmVERTICAL, nullptr);
+            XmScrolledWindowSetAreas(scrolled, nullptr, bar, view);
             Widget toggle = XtVaCreateManagedWidget(section.name.empty() ? " " : section.name.c_str(),
                                                     xmToggleButtonWidgetClass, toggles, XmNset,
                                                     firstSection ? XmSET : XmUNSET, nullptr);
             XtAddCallback(toggle, XmNvalueChangedCallback, SectionToggled, scrolled);
-            Widget rows = XtVaCreateWidget("rows", xmRowColumnWidgetClass, scrolled, nullptr);
+            Widget rows = XtVaCreateWidget("Container", xmFormWidgetClass, view, XmNwidth, 430, nullptr);
             MakeSection(rows, section, values);
             XtManageChild(rows);
             if (firstSection)
@@ -555,7 +698,6 @@ void MakeDialog()
         firstClass = false;
     }
     XtManageChild(form);
-    XtRealizeWidget(Dialog);
     if (const char* log = std::getenv("ORTEL_PHASE_LOG"); log && *log) {
         WidgetCensus census;
         census.Count(Dialog);

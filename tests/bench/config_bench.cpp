@@ -3,9 +3,8 @@
 // and a configuration of BYTES bytes read from a simulated device, beside a
 // bare Motif program (bare_config) that reads the same description, with
 // the same condition directives and string tables, and the same
-// configuration from a file, and shows what a lean program would show for
-// it (class menu, section pages, group frames, a wrapped label and the
-// right kind of input per field), in turns on the same display.  Both get
+// configuration from a file, and builds the widgets of the same classes
+// as the program's dialog, class by class, in turns on the same display.  Both get
 // their double click through XTest on the benchmark's own connection; the
 // time runs from the first press to the map of the dialog.  Every field
 // type counts, table and static text included; the program's phase marks
@@ -463,7 +462,7 @@ int main(int argc, char** argv)
                 comma = ", ";
             }
             std::printf("); configuration: %zu bytes\n", config.size());
-            std::printf("bare Motif program (a label and an input per field): %.1f ms (median)\n", Median(bareMs));
+            std::printf("bare Motif program (the same widget classes):       %.1f ms (median)\n", Median(bareMs));
             std::printf("ortelcraft (read over TFTP, parse, dialog):           %.1f ms (median)\n", Median(ourMs));
             for (const Phase& phase : kPhases)
                 if (auto it = phaseMs.find(phase.mark); it != phaseMs.end())

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "device/device.h"
 #include "tests/support/patience.h"
@@ -303,6 +304,17 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 void Pump(int ms)
 {
     PumpUntil([] { return false; }, ms);
+}
+
+void After(unsigned long ms, std::function<void()> proc)
+{
+    XtAppAddTimeOut(
+        AppContext, ms,
+        [](XtPointer client, XtIntervalId*) {
+            std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(client));
+            (*f)();
+        },
+        new std::function<void()>(std::move(proc)));
 }
 
 void Sync()

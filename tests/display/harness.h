@@ -76,6 +76,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitLimit);
 // Dispatches events for ms milliseconds: for a check that nothing comes,
 // never as a wait for something that should.
 void Pump(int ms);
+// Runs proc from the event loop after ms, also from a nested loop (the wait
+// of a transfer or a search).
+void After(unsigned long ms, std::function<void()> proc);
 // Flushes the request queue, waits for the server and dispatches what came.
 void Sync();
 

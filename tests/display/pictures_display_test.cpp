@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
+#include <X11/xpm.h>
 #include <Xm/Form.h>
 #include <Xm/Label.h>
 #include <Xm/RowColumn.h>
@@ -118,6 +119,58 @@ TEST(PicturesDisplay, BackgroundSymbolAndBitmapColours)
     EXPECT_EQ(PixelAt(bitmap, 1, 0), background);
     XFreePixmap(XtDisplay(AppShell), pixmap);
     XFreePixmap(XtDisplay(AppShell), bitmap);
+}
+
+// The program works out the pictures' pixels itself on a true-colour
+// screen; every picture, and colours by name and by number, must come out
+// as the server's own allocation gives them.
+TEST(PicturesDisplay, SameAsTheServerAllocates)
+{
+    Widget form = harness::OpenAppWithMainForm();
+    Display* display = XtDisplay(form);
+    auto serverMade = [&](const char* const* xpm) {
+        XpmColorSymbol symbol{const_cast<char*>("Background"), nullptr, BackgroundPixel};
+        XpmAttributes attributes{};
+        attributes.valuemask = XpmColorSymbols;
+        attributes.colorsymbols = &symbol;
+        attributes.numsymbols = 1;
+        Pixmap pixmap = None;
+        EXPECT_GE(XpmCreatePixmapFromData(display, XtWindow(form), const_cast<char**>(xpm), &pixmap, nullptr,
+                                          &attributes),
+                  XpmSuccess);
+        XpmFreeAttributes(&attributes);
+        return pixmap;
+    };
+    auto same = [&](Pixmap ours, Pixmap theirs) {
+        unsigned w = 0, h = 0, depth = 0;
+        if (!PixmapSize(ours, w, h, depth))
+            return false;
+        XImage* a = XGetImage(display, ours, 0, 0, w, h, AllPlanes, ZPixmap);
+        XImage* b = XGetImage(display, theirs, 0, 0, w, h, AllPlanes, ZPixmap);
+        bool equal = a && b;
+        for (unsigned y = 0; equal && y < h; ++y)
+            for (unsigned x = 0; equal && x < w; ++x)
+                equal = XGetPixel(a, static_cast<int>(x), static_cast<int>(y)) ==
+                        XGetPixel(b, static_cast<int>(x), static_cast<int>(y));
+        if (a)
+            XDestroyImage(a);
+        if (b)
+            XDestroyImage(b);
+        return equal;
+    };
+    const char* const colours[] = {"6 1 6 1", "a c red", "b c #123456", "c c gray50", "d c #fffefd",
+                                   "e c LightSteelBlue", "f c #000", "abcdef"};
+    Pixmap ours = CreateXpmPixmap(colours, BackgroundPixel), theirs = serverMade(colours);
+    EXPECT_TRUE(same(ours, theirs)) << "colours by name and by number";
+    XFreePixmap(display, ours);
+    XFreePixmap(display, theirs);
+    for (int n = 0; n < ePixmap_Count; ++n)
+        if (const char* const* xpm = GetXpmData(n)) {
+            SCOPED_TRACE("picture " + std::to_string(n));
+            Pixmap server = serverMade(xpm);
+            EXPECT_TRUE(same(GetPixmap(n), server));
+            XFreePixmap(display, server);
+        }
 }
 
 TEST(PicturesDisplay, ContactSheet)

@@ -3,11 +3,13 @@
 // the faults that once spoilt them measured.
 #include "tests/display/harness.h"
 #include "tests/display/config_fixture.h"
+#include "tests/display/page_scroll.h"
 #include "tests/support/program_state.h"
 
 #include <Xm/RowColumn.h>
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ranges>
@@ -18,6 +20,7 @@
 #include "config/dialog.h"
 #include "config/dialog_x.h"
 #include "config/fieldview_x.h"
+#include "config/scrollpage_x.h"
 #include "util/settings.h"
 
 namespace fs = std::filesystem;
@@ -193,6 +196,109 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
     EXPECT_GE(notes, 2);
     EXPECT_GE(menus, 3);
     EXPECT_GE(tables, 2);
+}
+
+// Whether the keyboard stops at w: shown, sensitive and taking the focus
+// (a static text or a read-only label does not).
+bool TakesKeyboard(Widget w)
+{
+    Boolean traversal = False;
+    if (w)
+        XtVaGetValues(w, XmNtraversalOn, &traversal, nullptr);
+    return w && traversal && XtIsSensitive(w) && XtIsManaged(w);
+}
+
+bool Within(Widget w, Widget ancestor)
+{
+    for (; w; w = XtParent(w))
+        if (w == ancestor)
+            return true;
+    return false;
+}
+
+// Tab from OK goes round every section of both samples in reading order:
+// Cancel, the class menu, the section buttons, then every field of the
+// section that takes the keyboard, each scrolled into view when it gets
+// the keyboard, and OK again.  The page starts scrolled to its end, where
+// the fields at its top are out of view (the toolkit alone skips those).
+TEST_F(SampleScreens, TabGoesRoundEverySectionInReadingOrderFromOk)
+{
+    int sections = 0, reached = 0;
+    for (const char* sample : {"R3100", "A240"}) {
+        SCOPED_TRACE(sample);
+        auto dialog = Open(Library + "/" + sample + ".DSC");
+        ASSERT_TRUE(dialog);
+        Widget form = ConfigDialogForm(*dialog);
+        Widget ok = harness::Find("OKButton", form), cancel = harness::Find("CancelButton", form);
+        Widget classMenu = harness::Find("SelButton", form);
+        for (const auto& cls : dialog->Classes)
+            for (const auto& section : cls->Sections) {
+                SCOPED_TRACE(cls->Name + " / " + section->Name);
+                ShowConfigDialogField(*dialog, *section->Fields.front());
+                Pump(100);
+                // The section's fields in reading order, and those whose
+                // input takes the keyboard (a field may have more controls).
+                std::vector<ConfigField*> fields;
+                for (const auto& f : section->Fields) {
+                    if (auto* frame = dynamic_cast<FrameField*>(f.get())) {
+                        for (const auto& g : frame->Group->Fields)
+                            fields.push_back(g.get());
+                    } else {
+                        fields.push_back(f.get());
+                    }
+                }
+                std::vector<Widget> inputs;
+                for (ConfigField* f : fields)
+                    if (TakesKeyboard(InputOf(*f)))
+                        inputs.push_back(InputOf(*f));
+                if (!inputs.empty())
+                    ShowOnPage(inputs.back());  // the page at its end
+                Pump(100);
+                const std::vector<Widget> round = harness::TabCycle(ok, 80);
+                // OK, Cancel, the class menu, the section buttons, then the
+                // fields in their order, each with a control that takes the
+                // keyboard reached.
+                const std::vector<Widget> head = {ok, cancel, classMenu,
+                                                  XtParent(harness::Find("*" + section->Name, form))};
+                ASSERT_GE(round.size(), head.size()) << ::testing::PrintToString(harness::Names(round));
+                for (std::size_t i = 0; i < head.size(); ++i)
+                    EXPECT_TRUE(Within(round[i], head[i]))
+                        << "step " << i << ": " << XtName(round[i]) << " instead of " << XtName(head[i]);
+                std::size_t at = 0;
+                std::vector<Widget> missing = inputs;
+                for (std::size_t i = head.size(); i < round.size(); ++i) {
+                    auto field = std::find_if(fields.begin() + static_cast<std::ptrdiff_t>(at), fields.end(),
+                                              [&](ConfigField* f) { return FieldWidget(*f) && Within(round[i], FieldWidget(*f)); });
+                    ASSERT_NE(field, fields.end()) << "step " << i << ": " << XtName(XtParent(round[i])) << "."
+                                                   << XtName(round[i]) << " is not a field after the last one";
+                    at = static_cast<std::size_t>(field - fields.begin());
+                    std::erase_if(missing, [&](Widget w) { return Within(round[i], w); });
+                }
+                EXPECT_TRUE(missing.empty()) << missing.size() << " fields never reached, the first "
+                                             << (missing.empty() ? "" : XtName(XtParent(missing.front())));
+                ++sections;
+                reached += static_cast<int>(inputs.size());
+                // Each field is in view when it gets the keyboard.
+                if (!inputs.empty() && missing.empty()) {
+                    harness::FocusWidget(inputs.front());
+                    for (std::size_t i = 1; i < inputs.size(); ++i) {
+                        for (int presses = 0; presses < 4 && !Within(XmGetFocusWidget(form), inputs[i]); ++presses) {
+                            const Widget before = XmGetFocusWidget(form);
+                            harness::Xdotool({"key", "Tab"});
+                            PumpUntil([&] { return XmGetFocusWidget(form) != before; }, 1000);
+                        }
+                        ASSERT_TRUE(Within(XmGetFocusWidget(form), inputs[i])) << "Tab did not reach field " << i;
+                        // A gadget lies in its parent's window.
+                        Widget shown = XtIsWidget(inputs[i]) ? inputs[i] : XtParent(inputs[i]);
+                        if (Widget scroller = pagescroll::ScrollerOf(shown)) {
+                            EXPECT_TRUE(pagescroll::InView(shown, scroller)) << "field " << i << " out of view";
+                        }
+                    }
+                }
+            }
+    }
+    EXPECT_GE(sections, 8);
+    EXPECT_GE(reached, 30);
 }
 
 }  // namespace

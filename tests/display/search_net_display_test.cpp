@@ -36,19 +36,7 @@ std::string DeviceAddr(int k)
     return testnet::TheLan()->devices[static_cast<std::size_t>(k)].addr;
 }
 
-// Runs proc from the event loop after ms, also from the nested loop of a
-// search or a transfer.
-void After(unsigned long ms, std::function<void()> proc)
-{
-    auto* p = new std::function<void()>(std::move(proc));
-    XtAppAddTimeOut(
-        AppContext, ms,
-        [](XtPointer client, XtIntervalId*) {
-            std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(client));
-            (*f)();
-        },
-        p);
-}
+using harness::After;
 
 // Clicks w (a widget or a gadget) with the real pointer.
 void Click(Widget w)

@@ -11,10 +11,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "config/configjob.h"
+#include "config/dialog.h"
 #include "device/listfile.h"
+#include "tests/unit/test_devices.h"
+#include "ui/wiring_x.h"
 #include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
 #include "util/widgets_x.h"
@@ -74,6 +79,64 @@ TEST_F(StartupParts, QuitQuestionAndItsToggle)
     EXPECT_TRUE(XmToggleButtonGetState(toggle));
     XmToggleButtonSetState(toggle, False, False);
     XtUnmanageChild(box);
+}
+
+// The quit question names the windows whose changes quitting would throw
+// away, and then starts on Cancel; with none it is the plain question.
+// With ACKQUIT off it is asked all the same, the toggle ticked, and
+// answering it leaves the option off.
+TEST_F(StartupParts, QuitQuestionNamesTheDialogsWithUnwrittenChanges)
+{
+    WireConfigDialogUi();
+    ProgramSettings().LibPath = std::string(ORTEL_SHARE_DIR) + "/library";
+    ProgramSettings().UserLevel = 1;
+    ProgramSettings().WarnSimple = 0;
+    std::ifstream in(std::string(ORTEL_TEST_DATA) + "/samples/r3100.cfg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ConfigJob* job = ConfigDevice2(TestDevice("gw-office", "192.0.2.12"), text);
+    ASSERT_NE(job, nullptr);
+    ConfigField* location = FindConfigField(*job->Dialog, MakeSNMPid("1.1.2"), 1);
+    ASSERT_NE(location, nullptr);
+    const std::string named = std::string(AppRes.conftitle) + " - gw-office";
+
+    struct Case {
+        const char* what;
+        int ackQuit;
+        const char* edit;  // typed into Location; nullptr: nothing
+        bool names;
+    };
+    for (const Case& c : {Case{"unchanged", 1, nullptr, false}, Case{"typed back as it was", 1, "Office, first floor", false},
+                          Case{"edited", 1, "Cellar", true}, Case{"edited, the question off", 0, "Cellar", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.edit)
+            location->UserEdit(c.edit);
+        ProgramSettings().AckQuit = c.ackQuit;
+        DoQuit();
+        Widget box = harness::AwaitBox(AppRes.confirmtitle);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+        const std::string lines = harness::MessageLines(box);
+        Widget cancel = XmMessageBoxGetChild(box, XmDIALOG_CANCEL_BUTTON);
+        Widget ok = XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON);
+        Widget byDefault = nullptr;
+        XtVaGetValues(box, XmNdefaultButton, &byDefault, nullptr);
+        if (c.names) {
+            EXPECT_EQ(lines, std::string(AppRes.confirmquitmsg) + "\n" + AppRes.unwrittenquitmsg + "\n    " + named);
+            EXPECT_EQ(byDefault, cancel);
+            harness::Screenshot(box, "quit-names-the-dialog");
+        } else {
+            EXPECT_EQ(lines, AppRes.confirmquitmsg);
+            EXPECT_EQ(byDefault, ok);
+        }
+        EXPECT_EQ(XmToggleButtonGetState(harness::Find("*AckQuitButton")), c.ackQuit == 0);
+        harness::Call(box, XmNcancelCallback);
+        XtUnmanageChild(box);
+        EXPECT_EQ(ProgramSettings().AckQuit, c.ackQuit);
+        ASSERT_EQ(OpenConfigJobs(), std::vector<ConfigJob*>{job}) << "Cancel keeps the dialog";
+    }
+    XmToggleButtonSetState(harness::Find("*AckQuitButton"), False, False);
+    EXPECT_EQ(location->GetActValProc(), "Cellar") << "Cancel keeps the edit";
+    CloseConfigJobs();
 }
 
 // Tab goes round every control of the boxes of the way out in reading

@@ -502,6 +502,75 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
     EXPECT_NE(ListFile().find("\"gw-potsdam\""), std::string::npos) << ListFile();
 }
 
+// Whether the window that has the keyboard is w or inside it.
+bool HasKeyboard(Display* d, Window w)
+{
+    Window focus = None, root = 0, parent = 0, *kids = nullptr;
+    int revert = 0;
+    unsigned count = 0;
+    XGetInputFocus(d, &focus, &revert);
+    for (Window at = focus; at && at != PointerRoot; at = parent) {
+        if (at == w)
+            return true;
+        if (!XQueryTree(d, at, &root, &parent, &kids, &count))
+            return false;
+        if (kids)
+            XFree(kids);
+        if (parent == root)
+            return false;
+    }
+    return false;
+}
+
+// A dialog opened (and one raised again) by a double click in the main
+// window takes the keyboard.  With an edit in it, the quit question is
+// asked although ACKQUIT is on only by default, and Return there is
+// Cancel: the program goes on, the keyboard back in the dialog, whose OK
+// then writes the edit.
+TEST_F(ConfigureE2E, DialogTakesTheKeyboardAndQuitAsksForItsEditsWithCancelFirst)
+{
+    // ACKQUIT at its default: on.
+    auto p = StartWithNumbers("", "");
+    ASSERT_TRUE(Main());
+    Xdotool({"windowfocus", "--sync", std::to_string(Main())});
+    Window dialog = OpenByDoubleClick(DialogTitle("gw-berlin"));
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(WaitUntil([&] { return HasKeyboard(screen_.display(), dialog); }))
+        << "the keyboard stayed in the main window";
+    TypeInto(dialog, kPlainY, "42", true);
+    // Raised again by a double click: the dialog has the keyboard again.
+    Xdotool({"windowfocus", "--sync", std::to_string(Main())});
+    Click(Main(), kFirstRowX, kFirstRowY, 2);
+    EXPECT_TRUE(WaitUntil([&] { return HasKeyboard(screen_.display(), dialog); }))
+        << "a raised dialog did not take the keyboard";
+
+    Xdotool({"windowfocus", "--sync", std::to_string(dialog)});
+    screen_.Close(Main());
+    Window question = WaitFor(texts_.confirmtitle);
+    ASSERT_TRUE(question) << "no question: the edit would be lost";
+    menukeys::WaitStill(screen_.display(), question);
+    e2e::Shot(question, "quit_names_the_edited_dialog");
+    Keys(question, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(p->Running()) << "Return quit and threw the edit away";
+    EXPECT_TRUE(screen_.Viewable(dialog));
+    EXPECT_TRUE(WaitUntil([&] { return HasKeyboard(screen_.display(), dialog); }))
+        << "the keyboard did not come back to the dialog";
+    e2e::Shot(dialog, "quit_cancelled_dialog_kept");
+
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    EXPECT_TRUE(testnet::SameBytes(Written(1), Probe(1, {"1.1.7=42"})));
+    // Nothing left unwritten: the plain question, whose OK quits.
+    screen_.Close(Main());
+    question = WaitFor(texts_.confirmtitle);
+    ASSERT_TRUE(question);
+    menukeys::WaitStill(screen_.display(), question);
+    Keys(question, {"Return"});
+    EXPECT_EQ(p->Wait(), 0) << p->Stderr();
+}
+
 // A list table's button opens its list dialog, whose Add opens the row
 // dialog; the row taken over with both OKs reaches the device.  A static
 // table's row entry opens the row dialog for its row.

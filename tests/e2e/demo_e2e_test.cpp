@@ -4,8 +4,10 @@
 // wizard from the library beside the program; a double click on the first
 // device opens its configuration dialog (after the demo's password when it
 // is the A240).  Closing the main window ends the demo with status 0; that,
-// a hangup of the demo's terminal and the program killed each leave no
-// namespace, process or file behind.
+// a hangup of the demo's terminal, a TERM, INT or HUP to the demo alone and
+// the program killed each leave no namespace, process or file behind, and
+// the next demo clears what a demo killed with KILL left.  The factory-fresh
+// router moved by its setup wizard is not found again by a search.
 #include "tests/e2e/program.h"
 
 #include <fcntl.h>
@@ -42,13 +44,33 @@ std::vector<std::string> ProcessesWith(const std::string& text)
     return found;
 }
 
+// The processes of a process group, with their state and command.
+std::vector<std::string> GroupProcesses(pid_t group)
+{
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        long parent = 0, pgrp = 0;
+        if (fields >> state >> parent >> pgrp && pgrp == group)
+            found.push_back(stat.substr(0, close + 1) + " " + state + " parent " + std::to_string(parent));
+    }
+    return found;
+}
+
 // One run of the demo script as a terminal runs a command: in a process
 // group of its own, its output in a log file, with a TMPDIR of its own for
-// the scratch files.
+// the scratch files.  A command given runs in place of the program
+// (ORTEL_DEMO_COMMAND).
 class DemoRun {
 public:
-    DemoRun()
-        : tmp_(fs::temp_directory_path() / ("demo-test." + std::to_string(getpid()))),
+    explicit DemoRun(const std::string& command = "")
+        : tmp_(fs::temp_directory_path() / ("demo-test." + std::to_string(getpid()) + "." + std::to_string(++runs_))),
           log_(tmp_.string() + ".log")
     {
         fs::remove_all(tmp_);
@@ -60,6 +82,8 @@ public:
             dup2(out, 1);
             dup2(out, 2);
             setenv("TMPDIR", tmp_.c_str(), 1);
+            if (!command.empty())
+                setenv("ORTEL_DEMO_COMMAND", command.c_str(), 1);
             execl(DemoScript.c_str(), DemoScript.c_str(), BinDir.c_str(), ShareDir.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -76,6 +100,17 @@ public:
         fs::remove(log_);
     }
     bool Started() const { return pid_ > 0; }
+    // The processes that use its scratch folder: its simulated devices.
+    std::vector<std::string> Processes() const { return ProcessesWith(tmp_.string() + "/"); }
+    // A file of its scratch folder ("device1/config"), "" while there is none.
+    std::string Scratch(const std::string& name) const
+    {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(tmp_, error))
+            if (entry.path().filename().string().rfind("ortelcraft-demo.", 0) == 0)
+                return ReadFile(entry.path() / name);
+        return "";
+    }
     pid_t Group() const { return pid_; }
     std::string Log() const { return ReadFile(log_); }
     const fs::path& Tmp() const { return tmp_; }
@@ -94,8 +129,16 @@ public:
     // main window shown.
     bool Up(const e2e::Screen& screen)
     {
-        return WaitForTop(screen, kMainTitle) &&
-               WaitUntil([&] { return ProcessesWith(tmp_.string()).size() == 3 && ProgramPid() > 0; });
+        if (!WaitForTop(screen, kMainTitle)) {
+            std::fprintf(stderr, "no main window; shown: %s\n", ::testing::PrintToString(screen.ShownTitles()).c_str());
+            return false;
+        }
+        if (!WaitUntil([&] { return Processes().size() == 3 && ProgramPid() > 0; })) {
+            std::fprintf(stderr, "devices %s, program %d\n", ::testing::PrintToString(Processes()).c_str(),
+                         static_cast<int>(ProgramPid()));
+            return false;
+        }
+        return true;
     }
     // The program of the demo (a process of its group), or -1.
     pid_t ProgramPid() const
@@ -119,8 +162,9 @@ public:
         const std::string lanId = "ortel-" + std::to_string(pid_);
         for (const std::string& name : Namespaces())
             EXPECT_NE(name.rfind(lanId, 0), 0u) << "left behind: " << name;
-        EXPECT_EQ(ProcessesWith(tmp_.string()), std::vector<std::string>{});
-        EXPECT_TRUE(kill(-pid_, 0) != 0 && errno == ESRCH) << "a process of the demo's group still runs";
+        EXPECT_EQ(Processes(), std::vector<std::string>{});
+        EXPECT_TRUE(WaitUntil([&] { return kill(-pid_, 0) != 0 && errno == ESRCH; }))
+            << "a process of the demo's group still runs: " << ::testing::PrintToString(GroupProcesses(pid_));
         EXPECT_TRUE(fs::is_empty(tmp_)) << "files left in " << tmp_;
     }
 
@@ -129,7 +173,21 @@ private:
     std::string log_;
     pid_t pid_ = -1;
     int status_ = -1;
+    static inline int runs_ = 0;
 };
+
+// Closes the demo's main window and answers the quit question, which the
+// demo asks as the program does by default, with Return (its OK).
+void CloseAndConfirm(const e2e::Screen& screen, Window main, const AppResources& texts)
+{
+    screen.SendDelete(main);
+    if (Window question = WaitForTop(screen, texts.confirmtitle)) {
+        menukeys::WaitStill(screen.display(), question, 300);
+        Key(question, "Return");
+    } else {
+        ADD_FAILURE() << "no quit question";
+    }
+}
 
 TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
 {
@@ -146,7 +204,7 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
     // The LAN of the demo is up while it runs.
     const std::vector<std::string> spaces = Namespaces();
     EXPECT_NE(std::find(spaces.begin(), spaces.end(), lanId + "-pc"), spaces.end());
-    EXPECT_EQ(ProcessesWith(demo.Tmp().string()).size(), 3u);  // the three simulated devices
+    EXPECT_EQ(demo.Processes().size(), 3u);  // the three simulated devices
 
     AppResources texts;
     ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts));
@@ -178,7 +236,7 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
             screen.SendDelete(dialog);
             WaitUntil([&] { return !screen.Viewable(dialog); });
         }
-        screen.SendDelete(main);
+        CloseAndConfirm(screen, main, texts);
     }
     int status = demo.Ended(30000);
     if (status < 0) {
@@ -191,7 +249,8 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
 }
 
 // The demo ended by a signal: its terminal closes (its whole process group
-// is hung up), or the program alone is killed by a signal it cannot catch.
+// is hung up), the demo alone (its top process) gets a TERM, an INT or a
+// HUP, or the program alone is killed by a signal it cannot catch.
 TEST(MakeDemo, EndedBySignalLeavesNothingBehind)
 {
     e2e::Screen screen;
@@ -203,6 +262,9 @@ TEST(MakeDemo, EndedBySignalLeavesNothingBehind)
     };
     const Case cases[] = {
         {"hangup of the group", [](const DemoRun& demo) { return -demo.Group(); }, SIGHUP},
+        {"TERM to the demo", [](const DemoRun& demo) { return demo.Group(); }, SIGTERM},
+        {"INT to the demo", [](const DemoRun& demo) { return demo.Group(); }, SIGINT},
+        {"HUP to the demo", [](const DemoRun& demo) { return demo.Group(); }, SIGHUP},
         {"the program killed", [](const DemoRun& demo) { return demo.ProgramPid(); }, SIGKILL},
     };
     for (const Case& c : cases) {
@@ -216,6 +278,111 @@ TEST(MakeDemo, EndedBySignalLeavesNothingBehind)
         EXPECT_GE(demo.Ended(30000), 0) << "the demo still runs";
         demo.ExpectNothingLeft();
     }
+}
+
+// A demo killed with KILL cannot clean up: the next demo removes its
+// namespaces, the processes in them (its program and devices) and its
+// scratch folder, and leaves a demo that runs alone.
+TEST(MakeDemo, NextDemoClearsWhatAKilledOneLeft)
+{
+    e2e::Screen screen;
+    ASSERT_TRUE(screen.Open());
+    DemoRun killed;
+    ASSERT_TRUE(killed.Started());
+    ASSERT_TRUE(killed.Up(screen)) << killed.Log();
+    DemoRun running("sleep 600");
+    ASSERT_TRUE(running.Started());
+    ASSERT_TRUE(WaitUntil([&] { return running.Processes().size() == 3; })) << running.Log();
+    ASSERT_EQ(kill(killed.Group(), SIGKILL), 0);
+    ASSERT_GE(killed.Ended(10000), 0);
+
+    DemoRun next;
+    ASSERT_TRUE(next.Started());
+    ASSERT_TRUE(next.Up(screen)) << next.Log();
+    killed.ExpectNothingLeft();
+    EXPECT_EQ(running.Processes().size(), 3u) << "a demo that runs was touched";
+    EXPECT_LT(running.Ended(0), 0);
+    for (DemoRun* demo : {&next, &running}) {
+        ASSERT_EQ(kill(demo->Group(), SIGTERM), 0);
+        EXPECT_GE(demo->Ended(30000), 0);
+        demo->ExpectNothingLeft();
+    }
+}
+
+// The factory-fresh router given the address 192.0.2.101 by its setup
+// wizard answers there alone: the search that follows finds no second
+// device.  The program's list is kept when it ends.
+TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
+{
+    e2e::Screen screen;
+    ASSERT_TRUE(screen.Open());
+    AppResources texts;
+    ASSERT_TRUE(LoadResourcesFromFile(std::string(ORTEL_SHARE_DIR) + "/Ortelcraft", texts));
+    const fs::path list = fs::temp_directory_path() / ("demo-list." + std::to_string(getpid()));
+    fs::remove(list);
+    DemoRun demo(std::string("'") + ORTEL_PROGRAM + "' && cp \"$HOME/.ortelcraft\" '" + list.string() + "'");
+    ASSERT_TRUE(demo.Started());
+    Window wizard = WaitForTop(screen, "Setup wizard for new-r3100");
+    ASSERT_TRUE(wizard) << demo.Log();
+    // The wizard's pages in its 480 x 340 dialog, their entries under a line
+    // of text: Return opens the first, the name stays, the address and
+    // netmask are typed, no password.
+    constexpr int kEntryX = 340, kFirstEntryY = 67, kSecondEntryY = 103, kForwX = 368, kButtonsY = 317;
+    Key(wizard, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return screen.Top("Initial setup for new-r3100") != 0; })) << demo.Log();
+    Shot(wizard, "demo-wizard-name");
+    auto forward = [&] {
+        Click(wizard, kForwX, kButtonsY);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    forward();
+    Retype(wizard, kEntryX, kFirstEntryY, "192.0.2.101");
+    Retype(wizard, kEntryX, kSecondEntryY, "255.255.255.0");
+    Shot(wizard, "demo-wizard-address");
+    forward();
+    forward();
+    forward();  // Finish
+    ASSERT_TRUE(WaitUntil([&] {
+        if (Window ask = screen.Top(texts.acktitle)) {
+            Shot(ask, "demo-wizard-ask");
+            Key(ask, "Return");  // writing the configuration is asked first
+        }
+        return demo.Scratch("device1/config").find("192.0.2.101") != std::string::npos;
+    })) << demo.Scratch("device1/log") << ::testing::PrintToString(screen.ShownTitles());
+    ASSERT_TRUE(WaitUntil([&] { return !screen.Viewable(wizard); }));
+    // The device is asked at its new address once the wizard has written.
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string log = demo.Scratch("device1/log");
+        return log.find("sysinfo ok", log.find("writeconfig ok")) != std::string::npos;
+    })) << demo.Scratch("device1/log");
+
+    // Device > Search..., and its Search button.
+    Window main = screen.Top(kMainTitle);
+    ASSERT_TRUE(main);
+    menukeys::WaitStill(screen.display(), main);
+    ASSERT_EQ(ChooseByKeys(screen, main, 0, {"s"}), "");
+    Window search = WaitForTop(screen, "Search for devices");
+    ASSERT_TRUE(search);
+    Key(search, "Return");
+    // Nothing new is found, which a box says; a device that answered at
+    // its old address as well would be added.
+    Window result = WaitForTop(screen, texts.searchresulttitle);
+    EXPECT_TRUE(result) << ::testing::PrintToString(screen.ShownTitles());
+    if (result)
+        Key(result, "Return");
+    CloseAndConfirm(screen, main, texts);
+    EXPECT_EQ(demo.Ended(30000), 0) << demo.Log();
+    demo.ExpectNothingLeft();
+
+    const std::string written = ReadFile(list);
+    fs::remove(list);
+    int devices = 0;
+    std::istringstream lines(written);
+    for (std::string line; std::getline(lines, line);)
+        devices += line.rfind("Device ", 0) == 0;
+    EXPECT_EQ(devices, 3) << written;
+    EXPECT_NE(written.find("\"192.0.2.101\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("\"192.0.2.11\""), std::string::npos) << written;
 }
 
 }  // namespace

@@ -291,6 +291,35 @@ TEST_F(Startup, DeviceThatDoesNotAnswerAtStart)
     EXPECT_NE(ReadFile(userFile_).find("\"silent\""), std::string::npos);
 }
 
+// Ten listed devices to be checked at start that are switched off: one
+// Cancel (Escape in the wait box) ends every check, and the main window
+// takes input at once: Exit from the Device menu ends the program within
+// two seconds.  No box names a device then, and the devices stay listed.
+TEST_F(Startup, OneCancelEndsTheStartupChecks)
+{
+    std::string list = "ACKQUIT 0\nAUTOSEARCH 0\n";
+    for (int k = 1; k <= 10; ++k)
+        list += "Device \"off" + std::to_string(k) + "\" \"\" \"switched off\" 1 \"127.0.0." + std::to_string(70 + k) +
+                "\" 1 5\n";
+    WriteFile(userFile_, list);
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    Window wait = WaitForBox(texts_.waittitle);
+    ASSERT_TRUE(wait);
+    Key(wait, "Escape");
+    const auto cancelled = Clock::now();
+    ChooseExit(main);
+    const int status = p.Wait(2000);
+    const double took = std::chrono::duration<double>(Clock::now() - cancelled).count();
+    EXPECT_LT(took, 2.5);
+    EXPECT_EQ(screen_.Top(texts_.sysinffailtitle), 0u);
+    ASSERT_EQ(status, 0) << "Exit was not taken within two seconds";
+    const std::string written = ReadFile(userFile_);
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_NE(written.find("\"off" + std::to_string(k) + "\""), std::string::npos) << written;
+}
+
 // The Device menu's "Check all", chosen with the keyboard, reaches the
 // device check of the real program: the silent device's check fails.
 TEST_F(Startup, CheckAllFromTheDeviceMenuChecksTheDevices)
@@ -785,11 +814,7 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    // On to the Edit menu, Mark all.
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
-    Window dialog = WaitForBox(FormatText(texts_.proptitle, "kept").c_str());
+    Window dialog = PropertiesOfAll(main, FormatText(texts_.proptitle, "kept"));
     ASSERT_TRUE(dialog);
     FocusOn(dialog);
     Xdotool({"key", "End"});

@@ -2,7 +2,7 @@
 // device: the device is marked (Edit, Mark all), Edit, Firmware, Upload opens
 // the dialog on UPXPATH, the image is chosen in its list with the keyboard,
 // the simulator's slot receives it, and UPXPATH is in the per-user file at
-// exit.  A close request during an upload asks first.
+// exit.  Exit and the close request during an upload ask first.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -152,11 +152,15 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
     EXPECT_EQ(OptionIn(userFile_, "UPXPATH"), "\"" + images.string() + "\"");
 }
 
-// The window manager's close during an upload asks first, naming the
+// Exit from the Device menu during an upload asks first, naming the
 // device, while the upload goes on and the main window is painted again
-// when uncovered.  Cancel lets the upload finish with the exact image;
-// asked during another upload, Quit ends the program at once.
-TEST_F(UploadEndToEnd, CloseDuringAnUploadAsksAndQuitEndsAtOnce)
+// when uncovered; Return there is Cancel (the upload finishes with the
+// exact image), and the question says so when the upload ends while it is
+// up.  Asked by the window's close during another upload, Quit ends the
+// program at once; the question about a list file that another program
+// changed meanwhile is answered during the upload too, and Return there
+// leaves that file as it is.
+TEST_F(UploadEndToEnd, ExitDuringAnUploadAsksAndReturnLetsItFinish)
 {
     ORTEL_REQUIRE_LAN();
     // Every packet of the device comes late: the upload takes seconds.
@@ -190,19 +194,37 @@ TEST_F(UploadEndToEnd, CloseDuringAnUploadAsksAndQuitEndsAtOnce)
         Shot(main, "upload_main_painted");
         EXPECT_FALSE(uploaded()) << "the check came after the upload";
 
-        screen_.SendDelete(main);
+        ChooseExit(screen_, main);
         Window question = WaitForBox(texts_.confirmtitle);
-        ASSERT_TRUE(question);
+        ASSERT_TRUE(question) << "Exit cannot be chosen during the upload";
         EXPECT_FALSE(uploaded()) << "asked only after the upload";
         menukeys::WaitStill(screen_.display(), question, 300);
         Shot(question, "upload_quit_question");
-        screen_.SendDelete(question);  // as its Cancel
+        Key(question, "Return");  // Cancel
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+        EXPECT_FALSE(uploaded()) << "too quick to look at";
+        EXPECT_TRUE(p.Running()) << "Return ended the program during the upload";
+
+        // Asked again; the upload ends while the question is up.
+        screen_.SendDelete(main);
+        question = WaitForBox(texts_.confirmtitle);
+        ASSERT_TRUE(question);
+        menukeys::WaitStill(screen_.display(), question, 300);
+        const std::string during = menukeys::WindowLook(screen_.display(), question);
         ASSERT_TRUE(WaitUntil(uploaded)) << sim.Log();
         EXPECT_TRUE(testnet::SameBytes(sim.File("flash_0"), image));
+        EXPECT_TRUE(WaitUntil([&] { return menukeys::WindowLook(screen_.display(), question) != during; }))
+            << "the question still says that the upload runs";
+        menukeys::WaitStill(screen_.display(), question, 300);
+        Shot(question, "upload_quit_question_after");
+        Key(question, "Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
         EXPECT_TRUE(p.Running());
     }
 
-    // Again, and Quit: the program ends at once, its list file written.
+    // Again, and Quit: the program ends at once.  Another program changed
+    // the list file meanwhile: that question is answered during the upload,
+    // Return (Cancel) leaves the file, "Keep the file" ends at once.
     fs::remove(userFile_);
     WriteFile(userFile_, list);
     Program p(home_, true);
@@ -212,14 +234,40 @@ TEST_F(UploadEndToEnd, CloseDuringAnUploadAsksAndQuitEndsAtOnce)
     const auto before = Count(sim.Log(), "writeflash_0 ok");
     ASSERT_TRUE(UploadTheImage(main, "Upl2"));
     ASSERT_TRUE(WaitForBox(running.c_str())) << sim.Log();
+    const std::string others = list + "# written by another program\n";
+    WriteFile(userFile_, others);
     screen_.SendDelete(main);
     Window question = WaitForBox(texts_.confirmtitle);
     ASSERT_TRUE(question);
     menukeys::WaitStill(screen_.display(), question, 300);
-    Key(question, "Return");
+    // OK, bottom left.
+    Click(question, 36, screen_.Attributes(question).height - 36);
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+    Window changed = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(changed);
+    menukeys::WaitStill(screen_.display(), changed, 300);
+    Key(changed, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(changed); })) << "not answered during the upload";
+    EXPECT_EQ(ReadFile(userFile_), others);
+    EXPECT_TRUE(p.Running());
+    EXPECT_EQ(Count(sim.Log(), "writeflash_0 ok"), before) << "the upload ended before the answer";
+    screen_.SendDelete(main);
+    question = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(question);
+    menukeys::WaitStill(screen_.display(), question, 300);
+    Click(question, 36, screen_.Attributes(question).height - 36);
+    changed = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(changed);
+    menukeys::WaitStill(screen_.display(), changed, 300);
+    Window keep = 0;
+    for (Window w : screen_.Children(screen_.Children(changed).front()))
+        if (screen_.Viewable(w))
+            keep = w;  // the box's own buttons are gadgets: the one window is "Keep the file"
+    ASSERT_TRUE(keep);
+    Click(keep, 10, 10);
     EXPECT_EQ(p.Wait(), 0) << "the program did not end at once";
     EXPECT_EQ(Count(sim.Log(), "writeflash_0 ok"), before) << sim.Log();
-    EXPECT_EQ(OptionIn(userFile_, "UPXPATH"), "\"" + images.string() + "\"");
+    EXPECT_EQ(ReadFile(userFile_), others);
 }
 
 }  // namespace

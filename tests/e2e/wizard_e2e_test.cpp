@@ -47,23 +47,20 @@ protected:
         WriteFile(userFile_, "ACKQUIT 0\nACKWRITECONF 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + lib +
                                  "\n" + lines);
     }
-    // The wizard that opens for the device found at start, with its DEFAULT
-    // wizard chosen, and Return on the list: the dialog once the title
-    // names the wizard chosen (0 with a test failure else).
-    Window OpenDefaultWizard(Program& p, Window& main, const std::string& chosenTitle)
+    std::string Log() const { return testnet::ReadAll(state_ / "log"); }
+
+    // The main window and the wizard that the search at start opens, and
+    // Return on its list: the first page of the DEFAULT wizard, once the
+    // title names that wizard.
+    bool OpenFirstPage(Program& p, Window& main, Window& dialog,
+                       const std::string& chosen = "First setup for new-router")
     {
         main = WaitForMain(p);
-        if (!main)
-            return 0;
-        Window dialog = WaitForTop(screen_, "Setup wizard for new-router");
-        EXPECT_TRUE(dialog) << p.Stderr();
-        if (!dialog)
-            return 0;
+        if (!main || !(dialog = WaitForTop(screen_, "Setup wizard for new-router")))
+            return false;
         Key(dialog, "Return");
-        EXPECT_TRUE(WaitUntil([&] { return screen_.Top(chosenTitle) != 0; })) << p.Stderr();
-        return dialog;
+        return WaitUntil([&] { return screen_.Top(chosen) != 0; });
     }
-    std::string Log() const { return testnet::ReadAll(state_ / "log"); }
 
     // Clicks into an entry, takes what it holds away and types text.
     void Enter(Window dialog, int y, const std::string& text) { Retype(dialog, kEntryX, y, text); }
@@ -122,9 +119,8 @@ TEST_F(WizardE2E, ReturnMovesOnFromTheListAndFromAPage)
 {
     WriteOptions("");
     Program p(home_, true, true);
-    Window main = 0;
-    Window dialog = OpenDefaultWizard(p, main, "First setup for new-router");
-    ASSERT_TRUE(dialog) << p.Stderr();
+    Window main = 0, dialog = 0;
+    ASSERT_TRUE(OpenFirstPage(p, main, dialog)) << p.Stderr();
     menukeys::WaitStill(screen_.display(), dialog);
     FocusOn(dialog);
     std::vector<std::string> erase = {"key", "--delay", "20", "End"};
@@ -145,6 +141,54 @@ TEST_F(WizardE2E, ReturnMovesOnFromTheListAndFromAPage)
     ASSERT_NE(expected.find(typed), std::string::npos);
     expected.replace(expected.find(typed), typed.size(), "1.1.1 = gw-keys");
     EXPECT_TRUE(testnet::SameBytes(testnet::ReadAll(state_ / "config"), expected));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+// A wizard past its first page holds answers not written yet: the quit
+// question comes although ACKQUIT is off, and Return there is Cancel.
+// Cancel on the question before the write leaves the keyboard on Finish:
+// Return asks again (it once went back a page), and OK writes.
+TEST_F(WizardE2E, QuitAsksForAnOpenWizardAndCancelOnTheWriteQuestionKeepsFinish)
+{
+    WriteOptions("ACKWRITECONF 1\n");
+    Program p(home_, true, true);
+    Window main = 0, dialog = 0;
+    ASSERT_TRUE(OpenFirstPage(p, main, dialog)) << p.Stderr();
+    Enter(dialog, kFirstEntryY, "gw-test");
+    Forward(dialog);
+
+    screen_.SendDelete(main);
+    Window question = WaitForBox(texts_.confirmtitle);
+    ASSERT_TRUE(question) << "no question: the wizard's answers would be lost";
+    menukeys::WaitStill(screen_.display(), question);
+    Shot(question, "quit_names_the_wizard");
+    Key(question, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(p.Running()) << "Return quit and threw the answers away";
+    ASSERT_TRUE(screen_.Viewable(dialog));
+
+    Enter(dialog, kFirstEntryY, alt_);
+    Enter(dialog, kSecondEntryY, "n3w");
+    Forward(dialog);
+    Forward(dialog);  // Finish, which asks
+    question = WaitForBox(texts_.acktitle);
+    ASSERT_TRUE(question);
+    menukeys::WaitStill(screen_.display(), question);
+    Key(question, "Escape");  // Cancel
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Key(dialog, "Return");
+    question = WaitForBox(texts_.acktitle);
+    ASSERT_TRUE(question) << "Return after Cancel did not press Finish";
+    EXPECT_EQ(Count(Log(), "writeconfig"), 0);
+    menukeys::WaitStill(screen_.display(), question);
+    Key(question, "Return");  // OK: write
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 1; })) << Log();
+    EXPECT_TRUE(testnet::SameBytes(testnet::ReadAll(state_ / "config"),
+                                   testnet::ReadAll(Data + "/golden/wizard-first-setup.cfg")));
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }
@@ -227,9 +271,8 @@ TEST_F(WizardE2E, APageRefusesValuesWithPartsMissingWithABoxAndWritesWholeOnesAs
                                  "SET CONFIG.1.2.2 WIZARD.m\n");
     WriteOptions("", lib.path());
     Program p(home_, true, true);
-    Window main = 0;
-    Window dialog = OpenDefaultWizard(p, main, "Times for new-router");
-    ASSERT_TRUE(dialog) << p.Stderr();
+    Window main = 0, dialog = 0;
+    ASSERT_TRUE(OpenFirstPage(p, main, dialog, "Times for new-router")) << p.Stderr();
     constexpr int kThirdEntryY = kSecondEntryY + (kSecondEntryY - kFirstEntryY);
     const int time = kFirstEntryY, date = kSecondEntryY, mask = kThirdEntryY;
     Enter(dialog, time, "6:05");

@@ -29,18 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kAnswer = "name: slow\r\ndevice: R 1\r\nip-address: 192.0.2.11\r\n";
 
-// Runs proc from the event loop after ms: from the wait box's dispatch while
-// a request waits.
-void After(unsigned long ms, std::function<void()> proc)
-{
-    XtAppAddTimeOut(
-        AppContext, ms,
-        [](XtPointer client, XtIntervalId*) {
-            std::unique_ptr<std::function<void()>> p(static_cast<std::function<void()>*>(client));
-            (*p)();
-        },
-        new std::function<void()>(std::move(proc)));
-}
+using harness::After;
 
 Pixmap Symbol(Widget box)
 {

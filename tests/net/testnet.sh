@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds a small test LAN out of network namespaces, runs a command on its
 # "PC" and removes everything afterwards, also when it is hung up,
-# interrupted or ended (HUP, INT, QUIT, TERM).  Nothing is sent on the
-# machine's own interfaces: every host of the LAN lives in a namespace of
-# its own.
+# interrupted or ended (HUP, INT, QUIT, TERM): the command gets a TERM and
+# some seconds to end and clean up after itself, then whatever still runs
+# in the namespaces is killed.  Nothing is sent on the machine's own
+# interfaces: every host of the LAN lives in a namespace of its own.
 #
 #   testnet.sh [--devices N] [--second-lan] -- COMMAND [ARG...]
 #
@@ -17,6 +18,8 @@
 #   ORTEL_NET_DEV<K>, ORTEL_NET_DEV<K>_ADDR, ORTEL_NET_DEV<K>_ALT,
 #   ORTEL_NET_LAN_B (1 or 0), ORTEL_NET_DEV1_ADDR_B.
 # Start a server on device K with: ip netns exec "$ORTEL_NET_DEV<K>" ...
+# The namespaces are named "ortel-PID-..." with this script's process id.
+# ORTEL_NET_RECORD, when set, names a file removed once they are gone.
 set -eu
 
 devices=1
@@ -39,14 +42,34 @@ sw="$id-sw"
 pc="$id-pc"
 spaces=""
 
+child=""
+
+# Whether the process runs (a child that ended and was not yet waited for
+# does not).
+running() {
+  state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
 cleanup() {
   status=$?
   trap - EXIT HUP INT QUIT TERM
+  if [ -n "$child" ]; then
+    # The command ends first, so that it can clean up after itself.
+    if running "$child"; then
+      kill -TERM "$child" 2>/dev/null || true
+      i=0
+      while running "$child" && [ $i -lt 100 ]; do i=$((i + 1)); sleep 0.1; done
+      kill -KILL "$child" 2>/dev/null || true
+    fi
+    wait "$child" 2>/dev/null || true
+  fi
   for ns in $spaces; do
     # End what is still running in our namespaces (servers the command left).
     for pid in $(ip netns pids "$ns" 2>/dev/null); do kill -9 "$pid" 2>/dev/null || true; done
   done
   for ns in $spaces; do ip netns del "$ns" 2>/dev/null || true; done
+  [ -z "${ORTEL_NET_RECORD:-}" ] || rm -f "$ORTEL_NET_RECORD"
   exit $status
 }
 trap cleanup EXIT
@@ -106,5 +129,12 @@ until ip netns exec "$pc" ping -c1 -W1 192.0.2.11 >/dev/null 2>&1 || [ $i -ge 20
   i=$((i + 1)); sleep 0.1
 done
 
+# The command runs in the background, with this script's standard input,
+# so that a signal to this script is taken at once (a shell takes a trapped
+# signal only after the command in the foreground has ended).
 set +e
-ip netns exec "$pc" "$@"
+exec 3<&0
+ip netns exec "$pc" "$@" 0<&3 3<&- &
+child=$!
+exec 3<&-
+wait "$child"

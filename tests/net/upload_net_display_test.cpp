@@ -172,6 +172,28 @@ TEST_F(UploadOnTheLan, ConfirmationCancelSendsNothing)
     EXPECT_TRUE(Boxes.log.empty());
 }
 
+// A sample device of the demo and the image shipped for its type: once it
+// has restarted it reports the firmware it was sent, so the status line and
+// the Firmware menu show that version running.
+TEST_F(UploadOnTheLan, ShippedImageOnTheDemosSampleDevice)
+{
+    DevsimHost sim({"--sample", "r3100", "--silent-after-firmware", "1"}, 0, "gw-office");
+    DevicePtr d = Device("gw-office", sim);
+    ProgramSettings().UpxPath = std::string(ORTEL_SHARE_DIR) + "/firmware";
+    OpenFromSymbolBar();
+    ClickEntry("r3100-5.20.bin", 2);  // a double click chooses at once
+    ASSERT_TRUE(harness::PumpUntil([] { return !UploadsUnderWay(); }, 40000)) << sim.Log();
+    EXPECT_EQ(Boxes.log, (Log{"restart gw-office"}));
+    EXPECT_NE(sim.File("flash_0"), "");
+    EXPECT_EQ(d->FirmVersion.str(), "5.20");
+    const std::string status = harness::LabelText(harness::Find("*StatusLabel", MainWindowForm()));
+    EXPECT_NE(status.find("5.20"), std::string::npos) << status;
+    Widget running = harness::Find("*FW2Button");
+    ASSERT_TRUE(running);
+    EXPECT_TRUE(XmToggleButtonGetState(running));
+    EXPECT_NE(harness::LabelText(running).find("5.20"), std::string::npos) << harness::LabelText(running);
+}
+
 TEST_F(UploadOnTheLan, ThreeDevicesTheSecondTakingNone)
 {
     DevsimHost first({}, 0, "Upl1");

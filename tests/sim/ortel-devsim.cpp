@@ -46,14 +46,25 @@
 // configuration, whose password is the device's; --ip, --name and
 // --password put their values into that configuration.
 //
-// Its two firmware image slots show in "firmware-status" and "version": an
-// activateimage makes that slot the active one, and a firmware write goes
-// into the other slot, which becomes active, with the version and date of
-// the image's header (bytes 80-83 and 69-76).
+// Its two firmware image slots show in "firmware-status" and "version" (a
+// sample's start as its system information says): an activateimage makes
+// that slot the active one, and a firmware write goes into the other slot,
+// which becomes active, with the version and date of the image's header
+// (bytes 80-83 and 69-76).
+//
+// --own-address makes it answer only at the address it has: the one its
+// configuration gives it (a sample's), else --ip; a request sent to another
+// address of its host is ignored (logged "request to ADDR ignored"), and a
+// broadcast is answered from its address.  A device without an address
+// yet answers at any.  --take-address IFACE adds a new address that a
+// written configuration gives it to IFACE when the host lacks it (with the
+// prefix of IFACE's first address), so that it is reached there.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,6 +115,8 @@ struct Settings {
     std::string sysinfoAfterWrite;
     bool replyFromDestination = false;
     std::string sample;  // --sample: the sample device it plays
+    bool ownAddress = false;    // --own-address
+    std::string takeAddress;    // --take-address: the interface that gets a new address
 } S;
 
 // A configuration write has succeeded (for --sysinfo-after-write).
@@ -320,6 +333,31 @@ std::string ToCrLf(const std::string& text)
     return out;
 }
 
+// The firmware slots as a sample's system information describes them:
+// "firmware-status: A;A;0;VVVV DDMMYYYY.x;VVVV DDMMYYYY.x".
+void SlotsFromSysinfo(const std::string& text)
+{
+    const std::string key = "firmware-status: ";
+    std::size_t at = text.find(key);
+    if (at == std::string::npos)
+        return;
+    std::string value = text.substr(at + key.size(), text.find('\r', at) - at - key.size());
+    std::vector<std::string> entries;
+    std::stringstream list(value);
+    for (std::string entry; std::getline(list, entry, ';');)
+        entries.push_back(entry);
+    if (entries.size() < 5)
+        return;
+    activeSlot = entries[0] == "1" ? 1 : 0;
+    for (int k = 0; k < 2; ++k) {
+        std::string entry = entries[3 + static_cast<std::size_t>(k)];
+        if (std::size_t dot = entry.rfind('.'); dot != std::string::npos)
+            entry.resize(dot);
+        slots[k].version = entry.substr(0, 4);
+        slots[k].date = entry.size() > 5 ? entry.substr(5) : "";
+    }
+}
+
 // Loads the sample; the configuration takes the --ip, --name and --password
 // given (a factory sample keeps its empty address).
 bool LoadSample(bool ipGiven, bool nameGiven, bool passwordGiven)
@@ -331,6 +369,7 @@ bool LoadSample(bool ipGiven, bool nameGiven, bool passwordGiven)
         return false;
     const std::string base = std::string(ORTEL_SAMPLE_DIR) + "/" + S.sample;
     sampleSysinfo = ToCrLf(ReadFile(base + ".sysinfo"));
+    SlotsFromSysinfo(sampleSysinfo);
     config = ToCrLf(ReadFile(base + ".cfg"));
     if (ipGiven && ValueOf(config, sampleType->addressId).value_or("0.0.0.0") != "0.0.0.0")
         config = WithValue(config, sampleType->addressId, S.ip);
@@ -348,10 +387,15 @@ bool LoadSample(bool ipGiven, bool nameGiven, bool passwordGiven)
 std::string SampleSysinfo()
 {
     auto value = [](const char* id) { return *id ? ValueOf(config, id).value_or("") : std::string("0.0.0.0"); };
+    // The firmware that runs: the one it was last sent or switched to.
+    std::string active = std::to_string(activeSlot);
     const std::pair<std::string, std::string> lines[] = {
         {"name: ", value(sampleType->nameId)},
         {"ip-address: ", value(sampleType->addressId)},
         {"intranet-address: ", value(sampleType->intranetId)},
+        {"version: ", slots[activeSlot].version + " / " + DottedDate(slots[activeSlot].date)},
+        {"firmware-status: ", active + ";" + active + ";0;" + slots[0].version + " " + slots[0].date + ".bin;" +
+                                  slots[1].version + " " + slots[1].date + ".bin"},
     };
     std::string text = sampleSysinfo;
     for (const auto& [key, v] : lines) {
@@ -364,6 +408,59 @@ std::string SampleSysinfo()
     if (!S.noClock)
         text += "time: " + ClockText() + "\r\n";
     return text;
+}
+
+// ---------------------------------------------------------------- its address
+
+// The address the device has: its configuration's (a sample's), else --ip;
+// "" while it has none.
+std::string OwnAddress()
+{
+    std::string address = sampleType ? ValueOf(config, sampleType->addressId).value_or("") : S.ip;
+    return address == "0.0.0.0" ? "" : address;
+}
+
+// Whether the host has the address; prefix (optional) gets the prefix
+// length of the first IPv4 address of the interface named, -1 for none.
+bool HostHas(const std::string& address, const std::string& interface = "", int* prefix = nullptr)
+{
+    in_addr wanted{};
+    if (prefix)
+        *prefix = -1;
+    ifaddrs* list = nullptr;
+    if (inet_pton(AF_INET, address.c_str(), &wanted) != 1 || getifaddrs(&list) != 0)
+        return false;
+    bool have = false;
+    for (ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        if (reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr == wanted.s_addr)
+            have = true;
+        if (prefix && *prefix < 0 && interface == a->ifa_name && a->ifa_netmask)
+            *prefix = __builtin_popcount(reinterpret_cast<sockaddr_in*>(a->ifa_netmask)->sin_addr.s_addr);
+    }
+    freeifaddrs(list);
+    return have;
+}
+
+// Adds the address to the --take-address interface unless the host has it,
+// with the prefix of that interface's first IPv4 address.
+void TakeAddress(const std::string& address)
+{
+    int prefix = -1;
+    if (S.takeAddress.empty() || address.empty() || HostHas(address, S.takeAddress, &prefix) || prefix < 0)
+        return;
+    const std::string with = address + "/" + std::to_string(prefix);
+    pid_t pid = fork();
+    if (pid == 0) {
+        execlp("ip", "ip", "addr", "add", with.c_str(), "dev", S.takeAddress.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Log("address " + with + " not taken");
+    else
+        Log("address " + with + " taken");
 }
 
 // ---------------------------------------------------------------- packets
@@ -780,6 +877,8 @@ void Handle(const Buf& req, const Peer& client, const std::string& local)
             TakePasswordFrom(config);
             written = true;
         });
+        if (outcome == "ok")
+            TakeAddress(OwnAddress());
         S.errorAt = errorAt;
         if (outcome == "ok")
             session.Linger();
@@ -827,7 +926,7 @@ int Usage()
            "         [--stray-address K] [--bad-oack letter|small|big|missing|unterminated]\n"
            "         [--error-at K] [--silent-after-firmware S] [--password-id ID] [--no-clock]\n"
            "         [--fail-writes N] [--cut-writes LIST] [--sysinfo-after-write FILE] [--reply-from-destination]\n"
-           "         [--sample r3100|a240|r3100-factory|a240-factory]\n";
+           "         [--sample r3100|a240|r3100-factory|a240-factory] [--own-address] [--take-address IFACE]\n";
     return 2;
 }
 
@@ -918,6 +1017,10 @@ int main(int argc, char** argv)
             S.replyFromDestination = true;
         else if (a == "--sample")
             S.sample = next();
+        else if (a == "--own-address")
+            S.ownAddress = true;
+        else if (a == "--take-address")
+            S.takeAddress = next();
         else
             return Usage();
     }
@@ -960,8 +1063,9 @@ int main(int argc, char** argv)
             return 3;
         }
         req.resize(static_cast<size_t>(n));
-        std::string local;
-        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c && S.replyFromDestination; c = CMSG_NXTHDR(&msg, c))
+        std::string local, destination;
+        bool broadcast = false;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
             if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
                 in_pktinfo info{};
                 std::memcpy(&info, CMSG_DATA(c), sizeof info);
@@ -970,7 +1074,20 @@ int main(int argc, char** argv)
                 // interface's for a broadcast.
                 if (inet_ntop(AF_INET, &info.ipi_spec_dst, text, sizeof text))
                     local = text;
+                if (inet_ntop(AF_INET, &info.ipi_addr, text, sizeof text))
+                    destination = text;
+                broadcast = info.ipi_addr.s_addr != info.ipi_spec_dst.s_addr;
             }
+        if (!S.replyFromDestination)
+            local.clear();
+        if (const std::string own = S.ownAddress ? OwnAddress() : ""; !own.empty()) {
+            // Not at its address, or at an address that is not on this LAN.
+            if ((!broadcast && destination != own) || (broadcast && !HostHas(own))) {
+                Log("request to " + destination + " ignored");
+                continue;
+            }
+            local = own;
+        }
         if (S.silent || Clock::now() < silentUntil) {
             Log("request ignored");
             continue;

@@ -86,10 +86,11 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"libfoldermsg", "s"},
     {"fieldrefusedmsg", "sss"}, {"rulenumbermsg", "dd"}, {"ruletimemsg", "s"}, {"ruledatemsg", "ssss"},
     {"fieldnottakenmsg", "ss"}, {"rulestepmsg", "d"}, {"rulenotbeforemsg", "s"}, {"rulenotaftermsg", "s"},
-    {"notreachnamemsg", "sss"},
+    {"notreachnamemsg", "sss"}, {"notreachallmsg", "ds"},
     {"listchangedmsg", "s"}, {"listleftoutmsg", "sds"}, {"listnocopymsg", "sds"},
     {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
     {"conftoolargemsg", "sss"}, {"sysinfotoolongmsg", "sd"},
+    {"transferendedmsg", "s"},
 };
 
 std::string ReadFile(std::FILE* f)
@@ -149,7 +150,7 @@ TEST(TextResources, FieldsFollowTableOrder)
     }
     EXPECT_EQ(&table.front().In(res), &res.waittitle);
     EXPECT_EQ(&table[kTextResourceCount - 1].In(res), &res.infoimgvstring);
-    EXPECT_EQ(&table.back().In(res), &res.notreachnamemsg);
+    EXPECT_EQ(&table.back().In(res), &res.transferendedmsg);
 }
 
 TEST(TextResources, EnglishFileHoldsEveryTextAndFittingFormats)
