@@ -491,6 +491,15 @@ protected:
         EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(title)) != 0; })) << title;
         return w;
     }
+    // Edit > Mark all, then Device > Properties: the dialog with that
+    // title once it shows, or 0.
+    Window PropertiesOfAll(Window main, const std::string& title)
+    {
+        EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
+        return WaitForBox(title.c_str());
+    }
 
     inline static AppResources texts_;
     e2e::Screen screen_;

@@ -816,11 +816,7 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    // On to the Edit menu, Mark all.
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
-    Window dialog = WaitForBox(FormatText(texts_.proptitle, "kept").c_str());
+    Window dialog = PropertiesOfAll(main, FormatText(texts_.proptitle, "kept"));
     ASSERT_TRUE(dialog);
     FocusOn(dialog);
     Xdotool({"key", "End"});
