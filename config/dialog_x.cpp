@@ -26,6 +26,7 @@
 #include "util/census_x.h"
 #include "util/keyboard_x.h"
 #include "util/phases.h"
+#include "util/refusal_x.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -67,8 +68,7 @@ public:
     {
         auto& waiting = Warning().waiting;
         waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
-        if (Refusal().view == this)
-            Refusal() = {Refusal().box, nullptr, nullptr};
+        DropRefusalBack(shell_);
         // The keyboard focus leaves the fields first: else the toolkit moves
         // it from field to field while they go, onto widgets already dying.
         if (cancel_ && shell_ && !shell_->core.being_destroyed)
@@ -444,41 +444,12 @@ private:
         ConfigDialogOK(dialog);
     }
 
-    // The box that says why OK was refused; its OK brings the keyboard to
-    // the field.  One box for all dialogs (it is modal).
-    struct RefusalState {
-        Widget box = nullptr;
-        XDialogView* view = nullptr;
-        ConfigField* field = nullptr;
-    };
-    static RefusalState& Refusal()
-    {
-        static RefusalState state;
-        return state;
-    }
-
+    // The box that says why OK was refused, with the field in view; its OK
+    // brings the keyboard back to the field.
     void Refuse(ConfigField& field, const std::string& text)
     {
-        RefusalState& r = Refusal();
-        ShowMessage(r.box, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, RefusalOK, nullptr, nullptr);
-        r.view = this;
-        r.field = &field;
         ShowField(field);
-        XtManageChild(r.box);
-    }
-
-    static void RefusalOK(Widget box, XtPointer, XtPointer)
-    {
-        RefusalState& r = Refusal();
-        XtUnmanageChild(box);
-        XDialogView* view = std::exchange(r.view, nullptr);
-        ConfigField* field = std::exchange(r.field, nullptr);
-        if (!view || !field)
-            return;
-        if (XtIsRealized(view->shell_))
-            XMapRaised(XtDisplay(view->shell_), XtWindow(view->shell_));
-        view->ShowField(*field);
-        GiveKeyboardTo(view->shell_);
+        RefuseField(field, text, [this, &field] { ShowField(field); });
     }
 
     static void CancelPressed(Widget, XtPointer client, XtPointer)

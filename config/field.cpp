@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "util/format_check.h"
+#include "util/resources.h"
+
 namespace {
 
 FieldViewFactory& ViewFactory()
@@ -123,4 +126,14 @@ std::string SNMPidText(const SNMPid& id, bool hex)
         text += buffer;
     }
     return text;
+}
+
+std::optional<std::string> NotTakenText(const ConfigField& field)
+{
+    if (field.ValidProc())
+        return std::nullopt;
+    const std::string rule = field.InvalidRule().value_or(std::string());
+    // A field without a label shows "???" in its place.
+    const std::string& label = field.LabelText();
+    return FormatText(AppRes.fieldnottakenmsg, label.empty() ? "???" : label.c_str(), rule.c_str());
 }

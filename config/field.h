@@ -146,6 +146,10 @@ public:
     // breaks, for the box that refuses OK; nothing when it would arrive as
     // shown.
     virtual std::optional<std::string> RefusalRule() const { return std::nullopt; }
+    // Why ValidProc refuses the shown value: the rule it breaks (all of
+    // RefusalRule's and the field's own: a range, a step, NEVER_EMPTY), for
+    // the box of a row dialog or wizard page; nothing when it is valid.
+    virtual std::optional<std::string> InvalidRule() const { return std::nullopt; }
     // Adapts to the width the layout gives the field.
     virtual void ReconfigProc(int width);
     // The field's own item lists; false for types without items.
@@ -213,6 +217,11 @@ std::unique_ptr<ConfigField> CreateConfigField();
 
 // The name a field has in printouts: PrintName when set, else Description.
 const std::string& GetPrintLabel(const ConfigField& field);
+
+// The text of the box with which a row dialog or a wizard page refuses a
+// field whose value ValidProc does not take: its label and the rule it
+// breaks (InvalidRule).  Nothing when the field takes its value.
+std::optional<std::string> NotTakenText(const ConfigField& field);
 
 // The id in the configuration text's notation (decimal "1.2.3" or
 // hexadecimal "0012-01"); "-" for an empty id.

@@ -5,6 +5,9 @@
 
 #include "config/fieldview_x.h"
 
+#include "config/scrollpage_x.h"
+#include "util/refusal_x.h"
+
 namespace {
 
 void ForgetTop(Widget, XtPointer client, XtPointer)
@@ -53,4 +56,25 @@ void DestroyTracked(Widget& w)
     w = nullptr;
     if (!gone->core.being_destroyed)
         XtDestroyWidget(gone);
+}
+
+void FocusField(const ConfigField& field)
+{
+    auto* view = dynamic_cast<XFieldView*>(field.View.get());
+    Widget w = view ? view->FocusWidget() : nullptr;
+    if (!w)
+        return;
+    ShowOnPage(w);
+    FocusInDialog(w);
+}
+
+void RefuseField(ConfigField& field, const std::string& text, std::function<void()> reveal)
+{
+    Widget owner = FieldWidget(field);
+    ConfigField* refused = &field;
+    ShowRefusalBox(owner, text, [refused, reveal = std::move(reveal)] {
+        if (reveal)
+            reveal();
+        FocusField(*refused);
+    });
 }

@@ -2,6 +2,9 @@
 // The widgets of configuration fields.
 #include <X11/Intrinsic.h>
 
+#include <functional>
+#include <string>
+
 #include "config/field.h"
 
 class XFieldView : public FieldView {
@@ -22,6 +25,14 @@ protected:
 
 // The top widget of a field's view, or nullptr.
 Widget FieldWidget(const ConfigField& field);
+
+// Brings the field into view on its scrolled page, raises its dialog and
+// puts the keyboard into it.
+void FocusField(const ConfigField& field);
+// Refuses the field's value with the refusal box (util/refusal_x.h), text
+// naming the field and the rule; the box's OK first runs reveal, when
+// given (a dialog shows the field's class and section), then FocusField.
+void RefuseField(ConfigField& field, const std::string& text, std::function<void()> reveal = {});
 
 // Views forget their widgets when the toolkit destroys them first.
 void Track(Widget& w);

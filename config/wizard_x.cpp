@@ -19,6 +19,7 @@
 #include "util/keyboard_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
+#include "util/refusal_x.h"
 #include "util/resources.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
@@ -81,6 +82,8 @@ public:
     void SetForwardLabel(const std::string& label) override { SetLabelText(forw_, label.c_str()); }
 
     void Bell() override { XBell(XtDisplay(form_), 0); }
+
+    void Refuse(ConfigField& field, const std::string& text) override { RefuseField(field, text); }
 
     // The keyboard stays where it was: an insensitive button would hand it
     // on (Finish to Back, so that Return would go back a page).
@@ -272,6 +275,7 @@ private:
     {
         if (!shell_)
             return;
+        DropRefusalBack(shell_);
         XtRemoveCallback(shell_, XmNdestroyCallback, ShellGone, this);
         if (!shell_->core.being_destroyed)
             XtDestroyWidget(shell_);

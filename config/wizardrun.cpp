@@ -181,10 +181,11 @@ void WizardRun::Forward()
     if (!page)
         return;
     for (const auto& field : page->Fields)
-        if (NeedsValidation(*field) && !field->ValidProc()) {
-            View->Bell();
-            return;
-        }
+        if (NeedsValidation(*field))
+            if (std::optional<std::string> text = NotTakenText(*field)) {
+                View->Refuse(*field, *text);
+                return;
+            }
     // Kept in case this move finishes and the write fails: Finish then
     // repeats exactly these steps.
     auto before = std::make_unique<SNMPNode>(SNMPTree);

@@ -62,8 +62,11 @@ public:
     // finishstring).
     virtual void SetBackSensitive(bool sensitive) {}
     virtual void SetForwardLabel(const std::string& label) {}
-    // The display's bell: a refused Forward.
+    // The display's bell: Forward with no wizard chosen.
     virtual void Bell() {}
+    // The box that refuses Forward for a field of the page (NotTakenText);
+    // its OK brings the keyboard back to the field.
+    virtual void Refuse(ConfigField& field, const std::string& text) {}
     // Insensitive while the body is read or the final text is written.
     virtual void SetBusy(bool busy) {}
     // The dialog comes up (after OpenWizard; after a failed write, as it was

@@ -221,9 +221,7 @@ void MakeTreeCallbacksAndMenus()
 
 void RenameOK(Widget, XtPointer, XtPointer)
 {
-    char* text = XmTextFieldGetString(Dialogs().nameInput);
-    DeviceGroup* group = FinishRename(text ? text : "");
-    XtFree(text);
+    DeviceGroup* group = FinishRename(TextFieldValue(Dialogs().nameInput));
     if (group && group->Gadget) {
         XmString label = MakeXmString(group->Name.c_str());
         XtVaSetValues(group->Gadget, XmNlabelString, label, nullptr);
@@ -405,7 +403,7 @@ void RenameGroup(DeviceGroup& group)
         MakeRenameDialog();
     StartRename(group);
     XtManageChild(d.renameForm);
-    XmTextFieldSetString(d.nameInput, const_cast<char*>(group.Name.c_str()));
+    SetTextFieldValue(d.nameInput, group.Name);
     // The old name selected: typing replaces it, the arrow keys keep it.
     XmTextPosition end = XmTextFieldGetLastPosition(d.nameInput);
     XmTextFieldSetSelection(d.nameInput, 0, end, XtLastTimestampProcessed(XtDisplay(d.nameInput)));

@@ -358,15 +358,12 @@ void BuildDialog()
 
 void SetField(Widget w, const std::string& text)
 {
-    XmTextFieldSetString(w, const_cast<char*>(text.c_str()));
+    SetTextFieldValue(w, text);
 }
 
 std::string FieldText(Widget w)
 {
-    char* text = XmTextFieldGetString(w);
-    std::string s = text ? text : "";
-    XtFree(text);
-    return s;
+    return TextFieldValue(w);
 }
 
 // The password field and its clear text, both emptied.

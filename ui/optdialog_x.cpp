@@ -305,10 +305,10 @@ void ShowOptionsDialog()
     XmToggleButtonSetState(options.widgets.expert, form.Expert, False);
     for (std::size_t i = 0; i < options.widgets.toggles.size(); ++i)
         XmToggleButtonSetState(options.widgets.toggles[i], form.Toggles[i], False);
-    XmTextFieldSetString(options.widgets.searchTimeout, const_cast<char*>(form.SearchTimeout.c_str()));
-    XmTextFieldSetString(options.widgets.telnet, const_cast<char*>(form.Telnet.c_str()));
-    XmTextFieldSetString(options.widgets.monitor, const_cast<char*>(form.Monitor.c_str()));
-    XmTextFieldSetString(options.widgets.browser, const_cast<char*>(form.Browser.c_str()));
+    SetTextFieldValue(options.widgets.searchTimeout, form.SearchTimeout);
+    SetTextFieldValue(options.widgets.telnet, form.Telnet);
+    SetTextFieldValue(options.widgets.monitor, form.Monitor);
+    SetTextFieldValue(options.widgets.browser, form.Browser);
     XmScaleSetValue(options.widgets.slider, form.TftpSize);
     XtManageChild(options.widgets.form);
     // Already open: bring it to the front.

@@ -32,10 +32,7 @@ PrintDialogWidgets& D()
 
 std::string FieldText(Widget field)
 {
-    char* text = XmTextFieldGetString(field);
-    std::string s = text ? text : "";
-    XtFree(text);
-    return s;
+    return TextFieldValue(field);
 }
 
 void OKProc(Widget, XtPointer, XtPointer)
@@ -140,7 +137,7 @@ void PrintDialogX::ShowDialog(const std::string& title, bool toCommand, const st
     CreatePrintDialog();
     SetDialogTitle(d.form, title.c_str());
     SetPrintDestination(toCommand);
-    XmTextFieldSetString(d.cmdInp, const_cast<char*>(command.c_str()));
+    SetTextFieldValue(d.cmdInp, command);
     // Always the working directory and the PostScript files.
     XxFileSelSetMask(d.fileSel, "*.ps");
     XxFileSelSetStartPath(d.fileSel, ".");

@@ -17,7 +17,9 @@
 #include "util/dialogs.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
+#include "util/nls.h"
 #include "util/pixmaps_x.h"
+#include "util/refusal_x.h"
 #include "util/resources.h"
 #include "util/widgets_x.h"
 
@@ -39,6 +41,9 @@ public:
     // A typed change to a field: the clock stops, and the change stays only
     // when the field's text still fits the locale's format.
     void VerifyChange(Widget w, XtPointer call, bool (*fits)(std::string_view));
+    // The user moves the cursor or selects in a field: the clock stops, so
+    // that its tick neither replaces the text nor drops the selection.
+    void UserMoved();
     // Sends the time part built at OK; a refused password opens the prompt
     // when askPassword is set (its OK sends the same time part again), any
     // other failure the error box.
@@ -49,16 +54,20 @@ public:
 private:
     void Create();
     Widget Make(WidgetClass cls, const char* name, Args& args);
-    Widget AddRow(const char* labelName, const char* fieldName, Widget above, XtCallbackProc verify);
+    Widget AddRow(const char* labelName, const char* fieldName, Widget above, XtCallbackProc verify, Widget& label);
     void SetField(Widget field, const std::string& text);
     void SetFieldsSensitive(bool sensitive);
     void ShowCurrentTime();
     void ShowBox(int picture, const std::string& text);
+    // The refusal box for a field whose text is no whole date or time.
+    void Refuse(Widget field, Widget label, const std::string& rule);
 
     Widget shell_ = nullptr;
     Widget form_ = nullptr;
     Widget date_ = nullptr;
     Widget time_ = nullptr;
+    Widget dateLabel_ = nullptr;
+    Widget timeLabel_ = nullptr;
     Widget sys_ = nullptr;
     Widget messageBox_ = nullptr;
     DevicePtr device_;
@@ -97,6 +106,30 @@ void VerifyTime(Widget w, XtPointer, XtPointer call)
     Dialog().VerifyChange(w, call, TimeChangeFits);
 }
 
+void FieldMoved(Widget, XtPointer, XtPointer)
+{
+    Dialog().UserMoved();
+}
+
+// A label's text without the colon and blanks at its end.
+std::string LabelWords(Widget label)
+{
+    XmString labelString = nullptr;
+    XtVaGetValues(label, XmNlabelString, &labelString, nullptr);
+    std::string text;
+    if (labelString) {
+        if (char* plain = static_cast<char*>(
+                XmStringUnparse(labelString, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL))) {
+            text = plain;
+            XtFree(plain);
+        }
+        XmStringFree(labelString);
+    }
+    while (!text.empty() && (text.back() == ':' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
 // OK of the dialog's message box: nothing to do, the box closes.
 void IgnoreMessage(Widget, XtPointer, XtPointer) {}
 
@@ -112,18 +145,21 @@ Widget SetTimeDialog::Make(WidgetClass cls, const char* name, Args& args)
 }
 
 // A label and its text field in one row below above.
-Widget SetTimeDialog::AddRow(const char* labelName, const char* fieldName, Widget above, XtCallbackProc verify)
+Widget SetTimeDialog::AddRow(const char* labelName, const char* fieldName, Widget above, XtCallbackProc verify,
+                             Widget& label)
 {
     Args labelArgs;
     SetPosAttachments(labelArgs, 3, -1, -1, -1);
     AttachTopWidget(labelArgs, above, kGap);
     labelArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    Widget label = Make(xmLabelWidgetClass, labelName, labelArgs);
+    label = Make(xmLabelWidgetClass, labelName, labelArgs);
     Args fieldArgs;
     SetPosAttachments(fieldArgs, 35, -1, 97, -1);
     AttachTopWidget(fieldArgs, above, kGap);
     Widget field = Make(xmTextFieldWidgetClass, fieldName, fieldArgs);
     XtAddCallback(field, XmNmodifyVerifyCallback, verify, nullptr);
+    XtAddCallback(field, XmNmotionVerifyCallback, FieldMoved, nullptr);
+    XtAddCallback(field, XmNgainPrimaryCallback, FieldMoved, nullptr);
     MatchHeight(label, field);
     return field;
 }
@@ -131,7 +167,7 @@ Widget SetTimeDialog::AddRow(const char* labelName, const char* fieldName, Widge
 void SetTimeDialog::SetField(Widget field, const std::string& text)
 {
     filling_ = true;
-    XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
+    SetTextFieldValue(field, text);
     filling_ = false;
 }
 
@@ -170,6 +206,18 @@ void SetTimeDialog::VerifyChange(Widget w, XtPointer call, bool (*fits)(std::str
         change->doit = False;
 }
 
+void SetTimeDialog::UserMoved()
+{
+    if (!filling_)
+        clock_.Stop();
+}
+
+void SetTimeDialog::Refuse(Widget field, Widget label, const std::string& rule)
+{
+    const std::string text = FormatText(AppRes.fieldnottakenmsg, LabelWords(label).c_str(), rule.c_str());
+    ShowRefusalBox(field, text, [field] { FocusInDialog(field); });
+}
+
 void SetTimeDialog::Create()
 {
     if (form_)
@@ -189,8 +237,8 @@ void SetTimeDialog::Create()
     textArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
     Make(xmLabelWidgetClass, "TextLabel", textArgs);
 
-    date_ = AddRow("DateLab", "DateInp", icon, VerifyDate);
-    time_ = AddRow("TimeLab", "TimeInp", date_, VerifyTime);
+    date_ = AddRow("DateLab", "DateInp", icon, VerifyDate, dateLabel_);
+    time_ = AddRow("TimeLab", "TimeInp", date_, VerifyTime, timeLabel_);
 
     sys_ = AddCheckToggle(form_, "SysButton", SysTimeToggled);
     Args sysArgs;
@@ -263,7 +311,11 @@ void SetTimeDialog::Ok()
         part = SystemTimePart(ProgramClock().Now());
     } else if (!TypedTimePart(TextFieldValue(date_), TextFieldValue(time_), part)) {
         clock_.Stop();
-        XBell(XtDisplay(form_), 0);
+        std::string unused;
+        if (!FullDateFromLocale(unused, TextFieldValue(date_)))
+            Refuse(date_, dateLabel_, DateRuleText());
+        else
+            Refuse(time_, timeLabel_, TimeRuleText(true));
         return;
     }
     Hide();

@@ -21,15 +21,12 @@ namespace {
 
 std::string FieldText(Widget field)
 {
-    char* text = XmTextFieldGetString(field);
-    std::string s = text ? text : "";
-    XtFree(text);
-    return s;
+    return TextFieldValue(field);
 }
 
 void SetFieldText(Widget field, const std::string& text)
 {
-    XmTextFieldSetString(field, const_cast<char*>(text.c_str()));
+    SetTextFieldValue(field, text);
 }
 
 // Return in the list and in the two fields: the widget's own callbacks, and

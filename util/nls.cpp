@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
+#include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -319,6 +322,7 @@ struct Taken {
     bool seen = false;   // the conversion was reached
     int digits = 0;      // how many digits it took
     long value = 0;      // capped, so that a long run cannot overflow
+    std::size_t end = 0; // where in the text its digits ended
 };
 
 // What typed text gave for each conversion letter (lower case).
@@ -329,6 +333,10 @@ struct Reading {
     bool ampmSeen = false;  // an AM or PM text was read
     // Text still being typed: an AM or PM text begun at its end passes.
     bool partial = false;
+    // A year shown as this text (the year wildcard) is read as no year.
+    std::string_view wildcard;
+    bool wildcardSeen = false;
+    std::size_t used = 0;  // how much of the text the format took
 };
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
@@ -352,6 +360,7 @@ void TakeDigits(std::string_view text, std::size_t& pos, Taken& into)
         ++into.digits;
         ++pos;
     }
+    into.end = pos;
 }
 
 void SkipBlanks(std::string_view text, std::size_t& pos)
@@ -380,7 +389,13 @@ bool ReadFormat(std::string_view format, std::string_view text, bool isDate, Rea
             case 'e': SkipBlanks(text, t); [[fallthrough]];
             case 'd': TakeDigits(text, t, r.day); break;
             case 'm': TakeDigits(text, t, r.month); break;
-            case 'y': TakeDigits(text, t, r.year); break;
+            case 'y':
+                TakeDigits(text, t, r.year);
+                if (r.year.digits == 0 && !r.wildcard.empty() && text.substr(t).starts_with(r.wildcard)) {
+                    t += r.wildcard.size();
+                    r.wildcardSeen = true;
+                }
+                break;
             case '%':
                 if (text[t++] != '%')
                     return false;
@@ -428,6 +443,7 @@ bool ReadFormat(std::string_view format, std::string_view text, bool isDate, Rea
         default: break;
         }
     }
+    r.used = t;
     return true;
 }
 
@@ -508,11 +524,12 @@ std::string DottedDateToLocale(std::string_view text)
     return DateToLocale(date, false);
 }
 
-bool DateFromLocale(std::string& out, std::string_view text)
+namespace {
+
+// The date DDMMYYYY of what a reading took; false when the year has three or
+// more than four digits or the day or month is out of range.
+bool DateOfReading(std::string& out, const Reading& r)
 {
-    Reading r;
-    if (!ReadFormat(ProgramSettings().dateformat, text, true, r))
-        return false;
     long year = r.year.value;
     switch (r.year.digits) {
     case 0: year = 0; break;
@@ -527,6 +544,14 @@ bool DateFromLocale(std::string& out, std::string_view text)
     std::snprintf(buf, sizeof buf, "%02ld%02ld%04ld", day, month, year);
     out = buf;
     return true;
+}
+
+}  // namespace
+
+bool DateFromLocale(std::string& out, std::string_view text)
+{
+    Reading r;
+    return ReadFormat(ProgramSettings().dateformat, text, true, r) && DateOfReading(out, r);
 }
 
 std::string TimeToLocale(std::string_view time)
@@ -578,23 +603,85 @@ bool SecTimeTextFits(std::string_view text)
     return ReadFormat(ProgramSettings().sectimeformat, text, false, r);
 }
 
-bool FullDateFromLocale(std::string& out, std::string_view text)
+namespace {
+
+bool OneOrTwo(const Taken& part)
 {
-    Reading r;
-    if (!ReadFormat(ProgramSettings().dateformat, text, true, r) || r.day.digits == 0 || r.month.digits == 0 ||
-        r.year.digits == 0)
-        return false;
-    return DateFromLocale(out, text);
+    return part.digits == 1 || part.digits == 2;
 }
 
-bool FullSecTimeFromLocale(std::string& out, std::string_view text)
+// Hours (one or two digits) and minutes (two) given, seconds (two) when the
+// format reached them, and the AM or PM text on a 12-hour clock; the whole
+// text read.  A text that stops right after the minutes has no seconds.
+bool FullTime(std::string& out, std::string_view format, std::string_view text, bool withSeconds)
 {
     Reading r;
-    if (!ReadFormat(ProgramSettings().sectimeformat, text, false, r) || r.hour.digits == 0 || r.minute.digits == 0)
+    if (!ReadFormat(format, text, false, r) || r.used != text.size())
+        return false;
+    if (!OneOrTwo(r.hour) || r.minute.digits != 2)
+        return false;
+    if (r.second.seen ? r.second.digits != 2 : (withSeconds && r.minute.end != text.size()))
         return false;
     // On a 12-hour clock the hour means nothing without its AM or PM.
     const Settings& settings = ProgramSettings();
     if (r.twelve && !r.ampmSeen && (!settings.AmString.empty() || !settings.PmString.empty()))
         return false;
-    return SecTimeFromLocale(out, text);
+    return ReadTime(out, format, text, withSeconds);
+}
+
+}  // namespace
+
+bool FullDateFromLocale(std::string& out, std::string_view text, bool yearWildcard)
+{
+    Reading r;
+    if (yearWildcard)
+        r.wildcard = AppRes.yearwildcardstring;
+    if (!ReadFormat(ProgramSettings().dateformat, text, true, r) || r.used != text.size())
+        return false;
+    if (!OneOrTwo(r.day) || !OneOrTwo(r.month))
+        return false;
+    // The year: two or four digits; with the wildcard also the wildcard's
+    // text or none at all, which stand for any year.
+    const bool anyYear = yearWildcard && (r.wildcardSeen || r.year.digits == 0);
+    if (!anyYear && r.year.digits != 2 && r.year.digits != 4)
+        return false;
+    return DateOfReading(out, r);
+}
+
+bool FullTimeFromLocale(std::string& out, std::string_view text)
+{
+    return FullTime(out, ProgramSettings().timeformat, text, false);
+}
+
+bool FullSecTimeFromLocale(std::string& out, std::string_view text)
+{
+    return FullTime(out, ProgramSettings().sectimeformat, text, true);
+}
+
+std::string DateRuleText()
+{
+    // The words in the order of the locale's date form.
+    std::vector<std::string> words;
+    auto add = [&](const char* word) {
+        if (std::find(words.begin(), words.end(), word) == words.end())
+            words.emplace_back(word);
+    };
+    FillFormat(ProgramSettings().dateformat, [&](char c, std::string&) {
+        switch (c) {
+        case 'd': case 'e': add(AppRes.ruledaystring); return true;
+        case 'm': add(AppRes.rulemonthstring); return true;
+        case 'y': add(AppRes.ruleyearstring); return true;
+        default: return false;
+        }
+    });
+    for (const char* word : {AppRes.ruledaystring, AppRes.rulemonthstring, AppRes.ruleyearstring})
+        add(word);
+    return FormatText(AppRes.ruledatemsg, words[0].c_str(), words[1].c_str(), words[2].c_str(),
+                      DateToLocale("28122000", false).c_str());
+}
+
+std::string TimeRuleText(bool withSeconds)
+{
+    return FormatText(AppRes.ruletimemsg,
+                      (withSeconds ? SecTimeToLocale("22:30:15") : TimeToLocale("22:30")).c_str());
 }

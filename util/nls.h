@@ -69,8 +69,20 @@ bool SecTimeFromLocale(std::string& out, std::string_view text);
 bool DateTextFits(std::string_view text);
 bool SecTimeTextFits(std::string_view text);
 
-// DateFromLocale for text that gives day, month and year all three, and
-// SecTimeFromLocale for text that gives at least hours and minutes (and the
-// AM or PM text on a 12-hour clock); false for anything less.
-bool FullDateFromLocale(std::string& out, std::string_view text);
+// The readers for a value the user gives as finished (a field's OK, the
+// clock dialog's OK): the text must be read whole, nothing left over, and
+// give every part as digits: day and month with one or two, the year with
+// two or four (with yearWildcard also the year wildcard's text or none,
+// which stand for any year, 0000); hours with one or two, minutes and
+// seconds with two, and the AM or PM text on a 12-hour clock.  The seconds
+// of FullSecTimeFromLocale may be left out (0) by a text that ends after
+// the minutes.  False for anything less, leaving out unchanged.
+bool FullDateFromLocale(std::string& out, std::string_view text, bool yearWildcard = false);
+bool FullTimeFromLocale(std::string& out, std::string_view text);
 bool FullSecTimeFromLocale(std::string& out, std::string_view text);
+
+// The rule texts of the boxes that refuse a typed date or time: the date's
+// parts named in the order of the locale's form, with a sample date; the
+// time with a sample (with seconds for the clock dialog).
+std::string DateRuleText();
+std::string TimeRuleText(bool withSeconds);

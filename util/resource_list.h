@@ -240,8 +240,19 @@
     T(rulesignmsg) \
     T(ruleipaddrmsg) \
     T(rulecontrolmsg) \
-    F(ruletimemsg, "s", "A time is given in hours and minutes, as in %s.") \
-    F(ruledatemsg, "s", "A date is given as day, month and year, as in %s.") \
+    F(ruletimemsg, "s", "A time is given in hours and minutes, the minutes with two digits, as in %s.") \
+    F(ruledatemsg, "ssss", "A date is given as %s, %s and %s, as in %s.") \
+    T(ruledaystring) \
+    T(rulemonthstring) \
+    T(ruleyearstring) \
+    F(fieldnottakenmsg, "ss", "\"%s\" cannot be taken as it stands:\n%s") \
+    T(ruleemptymsg) \
+    T(rulezeromsg) \
+    F(rulestepmsg, "d", "The number must be a multiple of %d.") \
+    T(rulewholemsg) \
+    T(rulenoaddrmsg) \
+    F(rulenotbeforemsg, "s", "The time must not be earlier than %s, the time before it.") \
+    F(rulenotaftermsg, "s", "The time must not be later than %s, the time after it.") \
     F(conftoolargemsg, "sss", "The configuration for %s would come back from the device as %s bytes, more than the %s bytes\nthat a read can take.\nNothing was written.") \
     F(confirmdelgroupmsg, "sd", "Delete the group %s and the %d devices in it?") \
     F(tablelisttitle, "s", "%s List") \

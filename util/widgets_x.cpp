@@ -26,6 +26,7 @@
 #include <Xm/Transfer.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -609,12 +610,62 @@ void MatchHeight(Widget w, Widget ref)
     XtVaSetValues(w, XmNheight, height, nullptr);
 }
 
-std::string TextFieldValue(Widget field)
+namespace {
+
+// A text field's value that was put in longer than X can draw: what the
+// field shows of it, and the whole value.
+struct WholeValue {
+    bool cut = false;
+    std::string shown;
+    std::string whole;
+};
+
+std::map<Widget, WholeValue>& WholeValues()
+{
+    static std::map<Widget, WholeValue> values;
+    return values;
+}
+
+void ForgetWholeValue(Widget field, XtPointer, XtPointer)
+{
+    WholeValues().erase(field);
+}
+
+std::string ShownText(Widget field)
 {
     char* text = XmTextFieldGetString(field);
     std::string value = text ? text : "";
     XtFree(text);
     return value;
+}
+
+}  // namespace
+
+void SetTextFieldValue(Widget field, const std::string& value)
+{
+    auto& values = WholeValues();
+    auto known = values.find(field);
+    if (value.size() <= TextFieldValueLimit) {
+        if (known != values.end())
+            known->second = WholeValue{};
+        XmTextFieldSetString(field, const_cast<char*>(value.c_str()));
+        return;
+    }
+    if (known == values.end()) {
+        known = values.emplace(field, WholeValue{}).first;
+        XtAddCallback(field, XmNdestroyCallback, ForgetWholeValue, nullptr);
+    }
+    known->second = {true, DisplayText(value), value};
+    XmTextFieldSetString(field, const_cast<char*>(known->second.shown.c_str()));
+}
+
+std::string TextFieldValue(Widget field)
+{
+    std::string shown = ShownText(field);
+    auto known = WholeValues().find(field);
+    if (known != WholeValues().end() && known->second.cut && known->second.shown == shown)
+        return known->second.whole;
+    return shown;
 }
 
 // ---------------------------------------------------------------- attachments

@@ -105,8 +105,16 @@ void TabThroughMessageBox(Widget box);
 XmString MakeXmString(const char* text);
 // The same as one segment in the locale's encoding, '\n' included.
 XmString MakeXmStringLocalized(const char* text);
-// The text of a text field.
+// A text field's value: what it holds, or the whole value that
+// SetTextFieldValue put in while the field still shows it as put in.
 std::string TextFieldValue(Widget field);
+// Puts value into a text field.  X draws a field's text in one request and
+// fails on one of some 258,000 characters and more: a value longer than
+// TextFieldValueLimit is shown cut (DisplayText) and kept whole, so that a
+// field the user does not change gives back exactly what was put in.  (What
+// the user types is bounded by the fields' maxLength resource.)
+constexpr std::size_t TextFieldValueLimit = 100000;
+void SetTextFieldValue(Widget field, const std::string& value);
 
 // ---- Attachments: append to an argument list under construction
 

@@ -64,18 +64,6 @@ bool DecimalBeyond32Bits(std::string_view text, int factor)
     return product > INT_MAX || product < INT_MIN;
 }
 
-int DigitGroups(std::string_view text)
-{
-    int groups = 0;
-    bool inDigits = false;
-    for (char c : text) {
-        const bool digit = std::isdigit(static_cast<unsigned char>(c));
-        groups += digit && !inDigits;
-        inDigits = digit;
-    }
-    return groups;
-}
-
 bool IpAddressAccepted(std::string_view text)
 {
     int dots = 0;
@@ -372,11 +360,12 @@ void EntryField::Store(SNMPNode& tree)
         }
     std::string out;
     if (Mode == EntryModeDate) {
-        // A text that does not convert (a masked date) goes as it is.
-        if (DateFromLocale(out, text))
+        // A text that is no whole date (a masked date) goes as it is: never
+        // with parts the user did not give.
+        if (FullDateFromLocale(out, text, YearIsWildcard))
             text = out;
     } else if (Mode == EntryModeTime) {
-        if (TimeFromLocale(out, text))
+        if (FullTimeFromLocale(out, text))
             text = out;
     } else {
         text = ShownToStored(text);
@@ -386,49 +375,61 @@ void EntryField::Store(SNMPNode& tree)
 
 bool EntryField::ValidProc() const
 {
+    return !InvalidRule();
+}
+
+std::optional<std::string> EntryField::InvalidRule() const
+{
+    if (std::optional<std::string> rule = ShownAsStored())
+        return rule;
     const std::string_view text = Current();
     if (!Fixed && HasControlCharacter(text))
         return false;
     const int step = Step == 0 ? 1 : Step;
-    if (Mode == EntryModeNumeric && (DecimalBeyond32Bits(text, Factor) || IsLoneSign(text)))
-        return false;
     if (Mode == EntryModeNumeric && (NeverZero != 0 || step != 1)) {
         // Decimal, or hexadecimal after "0x"; never octal.
         long long value;
         const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        if (text.empty() || !WholeInteger(hex ? text.substr(2) : text, hex ? 16 : 10, value))
-            return false;
+        if (text.empty())
+            return std::string(AppRes.ruleemptymsg);
+        if (!WholeInteger(hex ? text.substr(2) : text, hex ? 16 : 10, value))
+            return std::string(AppRes.rulewholemsg);
         if (NeverZero != 0 && value == 0)
-            return false;
-        return value % step == 0;
+            return std::string(AppRes.rulezeromsg);
+        if (value % step != 0)
+            return FormatText(AppRes.rulestepmsg, step);
+        return std::nullopt;
     }
-    if (Mode == EntryModeIPAddress) {
-        if (NeverZero != 0 && text == "0.0.0.0")
-            return false;
-        if (!text.empty() && !CompleteIpAddress(text))
-            return false;
-    }
-    std::string converted;
-    if (Mode == EntryModeTime && !text.empty() && (DigitGroups(text) < 2 || !TimeFromLocale(converted, text)))
-        return false;
-    if (Mode == EntryModeDate && !text.empty() && (DigitGroups(text) < 3 || !DateFromLocale(converted, text)))
-        return false;
+    if (Mode == EntryModeIPAddress && NeverZero != 0 && text == "0.0.0.0")
+        return std::string(AppRes.rulenoaddrmsg);
     if (Mode == EntryModeTime && (UpperBuddy != 0 || LowerBuddy != 0)) {
         const ConfigField* other = UpperBuddy != 0 ? Prev : Next;
         if (!other)
-            return true;
+            return std::nullopt;
+        const std::string theirText = other->GetActValProc();
         std::string mine, theirs;
-        if (!TimeFromLocale(mine, text) || !TimeFromLocale(theirs, other->GetActValProc()))
-            return true;
-        return UpperBuddy != 0 ? mine >= theirs : mine <= theirs;
+        if (!FullTimeFromLocale(mine, text) || !FullTimeFromLocale(theirs, theirText))
+            return std::nullopt;
+        if (UpperBuddy != 0 && mine < theirs)
+            return FormatText(AppRes.rulenotbeforemsg, theirText.c_str());
+        if (UpperBuddy == 0 && mine > theirs)
+            return FormatText(AppRes.rulenotaftermsg, theirText.c_str());
+        return std::nullopt;
     }
-    return !(NeverEmpty && text.empty());
+    if (NeverEmpty && text.empty())
+        return std::string(AppRes.ruleemptymsg);
+    return std::nullopt;
 }
 
 std::optional<std::string> EntryField::RefusalRule() const
 {
     if (Fixed)
         return std::nullopt;
+    return ShownAsStored();
+}
+
+std::optional<std::string> EntryField::ShownAsStored() const
+{
     const std::string_view text = Current();
     // A line break would make the rest of the value another line of the
     // configuration (on a console: another command).
@@ -456,14 +457,15 @@ std::optional<std::string> EntryField::RefusalRule() const
             return std::string(AppRes.ruleipaddrmsg);
         return std::nullopt;
     case EntryModeTime:
-        // A text that is no time goes out as typed, not as HH:MM.
-        if (!text.empty() && !TimeFromLocale(converted, text))
-            return FormatText(AppRes.ruletimemsg, TimeToLocale("22:30").c_str());
+        // Hours and minutes, both given: a part left out would go out as 00.
+        if (!text.empty() && !FullTimeFromLocale(converted, text))
+            return TimeRuleText(false);
         return std::nullopt;
     case EntryModeDate:
-        // A date on its way (no year yet) would go out with the year 0000.
-        if (!text.empty() && ((DigitGroups(text) < 3 && !YearIsWildcard) || !DateFromLocale(converted, text)))
-            return FormatText(AppRes.ruledatemsg, DateToLocale("28122000", false).c_str());
+        // Every part given (a wildcard year may be left out): a part left
+        // out would go out as 0.
+        if (!text.empty() && !FullDateFromLocale(converted, text, YearIsWildcard))
+            return DateRuleText();
         return std::nullopt;
     default:
         return std::nullopt;

@@ -50,6 +50,7 @@ public:
     void PrintoutProc(const SNMPNode& tree, PrintContext& context) const override;
     bool ValidProc() const override;
     std::optional<std::string> RefusalRule() const override;
+    std::optional<std::string> InvalidRule() const override;
     bool GetItemValsProc(const std::vector<std::string>*& values,
                          const std::vector<std::string>*& texts) const override;
     std::string DisplayText() const override;
@@ -92,6 +93,10 @@ private:
     void SetShown(std::string_view text);
     // The text the checks judge: the clear text of a masked field.
     std::string_view Current() const { return IsMaskedEditable() ? Clear() : std::string_view(text_); }
+    // The rule the shown value breaks when it would reach the device as
+    // another value (a part left out, half an address, a number beyond 32
+    // bits), for RefusalRule and InvalidRule.
+    std::optional<std::string> ShownAsStored() const;
     // The value as the tree holds it, shown (date, time, factor).
     std::string StoredForm(std::string_view text) const;
 

@@ -64,7 +64,7 @@ public:
         if (!input_)
             return;
         updating_ = true;
-        XmTextFieldSetString(input_, const_cast<char*>(entry_.Text().c_str()));
+        SetTextFieldValue(input_, entry_.Text());
         updating_ = false;
     }
 

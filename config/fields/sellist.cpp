@@ -9,6 +9,7 @@
 #include "config/print.h"
 #include "config/wordwrap.h"
 #include "util/items.h"
+#include "util/resources.h"
 
 namespace {
 
@@ -108,6 +109,13 @@ bool SelListField::GetItemValsProc(const std::vector<std::string>*& values,
 bool SelListField::ValidProc() const
 {
     return !NeverEmpty || !GetActValProc().empty();
+}
+
+std::optional<std::string> SelListField::InvalidRule() const
+{
+    if (ValidProc())
+        return std::nullopt;
+    return std::string(AppRes.ruleemptymsg);
 }
 
 // ---- Showing ------------------------------------------------------------------------------

@@ -51,6 +51,7 @@ public:
     void AssignValProc(const std::vector<std::string>* items) override;
     void PrintoutProc(const SNMPNode& tree, PrintContext& context) const override;
     bool ValidProc() const override;
+    std::optional<std::string> InvalidRule() const override;
     bool GetItemValsProc(const std::vector<std::string>*& values,
                          const std::vector<std::string>*& texts) const override;
     void WriteProc(SNMPNode& tree) override;

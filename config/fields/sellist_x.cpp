@@ -72,12 +72,9 @@ public:
     {
         SyncEntries();
         if (input_) {
-            char* now = XmTextFieldGetString(input_);
-            const bool same = now && sel_.Input() == now;
-            XtFree(now);
-            if (!same) {
+            if (TextFieldValue(input_) != sel_.Input()) {
                 updating_ = true;
-                XmTextFieldSetString(input_, const_cast<char*>(sel_.Input().c_str()));
+                SetTextFieldValue(input_, sel_.Input());
                 updating_ = false;
             }
         } else if (sel_.Current() >= 0 && sel_.Current() < static_cast<int>(entries_.size())) {
@@ -232,9 +229,7 @@ private:
         auto* self = static_cast<SelListView*>(client);
         if (self->updating_)
             return;
-        char* text = XmTextFieldGetString(w);
-        self->sel_.Typed(text ? text : "");
-        XtFree(text);
+        self->sel_.Typed(TextFieldValue(w));
     }
 
     // The first mouse button on the arrow posts the menu at the pointer.

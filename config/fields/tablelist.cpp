@@ -509,8 +509,8 @@ TabRowResult ApplyTabRow(ConfigField& table)
     for (const auto& column : t.Columns) {
         if (!column->Editable() || (!column->Changed() && column->FilledValue()))
             continue;
-        if (!column->ValidProc()) {
-            ViewOf(t).Bell();
+        if (std::optional<std::string> text = NotTakenText(*column)) {
+            ViewOf(t).Refuse(*column, *text);
             return TabRowResult::Invalid;
         }
     }

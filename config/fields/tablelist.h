@@ -70,6 +70,9 @@ public:
     virtual void RaiseRow() {}
     // The display's bell at its base volume.
     virtual void Bell() {}
+    // The box that refuses a column's value (NotTakenText); its OK brings
+    // the keyboard back to the column.
+    virtual void Refuse(ConfigField& column, const std::string& text) {}
     // The duplicate-key box (picture 21, doubleentrymsg, doubleentrytitle,
     // OK only, which does nothing).
     virtual void ShowDuplicate() {}

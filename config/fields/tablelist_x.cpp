@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "config/fields/table.h"
+#include "config/fieldview_x.h"
 #include "util/pixmaps_x.h"
+#include "util/refusal_x.h"
 #include "util/resources.h"
 #include "util/table_x.h"
 #include "util/widgets_x.h"
@@ -64,6 +66,7 @@ public:
     ~TabDialogs() override
     {
         SetTabDialogsView(table_, nullptr);
+        DropRefusalBack(singleShell_);
         Unwatch(singleShell_);
         if (box_) {
             Unwatch(box_);
@@ -169,6 +172,8 @@ public:
         if (singleShell_)
             XBell(XtDisplay(singleShell_), 0);
     }
+
+    void Refuse(ConfigField& column, const std::string& text) override { RefuseField(column, text); }
 
     void ShowDuplicate() override
     {

@@ -627,6 +627,47 @@ void SendDeleteWindow(Widget shell)
 
 namespace {
 
+// The nanoseconds that the threads of the process waited for a processor.
+long long ProcessorWaitNs(const std::string& pid)
+{
+    long long sum = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        long long running = 0, waiting = 0;
+        if (in >> running >> waiting)
+            sum += waiting;
+    }
+    return sum;
+}
+
+// The display server: xvfb-run.sh's other child.
+std::string DisplayServerPid()
+{
+    const std::string parent = std::to_string(getppid());
+    std::ifstream children("/proc/" + parent + "/task/" + parent + "/children");
+    for (std::string pid; children >> pid;) {
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Xvfb")
+            return pid;
+    }
+    return "";
+}
+
+}  // namespace
+
+double ProcessorWaitMs()
+{
+    static const std::string server = DisplayServerPid();
+    long long ns = ProcessorWaitNs(std::to_string(getpid()));
+    if (!server.empty())
+        ns += ProcessorWaitNs(server);
+    return static_cast<double>(ns) / 1e6;
+}
+
+namespace {
+
 // Gives each key that the words name (xdotool's names, "ctrl+F1" or
 // "0xff6a") and that has no key of the keyboard a key of its own, for good.
 // xdotool would lend it a spare key and take it back at once: a program

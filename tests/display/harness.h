@@ -140,6 +140,11 @@ Window FocusWindow();
 // Whether the focus window is w's shell's window or inside it.
 bool HasFocus(Widget w);
 
+// The milliseconds that this process and its display server have spent
+// waiting for a processor, ready to run, so far: what a loaded machine adds
+// to a measured time.  0 where the system does not count it.
+double ProcessorWaitMs();
+
 // Runs xdotool with the arguments on the test's display, then handles the
 // events its input brought; returns its exit status.
 int Xdotool(std::initializer_list<std::string> args);

@@ -40,6 +40,7 @@
 #include "tests/probe/engine_setup.h"
 #include "tests/unit/run_command.h"
 #include "util/normalfont_x.h"
+#include "util/format_check.h"
 #include "util/nls.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -400,7 +401,9 @@ TEST_F(TableListDisplayTest, DeleteAndSortByAHeadline)
     EXPECT_EQ(Lines(Hosts()), (std::vector<std::string>{"beta|10.1.0.2", "gamma|10.1.0.3", "beta|10.1.0.4"}));
 }
 
-TEST_F(TableListDisplayTest, InvalidColumnRingsTheBellAndKeepsTheRowDialog)
+// A column the row's OK refuses: a box names it and the rule, its OK brings
+// the keyboard back to the column, and the row dialog keeps what was typed.
+TEST_F(TableListDisplayTest, InvalidColumnGetsTheRefusalBoxAndKeepsTheRowDialog)
 {
     BellCounter bells;
     ASSERT_TRUE(bells.Ready());
@@ -411,8 +414,15 @@ TEST_F(TableListDisplayTest, InvalidColumnRingsTheBellAndKeepsTheRowDialog)
     TypeInto(Input(Routes(), 3), "10.0.3");
     bells.Take();
     PressRowOK(Routes());
+    Widget box = harness::AwaitBox(AppRes.errortitle);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(harness::MessageLines(box), FormatText(AppRes.fieldnottakenmsg, "Gateway", AppRes.ruleipaddrmsg));
+    harness::Screenshot(XtParent(box), "row-dialog-refused");
+    harness::Call(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback);
     harness::Pump(200);
-    EXPECT_EQ(bells.Take(), 1);
+    EXPECT_FALSE(harness::Viewable(box));
+    EXPECT_EQ(XmGetFocusWidget(Input(Routes(), 3)), Input(Routes(), 3));
+    EXPECT_EQ(bells.Take(), 0);
     EXPECT_TRUE(RowShown(Routes()));
     EXPECT_EQ(TextFieldValue(Input(Routes(), 3)), "10.0.3");
     EXPECT_EQ(Lines(Routes()).size(), 2u);

@@ -25,6 +25,7 @@
 #include "util/resources.h"
 #include "util/secret.h"
 #include "util/system.h"
+#include "util/items.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -544,6 +545,42 @@ TEST_F(WidgetsTest, LabelsTitlesAndHeights)
     XmString two = MakeXmString("one\ntwo");
     EXPECT_EQ(harness::XmText(two), "one");
     XmStringFree(two);
+    XtDestroyWidget(shell);
+}
+
+// Values far longer than X can draw: labels and titles show them cut, a
+// field shows them cut and gives the whole value back until the user
+// changes it; the window is drawn without an error.
+TEST_F(WidgetsTest, OverlongTextsAreShownCutAndFieldsKeepTheWholeValue)
+{
+    Widget shell = nullptr;
+    Widget form = CreateShellForm("Overlong", 300, 200, shell);
+    const std::string huge(300000, 'h');
+    Widget label = AddLabel(form, "Huge");
+    SetLabelText(label, huge.c_str());
+    EXPECT_EQ(harness::LabelText(label), DisplayText(huge));
+    SetDialogTitle(form, huge.c_str());
+    EXPECT_EQ(harness::DialogTitle(form), DisplayText(huge));
+
+    Widget field = XmCreateTextField(form, const_cast<char*>("Field"), nullptr, 0);
+    XtManageChild(field);
+    SetTextFieldValue(field, huge);
+    EXPECT_EQ(TextFieldValue(field), huge);
+    XtManageChild(form);  // a dialog shell's form: shown
+    ASSERT_TRUE(harness::PumpUntil([&] {
+        XWindowAttributes a{};
+        return XtIsRealized(field) && XGetWindowAttributes(XtDisplay(field), XtWindow(field), &a) &&
+               a.map_state == IsViewable;
+    }));
+    harness::Pump(100);  // the field's first drawing; an X error would end the test here
+    XSync(XtDisplay(shell), False);
+    EXPECT_EQ(TextFieldValue(field), huge) << "shown, still whole";
+    // The user's change: what the field shows, changed.
+    XmTextFieldInsert(field, 0, const_cast<char*>("x"));
+    EXPECT_EQ(TextFieldValue(field), "x" + DisplayText(huge));
+    // A short value is the field's own again.
+    SetTextFieldValue(field, "short");
+    EXPECT_EQ(TextFieldValue(field), "short");
     XtDestroyWidget(shell);
 }
 

@@ -155,6 +155,10 @@ constexpr int kEntryX = 300, kLocationY = 327, kPasswordY = 395;
 // The entries of the numbers fixture's page, and the file name entry of the
 // 350 x 340 file dialog.
 constexpr int kPlainY = 126, kLeaseY = 160, kNegatedY = 194;
+// The entries of a page below the section buttons (the first two), and the
+// third section's button.
+constexpr int kDateY = 103, kTimeY = 134;
+constexpr int kThirdSectionX = 165, kSectionsY = 66;
 constexpr int kFileNameX = 150, kFileNameY = 285;
 
 // The menu bar's entries and the symbol bar's buttons, left to right.
@@ -375,6 +379,27 @@ protected:
     }
     bool MenuShown() const { return !menukeys::PostedMenus(screen_.display()).empty(); }
 
+    // In a dialog of the table-lists description: the Routes table's list
+    // (into list), its Add, the name "lab" typed into the row dialog and a
+    // click into its "Gateway", which then takes what is typed.  The row
+    // dialog, or 0.
+    Window AddToRoutes(Window dialog, Window& list)
+    {
+        Click(dialog, 230, 103);  // the Routes table's button
+        list = WaitFor("Routes List");
+        if (!list)
+            return 0;
+        Click(list, 518, 78);  // Add
+        Window row = WaitFor("Add to Routes");
+        if (!row)
+            return 0;
+        menukeys::WaitStill(screen_.display(), row);
+        Click(row, 152, 52);
+        Type(row, "lab");
+        Click(row, 152, 86);
+        return row;
+    }
+
     // Marks the first device with a click on its row: the device's
     // commands then become sensitive, the Configure symbol button with them.
     // A click made while the program still lays out and fills its main
@@ -560,15 +585,9 @@ TEST_F(ConfigureE2E, TableListAndRowDialogsAddARowThatIsWritten)
     Window dialog = OpenFirstFound("gw-berlin");
     ASSERT_TRUE(dialog);
 
-    Click(dialog, 230, 103);  // the Routes table's button
-    Window list = WaitFor("Routes List");
-    ASSERT_TRUE(list);
-    Click(list, 518, 78);  // Add
-    Window row = WaitFor("Add to Routes");
+    Window list = 0;
+    Window row = AddToRoutes(dialog, list);
     ASSERT_TRUE(row);
-    Click(row, 152, 52);
-    Type(row, "lab");
-    Click(row, 152, 86);
     Type(row, "10.0.0.3");
     Keys(row, {"Return"});
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(row); }));
@@ -751,6 +770,103 @@ TEST_F(ConfigureE2E, OkRefusesASignWithoutDigitsWithABoxAndATextTypedBackIsUncha
     const std::string written = Written(1);
     EXPECT_TRUE(testnet::SameBytes(written, Probe(1, {"1.1.7=-4", "1.1.11=3"})));
     EXPECT_NE(written.find("  1.1.10 = 100\r\n"), std::string::npos) << written;
+    Quit(*p);
+}
+
+// Times and dates with parts missing, in the configuration dialog and in a
+// table's row dialog, and half an address in the row dialog: each OK is
+// refused with a box that names the field and the rule, the keyboard goes
+// back to the field, and nothing reaches the device; whole values typed
+// afterwards are written exactly (the program runs in the C locale:
+// %H:%M and %m/%d/%y).
+TEST_F(ConfigureE2E, PartsMissingAreRefusedWithABoxInTheDialogAndTheRowDialog)
+{
+    fs::remove(lib_ / "router-full.DSC");
+    std::string description = testnet::ReadAll(Data + "/dsc/table-lists.DSC");
+    description = Replaced(description, "   NUM_COLUMNS 3\n   AUTO_INDEX 1, 3\n",
+                           "   NUM_COLUMNS 4\n   AUTO_INDEX 1, 3\n");
+    description = Replaced(description, "   DESCRIPTION \"Gateway\", \"Gateway\"\n",
+                           "   DESCRIPTION \"Gateway\", \"Gateway\"\n"
+                           "ENTRYFIELD_TIME 4\n   DESCRIPTION \"Calls from\", \"From\"\n");
+    description += "\nSECTION \"Times\", \"Tables\"\n"
+                   "ENTRYFIELD_DATE 1.1.5\n   DESCRIPTION \"Date\"\n"
+                   "ENTRYFIELD_TIME 1.1.6\n   DESCRIPTION \"Time\"\n";
+    testnet::WriteAll(lib_ / "times.DSC", description);
+    StartDevice(1, "gw-berlin", 0x41, {}, "table-lists");  // no date or time: the page starts empty
+    WriteOptions("ACKQUIT 0\n");
+    auto p = Start();
+    ASSERT_TRUE(Main());
+    Window dialog = OpenFirstFound("gw-berlin");
+    ASSERT_TRUE(dialog);
+    menukeys::WaitStill(screen_.display(), dialog);
+
+    // Refused: the box shows, the window that asked stays; Return on the
+    // box gives the keyboard back to the field, which then takes text.
+    auto refused = [&](Window asking, const std::string& shot) {
+        Window box = WaitFor(texts_.errortitle);
+        if (!box)
+            return false;
+        menukeys::WaitStill(screen_.display(), box);
+        e2e::Shot(box, shot);
+        EXPECT_TRUE(screen_.Viewable(asking));
+        Keys(box, {"Return"});
+        EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+    };
+
+    // The row dialog: Add, a half address, then a time without minutes.
+    Window list = 0;
+    Window row = AddToRoutes(dialog, list);
+    ASSERT_TRUE(row);
+    Type(row, "10.2");
+    Click(row, 152, 120);
+    Type(row, "7:30");
+    Keys(row, {"Return"});
+    ASSERT_TRUE(refused(row, "row_refused_address"));
+    // The keyboard is in "Gateway" again.
+    Keys(row, {"End"});
+    Type(row, ".0.9");
+    Click(row, 152, 120);
+    Keys(row, {"End", "BackSpace", "BackSpace"});
+    Keys(row, {"Return"});
+    ASSERT_TRUE(refused(row, "row_refused_time"));
+    Keys(row, {"End"});
+    Type(row, "30");
+    Keys(row, {"Return"});
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(row); }));
+    Click(list, 518, 15);  // the list's OK
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(list); }));
+
+    // The dialog's page of times: each half value refused at OK.
+    Xdotool({"windowraise", std::to_string(dialog)});
+    menukeys::WaitStill(screen_.display(), dialog);
+    Click(dialog, kThirdSectionX, kSectionsY);  // the Times page
+    menukeys::WaitStill(screen_.display(), dialog);
+    e2e::Shot(dialog, "dialog_times_page");
+    const struct {
+        int y;
+        const char* typed;
+        const char* whole;
+    } cases[] = {
+        {kDateY, "12/28", "12/28/2000"}, {kDateY, "12/28/2", "12/28/2000"}, {kDateY, "1/2/x3", "12/28/2000"},
+        {kTimeY, ":", "6:05"},           {kTimeY, "6:", "6:05"},            {kTimeY, "12:3x", "6:05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeInto(dialog, c.y, c.typed, true);
+        Xdotool({"windowraise", std::to_string(dialog)});
+        Click(dialog, kOkX, kButtonsY);
+        ASSERT_TRUE(refused(dialog, std::string("dialog_refused_") + (c.y == kDateY ? "date" : "time")));
+        TypeInto(dialog, c.y, c.whole, true);
+    }
+    EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
+    Press(dialog, kOkX);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(1, "writeconfig ok"); })) << Log(1);
+    const std::string written = Written(1);
+    for (const char* line : {"  1.1.5 = 28122000\r\n", "  1.1.6 = 06:05\r\n", "    (1.12.1.3.2) = lab\r\n",
+                             "    (1.12.1.3.3) = 10.2.0.9\r\n", "    (1.12.1.3.4) = 07:30\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line << written;
     Quit(*p);
 }
 

@@ -16,6 +16,7 @@
 
 #include "tests/e2e/program.h"
 #include "util/format_check.h"
+#include "util/items.h"
 #include "util/resources.h"
 
 namespace {
@@ -343,6 +344,30 @@ TEST_F(ListFileE2E, DamagedAndHugeListFilesStartAndLoseNothing)
     }
 }
 
+// A name and a description far longer than X can draw in a field:
+// Properties comes up with them cut (its title too), and OK without a
+// change leaves the whole values in the file written at exit.
+TEST_F(ListFileE2E, PropertiesOfHugeValuesComeUpAndKeepThemWhole)
+{
+    const std::string name(300000, 'n');
+    const std::string description(1000000, 'd');
+    const std::string line = "Device \"" + name + "\" \"\" \"" + description + "\" 1 \"127.0.0.14\" 0 3\n";
+    WriteFile(userFile_, "ACKQUIT 0\nAUTOSEARCH 0\n" + line);
+    Program p(home_, true);
+    Window main = WaitForMain(p);
+    ASSERT_TRUE(main);
+    Window props = PropertiesOfAll(main, DisplayText(FormatText(texts_.proptitle, name.c_str())));
+    ASSERT_TRUE(props) << p.Stderr().substr(0, 500);
+    Shot(props, "properties_huge_values");
+    Xdotool({"windowfocus", "--sync", std::to_string(props)});
+    Xdotool({"key", "Return"});  // OK
+    ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(props) || !p.Running(); }));
+    ASSERT_TRUE(p.Running()) << p.Stderr().substr(0, 500);
+    screen_.SendDelete(main);
+    ASSERT_EQ(p.Wait(), 0) << p.Stderr().substr(0, 500);
+    EXPECT_NE(ReadFile(userFile_).find(line), std::string::npos) << "the values were not kept whole";
+}
+
 // A system file that this user may not read is skipped as a missing one
 // is: no box at start, and the user's own list is read and written.
 TEST_F(ListFileE2E, UnreadableSystemFileIsSkippedWithoutABox)
@@ -448,10 +473,7 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
 
     // Properties of the listed device: an option for its address.
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
-    Window props = WaitForBox(FormatText(texts_.proptitle, "-n evil").c_str());
+    Window props = PropertiesOfAll(main, FormatText(texts_.proptitle, "-n evil"));
     ASSERT_TRUE(props);
     FocusOn(props);
     Xdotool({"key", "End"});

@@ -140,7 +140,27 @@ public:
         }
         return best;
     }
-    void SendDelete(Window w) const { xwindows::SendDelete(d_, w); }
+    // Whether the window takes the window manager's close request.
+    bool TakesDelete(Window w) const
+    {
+        Atom* protocols = nullptr;
+        int count = 0;
+        bool takes = false;
+        if (w && XGetWMProtocols(d_, w, &protocols, &count)) {
+            const Atom deleteWindow = XInternAtom(d_, "WM_DELETE_WINDOW", False);
+            takes = std::find(protocols, protocols + count, deleteWindow) != protocols + count;
+            XFree(protocols);
+        }
+        return takes;
+    }
+    // Sends the close request once the window takes it.
+    void SendDelete(Window w) const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience::LimitMs());
+        while (!TakesDelete(w) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        xwindows::SendDelete(d_, w);
+    }
     void Resize(Window w, int width, int height) const
     {
         XResizeWindow(d_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
@@ -470,6 +490,15 @@ protected:
         Window w = 0;
         EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(title)) != 0; })) << title;
         return w;
+    }
+    // Edit > Mark all, then Device > Properties: the dialog with that
+    // title once it shows, or 0.
+    Window PropertiesOfAll(Window main, const std::string& title)
+    {
+        EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
+        return WaitForBox(title.c_str());
     }
 
     inline static AppResources texts_;

@@ -171,6 +171,7 @@ TEST_F(Startup, CloseWithoutQuestionSavesTheWindowSize)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
+    WaitUntil([&] { return screen_.Attributes(main).width == 640 && screen_.Attributes(main).height == 300; });
     XWindowAttributes a = screen_.Attributes(main);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 300);
@@ -192,6 +193,7 @@ TEST_F(Startup, CloseWithoutQuestionSavesTheWindowSize)
     Program again(home_, true);
     Window next = WaitForMain(again);
     ASSERT_TRUE(next);
+    WaitUntil([&] { return screen_.Attributes(next).width == 720 && screen_.Attributes(next).height == 380; });
     EXPECT_EQ(screen_.Attributes(next).width, 720);
     EXPECT_EQ(screen_.Attributes(next).height, 380);
 }
@@ -814,11 +816,7 @@ TEST_F(Startup, PropertiesEntryChangesTheMarkedDevice)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    // On to the Edit menu, Mark all.
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
-    Window dialog = WaitForBox(FormatText(texts_.proptitle, "kept").c_str());
+    Window dialog = PropertiesOfAll(main, FormatText(texts_.proptitle, "kept"));
     ASSERT_TRUE(dialog);
     FocusOn(dialog);
     Xdotool({"key", "End"});

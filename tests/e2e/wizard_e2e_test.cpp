@@ -42,22 +42,24 @@ protected:
         ASSERT_TRUE(sim_->WaitListening());
     }
 
-    void WriteOptions(const std::string& lines)
+    void WriteOptions(const std::string& lines, const std::string& lib = Data + "/wizdev/lib")
     {
-        WriteFile(userFile_, "ACKQUIT 0\nACKWRITECONF 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + Data +
-                                 "/wizdev/lib\n" + lines);
+        WriteFile(userFile_, "ACKQUIT 0\nACKWRITECONF 0\nLANSEARCHTIMEOUT 1\nWARNSIMPLE 0\nUSERLEVEL 1\nLIBPATH " + lib +
+                                 "\n" + lines);
     }
     std::string Log() const { return testnet::ReadAll(state_ / "log"); }
 
     // The main window and the wizard that the search at start opens, and
-    // Return on its list: the first page of the DEFAULT wizard.
-    bool OpenFirstPage(Program& p, Window& main, Window& dialog)
+    // Return on its list: the first page of the DEFAULT wizard, once the
+    // title names that wizard.
+    bool OpenFirstPage(Program& p, Window& main, Window& dialog,
+                       const std::string& chosen = "First setup for new-router")
     {
         main = WaitForMain(p);
         if (!main || !(dialog = WaitForTop(screen_, "Setup wizard for new-router")))
             return false;
         Key(dialog, "Return");
-        return WaitUntil([&] { return screen_.Top("First setup for new-router") != 0; });
+        return WaitUntil([&] { return screen_.Top(chosen) != 0; });
     }
 
     // Clicks into an entry, takes what it holds away and types text.
@@ -249,6 +251,66 @@ TEST_F(WizardE2E, AValueGrownPastTheSizeLimitStopsItsActionsAndFinishWritesNothi
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(Count(Log(), "writeconfig"), 0) << Log();
     ASSERT_TRUE(p.Running()) << p.Stderr();
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
+// A page's Next with a time, a date or an address that has parts missing:
+// a box names the field and the rule, the page stays and nothing reaches
+// the device; whole values typed afterwards arrive exactly as typed.
+TEST_F(WizardE2E, APageRefusesValuesWithPartsMissingWithABoxAndWritesWholeOnesAsTyped)
+{
+    testnet::TempDir lib;
+    fs::copy_file(Data + "/wizdev/lib/router.DSC", lib / "router.DSC");
+    WriteFile(lib / "times.WIZ", "WIZARD DEFAULT \"Times\" * \"ORTEL R4100\"\n"
+                                 "SECTION \"When\"\n"
+                                 "ENTRYFIELD_TIME t\n   DESCRIPTION \"Start time\"\n"
+                                 "ENTRYFIELD_DATE d\n   DESCRIPTION \"Start date\"\n"
+                                 "ENTRYFIELD_IPADDRESS m\n   DESCRIPTION \"Netmask\"\n"
+                                 "ON_APPLY\nSET CONFIG.1.3.6 WIZARD.t\nSET CONFIG.1.1.5 WIZARD.d\n"
+                                 "SET CONFIG.1.2.2 WIZARD.m\n");
+    WriteOptions("", lib.path());
+    Program p(home_, true, true);
+    Window main = 0, dialog = 0;
+    ASSERT_TRUE(OpenFirstPage(p, main, dialog, "Times for new-router")) << p.Stderr();
+    constexpr int kThirdEntryY = kSecondEntryY + (kSecondEntryY - kFirstEntryY);
+    const int time = kFirstEntryY, date = kSecondEntryY, mask = kThirdEntryY;
+    Enter(dialog, time, "6:05");
+    Enter(dialog, date, "12/28/2000");
+    Enter(dialog, mask, "255.255.255.0");
+    // The program runs in the C locale: times %H:%M, dates %m/%d/%y.
+    const struct {
+        int y;
+        const char* typed;
+        const char* whole;
+    } cases[] = {
+        {time, ":", "6:05"},          {time, "6:", "6:05"},           {time, "12:3x", "6:05"},
+        {time, "12:3", "6:05"},       {date, "12/28", "12/28/2000"},  {date, "12/28/2", "12/28/2000"},
+        {date, "12/28/20x", "12/28/2000"}, {mask, "255.255", "255.255.255.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Enter(dialog, c.y, c.typed);
+        Forward(dialog);
+        Window box = WaitForBox(texts_.errortitle);
+        ASSERT_TRUE(box) << c.typed;
+        menukeys::WaitStill(screen_.display(), box);
+        Shot(box, std::string("wizard_refused_") + (c.y == time ? "time" : c.y == date ? "date" : "mask"));
+        EXPECT_TRUE(screen_.Viewable(dialog));
+        EXPECT_NE(screen_.Top("Times for new-router"), 0u);
+        Key(box, "Return");
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
+        // The keyboard is back in the refused field: what it takes goes there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        Enter(dialog, c.y, c.whole);
+    }
+    EXPECT_EQ(Count(Log(), "writeconfig"), 0) << Log();
+    Forward(dialog);  // Finish
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 1; })) << Log();
+    const std::string written = testnet::ReadAll(state_ / "config");
+    EXPECT_NE(written.find("  1.3.6 = 06:05\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("  1.1.5 = 28122000\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("  1.2.2 = 255.255.255.0\r\n"), std::string::npos) << written;
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
 }

@@ -192,6 +192,10 @@ public:
         std::fprintf(stderr, "page\t%s\n", Flat(title).c_str());
     }
     void Bell() override { std::fputs("bell\n", stderr); }
+    void Refuse(ConfigField&, const std::string& text) override
+    {
+        std::fprintf(stderr, "refused\t%s\n", Flat(text).c_str());
+    }
 };
 
 // The field of the page shown whose WIZARD variable or label is key.

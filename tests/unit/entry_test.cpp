@@ -19,6 +19,7 @@
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/field_fixture.h"
 #include "tests/unit/number_cases.h"
+#include "util/nls.h"
 #include "util/settings.h"
 
 namespace {
@@ -158,9 +159,17 @@ TEST_F(EntryTest, Validity)
         {"ENTRYFIELD_IPADDRESS", "NEVER_EMPTY 1\n", "", false},
         {"ENTRYFIELD_TIME", "", "12", false},
         {"ENTRYFIELD_TIME", "", "12:30", true},
+        {"ENTRYFIELD_TIME", "", "6:05", true},
+        {"ENTRYFIELD_TIME", "", ":", false},          // parts missing went out as 00
+        {"ENTRYFIELD_TIME", "", "6:", false},
+        {"ENTRYFIELD_TIME", "", "12:3", false},
+        {"ENTRYFIELD_TIME", "", "12:3x", false},      // the x was dropped
         {"ENTRYFIELD_DATE", "", "24.12", false},
         {"ENTRYFIELD_DATE", "", "24.12.26", true},
         {"ENTRYFIELD_DATE", "", "24.12.202", false},  // a year on its way
+        {"ENTRYFIELD_DATE", "", "1.2.x3", false},     // the year went out as 0000
+        {"ENTRYFIELD_DATE", "", "24.12.2026x", false},
+        {"ENTRYFIELD_DATE", "YEAR_IS_WILDCARD 1\n", "24.12.", true},
         {"ENTRYFIELD_TEXT", "NEVER_EMPTY 1\n", "", false},
         {"ENTRYFIELD_TEXT", "HIDDEN 1\nNEVER_EMPTY 1\n", "x", true},  // judged by the clear text
     };
@@ -170,6 +179,29 @@ TEST_F(EntryTest, Validity)
         if (std::string(c.text) == "")
             f->PrintProc(Tree(nullptr));
         EXPECT_EQ(f->ValidProc(), c.valid) << c.keyword << " " << c.block << " \"" << c.text << "\"";
+    }
+}
+
+// A time or date that is not whole: OK refuses it with the rule, and what
+// a write stores is the text as typed, never one with parts filled in.
+TEST_F(EntryTest, HalfTimesAndDatesAreRefusedAndNeverFilledIn)
+{
+    struct Case {
+        const char* keyword;
+        const char* typed;
+    } cases[] = {{"ENTRYFIELD_TIME", ":"}, {"ENTRYFIELD_TIME", "6:"}, {"ENTRYFIELD_TIME", "12:3x"},
+                 {"ENTRYFIELD_DATE", "24.12"}, {"ENTRYFIELD_DATE", "1.2.x3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto f = Entry(c.keyword, "");
+        f->PrintProc(Tree("00:00"));
+        ASSERT_TRUE(f->UserEdit(c.typed));
+        const bool time = std::string(c.keyword) == "ENTRYFIELD_TIME";
+        EXPECT_EQ(f->RefusalRule(), time ? TimeRuleText(false) : DateRuleText());
+        EXPECT_EQ(f->InvalidRule(), f->RefusalRule());
+        SNMPNode out;
+        f->WriteProc(out);
+        EXPECT_EQ(GetSNMPValue(out, f->SNMPId), c.typed);
     }
 }
 

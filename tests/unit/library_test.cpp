@@ -158,4 +158,21 @@ TEST(SampleLibrary, WizardsOfferedAndTheirFinalTexts)
                                    ".script");
 }
 
+// The remote-site wizard proposes a number the device's list leaves free,
+// and a number in use shows the page that says the site is replaced before
+// Finish replaces it.
+TEST(SampleLibrary, SiteWizardProposesAFreeNumberAndSaysWhenASiteIsReplaced)
+{
+    const std::string site = "wizard --host-ip none " + DeviceArgs("r3100") + " < " + Samples + "/";
+    ProbeRun added = Probe(site + "r3100-site.script");
+    EXPECT_NE(added.out.find("    (1.4.1.3.1) = 003\r\n"), std::string::npos) << added.out;
+    EXPECT_EQ(added.err.find("page\t\"Replace\""), std::string::npos) << added.err;
+    ExpectGolden("library-wizard-r3100-site-replace.cfg", site + "r3100-site-replace.script");
+    ProbeRun replaced = Probe(site + "r3100-site-replace.script");
+    EXPECT_NE(replaced.err.find("page\t\"Remote site\"\npage\t\"Replace\"\npage\t\"Ready\"\n"), std::string::npos)
+        << replaced.err;
+    EXPECT_NE(replaced.out.find("    (1.4.1.1.1) = 001\r\n    (1.4.1.1.2) = Head office 2\r\n"), std::string::npos)
+        << replaced.out;
+}
+
 }  // namespace

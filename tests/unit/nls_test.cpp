@@ -210,6 +210,78 @@ TEST_F(Nls, TypedTimes)
     EXPECT_FALSE(SecTimeFromLocale(out, "11:59:60 PM"));
 }
 
+// Values given as finished (a field's OK, the clock's OK): every part given
+// as digits and nothing left over, so that nothing reaches a device that the
+// user did not type.
+TEST_F(Nls, FinishedTimesGiveEveryPart)
+{
+    const Typed times[] = {
+        {"de_DE.UTF-8", "12:30", true, "12:30"},
+        {"de_DE.UTF-8", "7:05", true, "07:05"},
+        {"de_DE.UTF-8", ":", false, ""},
+        {"de_DE.UTF-8", "6:", false, ""},
+        {"de_DE.UTF-8", "2", false, ""},
+        {"de_DE.UTF-8", "12:3", false, ""},                // minutes half typed
+        {"de_DE.UTF-8", "12:3x", false, ""},
+        {"de_DE.UTF-8", "12:30x", false, ""},              // left over
+        {"de_DE.UTF-8", ":30", false, ""},
+        {"de_DE.UTF-8", "123:30", false, ""},
+        {"de_DE.UTF-8", "24:00", false, ""},
+        {"en_US.UTF-8", "11:59 PM", true, "23:59"},
+        {"en_US.UTF-8", "9:15", false, ""},                // AM or PM?
+        {"en_US.UTF-8", "9:15 P", false, ""},
+    };
+    CheckTyped(*this, times, FullTimeFromLocale);
+    const Typed clock[] = {
+        {"de_DE.UTF-8", "12:34:56", true, "12:34:56"},
+        {"de_DE.UTF-8", "12:34", true, "12:34:00"},        // no seconds: 0
+        {"de_DE.UTF-8", "12:34:", false, ""},
+        {"de_DE.UTF-8", "12:34:5", false, ""},
+        {"de_DE.UTF-8", "12:34:5601:28:52", false, ""},    // a tick's text behind the typed one
+        {"en_US.UTF-8", "11:59:07 PM", true, "23:59:07"},
+        {"en_US.UTF-8", "11:59:07", false, ""},
+    };
+    CheckTyped(*this, clock, FullSecTimeFromLocale);
+}
+
+TEST_F(Nls, FinishedDatesGiveEveryPart)
+{
+    const Typed dates[] = {
+        {"de_DE.UTF-8", "5.3.1999", true, "05031999"},
+        {"de_DE.UTF-8", "05.03.99", true, "05031999"},
+        {"de_DE.UTF-8", "5.3.", false, ""},
+        {"de_DE.UTF-8", "5.3.9", false, ""},
+        {"de_DE.UTF-8", "5.3.199", false, ""},
+        {"de_DE.UTF-8", "5.3.1999x", false, ""},
+        {"de_DE.UTF-8", "5.3.x1999", false, ""},
+        {"de_DE.UTF-8", "5.3.****", false, ""},
+        {"de_DE.UTF-8", "123.3.1999", false, ""},
+        {"en_US.UTF-8", "12/28/2000", true, "28122000"},
+        {"en_US.UTF-8", "12/28", false, ""},
+    };
+    CheckTyped(*this, dates, [](std::string& out, std::string_view text) { return FullDateFromLocale(out, text); });
+    // A field whose year is a wildcard may leave the year out or show it so.
+    const Typed wildcard[] = {
+        {"de_DE.UTF-8", "5.3.****", true, "05030000"},
+        {"de_DE.UTF-8", "5.3.", true, "05030000"},
+        {"de_DE.UTF-8", "5.3.2001", true, "05032001"},
+        {"de_DE.UTF-8", "5.3.**", false, ""},
+        {"de_DE.UTF-8", "5..2001", false, ""},
+    };
+    CheckTyped(*this, wildcard,
+               [](std::string& out, std::string_view text) { return FullDateFromLocale(out, text, true); });
+}
+
+// The date rule names the parts in the order the locale writes them.
+TEST_F(Nls, DateRuleNamesThePartsInTheLocalesOrder)
+{
+    LoadResourcesFromFile(ORTEL_SHARE_DIR "/Ortelcraft", AppRes);
+    UseLocale("en_US.UTF-8");
+    EXPECT_EQ(DateRuleText(), "A date is given as month, day and year, as in 12/28/2000.");
+    UseLocale("de_DE.UTF-8");
+    EXPECT_EQ(DateRuleText(), "A date is given as day, month and year, as in 28.12.2000.");
+}
+
 // ---- Without a locale
 
 TEST_F(Nls, CLocale)

@@ -17,6 +17,7 @@
 #include "tests/support/program_state.h"
 #include "tests/unit/dialog_fixture.h"
 #include "tests/unit/number_cases.h"
+#include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -107,6 +108,10 @@ struct RecordingView : TabDialogsView {
     void HideRow() override { calls.push_back("HideRow"); }
     void RaiseRow() override { calls.push_back("RaiseRow"); }
     void Bell() override { calls.push_back("Bell"); }
+    void Refuse(ConfigField& column, const std::string& text) override
+    {
+        calls.push_back("Refuse " + column.Description + ": " + text);
+    }
     void ShowDuplicate() override { calls.push_back("Duplicate"); }
 
     bool Saw(const std::string& call) const { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
@@ -455,14 +460,18 @@ TEST_F(TableListTest, AStaticEntryOpensItsRowAndOKRelabelsIt)
     EXPECT_TRUE(Lines().Changed());
 }
 
-TEST_F(TableListTest, AnInvalidColumnRingsTheBellAndKeepsTheRow)
+// The refusal names the column and the rule it breaks.
+TEST_F(TableListTest, AnInvalidColumnIsRefusedWithItsRuleAndKeepsTheRow)
 {
     Fill(b, "");
     PopupListTable(Routes());
     AddTabListList(Routes());
+    ASSERT_TRUE(Col(Routes(), 2).UserEdit("office"));
     ASSERT_TRUE(Col(Routes(), 3).UserEdit("10.1.2"));
+    view.calls.clear();
     EXPECT_EQ(ApplyTabRow(Routes()), TabRowResult::Invalid);
-    EXPECT_TRUE(view.Saw("Bell"));
+    EXPECT_EQ(view.calls, (std::vector<std::string>{
+                              "Refuse : " + FormatText(AppRes.fieldnottakenmsg, "???", AppRes.ruleipaddrmsg)}));
     EXPECT_TRUE(TabRowShown(Routes()));
     EXPECT_TRUE(ListLines(Routes()).empty());
     ASSERT_TRUE(Col(Routes(), 3).UserEdit("10.1.2.3"));

@@ -20,6 +20,7 @@
 #include "device/sysinfo.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/number_cases.h"
+#include "util/format_check.h"
 #include "util/resources.h"
 #include "util/settings.h"
 
@@ -87,6 +88,7 @@ public:
     void SetBackSensitive(bool sensitive) override { log_.push_back(sensitive ? "back on" : "back off"); }
     void SetForwardLabel(const std::string& label) override { log_.push_back("label " + label); }
     void Bell() override { log_.push_back("bell"); }
+    void Refuse(ConfigField&, const std::string& text) override { log_.push_back("refuse " + text); }
     void SetBusy(bool busy) override { log_.push_back(busy ? "busy" : "idle"); }
     void Show() override { log_.push_back("show"); }
     void Hide() override { log_.push_back("hide"); }
@@ -277,7 +279,7 @@ TEST_F(WizardRunTest, UnchangedFieldWritesItsValueBackExactly)
     run->Forward();
     ASSERT_EQ(texts_.size(), 1u);
     EXPECT_NE(texts_[0].find("  1.2.1 = 10.1\r\n"), std::string::npos) << texts_[0];
-    EXPECT_EQ(std::count(log_.begin(), log_.end(), "bell"), 0);
+    EXPECT_EQ(std::count_if(log_.begin(), log_.end(), [](const std::string& l) { return l.starts_with("refuse"); }), 0);
 }
 
 TEST_F(WizardRunTest, WithoutPagesFinishAtOnceAndAgainAfterAFailure)
@@ -308,7 +310,7 @@ TEST_F(WizardRunTest, InvalidFieldStopsForwardAndKeepsTheTree)
     const std::string before = TreeText(*run);
     log_.clear();
     run->Forward();
-    EXPECT_EQ(log_, (Log{"bell"}));
+    EXPECT_EQ(log_, (Log{"refuse " + FormatText(AppRes.fieldnottakenmsg, "b", AppRes.ruleipaddrmsg)}));
     EXPECT_EQ(TreeText(*run), before);
     EXPECT_EQ(run->State, 1);
 }
