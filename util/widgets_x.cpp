@@ -620,6 +620,10 @@ struct WholeValue {
     std::string whole;
 };
 
+// Set while SetTextFieldValue puts a value in, so that the guard below
+// lets the program's own change through.
+bool settingValue = false;
+
 std::map<Widget, WholeValue>& WholeValues()
 {
     static std::map<Widget, WholeValue> values;
@@ -629,6 +633,23 @@ std::map<Widget, WholeValue>& WholeValues()
 void ForgetWholeValue(Widget field, XtPointer, XtPointer)
 {
     WholeValues().erase(field);
+}
+
+// A field showing a cut value takes from the user only a change of its
+// whole text (select all, then type or delete): a change inside the shown
+// part would silently drop the part that is not shown.
+void GuardCutValue(Widget field, XtPointer, XtPointer call)
+{
+    if (settingValue)
+        return;
+    auto known = WholeValues().find(field);
+    if (known == WholeValues().end() || !known->second.cut)
+        return;
+    auto* verify = static_cast<XmTextVerifyCallbackStruct*>(call);
+    if (verify->startPos == 0 && verify->endPos == XmTextFieldGetLastPosition(field))
+        known->second = WholeValue{};
+    else
+        verify->doit = False;
 }
 
 std::string ShownText(Widget field)
@@ -645,18 +666,22 @@ void SetTextFieldValue(Widget field, const std::string& value)
 {
     auto& values = WholeValues();
     auto known = values.find(field);
+    settingValue = true;
     if (value.size() <= TextFieldValueLimit) {
         if (known != values.end())
             known->second = WholeValue{};
         XmTextFieldSetString(field, const_cast<char*>(value.c_str()));
+        settingValue = false;
         return;
     }
     if (known == values.end()) {
         known = values.emplace(field, WholeValue{}).first;
         XtAddCallback(field, XmNdestroyCallback, ForgetWholeValue, nullptr);
+        XtAddCallback(field, XmNmodifyVerifyCallback, GuardCutValue, nullptr);
     }
     known->second = {true, DisplayText(value), value};
     XmTextFieldSetString(field, const_cast<char*>(known->second.shown.c_str()));
+    settingValue = false;
 }
 
 std::string TextFieldValue(Widget field)

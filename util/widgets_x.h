@@ -111,8 +111,10 @@ std::string TextFieldValue(Widget field);
 // Puts value into a text field.  X draws a field's text in one request and
 // fails on one of some 258,000 characters and more: a value longer than
 // TextFieldValueLimit is shown cut (DisplayText) and kept whole, so that a
-// field the user does not change gives back exactly what was put in.  (What
-// the user types is bounded by the fields' maxLength resource.)
+// field the user does not change gives back exactly what was put in.  Such a
+// field takes from the user only a change of its whole text, never one that
+// would drop the part not shown.  (What the user types is bounded by the
+// fields' maxLength resource.)
 constexpr std::size_t TextFieldValueLimit = 100000;
 void SetTextFieldValue(Widget field, const std::string& value);
 

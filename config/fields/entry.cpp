@@ -384,7 +384,7 @@ std::optional<std::string> EntryField::InvalidRule() const
         return rule;
     const std::string_view text = Current();
     if (!Fixed && HasControlCharacter(text))
-        return false;
+        return std::string(AppRes.rulecontrolmsg);
     const int step = Step == 0 ? 1 : Step;
     if (Mode == EntryModeNumeric && (NeverZero != 0 || step != 1)) {
         // Decimal, or hexadecimal after "0x"; never octal.

@@ -16,6 +16,7 @@
 
 #include "config/fields/table.h"
 #include "config/fieldview_x.h"
+#include "util/keyboard_x.h"
 #include "util/pixmaps_x.h"
 #include "util/refusal_x.h"
 #include "util/resources.h"
@@ -100,9 +101,10 @@ public:
             CreateListTable();
         if (XtIsManaged(listForm_)) {
             Raise(listShell_);
-            return;
+        } else {
+            XtManageChild(listForm_);
         }
-        XtManageChild(listForm_);
+        GiveKeyboardTo(listShell_);
     }
 
     void HideList() override
@@ -157,12 +159,17 @@ public:
             XtManageChild(singleForm_);
         }
         XtVaSetValues(singleForm_, XmNwidth, kRowDialogWidth, nullptr);
+        GiveKeyboardTo(singleShell_);
     }
 
     void HideRow() override
     {
-        if (singleShell_ && XtIsManaged(singleForm_))
+        if (singleShell_ && XtIsManaged(singleForm_)) {
             XtUnmanageChild(singleForm_);
+            // The keyboard goes back to the list the row came from.
+            if (listShell_ && XtIsManaged(listForm_))
+                GiveKeyboardTo(listShell_);
+        }
     }
 
     void RaiseRow() override { Raise(singleShell_); }

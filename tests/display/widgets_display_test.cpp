@@ -575,9 +575,23 @@ TEST_F(WidgetsTest, OverlongTextsAreShownCutAndFieldsKeepTheWholeValue)
     harness::Pump(100);  // the field's first drawing; an X error would end the test here
     XSync(XtDisplay(shell), False);
     EXPECT_EQ(TextFieldValue(field), huge) << "shown, still whole";
-    // The user's change: what the field shows, changed.
+    // The user's keys inside the shown part would drop what is not shown:
+    // refused, the value stays whole.
+    XKeyEvent key{};
+    key.type = KeyPress;
+    key.display = XtDisplay(field);
+    key.window = XtWindow(field);
+    key.time = CurrentTime;
+    XEvent* event = reinterpret_cast<XEvent*>(&key);
+    XtCallActionProc(field, "end-of-line", event, nullptr, 0);
+    XtCallActionProc(field, "delete-previous-character", event, nullptr, 0);
     XmTextFieldInsert(field, 0, const_cast<char*>("x"));
-    EXPECT_EQ(TextFieldValue(field), "x" + DisplayText(huge));
+    EXPECT_EQ(TextFieldValue(field), huge) << "a change of part of a cut value is refused";
+    // A change of the whole text is the user's new value.
+    XmTextFieldReplace(field, 0, XmTextFieldGetLastPosition(field), const_cast<char*>("new"));
+    EXPECT_EQ(TextFieldValue(field), "new");
+    XmTextFieldInsert(field, 3, const_cast<char*>("er"));
+    EXPECT_EQ(TextFieldValue(field), "newer") << "no longer cut: every change is taken";
     // A short value is the field's own again.
     SetTextFieldValue(field, "short");
     EXPECT_EQ(TextFieldValue(field), "short");
