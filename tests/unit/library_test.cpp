@@ -6,6 +6,7 @@
 // ORTEL_UPDATE_GOLDEN=1 rewrites the goldens (read the diff).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,11 +125,17 @@ TEST(SampleLibrary, DialogsOfBothTypesFilledFromTheSamples)
 }
 
 // An untouched dialog gives the device back every value it sent, byte for
-// byte: the text that OK writes to a sample device.
+// byte and with the line ends it sent (CR LF, as the sample devices send
+// their configuration): the text that OK writes to a sample device.
 TEST(SampleLibrary, UntouchedDialogWritesTheSampleBack)
 {
     for (const char* sample : {"r3100", "a240"}) {
-        ExpectGolden(std::string("library-configure-") + sample + ".cfg", "configure " + DeviceArgs(sample));
+        const std::string sent = ::testing::TempDir() + "sent-" + sample + ".cfg";
+        std::ofstream(sent, std::ios::binary) << CrLf(Slurp(Samples + "/" + sample + ".cfg"));
+        ExpectGolden(std::string("library-configure-") + sample + ".cfg",
+                     "configure --libpath " + Library + " --sysinfo " + Samples + "/" + sample + ".sysinfo --config " +
+                         sent);
+        std::remove(sent.c_str());
         EXPECT_EQ(Slurp(Data + "/golden/library-configure-" + sample + ".cfg"),
                   CrLf(Slurp(Samples + "/" + sample + ".cfg")))
             << sample;

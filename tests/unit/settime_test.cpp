@@ -77,7 +77,8 @@ TEST_F(SetTimeRules, TypedValues)
     };
     const Case cases[] = {
         {"C", "03/05/24", "07:08:09", "time_p07080905032024"},  // two-digit year, four digits sent
-        {"C", "3/5/1999", "7:8", "time_p07080005031999"},       // seconds 0
+        {"C", "3/5/1999", "7:08", "time_p07080005031999"},      // seconds 0
+        {"C", "3/5/1999", "7:8", nullptr},                      // minutes of one digit
         {"C", "03/05/70", "23:59:59", "time_p23595905031970"},
         {"C", "03/05", "07:08:09", nullptr},                    // no year
         {"C", "03/05/2024", "07", nullptr},                     // no minutes
@@ -85,7 +86,8 @@ TEST_F(SetTimeRules, TypedValues)
         {"C", "02/30/2024", "07:08:09", nullptr},
         {"C", "03/05/2024", "24:00:00", nullptr},
         {"de_DE.UTF-8", "5.3.2024", "23:59:07", "time_p23590705032024"},
-        {"de_DE.UTF-8", "29.2.2024", "0:0", "time_p00000029022024"},
+        {"de_DE.UTF-8", "29.2.2024", "0:00", "time_p00000029022024"},
+        {"de_DE.UTF-8", "29.2.2024", "0:0", nullptr},
         {"de_DE.UTF-8", "31.2.2024", "12:00:00", nullptr},  // 31 February
         {"de_DE.UTF-8", "05.03.", "12:00:00", nullptr},
         {"en_US.UTF-8", "03/05/2024", "07:08:09 PM", "time_p19080905032024"},
