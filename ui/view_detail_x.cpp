@@ -531,8 +531,8 @@ void DetailView::ActivateView()
 {
     active_ = true;
     // The rows are made, placed and managed while the list is off the
-    // screen, and shown together.
-    OffScreen hidden(TopWidget);
+    // screen, and shown together (an empty group has none to make).
+    OffScreen hidden(CurrGroup->Devices.empty() ? nullptr : TopWidget);
     manageNow_ = false;
     for (const DevicePtr& device : CurrGroup->Devices)
         if (!entries_.Holds(*device))

@@ -262,7 +262,7 @@ void IconView::SyncSelection()
 void IconView::ActivateView()
 {
     active_ = true;
-    OffScreen hidden(TopWidget);
+    OffScreen hidden(CurrGroup->Devices.empty() ? nullptr : TopWidget);
     // The new entries are managed together: one layout of the row-column.
     filling_ = true;
     for (const DevicePtr& device : CurrGroup->Devices)
