@@ -197,6 +197,18 @@ inline void Click(Window w, int x, int y)
     Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
 }
 
+// A resource file of the tests' own that stops the text cursor's blinking,
+// made once per test program.
+inline std::string SteadyCursorResources()
+{
+    static const std::string path = [] {
+        std::string file = "/tmp/ortel-e2e-steady-" + std::to_string(getpid());
+        std::ofstream(file) << "*blinkRate: 0\n";
+        return file;
+    }();
+    return path;
+}
+
 // Clicks the window at x, y and waits for the click's effect: the window
 // looks different (or is gone), and then stays still.  For a click that
 // changes the window, such as a page's tab or a wizard's Forward, before
@@ -294,7 +306,8 @@ public:
             "LANG=C",
             // Only the resource file of the source tree, never an installed one.
             "XFILESEARCHPATH=/nonexistent/%N",
-            "XENVIRONMENT=/nonexistent",
+            // A text cursor that blinks never lets a window look settled.
+            "XENVIRONMENT=" + SteadyCursorResources(),
         };
         if (const char* display = std::getenv("DISPLAY"))
             env.push_back(std::string("DISPLAY=") + display);
