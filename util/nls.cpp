@@ -676,6 +676,8 @@ std::string DateRuleText()
     });
     for (const char* word : {AppRes.ruledaystring, AppRes.rulemonthstring, AppRes.ruleyearstring})
         add(word);
+    // Words that read alike (resources not loaded) count once: three all the same.
+    words.resize(3, words.empty() ? std::string() : words.back());
     return FormatText(AppRes.ruledatemsg, words[0].c_str(), words[1].c_str(), words[2].c_str(),
                       DateToLocale("28122000", false).c_str());
 }
