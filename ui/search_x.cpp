@@ -36,21 +36,44 @@ struct SearchDialogWidgets {
 
 // The search: the dialog's widgets and the interfaces it lists, the wait
 // and result boxes, the wait box's progress and whether a search runs.
-struct SearchState : DialogObject {
-    void Destroy() override { DestroyShellsOf({dialog.shell, waitBox, resultBox}); }
+class SearchDialog : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({dialog_.shell, waitBox_, resultBox_}); }
 
-    SearchDialogWidgets dialog;
+    void Start();
+    void Ok();
+    void Cancel()
+    {
+        if (dialog_.form)
+            XtUnmanageChild(dialog_.form);
+    }
+    void Abort() { progress_.cancelled = true; }
+    void Run(int interactive, const std::vector<std::string>* interfaceNames);
+    int Progress(const std::string& name, int found, int update);
+
+private:
+    void Create();
+    void FillInterfaceList();
+    void ShowWaitBox();
+    void ShowResult(int picture, const char* text);
+    int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<std::string>& addrs,
+                      std::string& error);
+    bool SearchSerialPart(std::vector<std::string>& paths, std::string& error);
+
+    SearchDialogWidgets dialog_;
     // The interfaces listed in the dialog, in list order.
-    std::vector<std::string> interfaceNames;
-    Widget waitBox = nullptr;
-    Widget resultBox = nullptr;
-    SearchProgressState progress;
-    bool running = false;
+    std::vector<std::string> interfaceNames_;
+    Widget waitBox_ = nullptr;
+    Widget resultBox_ = nullptr;
+    SearchProgressState progress_;
+    bool running_ = false;
+
+    friend class RunningFlag;
 };
 
-SearchState& Search()
+SearchDialog& Search()
 {
-    return TheDialog<SearchState>();
+    return TheDialog<SearchDialog>();
 }
 
 std::int64_t NowMs()
@@ -59,9 +82,9 @@ std::int64_t NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void CreateSearchDialog()
+void SearchDialog::Create()
 {
-    SearchDialogWidgets& d = Search().dialog;
+    SearchDialogWidgets& d = dialog_;
     d.form = CreateShellForm("SearchDialog", 300, 200, d.shell);
 
     Args iconArgs;
@@ -122,45 +145,43 @@ void CreateSearchDialog()
     TabInReadingOrder(d.form, {ok, cancel});
 }
 
-void FillInterfaceList()
+void SearchDialog::FillInterfaceList()
 {
-    SearchState& search = Search();
-    search.interfaceNames = GetDevNames();
-    XmListDeleteAllItems(search.dialog.list);
-    for (const std::string& name : search.interfaceNames) {
+    interfaceNames_ = GetDevNames();
+    XmListDeleteAllItems(dialog_.list);
+    for (const std::string& name : interfaceNames_) {
         XmString item = MakeXmString(name.c_str());
-        XmListAddItemUnselected(search.dialog.list, item, 0);
+        XmListAddItemUnselected(dialog_.list, item, 0);
         XmStringFree(item);
     }
-    for (int pos = 1; pos <= static_cast<int>(search.interfaceNames.size()); ++pos)
-        XmListSelectPos(search.dialog.list, pos, False);
+    for (int pos = 1; pos <= static_cast<int>(interfaceNames_.size()); ++pos)
+        XmListSelectPos(dialog_.list, pos, False);
 }
 
-void ShowWaitBox()
+void SearchDialog::ShowWaitBox()
 {
-    XtManageChild(Search().waitBox);
-    ForceDialog(Search().waitBox);
+    XtManageChild(waitBox_);
+    ForceDialog(waitBox_);
 }
 
-void ShowResult(int picture, const char* text)
+void SearchDialog::ShowResult(int picture, const char* text)
 {
-    SearchState& search = Search();
     // A search that found nothing is a notice; only a failure is an error.
     const char* title = picture == ePixmap_Error ? AppRes.errortitle : AppRes.searchresulttitle;
-    ShowMessage(search.resultBox, GetPixmap(picture), text, title, IgnoreSearchMessage, nullptr, nullptr);
-    SetDialogTitle(search.resultBox, title);
-    XtManageChild(search.resultBox);
+    ShowMessage(resultBox_, GetPixmap(picture), text, title, IgnoreSearchMessage, nullptr, nullptr);
+    SetDialogTitle(resultBox_, title);
+    XtManageChild(resultBox_);
 }
 
 // The LAN part: 0, or -1 when a request could not be sent (or the transport
 // was busy), with the reason in error.
-int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<std::string>& addrs,
-                  std::string& error)
+int SearchDialog::SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<std::string>& addrs,
+                                std::string& error)
 {
     TransferScope scope;
     TransferHooks hooks;
     hooks.TftpSearchCallback = SearchProgress;
-    Search().progress.cancelled = false;
+    progress_.cancelled = false;
     TransferResult result = SearchTFTP("sysinfo", addrs, ProgramSettings().LanSearchTimeout, interfaceNames, hooks);
     if (result.Ok())
         return 0;
@@ -170,12 +191,12 @@ int SearchLanPart(const std::vector<std::string>* interfaceNames, std::vector<st
 
 // The serial part: false when the console client was busy, with its text in
 // error.
-bool SearchSerialPart(std::vector<std::string>& paths, std::string& error)
+bool SearchDialog::SearchSerialPart(std::vector<std::string>& paths, std::string& error)
 {
     TransferScope scope;
     TransferHooks hooks;
     hooks.SerialSearchCallback = SearchProgress;
-    Search().progress.cancelled = false;
+    progress_.cancelled = false;
     TransferResult result = SearchSer(paths, SerialSearchPattern, hooks);
     if (result.Ok())
         return true;
@@ -183,28 +204,26 @@ bool SearchSerialPart(std::vector<std::string>& paths, std::string& error)
     return false;
 }
 
+// Whether a search runs, set for as long as it does.
 class RunningFlag {
 public:
-    RunningFlag() { Search().running = true; }
-    ~RunningFlag() { Search().running = false; }
+    RunningFlag() { Search().running_ = true; }
+    ~RunningFlag() { Search().running_ = false; }
     RunningFlag(const RunningFlag&) = delete;
     RunningFlag& operator=(const RunningFlag&) = delete;
 };
 
-}  // namespace
-
-void SearchDevices(int interactive, const std::vector<std::string>* interfaceNames)
+void SearchDialog::Run(int interactive, const std::vector<std::string>* interfaceNames)
 {
-    SearchState& search = Search();
-    if (search.running)
+    if (running_)
         return;
     RunningFlag running;
 
     std::string first = FormatText(AppRes.searchmsg, 0);
-    ShowMessage(search.waitBox, GetPixmap(ePixmap_Wait), first.c_str(), AppRes.waittitle, nullptr, AbortSearch, nullptr);
+    ShowMessage(waitBox_, GetPixmap(ePixmap_Wait), first.c_str(), AppRes.waittitle, nullptr, AbortSearch, nullptr);
     // It stays up on Cancel until the search takes it down.
-    XtVaSetValues(search.waitBox, XmNautoUnmanage, False, nullptr);
-    search.progress.Reset();
+    XtVaSetValues(waitBox_, XmNautoUnmanage, False, nullptr);
+    progress_.Reset();
     DeviceSearch run;
 
     if (ProgramSettings().SearchLan) {
@@ -212,12 +231,12 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
         std::vector<std::string> addrs;
         std::string error;
         int result = SearchLanPart(interfaceNames, addrs, error);
-        XtUnmanageChild(search.waitBox);
+        XtUnmanageChild(waitBox_);
         if (result < 0) {
             ShowResult(ePixmap_Error, error.c_str());
             return;
         }
-        search.progress.lanTotal += static_cast<int>(addrs.size());
+        progress_.lanTotal += static_cast<int>(addrs.size());
         for (const std::string& addr : addrs)
             run.Found(addr, false, GetHostNameByAddr);
     }
@@ -227,7 +246,7 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
         std::vector<std::string> paths;
         std::string error;
         bool searched = SearchSerialPart(paths, error);
-        XtUnmanageChild(search.waitBox);
+        XtUnmanageChild(waitBox_);
         if (!searched) {
             ShowResult(ePixmap_Error, error.c_str());
             return;
@@ -242,65 +261,82 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
         ShowResult(ePixmap_Info, AppRes.nodevsfoundmsg);
 }
 
-int SearchProgress(const std::string& name, int found, int update)
+int SearchDialog::Progress(const std::string& name, int found, int update)
 {
-    SearchState& search = Search();
-    if (search.waitBox) {
-        if (int picture = search.progress.NextPicture(NowMs()); picture >= 0) {
-            Widget symbol = XmMessageBoxGetChild(search.waitBox, XmDIALOG_SYMBOL_LABEL);
+    if (waitBox_) {
+        if (int picture = progress_.NextPicture(NowMs()); picture >= 0) {
+            Widget symbol = XmMessageBoxGetChild(waitBox_, XmDIALOG_SYMBOL_LABEL);
             SetLabelPixmap(symbol, GetPixmap(picture));
             XmUpdateDisplay(symbol);
         }
         if (update) {
-            std::string text = search.progress.Message(name, found);
+            std::string text = progress_.Message(name, found);
             XmString message = MakeXmString(text.c_str());
-            XtVaSetValues(search.waitBox, XmNmessageString, message, nullptr);
+            XtVaSetValues(waitBox_, XmNmessageString, message, nullptr);
             XmStringFree(message);
-            XmUpdateDisplay(search.waitBox);
-            XFlush(XtDisplay(search.waitBox));
+            XmUpdateDisplay(waitBox_);
+            XFlush(XtDisplay(waitBox_));
         }
     }
     while (XtInputMask pending = XtAppPending(AppContext))
         XtAppProcessEvent(AppContext, pending);
-    return search.progress.Result();
+    return progress_.Result();
+}
+
+void SearchDialog::Start()
+{
+    if (!dialog_.form)
+        Create();
+    XmToggleButtonSetState(dialog_.lanToggle, ProgramSettings().SearchLan != 0, False);
+    XmToggleButtonSetState(dialog_.serToggle, ProgramSettings().SearchSerial != 0, False);
+    FillInterfaceList();
+    XtManageChild(dialog_.form);
+}
+
+void SearchDialog::Ok()
+{
+    if (!dialog_.form || !XtIsManaged(dialog_.form))
+        return;
+    XtUnmanageChild(dialog_.form);
+    ProgramSettings().SearchLan = XmToggleButtonGetState(dialog_.lanToggle) ? 1 : 0;
+    ProgramSettings().SearchSerial = XmToggleButtonGetState(dialog_.serToggle) ? 1 : 0;
+    std::vector<std::string> names;
+    for (int pos = 1; pos <= static_cast<int>(interfaceNames_.size()); ++pos)
+        if (XmListPosSelected(dialog_.list, pos))
+            names.push_back(interfaceNames_[static_cast<std::size_t>(pos - 1)]);
+    Run(1, &names);
+}
+
+}  // namespace
+
+void SearchDevices(int interactive, const std::vector<std::string>* interfaceNames)
+{
+    Search().Run(interactive, interfaceNames);
+}
+
+int SearchProgress(const std::string& name, int found, int update)
+{
+    return Search().Progress(name, found, update);
 }
 
 void Start_Search_Dialog()
 {
-    SearchState& search = Search();
-    if (!search.dialog.form)
-        CreateSearchDialog();
-    XmToggleButtonSetState(search.dialog.lanToggle, ProgramSettings().SearchLan != 0, False);
-    XmToggleButtonSetState(search.dialog.serToggle, ProgramSettings().SearchSerial != 0, False);
-    FillInterfaceList();
-    XtManageChild(search.dialog.form);
+    Search().Start();
 }
 
 void SearchOK(Widget, XtPointer, XtPointer)
 {
-    SearchState& search = Search();
-    if (!search.dialog.form || !XtIsManaged(search.dialog.form))
-        return;
-    XtUnmanageChild(search.dialog.form);
-    ProgramSettings().SearchLan = XmToggleButtonGetState(search.dialog.lanToggle) ? 1 : 0;
-    ProgramSettings().SearchSerial = XmToggleButtonGetState(search.dialog.serToggle) ? 1 : 0;
-    std::vector<std::string> names;
-    for (int pos = 1; pos <= static_cast<int>(search.interfaceNames.size()); ++pos)
-        if (XmListPosSelected(search.dialog.list, pos))
-            names.push_back(search.interfaceNames[static_cast<std::size_t>(pos - 1)]);
-    SearchDevices(1, &names);
+    Search().Ok();
 }
 
 void SearchCancel(Widget, XtPointer, XtPointer)
 {
-    if (Search().dialog.form)
-        XtUnmanageChild(Search().dialog.form);
+    Search().Cancel();
 }
 
 void AbortSearch(Widget, XtPointer, XtPointer)
 {
-    Search().progress.cancelled = true;
+    Search().Abort();
 }
 
 void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
-
