@@ -38,12 +38,38 @@ struct OptionsDialogWidgets {
     Widget slider = nullptr;
 };
 
-// The options dialog's widgets and the about box.
-struct OptionsDialog : DialogObject {
-    void Destroy() override { DestroyShellsOf({widgets.shell, about}); }
+// The options dialog's widgets and the about box, each made on first use.
+class OptionsDialog : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({widgets_.shell, about_}); }
 
-    OptionsDialogWidgets widgets;
-    Widget about = nullptr;
+    void Create();
+    void SetPage(int page)
+    {
+        if (widgets_.notebook)
+            XtVaSetValues(widgets_.notebook, XmNcurrentPageNumber, page, nullptr);
+    }
+    void Show();
+    void Ok();
+    void Cancel()
+    {
+        if (widgets_.form)
+            XtUnmanageChild(widgets_.form);
+    }
+    void ShowAbout();
+
+private:
+    // A page of the notebook with its tab.
+    Widget AddPage(const char* tabName, const char* pageName, int number);
+    // The slot of a toggle of OptionToggles, by its widget name.
+    Widget& ToggleSlot(const char* name);
+    void BuildGeneralPage(Widget page);
+    void BuildSearchPage(Widget page);
+    void BuildExtrasPage(Widget page);
+
+    OptionsDialogWidgets widgets_;
+    Widget unknownToggle_ = nullptr;
+    Widget about_ = nullptr;
 };
 
 OptionsDialog& Options()
@@ -149,37 +175,35 @@ struct OptionFrame {
     }
 };
 
-// A page of the notebook with its tab.
-Widget AddPage(const char* tabName, const char* pageName, int number)
+Widget OptionsDialog::AddPage(const char* tabName, const char* pageName, int number)
 {
     Args tabArgs;
     tabArgs.Add(XmNnotebookChildType, XmMAJOR_TAB);
     tabArgs.Add(XmNpageNumber, number);
-    Make(xmPushButtonWidgetClass, tabName, Options().widgets.notebook, tabArgs);
+    Make(xmPushButtonWidgetClass, tabName, widgets_.notebook, tabArgs);
     Args pageArgs;
     pageArgs.Add(XmNnotebookChildType, XmPAGE);
     pageArgs.Add(XmNpageNumber, number);
-    return Make(xmFormWidgetClass, pageName, Options().widgets.notebook, pageArgs);
+    return Make(xmFormWidgetClass, pageName, widgets_.notebook, pageArgs);
 }
 
-Widget& ToggleSlot(const char* name)
+Widget& OptionsDialog::ToggleSlot(const char* name)
 {
     for (std::size_t i = 0; i < OptionToggles.size(); ++i)
         if (std::string(OptionToggles[i].Widget) == name)
-            return Options().widgets.toggles[i];
-    static Widget none = nullptr;
-    return none;
+            return widgets_.toggles[i];
+    return unknownToggle_;
 }
 
-void BuildGeneralPage(Widget page)
+void OptionsDialog::BuildGeneralPage(Widget page)
 {
     OptionFrame level(page, "LevelFrame", nullptr, 0, 5);
     level.AddTitle("LevelTitle", "LevelLabel", ePixmap_Level);
     Args boxArgs;
     level.PlaceNext(boxArgs);
     Widget box = XmCreateRadioBox(level.form, const_cast<char*>("LevelContainer"), boxArgs.List(), boxArgs.Count());
-    Options().widgets.simple = AddRadioToggle(box, "LevelSimpleButton", nullptr, nullptr);
-    Options().widgets.expert = AddRadioToggle(box, "LevelExpertButton", nullptr, nullptr);
+    widgets_.simple = AddRadioToggle(box, "LevelSimpleButton", nullptr, nullptr);
+    widgets_.expert = AddRadioToggle(box, "LevelExpertButton", nullptr, nullptr);
     XtManageChild(box);
 
     OptionFrame ack(page, "AckFrame", level.frame, kGap, 5);
@@ -189,9 +213,8 @@ void BuildGeneralPage(Widget page)
         ToggleSlot(name) = ack.AddToggle(name);
 }
 
-void BuildSearchPage(Widget page)
+void OptionsDialog::BuildSearchPage(Widget page)
 {
-    OptionsDialog& options = Options();
     constexpr int kFrameGap = 5;
     OptionFrame search(page, "SearchFrame", nullptr, 0, 5);
     search.AddTitle("SearchTitle", "SearchLabel", ePixmap_Search);
@@ -202,14 +225,14 @@ void BuildSearchPage(Widget page)
     AttachTopWidget(inpArgs, search.last, kGap);
     AttachLeftWidget(inpArgs, lab, kGap);
     inpArgs.Add(XmNcolumns, 6);
-    options.widgets.searchTimeout = Make(xmTextFieldWidgetClass, "LANSearchTimeoutInp", search.form, inpArgs);
+    widgets_.searchTimeout = Make(xmTextFieldWidgetClass, "LANSearchTimeoutInp", search.form, inpArgs);
     Args lab2Args;
     AttachTopWidget(lab2Args, search.last, kGap);
-    AttachLeftWidget(lab2Args, options.widgets.searchTimeout, kGap);
+    AttachLeftWidget(lab2Args, widgets_.searchTimeout, kGap);
     Widget lab2 = Make(xmLabelWidgetClass, "LANSearchTimeoutLab2", search.form, lab2Args);
-    MatchHeight(lab, options.widgets.searchTimeout);
-    MatchHeight(lab2, options.widgets.searchTimeout);
-    search.last = options.widgets.searchTimeout;
+    MatchHeight(lab, widgets_.searchTimeout);
+    MatchHeight(lab2, widgets_.searchTimeout);
+    search.last = widgets_.searchTimeout;
     ToggleSlot("RevLookupButton") = search.AddToggle("RevLookupButton");
 
     OptionFrame newDev(page, "NewDevFrame", search.frame, kFrameGap, 0);
@@ -220,14 +243,13 @@ void BuildSearchPage(Widget page)
     ToggleSlot("AutoSearchButton") = autoSearch.AddToggle("AutoSearchButton");
 }
 
-void BuildExtrasPage(Widget page)
+void OptionsDialog::BuildExtrasPage(Widget page)
 {
-    OptionsDialog& options = Options();
     OptionFrame extras(page, "ExtrasFrame", nullptr, 0, 0);
     extras.AddTitle("ExtrasTitle", "ExtrasLabel", ePixmap_Extras);
-    options.widgets.telnet = extras.AddTextRow("TelnetLab", "TelnetInp");
-    options.widgets.monitor = extras.AddTextRow("MonitorLab", "MonitorInp");
-    options.widgets.browser = extras.AddTextRow("BrowserLab", "BrowserInp");
+    widgets_.telnet = extras.AddTextRow("TelnetLab", "TelnetInp");
+    widgets_.monitor = extras.AddTextRow("MonitorLab", "MonitorInp");
+    widgets_.browser = extras.AddTextRow("BrowserLab", "BrowserInp");
 
     Args labArgs;
     extras.PlaceNext(labArgs, kSliderGap);
@@ -243,17 +265,15 @@ void BuildExtrasPage(Widget page)
     sliderArgs.Add(XmNmaximum, kTftpSliderMax);
     sliderArgs.Add(XmNshowValue, True);
     sliderArgs.Add(XmNbottomOffset, kGap);
-    options.widgets.slider = Make(xmScaleWidgetClass, "TFTPSlider", extras.form, sliderArgs);
-    MatchHeight(lab, options.widgets.slider);
+    widgets_.slider = Make(xmScaleWidgetClass, "TFTPSlider", extras.form, sliderArgs);
+    MatchHeight(lab, widgets_.slider);
 }
 
-}  // namespace
-
-void CreateOptionsDialog()
+void OptionsDialog::Create()
 {
-    if (Options().widgets.form)
+    if (widgets_.form)
         return;
-    OptionsDialogWidgets& d = Options().widgets;
+    OptionsDialogWidgets& d = widgets_;
     d.form = CreateShellForm("OptDialog", 400, 530, d.shell);
 
     Args okArgs;
@@ -289,63 +309,81 @@ void CreateOptionsDialog()
     TabInReadingOrderWhenShown(d.form, {ok, cancel});
 }
 
+void OptionsDialog::Show()
+{
+    Create();
+    SetPage(1);
+    const OptionsForm form = OptionsToForm();
+    XmToggleButtonSetState(widgets_.simple, !form.Expert, False);
+    XmToggleButtonSetState(widgets_.expert, form.Expert, False);
+    for (std::size_t i = 0; i < widgets_.toggles.size(); ++i)
+        XmToggleButtonSetState(widgets_.toggles[i], form.Toggles[i], False);
+    SetTextFieldValue(widgets_.searchTimeout, form.SearchTimeout);
+    SetTextFieldValue(widgets_.telnet, form.Telnet);
+    SetTextFieldValue(widgets_.monitor, form.Monitor);
+    SetTextFieldValue(widgets_.browser, form.Browser);
+    XmScaleSetValue(widgets_.slider, form.TftpSize);
+    XtManageChild(widgets_.form);
+    // Already open: bring it to the front.
+    if (XtIsRealized(widgets_.shell))
+        XRaiseWindow(XtDisplay(widgets_.shell), XtWindow(widgets_.shell));
+}
+
+void OptionsDialog::Ok()
+{
+    if (!widgets_.form || !XtIsManaged(widgets_.form))
+        return;
+    OptionsForm form;
+    form.Expert = XmToggleButtonGetState(widgets_.expert);
+    for (std::size_t i = 0; i < widgets_.toggles.size(); ++i)
+        form.Toggles[i] = XmToggleButtonGetState(widgets_.toggles[i]);
+    form.SearchTimeout = TextFieldValue(widgets_.searchTimeout);
+    form.Telnet = TextFieldValue(widgets_.telnet);
+    form.Monitor = TextFieldValue(widgets_.monitor);
+    form.Browser = TextFieldValue(widgets_.browser);
+    XmScaleGetValue(widgets_.slider, &form.TftpSize);
+    ApplyOptionsForm(form);
+    XtUnmanageChild(widgets_.form);
+}
+
+void OptionsDialog::ShowAbout()
+{
+    const std::string text = AboutText();
+    ShowMessage(about_, GetPixmap(ePixmap_AboutLogo), text.c_str(), AppRes.infotitle, IgnoreAboutMessage, nullptr,
+                nullptr);
+    XtManageChild(about_);
+}
+
+}  // namespace
+
+void CreateOptionsDialog()
+{
+    Options().Create();
+}
+
 void SetOptionsPage(int page)
 {
-    if (Options().widgets.notebook)
-        XtVaSetValues(Options().widgets.notebook, XmNcurrentPageNumber, page, nullptr);
+    Options().SetPage(page);
 }
 
 void ShowOptionsDialog()
 {
-    OptionsDialog& options = Options();
-    CreateOptionsDialog();
-    SetOptionsPage(1);
-    const OptionsForm form = OptionsToForm();
-    XmToggleButtonSetState(options.widgets.simple, !form.Expert, False);
-    XmToggleButtonSetState(options.widgets.expert, form.Expert, False);
-    for (std::size_t i = 0; i < options.widgets.toggles.size(); ++i)
-        XmToggleButtonSetState(options.widgets.toggles[i], form.Toggles[i], False);
-    SetTextFieldValue(options.widgets.searchTimeout, form.SearchTimeout);
-    SetTextFieldValue(options.widgets.telnet, form.Telnet);
-    SetTextFieldValue(options.widgets.monitor, form.Monitor);
-    SetTextFieldValue(options.widgets.browser, form.Browser);
-    XmScaleSetValue(options.widgets.slider, form.TftpSize);
-    XtManageChild(options.widgets.form);
-    // Already open: bring it to the front.
-    if (XtIsRealized(options.widgets.shell))
-        XRaiseWindow(XtDisplay(options.widgets.shell), XtWindow(options.widgets.shell));
+    Options().Show();
 }
 
 void OK(Widget, XtPointer, XtPointer)
 {
-    OptionsDialog& options = Options();
-    if (!options.widgets.form || !XtIsManaged(options.widgets.form))
-        return;
-    OptionsForm form;
-    form.Expert = XmToggleButtonGetState(options.widgets.expert);
-    for (std::size_t i = 0; i < options.widgets.toggles.size(); ++i)
-        form.Toggles[i] = XmToggleButtonGetState(options.widgets.toggles[i]);
-    form.SearchTimeout = TextFieldValue(options.widgets.searchTimeout);
-    form.Telnet = TextFieldValue(options.widgets.telnet);
-    form.Monitor = TextFieldValue(options.widgets.monitor);
-    form.Browser = TextFieldValue(options.widgets.browser);
-    XmScaleGetValue(options.widgets.slider, &form.TftpSize);
-    ApplyOptionsForm(form);
-    XtUnmanageChild(options.widgets.form);
+    Options().Ok();
 }
 
 void OptionsCancel(Widget, XtPointer, XtPointer)
 {
-    if (Options().widgets.form)
-        XtUnmanageChild(Options().widgets.form);
+    Options().Cancel();
 }
 
 void ShowAboutBox()
 {
-    const std::string text = AboutText();
-    ShowMessage(Options().about, GetPixmap(ePixmap_AboutLogo), text.c_str(), AppRes.infotitle, IgnoreAboutMessage, nullptr,
-                nullptr);
-    XtManageChild(Options().about);
+    Options().ShowAbout();
 }
 
 void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
