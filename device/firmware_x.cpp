@@ -12,7 +12,6 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -183,8 +182,6 @@ void FirmwareMessageBoxes::ShowUploadBox()
 {
     XtManageChild(upload_);
     ForceDialog(upload_);
-    // An upload takes long: Exit can be chosen meanwhile.
-    ServeMenusNow(true);
 }
 
 void FirmwareMessageBoxes::SetUploadRate(int percent, int bytesPerSecond)
@@ -207,7 +204,6 @@ void FirmwareMessageBoxes::FlushUploadBox()
 
 void FirmwareMessageBoxes::HideUploadBox()
 {
-    ServeMenusNow(false);
     if (!upload_)
         return;
     XtUnmanageChild(upload_);

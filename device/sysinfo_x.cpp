@@ -15,6 +15,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -180,8 +181,7 @@ int SysinfoProgress(int n)
         }
         XmUpdateDisplay(box);
     }
-    while (XtInputMask pending = XtAppPending(AppContext))
-        XtAppProcessEvent(AppContext, pending);
+    ProcessEventsDuringTransfer([] { return Waiting && Waiting->cancelled; });
     return Waiting && Waiting->cancelled ? 0 : 1;
 }
 

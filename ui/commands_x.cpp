@@ -14,6 +14,7 @@
 #include "device/extcmd.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "device/transfer.h"
 #include "ui/fileconfig.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
@@ -318,9 +319,10 @@ void RunCommand(const Command& command, Widget w, String* params, Cardinal count
         if (!call.device || call.device->Removed)
             return;
     }
-    // Chosen while a transfer holds the program: only Exit acts (it asks
-    // first); anything else could start another transfer.
-    if (ServingTransferInput() && std::string_view(command.name) != "Quit") {
+    // Chosen while a transfer holds the program (from its own wait loop or
+    // a menu opened meanwhile): only Exit acts (it asks first); anything
+    // else could start another transfer.
+    if ((ServingTransferInput() || TransferScope::Active()) && std::string_view(command.name) != "Quit") {
         if (w)
             XBell(XtDisplayOfObject(w), 0);
         return;
