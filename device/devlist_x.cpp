@@ -46,7 +46,7 @@ void ShowEraseConfirmation(const InfoStruct& device)
     XtManageChild(box);
 }
 
-void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
+static void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
 
 void ShowDevlistError(const std::string& text)
 {
