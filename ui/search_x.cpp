@@ -22,6 +22,7 @@
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -278,8 +279,7 @@ int SearchDialog::Progress(const std::string& name, int found, int update)
             XFlush(XtDisplay(waitBox_));
         }
     }
-    while (XtInputMask pending = XtAppPending(AppContext))
-        XtAppProcessEvent(AppContext, pending);
+    ProcessEventsDuringTransfer([this] { return progress_.cancelled; });
     return progress_.Result();
 }
 
