@@ -17,7 +17,9 @@
 //                [--rounds R] [--max-ratio X]
 // Runs on the PC of tests/net/testnet.sh (device 1 serves the configuration)
 // and on a display of its own (tests/xvfb-run.sh).  With --max-ratio it
-// fails (status 1) when the median of the rounds' ratios is above X.
+// fails (status 1) when the median of the rounds' ratios of processor time
+// (the program's and the display server's, from the press to the map) is
+// above X: a loaded machine stretches the wall times, not these.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +142,60 @@ int CountWindows(Display* d, Window w)
     return count;
 }
 
+// The processor time a process has used so far (user and system), in
+// milliseconds; 0 when it is gone.  The scheduler's count in nanoseconds
+// where the kernel keeps it, else the clock ticks of its status.
+double CpuMs(pid_t pid)
+{
+    unsigned long long ns = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::istringstream scheduled(ReadFile(task.path() / "schedstat"));
+        unsigned long long thread = 0;
+        if (scheduled >> thread)
+            ns += thread;  // every thread's
+    }
+    if (ns > 0)
+        return static_cast<double>(ns) / 1e6;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    // After the name: state, then fields 4 to 13, then utime and stime.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stoull(field);
+        else if (i == 15)
+            system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The display server this benchmark runs on: the Xvfb started beside it
+// by the same shell (tests/xvfb-run.sh), or 0.
+pid_t ServerPid()
+{
+    const pid_t shell = getppid();
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const std::string stat = ReadFile(entry.path() / "stat");
+        const std::size_t open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || stat.substr(open + 1, close - open - 1) != "Xvfb")
+            continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state;
+        long parent = 0;
+        if (rest >> state >> parent && parent == shell)
+            return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
 // Double-clicks at x, y of the window titled `mainTitle` and gives the milliseconds until a
 // window titled `title` is mapped, or -1; `start` gets the time of the
 // first press.  The dialog is closed again and the program left idle.
@@ -152,8 +208,15 @@ int CountWindows(Display* d, Window w)
 // itself.  The click goes only to the raised main window when its own
 // window holds the point: a click on the other program's window would open
 // the wrong dialog.
+// The processor time a program and the display server spent from the
+// first press to the map.
+struct OpenCpu {
+    pid_t client = 0, server = 0;
+    double clientMs = 0, serverMs = 0;
+};
+
 double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, const std::string& title,
-                        Clock::time_point* start, int* windows = nullptr)
+                        Clock::time_point* start, int* windows = nullptr, OpenCpu* cpu = nullptr)
 {
     Window root = DefaultRootWindow(d);
     int rootX = 0, rootY = 0;
@@ -177,6 +240,7 @@ double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, True);
+    const double clientBefore = cpu ? CpuMs(cpu->client) : 0, serverBefore = cpu ? CpuMs(cpu->server) : 0;
     *start = Clock::now();
     for (int press = 0; press < 2; ++press) {
         if (press)
@@ -206,6 +270,10 @@ double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, 
         }
         if (!dialog)
             usleep(200);
+    }
+    if (dialog && cpu) {
+        cpu->clientMs = CpuMs(cpu->client) - clientBefore;
+        cpu->serverMs = cpu->server ? CpuMs(cpu->server) - serverBefore : 0;
     }
     XSelectInput(d, root, NoEventMask);
     if (dialog && windows)
@@ -289,13 +357,14 @@ std::map<std::string, long> ReadCensus(const fs::path& log)
     return census;
 }
 
-// The peak resident set of a running process, in KiB.
-long PeakKiB(pid_t pid)
+// A figure of a running process's memory ("VmHWM:" the peak resident set,
+// "VmRSS:" the one now), in KiB.
+long MemoryKiB(pid_t pid, const char* field = "VmHWM:")
 {
     std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::char_traits<char>::length(field));
     return 0;
 }
 
@@ -427,21 +496,31 @@ int main(int argc, char** argv)
         XSync(d, False);
         const std::string ourMain = "DRAV Ortelcraft", bareTitle = "bare Motif";
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::vector<double> ourMs, bareMs, ratios;
+        std::vector<double> ourMs, bareMs, ratios, ourCpu, bareCpu, cpuRatios, ourServer, bareServer;
+        const pid_t server = ServerPid();
         std::map<std::string, std::vector<double>> phaseMs;
         Clock::time_point start;
+        // What each holds before its first dialog: the part of the peak
+        // that is not the dialog's.
+        const long ourRest = MemoryKiB(ours, "VmRSS:"), bareRest = MemoryKiB(yardstick, "VmRSS:");
         // One of each first, not counted: caches fill.
         int ourWindows = 0, bareWindows = 0;
         DoubleClickToMap(d, ourMain, 60, 98, "Configuration - bench", &start, &ourWindows);
         DoubleClickToMap(d, bareTitle, 300, 100, "Configuration - bare", &start, &bareWindows);
         bool ok = true;
         for (int r = 0; r < rounds && ok; ++r) {
-            double b = DoubleClickToMap(d, bareTitle, 300, 100, "Configuration - bare", &start);
-            double o = DoubleClickToMap(d, ourMain, 60, 98, "Configuration - bench", &start);
+            OpenCpu bc{yardstick, server}, oc{ours, server};
+            double b = DoubleClickToMap(d, bareTitle, 300, 100, "Configuration - bare", &start, nullptr, &bc);
+            double o = DoubleClickToMap(d, ourMain, 60, 98, "Configuration - bench", &start, nullptr, &oc);
             ok = b > 0 && o > 0;
             bareMs.push_back(b);
             ourMs.push_back(o);
             ratios.push_back(o / b);
+            bareCpu.push_back(bc.clientMs);
+            ourCpu.push_back(oc.clientMs);
+            bareServer.push_back(bc.serverMs);
+            ourServer.push_back(oc.serverMs);
+            cpuRatios.push_back((oc.clientMs + oc.serverMs) / std::max(1.0, bc.clientMs + bc.serverMs));
             // Each phase from the mark before it (the click first) to its own.
             auto marks = ReadPhases(phaseLog, SecondsOf(start));
             marks.emplace_back("map", SecondsOf(start) + o / 1000);
@@ -510,12 +589,23 @@ int main(int argc, char** argv)
                                 Median(check), Median(read), Median(less), sorted.front(), sorted.back());
                 }
             }
-            const long ourPeak = PeakKiB(ours), barePeak = PeakKiB(yardstick);
-            std::printf("peak memory: ortelcraft %.1f MiB, bare %.1f MiB, ratio %.2f\n", ourPeak / 1024.0,
-                        barePeak / 1024.0, barePeak ? static_cast<double>(ourPeak) / static_cast<double>(barePeak) : 0);
+            const long ourPeak = MemoryKiB(ours), barePeak = MemoryKiB(yardstick);
+            std::printf("peak memory: ortelcraft %.1f MiB, bare %.1f MiB, ratio %.2f; before the first dialog "
+                        "%.1f and %.1f MiB, the dialog's part %.1f and %.1f MiB\n",
+                        ourPeak / 1024.0, barePeak / 1024.0,
+                        barePeak ? static_cast<double>(ourPeak) / static_cast<double>(barePeak) : 0, ourRest / 1024.0,
+                        bareRest / 1024.0, (ourPeak - ourRest) / 1024.0, (barePeak - bareRest) / 1024.0);
             std::printf("ratio (median of the rounds' ratios): %.2f, spread %.2f to %.2f; ratio of the medians %.2f\n",
                         ratio, ratios.front(), ratios.back(), Median(ourMs) / Median(bareMs));
-            status = maxRatio > 0 && ratio > maxRatio ? 1 : 0;
+            // Processor time: what a loaded machine does not stretch.
+            const double cpuRatio = Median(cpuRatios);
+            std::sort(cpuRatios.begin(), cpuRatios.end());
+            std::printf("processor time to the map (median): ortelcraft %.0f ms + display server %.0f ms, bare %.0f ms + "
+                        "display server %.0f ms\n",
+                        Median(ourCpu), Median(ourServer), Median(bareCpu), Median(bareServer));
+            std::printf("processor-time ratio (program and server, median of the rounds): %.2f, spread %.2f to %.2f\n",
+                        cpuRatio, cpuRatios.front(), cpuRatios.back());
+            status = maxRatio > 0 && cpuRatio > maxRatio ? 1 : 0;
         } else {
             int ended = 0;
             if (waitpid(ours, &ended, WNOHANG) == ours) {
