@@ -369,7 +369,7 @@ TEST_F(ConfigFiles, ConsoleRestoreLosesNoLineWhenTheDeviceIsSlow)
     RestoreConfig(d, path, [&] { ++done; });
     EXPECT_EQ(done, 1);
     EXPECT_EQ(ui_.log, (std::vector<std::string>{"wait Writing the configuration to lab..."}));
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     sim::ConsoleRecord r = console.Record();
     ASSERT_EQ(r.written.size(), 122u);  // the line end of the command comes first
     EXPECT_EQ(r.written[1], "[SIMROUTER 100] v3.50 / 01.06.2024");
@@ -392,7 +392,7 @@ TEST_F(ConfigFiles, RestoreOfAnotherTypeAsksFirst)
     ui_.answerMismatch = true;  // OK: the device's own type line goes first
     RestoreConfig(d, path, [&] { ++done; });
     EXPECT_EQ(done, 2);
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     EXPECT_EQ(console.Record().written,
               (std::vector<std::string>{"", "[SIMROUTER 100] v3.50", "  1.1.1 = y"}));
 
@@ -403,7 +403,7 @@ TEST_F(ConfigFiles, RestoreOfAnotherTypeAsksFirst)
     EXPECT_EQ(done, 3);
     for (const std::string& line : ui_.log)
         EXPECT_EQ(line.rfind("mismatch", 0), std::string::npos);
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }));
 }
 
 TEST_F(ConfigFiles, RestoreOfAnIncompleteFileSendsNothing)

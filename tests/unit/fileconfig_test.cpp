@@ -184,7 +184,7 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     FileconfGotName(other, dir_);
     EXPECT_EQ(dialog_.questions, 2);
     EXPECT_EQ(steps, 2);
-    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     EXPECT_EQ(console->Record().written, (std::vector<std::string>{"", "[ORTEL R4100] v4.21", "  1.1.1 = y"}));
     for (const std::string& line : transfer_.log)
         EXPECT_EQ(line.rfind("mismatch", 0), std::string::npos) << "a second question";
@@ -195,7 +195,7 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     Start_FileConfig_Dialog(d, true, [&] { ++steps; });
     FileconfGotName(lower, dir_);
     EXPECT_EQ(dialog_.questions, 2);
-    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }, 10000));
+    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }));
     EXPECT_EQ(console->Record().written.back(), "  1.1.1 = z");
 }
 
