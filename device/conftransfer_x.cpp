@@ -9,6 +9,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -121,8 +122,7 @@ int ConfigTransferBoxesX::TransferProgress(int n)
                        GetPixmap(ePixmap_Transfer + n % kTransferFrames));
         XmUpdateDisplay(wait_);
     }
-    while (XtInputMask pending = XtAppPending(AppContext))
-        XtAppProcessEvent(AppContext, pending);
+    ProcessEventsDuringTransfer([this] { return TransferCancelled(); });
     return TransferCancelled() ? 0 : 1;
 }
 

@@ -12,7 +12,6 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
-#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -89,7 +88,8 @@ std::string Where(const InfoStruct& device)
 
 }  // namespace
 
-void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
+// The OK of the boxes that only inform: nothing to do, the box closes.
+static void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
 
 // ---- Questions ------------------------------------------------------------------------
 
@@ -183,8 +183,6 @@ void FirmwareMessageBoxes::ShowUploadBox()
 {
     XtManageChild(upload_);
     ForceDialog(upload_);
-    // An upload takes long: Exit can be chosen meanwhile.
-    ServeMenusNow(true);
 }
 
 void FirmwareMessageBoxes::SetUploadRate(int percent, int bytesPerSecond)
@@ -207,7 +205,6 @@ void FirmwareMessageBoxes::FlushUploadBox()
 
 void FirmwareMessageBoxes::HideUploadBox()
 {
-    ServeMenusNow(false);
     if (!upload_)
         return;
     XtUnmanageChild(upload_);

@@ -15,6 +15,7 @@
 #include "device/extcmd.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "device/transfer.h"
 #include "ui/fileconfig.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
@@ -276,9 +277,10 @@ void RunCommand(const Command& command, const CommandCall& call)
     // A device erased meanwhile: the command does nothing.
     if (call.device && call.device->Removed)
         return;
-    // Chosen while a transfer holds the program: only Exit acts (it asks
-    // first); anything else could start another transfer.
-    if (ServingTransferInput() && std::string_view(command.name) != "Quit") {
+    // Chosen while a transfer holds the program (from its own wait loop or
+    // a menu opened meanwhile): only Exit acts (it asks first); anything
+    // else could start another transfer.
+    if ((ServingTransferInput() || TransferScope::Active()) && std::string_view(command.name) != "Quit") {
         if (call.widget)
             XBell(XtDisplayOfObject(call.widget), 0);
         return;

@@ -22,6 +22,7 @@
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -260,8 +261,7 @@ int SearchProgress(const std::string& name, int found, int update)
             XFlush(XtDisplay(search.waitBox));
         }
     }
-    while (XtInputMask pending = XtAppPending(AppContext))
-        XtAppProcessEvent(AppContext, pending);
+    ProcessEventsDuringTransfer([&search] { return search.progress.cancelled; });
     return search.progress.Result();
 }
 

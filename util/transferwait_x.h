@@ -9,19 +9,25 @@
 // its own hooks.
 #include <Xm/Xm.h>
 
+#include <functional>
+
 // Serves the events above that have come (at most every few milliseconds;
 // a call inside another is ignored).
 void ServeWindowsDuringTransfer();
 
-// The main window's menu bar, whose menus take their input while a long
-// transfer runs (ServeMenusNow), so that Exit can be chosen there as the
-// window's close request is heard (the commands refuse everything else
-// meanwhile, see ServingTransferInput).
+// Dispatches every event that has come, in order, those above as
+// ServeWindowsDuringTransfer does, for the wait loops whose box holds the
+// program (a check, a configuration read or write, a search): what the box
+// does not take is refused by the toolkit's modality and by the commands.
+// Stops when stop says so (the wait was cancelled): what follows waits for
+// the transfer's end.
+void ProcessEventsDuringTransfer(const std::function<bool()>& stop);
+
+// The main window's menu bar, whose menus take their input while any
+// transfer runs, opened with the pointer, F10 or a mnemonic, so that Exit
+// can be chosen there as the window's close request is heard (the commands
+// refuse everything else meanwhile, see ServingTransferInput).
 void ServeMenusDuringTransfer(Widget menubar);
-// Whether the menus are served now: from the upload box's showing to its
-// hiding.  (A short transfer, such as a check, keeps the user's choice for
-// after it.)
-void ServeMenusNow(bool on);
 // True while ServeWindowsDuringTransfer dispatches: what the user chose
 // now must not start a transfer.
 bool ServingTransferInput();

@@ -876,19 +876,36 @@ void ClickWidget(Widget w, int button)
 
 namespace {
 
-bool WindowManagerManages(Display* display)
+// The window named by the property `check` of window w, or None (also when
+// w is gone).
+Window CheckWindowOf(Display* display, Window w, Atom check)
 {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    XSync(display, False);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                    &format, &count, &after, &data) == Success &&
-                 count == 1;
+    Window found = None;
+    if (XGetWindowProperty(display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        count == 1 && data)
+        found = *reinterpret_cast<Window*>(data);
     if (data)
         XFree(data);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     return found;
+}
+
+// A window manager runs: the root names its check window, and that window
+// is there and names itself.  (One that was killed leaves the root's
+// property behind, naming a window that is gone.)
+bool WindowManagerManages(Display* display)
+{
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window wm = CheckWindowOf(display, DefaultRootWindow(display), check);
+    return wm != None && CheckWindowOf(display, wm, check) == wm;
 }
 
 }  // namespace
@@ -920,9 +937,10 @@ WindowManager::~WindowManager()
         return;
     kill(pid_, SIGTERM);
     int status = 0;
-    for (int i = 0; i < 200 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-        Pump(10);
-    if (waitpid(pid_, &status, WNOHANG) == 0) {
+    // Ended on its own, it gives the screen back (focus, properties).
+    bool ended = false;
+    PumpUntil([&] { return ended = waitpid(pid_, &status, WNOHANG) == pid_; });
+    if (!ended) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
     }

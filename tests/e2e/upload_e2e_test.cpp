@@ -2,13 +2,18 @@
 // device: the device is marked (Edit, Mark all), Edit, Firmware, Upload opens
 // the dialog on UPXPATH, the image is chosen in its list with the keyboard,
 // the simulator's slot receives it, and UPXPATH is in the per-user file at
-// exit.  Exit and the close request during an upload ask first.
+// exit.  Exit and the close request during an upload ask first; so do
+// they during the short transfers (a check, a configuration read, the
+// clock), with the menus opened by the keyboard.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/program.h"
 #include "tests/net/devsim_host.h"
@@ -268,6 +273,140 @@ TEST_F(UploadEndToEnd, ExitDuringAnUploadAsksAndReturnLetsItFinish)
     EXPECT_EQ(p.Wait(), 0) << "the program did not end at once";
     EXPECT_EQ(Count(sim.Log(), "writeflash_0 ok"), before) << sim.Log();
     EXPECT_EQ(ReadFile(userFile_), others);
+}
+
+// The window that has the keyboard, or one of its ancestors, is w.
+bool KeyboardIn(const e2e::Screen& screen, Window w)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(screen.display(), &focus, &revert);
+    for (Window at = focus; at && at != PointerRoot && at != DefaultRootWindow(screen.display());) {
+        if (at == w)
+            return true;
+        Window root, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(screen.display(), at, &root, &parent, &kids, &n))
+            return false;
+        if (kids)
+            XFree(kids);
+        at = parent;
+    }
+    return false;
+}
+
+// A device that answers nothing: a check and a configuration read each
+// wait out its time (thirty seconds).  Meanwhile the main window's Device
+// menu opens by the keyboard (F10, then Return) and Exit there asks the
+// quit question at once, naming the device; Return (Cancel) keeps the transfer going and gives the keyboard
+// back to the main window; the second Exit (or the window's close) and
+// Quit end the program at once.  During the configuration read the list
+// file changes under the program: that question is answered too, and
+// Return there leaves the other program's file.
+TEST_F(UploadEndToEnd, ExitByKeyboardDuringOtherTransfers)
+{
+    ORTEL_REQUIRE_LAN();
+    DevsimHost sim({"--silent"}, 0, "Mute");
+    const std::string list = "ACKQUIT 0\nAUTOSEARCH 0\nDevice \"Mute\" \"\" \"\" 1 \"" + sim.Addr() + "\" 0 30\n";
+    struct Case {
+        const char* what;
+        std::function<void(Window main)> start;
+        bool closeRequest;    // the second time by the window's close
+        bool listChanged;
+    };
+    const std::vector<Case> cases = {
+        {"check", [&](Window main) { EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"h"}), ""); }, true, false},
+        {"configuration read", [&](Window main) { EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"c"}), ""); },
+         false, true},
+    };
+    auto asked = [&] { return Count(sim.Log(), "request ignored"); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(userFile_);
+        WriteFile(userFile_, list);
+        Program p(home_, true);
+        Window main = WaitForMain(p);
+        ASSERT_TRUE(main);
+        menukeys::WaitStill(screen_.display(), main);
+        ASSERT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"m"}), "") << "Mark all";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int before = asked();
+        c.start(main);
+        ASSERT_TRUE(WaitUntil([&] { return asked() > before; })) << sim.Log();
+        const auto started = std::chrono::steady_clock::now();
+
+        // Exit by the keyboard from the main window: F10 lights the menu
+        // bar's first entry, Return posts the Device menu.
+        auto exitByKeys = [&] {
+            const std::string look = menukeys::WindowLook(screen_.display(), main);
+            Key(main, "F10");
+            EXPECT_TRUE(WaitUntil([&] { return menukeys::WindowLook(screen_.display(), main) != look; }))
+                << "F10 did not open the menu bar";
+            Xdotool({"key", "Return"});
+            EXPECT_EQ(menukeys::TypeIntoMenu(screen_.display(), {"x"}), "") << "the Device menu did not open";
+        };
+        exitByKeys();
+        Window question = WaitForBox(texts_.confirmtitle);
+        ASSERT_TRUE(question) << "Exit cannot be chosen during the " << c.what;
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0)
+            << "asked only after the transfer";
+        menukeys::WaitStill(screen_.display(), question, 300);
+        Shot(question, std::string("transfer_quit_question_") + (c.listChanged ? "read" : "check"));
+        Key(question, "Return");  // Cancel
+        ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+        EXPECT_TRUE(p.Running()) << "Return ended the program";
+        EXPECT_TRUE(WaitUntil([&] { return KeyboardIn(screen_, main); })) << "the keyboard is not back in the main window";
+        // The transfer goes on: the device is asked again.
+        const int later = asked();
+        EXPECT_TRUE(WaitUntil([&] { return asked() > later; })) << sim.Log();
+
+        std::string others;
+        if (c.listChanged) {
+            others = list + "# written by another program\n";
+            WriteFile(userFile_, others);
+        }
+        if (c.closeRequest)
+            screen_.SendDelete(main);
+        else
+            exitByKeys();
+        question = WaitForBox(texts_.confirmtitle);
+        ASSERT_TRUE(question);
+        menukeys::WaitStill(screen_.display(), question, 300);
+        // OK (Quit), bottom left.
+        Click(question, 36, screen_.Attributes(question).height - 36);
+        if (c.listChanged) {
+            ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+            Window changed = WaitForBox(texts_.confirmtitle);
+            ASSERT_TRUE(changed);
+            menukeys::WaitStill(screen_.display(), changed, 300);
+            Key(changed, "Return");  // Cancel
+            ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(changed); })) << "not answered during the transfer";
+            EXPECT_EQ(ReadFile(userFile_), others);
+            EXPECT_TRUE(p.Running());
+            exitByKeys();
+            question = WaitForBox(texts_.confirmtitle);
+            ASSERT_TRUE(question);
+            menukeys::WaitStill(screen_.display(), question, 300);
+            Click(question, 36, screen_.Attributes(question).height - 36);
+            ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
+            changed = WaitForBox(texts_.confirmtitle);
+            ASSERT_TRUE(changed);
+            menukeys::WaitStill(screen_.display(), changed, 300);
+            Shot(changed, "transfer_list_changed");
+            Window keep = 0;
+            for (Window w : screen_.Children(screen_.Children(changed).front()))
+                if (screen_.Viewable(w))
+                    keep = w;  // the one window among the gadgets: "Keep the file"
+            ASSERT_TRUE(keep);
+            Click(keep, 10, 10);
+        }
+        EXPECT_EQ(p.Wait(5000), 0) << "Quit did not end the program at once";
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 28.0)
+            << "the program ended with the transfer only";
+        if (c.listChanged) {
+            EXPECT_EQ(ReadFile(userFile_), others);
+        }
+    }
 }
 
 }  // namespace
