@@ -35,6 +35,9 @@ public:
     virtual bool Store(const std::string& list, const CredentialKey& key, std::string_view password) = 0;
     // Removes the password of one device, if there is one.
     virtual bool Clear(const std::string& list, const CredentialKey& key) = 0;
+    // Why the store cannot be used on this system at all (its library could
+    // not be loaded), for the user; empty when it could or was not tried.
+    virtual std::string Problem() const { return {}; }
 };
 
 // The Secret Service on the session bus.  Every call gives up after the
@@ -42,5 +45,11 @@ public:
 // further calls (so a dead service costs one time-out, not one per device).
 // Without a session bus to talk to, the store fails at once and never
 // starts one.
+//
+// The store loads libsecret (library, a file name as dlopen takes it) when
+// it first has a session bus to talk to, not before: a run without one never
+// loads it.  When the library cannot be loaded the store fails as a dead
+// service does, and Problem says why.
+inline constexpr const char* kSecretLibraryFile = "libsecret-1.so.0";
 std::unique_ptr<CredentialStore> NewSecretServiceStore(
-    std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+    std::chrono::milliseconds timeout = std::chrono::milliseconds(3000), std::string library = kSecretLibraryFile);

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "device/credstore.h"
 #include "device/device.h"
@@ -44,6 +45,7 @@ struct PasswordSession {
     bool usable = false;  // the store answered when it was asked
     std::string list;     // the per-user file the passwords belong to
     SavedPasswordMap found;  // what the store held then (or holds since our last write)
+    std::string problem;  // why the store could not be used at all, not yet shown
 };
 
 PasswordSession& Passwords()
@@ -64,8 +66,11 @@ void AskStoreOnce()
     }
     s.list = ListFilePath(nullptr);
     s.usable = s.store && s.store->Load(s.list, s.found);
-    if (!s.usable)
+    if (!s.usable) {
         WipePasswords(s.found);
+        if (s.store)
+            s.problem = s.store->Problem();
+    }
 }
 
 // The name a device line carries: an empty name reads back as "???" anyway.
@@ -950,6 +955,12 @@ void UseCredentialStore(std::unique_ptr<CredentialStore> store)
     s.chosen = true;
     s.asked = false;
     s.usable = false;
+    s.problem.clear();
+}
+
+std::string TakeCredentialStoreProblem()
+{
+    return std::exchange(Passwords().problem, {});
 }
 
 int ReadCFGFile(const char* path, std::string* problem)

@@ -132,3 +132,7 @@ std::string PasswordFromItem(const std::string& item);
 // the file).  Until this is called the Secret Service is used.  Starts over:
 // the next list file read asks the store again.
 void UseCredentialStore(std::unique_ptr<CredentialStore> store);
+// Why the store asked by the first list file read could not be used at all
+// (CredentialStore::Problem), once: empty after that, and when it could.
+// Its passwords are then kept in the list file.
+std::string TakeCredentialStoreProblem();

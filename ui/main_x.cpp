@@ -22,12 +22,15 @@
 #include "ui/wiring_x.h"
 #include "util/nls.h"
 #include "util/normalfont_x.h"
+#include "util/phases.h"
 #include "util/resources_x.h"
 #include "util/system.h"
 #include "util/widgets_x.h"
 
 int main(int argc, char** argv)
 {
+    // The phase marks let a benchmark tell where the start went.
+    MarkPhase("main");
     ProgName = argv[0];
     // A print command that ends early gives a write error, not the end of
     // the program; the programs it starts get the signal back.
@@ -39,9 +42,11 @@ int main(int argc, char** argv)
     initnls();
     AppShell = XtVaOpenApplication(&AppContext, "Ortelcraft", nullptr, 0, &argc, argv, nullptr,
                                    applicationShellWidgetClass, nullptr);
+    MarkPhase("toolkit");
     LoadResources();
     CheckResourcesLoaded(ProgName);
     WireProgram();
+    MarkPhase("resources");
 
     // A missing list file is no list file, and a system file that cannot
     // be read is skipped as well (an administrator may keep it from some
@@ -54,7 +59,10 @@ int main(int argc, char** argv)
         ReportUnreadableListFile(problem);
     else if (const auto& leftOut = UserListFileLeftOut())
         ReportLeftOutLines(ListFilePath(nullptr), *leftOut);
+    if (std::string keyring = TakeCredentialStoreProblem(); !keyring.empty())
+        ReportCredentialStoreProblem(keyring);
 
+    MarkPhase("lists");
     Widget form = CreateMainWindow(AppShell);
     SetNormalFont(XtNameToWidget(form, "StatusLabel"));
     AddView_Large(0);
@@ -62,6 +70,7 @@ int main(int argc, char** argv)
     AddView_Detail(2);
 
     SetCloseHandler(AppShell, DoQuitProc, nullptr);
+    MarkPhase("window");
     ShowView(DetailViewName);
     UpdateStatusLine();
     XtAppAddTimeOut(AppContext, 1, StartupWork, nullptr);

@@ -176,25 +176,33 @@ void ShowListFileProblems()
     state.listFileProblems.clear();
 }
 
+// One more paragraph for the start's error box.
+void AddStartupProblem(const std::string& text)
+{
+    StartupDialogs& state = State();
+    if (!state.listFileProblems.empty())
+        state.listFileProblems += "\n\n";
+    state.listFileProblems += text;
+}
+
 }  // namespace
 
 void ReportUnreadableListFile(const std::string& problem)
 {
-    StartupDialogs& state = State();
-    if (!state.listFileProblems.empty())
-        state.listFileProblems += "\n\n";
-    state.listFileProblems += FormatText(AppRes.listreaderrormsg, problem.c_str());
+    AddStartupProblem(FormatText(AppRes.listreaderrormsg, problem.c_str()));
 }
 
 void ReportLeftOutLines(const std::string& file, const LeftOutLines& leftOut)
 {
-    StartupDialogs& state = State();
-    if (!state.listFileProblems.empty())
-        state.listFileProblems += "\n\n";
     const int lines = static_cast<int>(std::min<std::size_t>(leftOut.lines, INT_MAX));
-    state.listFileProblems += leftOut.copyError.empty()
-                                  ? FormatText(AppRes.listleftoutmsg, file.c_str(), lines, leftOut.copy.c_str())
-                                  : FormatText(AppRes.listnocopymsg, file.c_str(), lines, leftOut.copyError.c_str());
+    AddStartupProblem(leftOut.copyError.empty()
+                          ? FormatText(AppRes.listleftoutmsg, file.c_str(), lines, leftOut.copy.c_str())
+                          : FormatText(AppRes.listnocopymsg, file.c_str(), lines, leftOut.copyError.c_str()));
+}
+
+void ReportCredentialStoreProblem(const std::string& problem)
+{
+    AddStartupProblem(FormatText(AppRes.keyringlibraryerrormsg, problem.c_str()));
 }
 
 void StartupWork(XtPointer, XtIntervalId*)

@@ -18,6 +18,10 @@ void ReportUnreadableListFile(const std::string& problem);
 struct LeftOutLines;
 void ReportLeftOutLines(const std::string& file, const LeftOutLines& leftOut);
 
+// The desktop's keyring could not be used at all (its library is missing):
+// the start timer says so in the same box, with the loader's words.
+void ReportCredentialStoreProblem(const std::string& problem);
+
 // Forgets the list file problems not yet shown and the choice to replace a
 // changed list, and closes the quit, save error, changed list and list file
 // error boxes, as at start (the boxes stay made).

@@ -157,8 +157,10 @@ int PictureWidth(int picture)
 
 void EnterLink(Widget w, XtPointer, XEvent*, Boolean*)
 {
-    if (XtIsRealized(w) && HandCursor != None)
-        XDefineCursor(XtDisplay(w), XtWindow(w), HandCursor);
+    if (!XtIsRealized(w))
+        return;
+    if (Cursor hand = GetHandCursor(XtDisplay(w)); hand != None)
+        XDefineCursor(XtDisplay(w), XtWindow(w), hand);
 }
 
 void LeaveLink(Widget w, XtPointer, XEvent*, Boolean*)

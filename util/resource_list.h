@@ -259,6 +259,7 @@
     F(tableaddtitle, "s", "Add to %s") \
     F(listreaderrormsg, "s", "Cannot read the device list file\n%s\nWhat could not be read is left out, and the file is left as it is.") \
     T(notafileerror) \
+    F(keyringlibraryerrormsg, "s", "Cannot load the library for the desktop's keyring\n%s\nSaved passwords are kept in the device list file.") \
     F(listleftoutmsg, "sds", "The device list file\n%s\nholds %d lines that this program cannot use: they are left out,\nand the file is rewritten without them when the program ends.\nThe file as it was is kept in\n%s") \
     F(listnocopymsg, "sds", "The device list file\n%s\nholds %d lines that this program cannot use, and no copy of it could be made:\n%s\nThe file is left as it is when the program ends; changes made in this window are not saved.") \
     T(nomatchackmsg) \

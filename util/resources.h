@@ -38,7 +38,7 @@ struct ResourceInfo {
 // program's own further texts.
 const std::vector<ResourceInfo>& TextResourceTable();
 constexpr std::size_t kTextResourceCount = 193;   // the fixed list
-constexpr std::size_t kOwnTextResourceCount = 59;  // further texts
+constexpr std::size_t kOwnTextResourceCount = 60;  // further texts
 
 // Replaces every format resource whose conversions do not fit its arguments
 // by its built-in English text and writes one line naming it to err.  An

@@ -80,7 +80,16 @@ void LoadResourcesFrom(Widget shell)
     else
         LinkPixel = color.pixel;
 
-    HandCursor = XCreateFontCursor(display, XC_hand2);
+    // Made when a link is first entered: reading the cursor theme costs
+    // the start time, and most runs never show a link.
+    HandCursor = None;
+}
+
+Cursor GetHandCursor(Display* display)
+{
+    if (HandCursor == None)
+        HandCursor = XCreateFontCursor(display, XC_hand2);
+    return HandCursor;
 }
 
 void LoadResources()

@@ -8,15 +8,20 @@
 extern XFontStruct* BoldFont;   // nullptr when boldFont cannot be loaded
 extern XmFontList BoldFontList; // nullptr then too
 extern Pixel LinkPixel;         // black when linkColor is unknown or full
-extern Cursor HandCursor;
+extern Cursor HandCursor;       // None until GetHandCursor made it
 
 // Called once after the toolkit is up: fills AppRes from the application
 // shell's resources (class "Ortelcraft"), replaces formats that do not fit
-// their arguments by the built-in English texts, and sets the four values
-// above.  Font and colour problems go to standard error.
+// their arguments by the built-in English texts, and sets the values above
+// (the hand cursor to None, for GetHandCursor to make).  Font and colour
+// problems go to standard error.
 void LoadResources();
 // The same from another shell (of another display connection).
 void LoadResourcesFrom(Widget shell);
+
+// The help viewer's hand cursor for links, made on display at its first use
+// after the resources were loaded.
+Cursor GetHandCursor(Display* display);
 
 // Reads the text resources of shell into res, checked as above.
 void FetchTextResources(Widget shell, AppResources& res);

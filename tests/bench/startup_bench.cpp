@@ -6,8 +6,10 @@
 // the main window, the time until the rows are made and the server has
 // them (the mark "rows" each writes to ORTEL_PHASE_LOG), the time until the
 // program has ended after a close request sent once both were seen (so,
-// until its main loop ran and it saved and exited), and the peak memory
-// (maximum resident set).
+// until its main loop ran and it saved and exited), the processor time of
+// the whole process (user and system) and the peak memory (maximum
+// resident set); it ends with the load average, since the wall times
+// follow the machine's other work and the processor times much less.
 //
 //   startup_bench PROGRAM BARE SHARE_DIR [ROUNDS [DEVICES]]
 // Run it on a display of its own (tests/xvfb-run.sh), best inside
@@ -36,6 +38,7 @@ struct Sample {
     double mapMs = 0;
     double rowsMs = 0;
     double endMs = 0;
+    double cpuMs = 0;  // user and system time of the whole process
     long peakKiB = 0;
 };
 
@@ -116,6 +119,8 @@ bool Measure(Display* d, const std::vector<std::string>& env, const std::string&
     struct rusage usage{};
     wait4(pid, &status, 0, &usage);
     out.endMs = Ms(Clock::now() - start);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    out.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
     out.peakKiB = usage.ru_maxrss;
     return main && rows && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -127,21 +132,22 @@ double Median(std::vector<double> v)
 }
 
 struct Summary {
-    double mapMedian, rowsMedian, rowsBest, endMedian;
+    double mapMedian, rowsMedian, rowsBest, endMedian, cpuMedian;
     long peakKiB;
 };
 
 Summary Summarize(const std::vector<Sample>& samples)
 {
-    std::vector<double> map, rows, end;
+    std::vector<double> map, rows, end, cpu;
     long peak = 0;
     for (const Sample& s : samples) {
         map.push_back(s.mapMs);
         rows.push_back(s.rowsMs);
         end.push_back(s.endMs);
+        cpu.push_back(s.cpuMs);
         peak = std::max(peak, s.peakKiB);
     }
-    return {Median(map), Median(rows), *std::min_element(rows.begin(), rows.end()), Median(end), peak};
+    return {Median(map), Median(rows), *std::min_element(rows.begin(), rows.end()), Median(end), Median(cpu), peak};
 }
 
 }  // namespace
@@ -187,7 +193,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<Sample> bare, ours;
-    std::vector<double> ratios;  // to the rows, round by round
+    std::vector<double> ratios;     // to the rows, round by round
+    std::vector<double> cpuRatios;  // processor time of the whole process
     for (int r = 0; r < rounds; ++r) {
         Sample s, t;
         if (!Measure(d, env, argv[2], "bare Motif", s))
@@ -197,21 +204,30 @@ int main(int argc, char** argv)
             return 1;
         ours.push_back(t);
         ratios.push_back(t.rowsMs / s.rowsMs);
+        if (s.cpuMs > 0)
+            cpuRatios.push_back(t.cpuMs / s.cpuMs);
     }
     fs::remove_all(home);
 
     Summary b = Summarize(bare), o = Summarize(ours);
     std::printf("Start-up, %d rounds in turns, both with %d devices in the list file\n", rounds, devices);
-    std::printf("%-22s %14s %15s %12s %18s %12s\n", "", "to map (med)", "to rows (med)", "best", "to end (med)",
-                "peak RSS");
-    std::printf("%-22s %11.1f ms %12.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "bare Motif program", b.mapMedian,
-                b.rowsMedian, b.rowsBest, b.endMedian, b.peakKiB / 1024.0);
-    std::printf("%-22s %11.1f ms %12.1f ms %9.1f ms %15.1f ms %8.1f MiB\n", "ortelcraft", o.mapMedian, o.rowsMedian,
-                o.rowsBest, o.endMedian, o.peakKiB / 1024.0);
+    std::printf("%-22s %14s %15s %12s %18s %16s %12s\n", "", "to map (med)", "to rows (med)", "best", "to end (med)",
+                "processor (med)", "peak RSS");
+    std::printf("%-22s %11.1f ms %12.1f ms %9.1f ms %15.1f ms %13.1f ms %8.1f MiB\n", "bare Motif program",
+                b.mapMedian, b.rowsMedian, b.rowsBest, b.endMedian, b.cpuMedian, b.peakKiB / 1024.0);
+    std::printf("%-22s %11.1f ms %12.1f ms %9.1f ms %15.1f ms %13.1f ms %8.1f MiB\n", "ortelcraft", o.mapMedian,
+                o.rowsMedian, o.rowsBest, o.endMedian, o.cpuMedian, o.peakKiB / 1024.0);
     std::sort(ratios.begin(), ratios.end());
+    std::sort(cpuRatios.begin(), cpuRatios.end());
     std::printf("ratio to the rows shown: median of the rounds %.2f (spread %.2f to %.2f); to the end (medians): "
                 "%.2f; memory %.2f\n",
                 Median(ratios), ratios.front(), ratios.back(), o.endMedian / b.endMedian,
                 static_cast<double>(o.peakKiB) / static_cast<double>(b.peakKiB));
+    if (!cpuRatios.empty())
+        std::printf("processor time of the whole start to its end: median of the rounds %.2f (spread %.2f to %.2f)\n",
+                    Median(cpuRatios), cpuRatios.front(), cpuRatios.back());
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average at the end: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     return 0;
 }

@@ -86,8 +86,8 @@ TEST_F(ResourcesDisplayTest, BoldFontLinkColourAndHandCursor)
 {
     ASSERT_NE(BoldFont, nullptr);
     EXPECT_NE(BoldFontList, nullptr);
-    EXPECT_NE(HandCursor, static_cast<Cursor>(None));
     Display* display = XtDisplay(AppShell);
+    EXPECT_NE(GetHandCursor(display), static_cast<Cursor>(None));
     XColor blue;
     ASSERT_TRUE(XParseColor(display, DefaultColormap(display, DefaultScreen(display)), "blue", &blue));
     ASSERT_TRUE(XAllocColor(display, DefaultColormap(display, DefaultScreen(display)), &blue));

@@ -24,6 +24,7 @@
 #include "tests/support/program_state.h"
 #include "util/widgets_x.h"
 #include "ui/startup_x.h"
+#include "util/format_check.h"
 #include "util/help.h"
 #include "util/normalfont_x.h"
 #include "util/resources.h"
@@ -206,6 +207,25 @@ TEST_F(StartupParts, ListFileThatCannotBeWrittenIsReported)
 
     setenv("HOME", savedHome.c_str(), 1);
     fs::remove_all(home);
+}
+
+TEST_F(StartupParts, MissingKeyringLibraryIsSaidInTheStartBoxBesideTheListFileProblem)
+{
+    const std::string loader = "libsecret-1.so.0: cannot open shared object file: No such file or directory";
+    ReportUnreadableListFile("Permission denied");
+    ReportCredentialStoreProblem(loader);
+    StartupWork(nullptr, nullptr);
+    Widget box = harness::AwaitBox(AppRes.errortitle);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(box); }));
+    // (The lines of both paragraphs; MessageLines leaves the empty one out.)
+    const std::string lines = harness::MessageLines(box);
+    EXPECT_EQ(lines, FormatText(AppRes.listreaderrormsg, "Permission denied") + "\n" +
+                         FormatText(AppRes.keyringlibraryerrormsg, loader.c_str()));
+    EXPECT_NE(lines.find("\n" + loader + "\nSaved passwords are kept in the device list file."), std::string::npos)
+        << lines;
+    harness::Screenshot(box, "keyring_library_missing");
+    XtUnmanageChild(box);
 }
 
 TEST_F(StartupParts, StartTimerLoadsTheHelpOfTheLanguage)

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 
 #include "tests/unit/listfile_fixture.h"
 #include "tests/unit/run_command.h"
@@ -21,6 +22,18 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Whether a shared library whose file name holds name is mapped in this
+// process.
+bool Mapped(const std::string& name)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find(name) != std::string::npos)
+            return true;
+    return false;
 }
 
 // Runs a tool (never through a shell) with the given standard input; returns
@@ -194,13 +207,17 @@ TEST_F(SavedPasswords, LockedKeyringFallsBackToTheFileWithoutAPrompt)
 
 TEST_F(SavedPasswords, WithoutABusTheScrambledFormIsWrittenAndReadBack)
 {
-    // No bus address and no bus in the runtime directory: nothing is started.
+    // No bus address and no bus in the runtime directory: nothing is started,
+    // and the keyring's library and GLib are not even loaded.
     std::string runtime = home + "/run";
     std::filesystem::create_directory(runtime);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     auto start = Clock::now();
     Restart();
+    EXPECT_FALSE(Mapped("libsecret-1.so"));
+    EXPECT_FALSE(Mapped("libglib-2.0.so"));
+    EXPECT_EQ(TakeCredentialStoreProblem(), "");
     DevicePtr d = NewDevice("r1", "10.0.0.1");
     d->Password = "s3cret";
     AddDevice(d, false);
@@ -209,9 +226,13 @@ TEST_F(SavedPasswords, WithoutABusTheScrambledFormIsWrittenAndReadBack)
     Restart();
     EXPECT_EQ(Find("r1")->Password, "s3cret");
 
-    // A bus address that leads nowhere.
+    EXPECT_FALSE(Mapped("libsecret-1.so"));
+
+    // A bus address that leads nowhere: the library is loaded to find out.
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/nothing-here").c_str(), 1);
     Restart();
+    EXPECT_TRUE(Mapped("libsecret-1.so"));
+    EXPECT_EQ(TakeCredentialStoreProblem(), "");  // a dead bus is no missing library
     EXPECT_EQ(Find("r1")->Password, "s3cret");
     Find("r1")->Password = "changed";
     ASSERT_EQ(WriteCFGFile(), 0);
@@ -246,4 +267,29 @@ TEST_F(SavedPasswords, ASilentBusDoesNotHangStartOrExit)
     EXPECT_LT(SecondsSince(start), 0.3);  // the store is not asked again
     EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"" + ItemInFile("typed") + "\" \"\" 1 \"10.0.0.1\" 0 3");
     close(listener);
+}
+
+TEST_F(SavedPasswords, KeyringLibraryThatCannotBeLoadedLeavesPasswordsInTheFileAndSaysWhy)
+{
+    // A keyring that answers, but a library that is not there.
+    const std::string missing = "libortel-no-such-keyring.so.0";
+    UseCredentialStore(NewSecretServiceStore(std::chrono::milliseconds(3000), missing));
+    Reload();
+    std::string problem = TakeCredentialStoreProblem();
+    EXPECT_NE(problem.find(missing), std::string::npos) << problem;
+    EXPECT_EQ(TakeCredentialStoreProblem(), "");  // said once
+
+    DevicePtr d = NewDevice("nolib", "10.0.0.9");
+    d->Password = "kept";
+    AddDevice(d, false);
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(DeviceLine("nolib"), "Device \"nolib\" \"" + ItemInFile("kept") + "\" \"\" 1 \"10.0.0.9\" 0 3");
+    EXPECT_EQ(Lookup("nolib", "10.0.0.9"), "<none>");
+
+    // The real library: nothing to say, and the password moves to the keyring.
+    Restart();
+    EXPECT_EQ(TakeCredentialStoreProblem(), "");
+    EXPECT_EQ(Find("nolib")->Password, "kept");
+    ASSERT_EQ(WriteCFGFile(), 0);
+    EXPECT_EQ(Lookup("nolib", "10.0.0.9"), "kept");
 }

@@ -180,6 +180,10 @@ TEST(SampleLibrary, SiteWizardProposesAFreeNumberAndSaysWhenASiteIsReplaced)
         << replaced.err;
     EXPECT_NE(replaced.out.find("    (1.4.1.1.1) = 001\r\n    (1.4.1.1.2) = Head office 2\r\n"), std::string::npos)
         << replaced.out;
+    // The default route went to the replaced site: it goes to the new one.
+    EXPECT_NE(replaced.out.find("  1.4.2 = Head office 2\r\n"), std::string::npos) << replaced.out;
+    // A new number leaves the default route where it was.
+    EXPECT_NE(added.out.find("  1.4.2 = Head office\r\n"), std::string::npos) << added.out;
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ const std::map<std::string, std::string> kExpectedFormats = {
     {"fieldrefusedmsg", "sss"}, {"rulenumbermsg", "dd"}, {"ruletimemsg", "s"}, {"ruledatemsg", "ssss"},
     {"fieldnottakenmsg", "ss"}, {"rulestepmsg", "d"}, {"rulenotbeforemsg", "s"}, {"rulenotaftermsg", "s"},
     {"notreachnamemsg", "sss"}, {"notreachallmsg", "ds"},
-    {"listchangedmsg", "s"}, {"listleftoutmsg", "sds"}, {"listnocopymsg", "sds"},
+    {"listchangedmsg", "s"}, {"listleftoutmsg", "sds"}, {"listnocopymsg", "sds"}, {"keyringlibraryerrormsg", "s"},
     {"pwdaskedmsg", ""}, {"searchresulttitle", ""}, {"ackwriteconfmsg", "s"}, {"transferquitmsg", "s"},
     {"conftoolargemsg", "sss"},
     {"transferendedmsg", "s"},
