@@ -363,8 +363,9 @@ private:
         Widget container = XtVaCreateManagedWidget("Container", xmFormWidgetClass, frame, nullptr);
         Widget title = nullptr;
         if (group.TitleKind == 1) {
-            title = XtVaCreateManagedWidget("TitleLabel", xmLabelWidgetClass, container, nullptr);
-            SetLabelText(title, group.Name.c_str());
+            const ShownString name(group.Name);
+            title = XtVaCreateManagedWidget("TitleLabel", xmLabelWidgetClass, container, XmNlabelString, name.get(),
+                                            nullptr);
         } else if (group.TitleKind == 2) {
             title = XtVaCreateManagedWidget("TitleLabel", xmLabelWidgetClass, container, XmNlabelType, XmPIXMAP,
                                             XmNlabelPixmap, GetPixmap(group.Logo), XmNleftAttachment, XmATTACH_FORM,

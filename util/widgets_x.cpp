@@ -391,13 +391,16 @@ void ForgetTabOrder(Widget root, XtPointer, XtPointer)
 }
 
 // Exclusive tab groups go in the order they became ones: each is taken out
-// and put back at the end.
+// (unless it is in no tab group yet, as most buttons) and put back at the end.
 void MakeTabOrder(Widget root, const std::vector<Widget>& order)
 {
     for (Widget w : order) {
         if (!w)
             continue;
-        XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
+        unsigned char navigation = XmNONE;
+        XtVaGetValues(w, XmNnavigationType, &navigation, nullptr);
+        if (navigation != XmNONE)
+            XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
         XtVaSetValues(w, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
     }
     auto [at, added] = TabOrders().insert_or_assign(root, order);

@@ -105,6 +105,21 @@ void TabThroughMessageBox(Widget box);
 XmString MakeXmString(const char* text);
 // The same as one segment in the locale's encoding, '\n' included.
 XmString MakeXmStringLocalized(const char* text);
+// A MakeXmString text for the arguments of one call (a widget made with its
+// label from the start lays itself out once, not first for its name): freed
+// when it goes.
+class ShownString {
+public:
+    explicit ShownString(const char* text) : text_(MakeXmString(text)) {}
+    explicit ShownString(const std::string& text) : ShownString(text.c_str()) {}
+    ~ShownString() { XmStringFree(text_); }
+    ShownString(const ShownString&) = delete;
+    ShownString& operator=(const ShownString&) = delete;
+    XmString get() const { return text_; }
+
+private:
+    XmString text_;
+};
 // A text field's value: what it holds, or the whole value that
 // SetTextFieldValue put in while the field still shows it as put in.
 std::string TextFieldValue(Widget field);

@@ -35,22 +35,32 @@ public:
                                          XmALIGNMENT_BEGINNING, XmNlabelString, text, nullptr);
         XmStringFree(text);
         if (field.Unit) {
+            unitShown_ = *field.Unit;
+            const ShownString unit(unitShown_);
             unit_ = XtVaCreateManagedWidget("UnitLabel", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_FORM,
                                             XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                             XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
-                                            XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-            unitShown_ = *field.Unit;
-            SetLabelText(unit_, unitShown_.c_str());
+                                            XmNalignment, XmALIGNMENT_BEGINNING, XmNlabelString, unit.get(), nullptr);
         }
-        input_ = XtVaCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, XmNtopAttachment, XmATTACH_POSITION,
-                                         XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition,
-                                         100, XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_, XmNleftOffset,
-                                         3, XmNeditable, field.Fixed ? False : True, nullptr);
-        if (unit_)
-            XtVaSetValues(input_, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, unit_, XmNrightOffset, 3,
-                          nullptr);
-        else
-            XtVaSetValues(input_, XmNrightAttachment, XmATTACH_FORM, nullptr);
+        // Its right side at once: to the unit, or to the form.
+        Arg args[12];
+        Cardinal n = 0;
+        XtSetArg(args[n], XmNtopAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNtopPosition, 0), ++n;
+        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION), ++n;
+        XtSetArg(args[n], XmNbottomPosition, 100), ++n;
+        XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET), ++n;
+        XtSetArg(args[n], XmNleftWidget, label_), ++n;
+        XtSetArg(args[n], XmNleftOffset, 3), ++n;
+        XtSetArg(args[n], XmNeditable, field.Fixed ? False : True), ++n;
+        if (unit_) {
+            XtSetArg(args[n], XmNrightAttachment, XmATTACH_WIDGET), ++n;
+            XtSetArg(args[n], XmNrightWidget, unit_), ++n;
+            XtSetArg(args[n], XmNrightOffset, 3), ++n;
+        } else {
+            XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM), ++n;
+        }
+        input_ = XtCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, args, n);
         XtAddCallback(input_, XmNmodifyVerifyCallback, Verify, this);
         for (Widget w : {label_, unit_, input_})
             if (w)

@@ -29,11 +29,11 @@ public:
     {
         Widget parent = ParentWidget();
         if (field.IsToggle) {
+            const ShownString text(field.Description);
             top_ = XtVaCreateWidget("Button", xmToggleButtonWidgetClass, parent, XmNalignment, XmALIGNMENT_BEGINNING,
+                                    XmNlabelString, text.get(), XmNset, field.GetChkIndex() == 1 ? XmSET : XmUNSET,
                                     nullptr);
             Track(top_);
-            SetLabelText(top_, field.Description.c_str());
-            XmToggleButtonSetState(top_, field.GetChkIndex() == 1, False);
             XtAddCallback(top_, XmNvalueChangedCallback, Switched, this);
             Dimension ml = 0, mr = 0, mw = 0, mt = 0, mb = 0, mh = 0;
             XtVaGetValues(top_, XmNmarginLeft, &ml, XmNmarginRight, &mr, XmNmarginWidth, &mw, XmNmarginTop, &mt,
@@ -68,10 +68,15 @@ public:
     {
         if (!top_)
             return;
-        if (chk_.IsToggle)
+        if (chk_.IsToggle) {
             XmToggleButtonSetState(top_, chk_.GetChkIndex() == 1, False);
-        else if (chk_.GetChkIndex() >= 0 && chk_.GetChkIndex() < static_cast<int>(entries_.size()))
-            XtVaSetValues(top_, XmNmenuHistory, entries_[chk_.GetChkIndex()], nullptr);
+        } else if (chk_.GetChkIndex() >= 0 && chk_.GetChkIndex() < static_cast<int>(entries_.size())) {
+            // Set only when it changes: the option menu lays itself out again for each.
+            Widget shown = nullptr;
+            XtVaGetValues(top_, XmNmenuHistory, &shown, nullptr);
+            if (shown != entries_[chk_.GetChkIndex()])
+                XtVaSetValues(top_, XmNmenuHistory, entries_[chk_.GetChkIndex()], nullptr);
+        }
     }
 
     // The label wrapped to the width: a toggle's beside its indicator, an
@@ -81,8 +86,9 @@ public:
         std::string label = chk_.Description;
         if (chk_.IsToggle) {
             const int lines = WrapTextByWidth(label, width - marginW_, NormalTextWidth);
-            SetLabelText(top_, label.c_str());
-            XtVaSetValues(top_, XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + marginH_), nullptr);
+            const ShownString text(label);
+            XtVaSetValues(top_, XmNlabelString, text.get(), XmNheight,
+                          static_cast<Dimension>((lines + 1) * NormalFontHeight + marginH_), nullptr);
         } else {
             WrapTextByWidth(label, width / 2, NormalTextWidth);
             XmString text = MakeXmString(label.c_str());

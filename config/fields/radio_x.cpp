@@ -30,11 +30,11 @@ public:
         top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
         Track(top_);
         if (!field.Description.empty()) {
+            const ShownString text(field.Description);
             label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
                                              XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition,
                                              0, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
-                                             XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-            SetLabelText(label_, field.Description.c_str());
+                                             XmNalignment, XmALIGNMENT_BEGINNING, XmNlabelString, text.get(), nullptr);
         }
         Arg args[12];
         int n = 0;
@@ -57,9 +57,9 @@ public:
         box_ = XmCreateRadioBox(top_, const_cast<char*>("Box"), args, n);
         XtManageChild(box_);
         for (int i = 0; i < field.ItemCount(); ++i) {
-            Widget b = XtVaCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box_, nullptr);
-            SetLabelText(b, field.Texts[i].c_str());
-            XmToggleButtonSetState(b, field.IsOn(i), False);
+            const ShownString text(field.Texts[i]);
+            Widget b = XtVaCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box_, XmNlabelString, text.get(),
+                                               XmNset, field.IsOn(i) ? XmSET : XmUNSET, nullptr);
             XtAddCallback(b, XmNvalueChangedCallback, Toggled, this);
             buttons_.push_back(b);
             shown_.push_back(field.Texts[i]);
@@ -85,17 +85,22 @@ public:
         if (label_) {
             std::string text = radio_.Description;
             const int lines = WrapTextByWidth(text, width - 10, NormalTextWidth);
-            SetLabelText(label_, text.c_str());
-            XtVaSetValues(label_, XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10), nullptr);
+            const ShownString shown(text);
+            XtVaSetValues(label_, XmNlabelString, shown.get(), XmNheight,
+                          static_cast<Dimension>((lines + 1) * NormalFontHeight + 10), nullptr);
         }
+        // Each button's text (when wrapping changed it) and height in one pass.
         for (std::size_t i = 0; i < buttons_.size(); ++i) {
             std::string text = radio_.Texts[i];
             const int lines = WrapTextByWidth(text, width - 30, NormalTextWidth);
-            if (text != shown_[i])
-                SetLabelText(buttons_[i], text.c_str());
+            const auto height = static_cast<Dimension>((lines + 1) * NormalFontHeight + 10);
+            if (text != shown_[i]) {
+                const ShownString shown(text);
+                XtVaSetValues(buttons_[i], XmNlabelString, shown.get(), XmNheight, height, nullptr);
+            } else {
+                XtVaSetValues(buttons_[i], XmNheight, height, nullptr);
+            }
             shown_[i] = text;
-            XtVaSetValues(buttons_[i], XmNheight, static_cast<Dimension>((lines + 1) * NormalFontHeight + 10),
-                          nullptr);
         }
         radio_.LastWidth = width;
     }

@@ -78,7 +78,11 @@ public:
                 updating_ = false;
             }
         } else if (sel_.Current() >= 0 && sel_.Current() < static_cast<int>(entries_.size())) {
-            XtVaSetValues(button_, XmNmenuHistory, entries_[sel_.Current()], nullptr);
+            // Set only when it changes: the option menu lays itself out again for each.
+            Widget shown = nullptr;
+            XtVaGetValues(button_, XmNmenuHistory, &shown, nullptr);
+            if (shown != entries_[sel_.Current()])
+                XtVaSetValues(button_, XmNmenuHistory, entries_[sel_.Current()], nullptr);
         }
     }
 

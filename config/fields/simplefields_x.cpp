@@ -31,9 +31,10 @@ public:
     explicit LabView(LabField& field) : XFieldView(field), lab_(field)
     {
         Widget parent = ParentWidget();
+        const ShownString text(field.OrigText);
         if (field.IconKind == -1) {
             top_ = label_ = XtVaCreateWidget("Label", xmLabelWidgetClass, parent, XmNalignment, XmALIGNMENT_BEGINNING,
-                                             nullptr);
+                                             XmNlabelString, text.get(), nullptr);
         } else {
             top_ = XtVaCreateWidget("Container", xmFormWidgetClass, parent, nullptr);
             icon_ = XtVaCreateManagedWidget("ILabel", xmLabelWidgetClass, top_, XmNlabelType, XmPIXMAP, XmNlabelPixmap,
@@ -44,10 +45,10 @@ public:
             label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNalignment, XmALIGNMENT_BEGINNING,
                                              XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, icon_, XmNleftOffset, 5,
                                              XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
-                                             XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, nullptr);
+                                             XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
+                                             XmNlabelString, text.get(), nullptr);
         }
         Track(top_);
-        SetLabelText(label_, field.OrigText.c_str());
         Dimension ml = 0, mr = 0, mw = 0, mt = 0, mb = 0, mh = 0;
         XtVaGetValues(label_, XmNmarginLeft, &ml, XmNmarginRight, &mr, XmNmarginWidth, &mw, XmNmarginTop, &mt,
                       XmNmarginBottom, &mb, XmNmarginHeight, &mh, nullptr);

@@ -27,16 +27,18 @@ public:
     {
         top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
         Track(top_);
+        const ShownString label(field.Label);
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_FORM,
-                                         XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM, nullptr);
-        SetLabelText(label_, field.Label.c_str());
+                                         XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
+                                         XmNlabelString, label.get(), nullptr);
         // The value the bar stands for, right of it: as wide as the widest
         // value of the range, so that the bar keeps its length.
+        const std::string low = std::to_string(field.ValueOf(field.Min)), high = std::to_string(field.ValueOf(field.Max));
+        const ShownString widest(low.size() > high.size() ? low : high);
         value_ = XtVaCreateManagedWidget("Value", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_POSITION,
                                          XmNrightPosition, 99, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
-                                         XmATTACH_FORM, XmNalignment, XmALIGNMENT_END, nullptr);
-        const std::string low = std::to_string(field.ValueOf(field.Min)), high = std::to_string(field.ValueOf(field.Max));
-        SetLabelText(value_, (low.size() > high.size() ? low : high).c_str());
+                                         XmATTACH_FORM, XmNalignment, XmALIGNMENT_END, XmNlabelString, widest.get(),
+                                         nullptr);
         XtVaSetValues(value_, XmNrecomputeSize, False, nullptr);
         ShowValue();
         const ScaleField::Bar bar = field.BarNow();
@@ -74,8 +76,12 @@ public:
 
     void Update() override
     {
-        if (bar_)
-            XtVaSetValues(bar_, XmNvalue, scale_.BarNow().value, nullptr);
+        if (bar_) {
+            int value = 0;
+            XtVaGetValues(bar_, XmNvalue, &value, nullptr);
+            if (value != scale_.BarNow().value)
+                XtVaSetValues(bar_, XmNvalue, scale_.BarNow().value, nullptr);
+        }
         ShowValue();
     }
 

@@ -320,13 +320,14 @@ std::map<std::string, long> ReadCensus(const fs::path& log)
     return census;
 }
 
-// The peak resident set of a running process, in KiB.
-long PeakKiB(pid_t pid)
+// A figure of a running process's memory ("VmHWM:" the peak resident set,
+// "VmRSS:" the one now), in KiB.
+long MemoryKiB(pid_t pid, const char* field = "VmHWM:")
 {
     std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::char_traits<char>::length(field));
     return 0;
 }
 
@@ -461,6 +462,9 @@ int main(int argc, char** argv)
         std::vector<double> ourMs, bareMs, ratios, ourCpu, bareCpu, wallRatios;
         std::map<std::string, std::vector<double>> phaseMs;
         Clock::time_point start;
+        // What each holds before its first dialog: the part of the peak
+        // that is not the dialog's.
+        const long ourRest = MemoryKiB(ours, "VmRSS:"), bareRest = MemoryKiB(yardstick, "VmRSS:");
         // One of each first, not counted: caches fill.
         int ourWindows = 0, bareWindows = 0;
         DoubleClickToMap(d, ours, ourMain, 60, 98, "Configuration - bench", &start, &ourWindows);
@@ -550,9 +554,12 @@ int main(int argc, char** argv)
                                 Median(check), Median(read), Median(less), sorted.front(), sorted.back());
                 }
             }
-            const long ourPeak = PeakKiB(ours), barePeak = PeakKiB(yardstick);
-            std::printf("peak memory: ortelcraft %.1f MiB, bare %.1f MiB, ratio %.2f\n", ourPeak / 1024.0,
-                        barePeak / 1024.0, barePeak ? static_cast<double>(ourPeak) / static_cast<double>(barePeak) : 0);
+            const long ourPeak = MemoryKiB(ours), barePeak = MemoryKiB(yardstick);
+            std::printf("peak memory: ortelcraft %.1f MiB, bare %.1f MiB, ratio %.2f; before the first dialog "
+                        "%.1f and %.1f MiB, the dialog's part %.1f and %.1f MiB\n",
+                        ourPeak / 1024.0, barePeak / 1024.0,
+                        barePeak ? static_cast<double>(ourPeak) / static_cast<double>(barePeak) : 0, ourRest / 1024.0,
+                        bareRest / 1024.0, (ourPeak - ourRest) / 1024.0, (barePeak - bareRest) / 1024.0);
             std::printf("wall time ratio (median of the rounds' ratios): %.2f; ratio of the medians %.2f\n",
                         Median(wallRatios), Median(ourMs) / Median(bareMs));
             std::printf("processor time ratio (median of the rounds' ratios): %.2f, spread %.2f to %.2f\n", ratio,
