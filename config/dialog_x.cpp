@@ -24,6 +24,7 @@
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"
 #include "util/census_x.h"
+#include "util/helpview_x.h"
 #include "util/keyboard_x.h"
 #include "util/phases.h"
 #include "util/refusal_x.h"
@@ -519,9 +520,29 @@ void RealizeConfigDialog(ConfigDialog& dialog)
     dialog.View = std::make_unique<XDialogView>(dialog);
 }
 
-DescProgressHooks DescProgressBox()
+std::unique_ptr<FieldView> ConfigDialogBoxesX::MakeFieldView(ConfigField& field)
 {
-    return {ShowProgress, HideProgress};
+    return ::MakeFieldView(field);
+}
+
+void ConfigDialogBoxesX::Realize(ConfigDialog& dialog)
+{
+    RealizeConfigDialog(dialog);
+}
+
+void ConfigDialogBoxesX::ShowDescProgress(int percent)
+{
+    ShowProgress(percent);
+}
+
+void ConfigDialogBoxesX::HideDescProgress()
+{
+    HideProgress();
+}
+
+void ConfigDialogBoxesX::ShowHelpText(const std::string& title, const std::string& text)
+{
+    ::ShowHelpText(title, text);
 }
 
 Widget ConfigDialogForm(const ConfigDialog& dialog)

@@ -16,12 +16,10 @@
 namespace {
 
 struct FileConfigWidgets : DialogObject {
-    void Destroy() override { DestroyShellsOf({shell, question}); }
+    void Destroy() override { DestroyShellsOf({shell}); }
 
     Widget shell = nullptr, form = nullptr, ok = nullptr, cancel = nullptr, label = nullptr;
     XxFileSel* fileSel = nullptr;
-    Widget question = nullptr;
-    std::function<void()> questionOk, questionCancel;
 };
 
 FileConfigWidgets& D()
@@ -39,31 +37,6 @@ void OK(Widget, XtPointer, XtPointer)
 void FileConfigCancelProc(Widget, XtPointer, XtPointer)
 {
     FileConfigCancel();
-}
-
-void Answer(bool ok)
-{
-    FileConfigWidgets& d = D();
-    XtUnmanageChild(d.question);
-    auto proc = std::move(ok ? d.questionOk : d.questionCancel);
-    d.questionOk = d.questionCancel = nullptr;
-    if (proc)
-        proc();
-}
-
-void IncompConfOK(Widget, XtPointer, XtPointer)
-{
-    Answer(true);
-}
-
-void IncompConfCancel(Widget, XtPointer, XtPointer)
-{
-    Answer(false);
-}
-
-void QuestionClosed(Widget, XtPointer, XtPointer)
-{
-    Answer(false);
 }
 
 }  // namespace
@@ -118,22 +91,6 @@ void FileConfigDialogX::Bell()
 {
     if (D().form)
         XBell(XtDisplay(D().form), 0);
-}
-
-void FileConfigDialogX::AskIncompatible(const InfoStruct& device, std::function<void()> ok,
-                                        std::function<void()> cancel)
-{
-    FileConfigWidgets& d = D();
-    bool made = d.question != nullptr;
-    std::string text = FormatText(AppRes.incompconfmsg, device.FullDeviceName.c_str());
-    ShowMessage(d.question, GetPixmap(ePixmap_Warning), text.c_str(), AppRes.devmismatchtitle, IncompConfOK,
-                IncompConfCancel, nullptr);
-    if (!made)
-        SetCloseHandler(XtParent(d.question), QuestionClosed, nullptr);
-    d.questionOk = std::move(ok);
-    d.questionCancel = std::move(cancel);
-    XtManageChild(d.question);
-    ForceDialog(d.question);
 }
 
 XxFileSel* FileConfigFileSel()
