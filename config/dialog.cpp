@@ -39,18 +39,18 @@ class Progress {
 public:
     explicit Progress(unsigned long long size) : size_(size)
     {
-        if (ConfigDialogBoxes().WantsDescProgress())
+        if (ConfigDialogUiInUse().WantsDescProgress())
             start_ = ProgramClock().Milliseconds();
     }
     ~Progress()
     {
         if (shown_)
-            ConfigDialogBoxes().HideDescProgress();
+            ConfigDialogUiInUse().HideDescProgress();
     }
 
     void After(long position)
     {
-        ConfigDialogUi& ui = ConfigDialogBoxes();
+        ConfigDialogUi& ui = ConfigDialogUiInUse();
         if (!ui.WantsDescProgress())
             return;
         // An empty file counts as read.
@@ -134,7 +134,7 @@ std::unique_ptr<FieldView> ConfigDialogUi::MakeFieldView(ConfigField&)
     return nullptr;
 }
 
-ConfigDialogUi& ConfigDialogBoxes()
+ConfigDialogUi& ConfigDialogUiInUse()
 {
     return g_ui.Get();
 }
@@ -498,7 +498,7 @@ std::unique_ptr<ConfigDialog> Create_Config_Dialog(const std::string& file, int 
     });
     MarkPhase("description");
     if (gui) {
-        ConfigDialogBoxes().Realize(*dialog);
+        ConfigDialogUiInUse().Realize(*dialog);
         MarkPhase("aligned");
     }
     return dialog;

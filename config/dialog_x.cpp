@@ -24,6 +24,7 @@
 #include "config/placement_x.h"
 #include "config/scrollpage_x.h"
 #include "util/census_x.h"
+#include "util/dialogs.h"
 #include "util/helpview_x.h"
 #include "util/keyboard_x.h"
 #include "util/phases.h"
@@ -47,19 +48,38 @@ public:
 
 class XDialogView;
 
-// The simple-level warning: one box for all dialogs; the dialogs popped up
-// while it is up wait for its OK, in order.
-struct WarnSimpleState {
-    Widget box = nullptr;
-    Widget toggle = nullptr;
-    std::vector<XDialogView*> waiting;
-};
+// The boxes the configuration dialogs share, each made on first use: the
+// simple-level warning, one box for all dialogs (the dialogs popped up while
+// it is up wait for its OK, in order), and the progress box of long
+// descriptions.
+class ConfigDialogBoxes : public DialogObject {
+public:
+    void Destroy() override
+    {
+        waiting_.clear();
+        DestroyShellsOf({warnBox_, progress_});
+    }
 
-WarnSimpleState& Warning()
-{
-    static WarnSimpleState state;
-    return state;
-}
+    // The warning for a dialog about to pop up; it waits for the OK.
+    void Warn(XDialogView& view);
+    // A dialog that goes waits no more.
+    void Forget(XDialogView& view) { waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), &view), waiting_.end()); }
+
+    void ShowProgress(int percent);
+    void HideProgress()
+    {
+        if (progress_)
+            XtUnmanageChild(progress_);
+    }
+
+private:
+    static void WarnSimpleOK(Widget, XtPointer, XtPointer);
+
+    Widget warnBox_ = nullptr;
+    Widget warnToggle_ = nullptr;
+    std::vector<XDialogView*> waiting_;
+    Widget progress_ = nullptr;
+};
 
 class XDialogView : public DialogView {
 public:
@@ -67,8 +87,9 @@ public:
 
     ~XDialogView() override
     {
-        auto& waiting = Warning().waiting;
-        waiting.erase(std::remove(waiting.begin(), waiting.end(), this), waiting.end());
+        // Also at the program's exit, after the boxes' object.
+        if (auto* boxes = FindDialog<ConfigDialogBoxes>())
+            boxes->Forget(*this);
         DropRefusalBack(shell_);
         // The keyboard focus leaves the fields first: else the toolkit moves
         // it from field to field while they go, onto widgets already dying.
@@ -100,17 +121,14 @@ public:
             }
             return;
         }
-        WarnSimpleState& w = Warning();
-        if (!w.box) {
-            ShowMessage(w.box, GetPixmap(kWarnPicture), AppRes.warnsimplemsg, AppRes.warnsimpletitle, WarnSimpleOK,
-                        nullptr, nullptr);
-            w.toggle = XtVaCreateManagedWidget("WarnSimpleButton", xmToggleButtonWidgetClass, w.box, XmNalignment,
-                                               XmALIGNMENT_BEGINNING, nullptr);
-        }
-        XmToggleButtonSetState(w.toggle, ProgramSettings().WarnSimple == 0, False);
-        if (std::find(w.waiting.begin(), w.waiting.end(), this) == w.waiting.end())
-            w.waiting.push_back(this);
-        XtManageChild(w.box);
+        TheDialog<ConfigDialogBoxes>().Warn(*this);
+    }
+
+    // Pops up at last, once the simple-level warning was answered.
+    void PopupWarned()
+    {
+        XtManageChild(form_);
+        GiveKeyboardTo(shell_);
     }
 
     void Popdown() override
@@ -458,19 +476,6 @@ private:
         ConfigDialogCancel(*static_cast<ConfigDialog*>(client));
     }
 
-    static void WarnSimpleOK(Widget, XtPointer, XtPointer)
-    {
-        WarnSimpleState& w = Warning();
-        ProgramSettings().WarnSimple = XmToggleButtonGetState(w.toggle) ? 0 : 1;
-        XtUnmanageChild(w.box);
-        std::vector<XDialogView*> waiting;
-        waiting.swap(w.waiting);
-        for (XDialogView* view : waiting) {
-            XtManageChild(view->form_);
-            GiveKeyboardTo(view->shell_);
-        }
-    }
-
     ConfigDialog& dialog_;
     Widget shell_ = nullptr, form_ = nullptr, ok_ = nullptr, cancel_ = nullptr;
     Widget selMenu_ = nullptr, selButton_ = nullptr;
@@ -478,9 +483,32 @@ private:
     std::map<ConfigSection*, SectionWidgets> sections_;
 };
 
-// ---- The progress box of long descriptions ----------------------------------------
+void ConfigDialogBoxes::Warn(XDialogView& view)
+{
+    if (!warnBox_) {
+        ShowMessage(warnBox_, GetPixmap(kWarnPicture), AppRes.warnsimplemsg, AppRes.warnsimpletitle, WarnSimpleOK,
+                    nullptr, nullptr);
+        warnToggle_ = XtVaCreateManagedWidget("WarnSimpleButton", xmToggleButtonWidgetClass, warnBox_, XmNalignment,
+                                              XmALIGNMENT_BEGINNING, nullptr);
+    }
+    XmToggleButtonSetState(warnToggle_, ProgramSettings().WarnSimple == 0, False);
+    if (std::find(waiting_.begin(), waiting_.end(), &view) == waiting_.end())
+        waiting_.push_back(&view);
+    XtManageChild(warnBox_);
+}
 
-Widget progressBox = nullptr;
+void ConfigDialogBoxes::WarnSimpleOK(Widget, XtPointer, XtPointer)
+{
+    ConfigDialogBoxes& self = TheDialog<ConfigDialogBoxes>();
+    ProgramSettings().WarnSimple = XmToggleButtonGetState(self.warnToggle_) ? 0 : 1;
+    XtUnmanageChild(self.warnBox_);
+    std::vector<XDialogView*> waiting;
+    waiting.swap(self.waiting_);
+    for (XDialogView* view : waiting)
+        view->PopupWarned();
+}
+
+// ---- The progress box of long descriptions ----------------------------------------
 
 // Only expose events are handled while the box waits to appear: the user's
 // input waits, so nothing can start another reading meanwhile.
@@ -497,20 +525,14 @@ void Redraw(Widget box)
     } while (MillisecondsBetween(start, GetMilliseconds()) < kForceDialogLimitMs);
 }
 
-void ShowProgress(int percent)
+void ConfigDialogBoxes::ShowProgress(int percent)
 {
     char text[256];
     std::snprintf(text, sizeof text, AppRes.readdescrmsg, percent);
-    ShowMessage(progressBox, None, text, AppRes.waittitle, nullptr, nullptr, nullptr);
-    if (!XtIsManaged(progressBox))
-        XtManageChild(progressBox);
-    Redraw(progressBox);
-}
-
-void HideProgress()
-{
-    if (progressBox)
-        XtUnmanageChild(progressBox);
+    ShowMessage(progress_, None, text, AppRes.waittitle, nullptr, nullptr, nullptr);
+    if (!XtIsManaged(progress_))
+        XtManageChild(progress_);
+    Redraw(progress_);
 }
 
 }  // namespace
@@ -520,27 +542,28 @@ void RealizeConfigDialog(ConfigDialog& dialog)
     dialog.View = std::make_unique<XDialogView>(dialog);
 }
 
-std::unique_ptr<FieldView> ConfigDialogBoxesX::MakeFieldView(ConfigField& field)
+std::unique_ptr<FieldView> ConfigDialogUiX::MakeFieldView(ConfigField& field)
 {
     return ::MakeFieldView(field);
 }
 
-void ConfigDialogBoxesX::Realize(ConfigDialog& dialog)
+void ConfigDialogUiX::Realize(ConfigDialog& dialog)
 {
     RealizeConfigDialog(dialog);
 }
 
-void ConfigDialogBoxesX::ShowDescProgress(int percent)
+void ConfigDialogUiX::ShowDescProgress(int percent)
 {
-    ShowProgress(percent);
+    TheDialog<ConfigDialogBoxes>().ShowProgress(percent);
 }
 
-void ConfigDialogBoxesX::HideDescProgress()
+void ConfigDialogUiX::HideDescProgress()
 {
-    HideProgress();
+    if (auto* boxes = FindDialog<ConfigDialogBoxes>())
+        boxes->HideProgress();
 }
 
-void ConfigDialogBoxesX::ShowHelpText(const std::string& title, const std::string& text)
+void ConfigDialogUiX::ShowHelpText(const std::string& title, const std::string& text)
 {
     ::ShowHelpText(title, text);
 }

@@ -20,7 +20,7 @@ void RealizeConfigDialog(ConfigDialog& dialog);
 // The program's ConfigDialogUi: the fields' and dialogs' widgets, the
 // progress box of long descriptions (the clock is the program's
 // milliseconds) and the help viewer for the help keys.
-class ConfigDialogBoxesX : public ConfigDialogUi {
+class ConfigDialogUiX : public ConfigDialogUi {
 public:
     std::unique_ptr<FieldView> MakeFieldView(ConfigField& field) override;
     void Realize(ConfigDialog& dialog) override;

@@ -30,6 +30,6 @@ public:
     virtual void ShowHelpText(const std::string& title, const std::string& text) {}
 };
 
-ConfigDialogUi& ConfigDialogBoxes();
+ConfigDialogUi& ConfigDialogUiInUse();
 // Installs ui (not owned; nullptr: the base class again).
 void SetConfigDialogUi(ConfigDialogUi* ui);

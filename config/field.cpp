@@ -13,7 +13,7 @@ ConfigField::~ConfigField() = default;
 void ConfigField::RealizeProc()
 {
     if (!View)
-        View = ConfigDialogBoxes().MakeFieldView(*this);
+        View = ConfigDialogUiInUse().MakeFieldView(*this);
 }
 
 void ConfigField::PrintProc(const SNMPNode& tree)

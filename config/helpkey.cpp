@@ -16,7 +16,7 @@ bool KeyHelpHandler(const ConfigField& field, unsigned long keysym)
     const std::string name = "IDH_CFGHELP_" + std::to_string(field.HelpId);
     for (const HelpLink& link : LabLinks) {
         if (link.Name && strcasecmp(link.Name, name.c_str()) == 0) {
-            ConfigDialogBoxes().ShowHelpText(field.LabelText(), link.Text ? link.Text : "");
+            ConfigDialogUiInUse().ShowHelpText(field.LabelText(), link.Text ? link.Text : "");
             break;
         }
     }

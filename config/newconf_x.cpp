@@ -11,110 +11,123 @@
 
 namespace {
 
-struct NewConfWidgets : DialogObject {
-    void Destroy() override { DestroyShellsOf({shell, errorBox}); }
+// The list of new configurations to choose from, and its error box, each
+// made on first use.
+class NewConfDialog : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({shell_, errorBox_}); }
 
-    Widget shell = nullptr, form = nullptr, buttonBox = nullptr, ok = nullptr, cancel = nullptr, list = nullptr;
-    Widget errorBox = nullptr;
-    int chosen = -1;
+    void ShowList(const DSCCatalog& catalog);
+    void ShowError(const std::string& text);
+
+private:
+    void Create();
+    void Hide() { XtUnmanageChild(form_); }
+
+    static NewConfDialog& Self() { return TheDialog<NewConfDialog>(); }
+    static void Browse(Widget, XtPointer, XtPointer call);
+    static void SelectOK(Widget, XtPointer, XtPointer);
+    static void Activate(Widget, XtPointer, XtPointer call);
+    static void CancelPressed(Widget, XtPointer, XtPointer);
+    static void ErrorOK(Widget, XtPointer, XtPointer) {}
+
+    Widget shell_ = nullptr, form_ = nullptr, buttonBox_ = nullptr, ok_ = nullptr, cancel_ = nullptr, list_ = nullptr;
+    Widget errorBox_ = nullptr;
+    int chosen_ = -1;
 };
 
-NewConfWidgets& D()
+void NewConfDialog::Browse(Widget, XtPointer, XtPointer call)
 {
-    return TheDialog<NewConfWidgets>();
-}
-
-void Hide()
-{
-    XtUnmanageChild(D().form);
-}
-
-void NewConfBrowse(Widget, XtPointer, XtPointer call)
-{
+    NewConfDialog& self = Self();
     auto* cb = static_cast<XmListCallbackStruct*>(call);
-    XtSetSensitive(D().ok, True);
+    XtSetSensitive(self.ok_, True);
     if (cb->selected_item_count > 0 || cb->item_position > 0)
-        D().chosen = cb->item_position - 1;
+        self.chosen_ = cb->item_position - 1;
 }
 
-void NewConfSelectOK(Widget, XtPointer, XtPointer)
+void NewConfDialog::SelectOK(Widget, XtPointer, XtPointer)
 {
-    if (D().chosen < 0)
+    NewConfDialog& self = Self();
+    if (self.chosen_ < 0)
         return;
-    Hide();
-    NewConfChoose(D().chosen);
+    self.Hide();
+    NewConfChoose(self.chosen_);
 }
 
-void NewConfActivate(Widget, XtPointer, XtPointer call)
+void NewConfDialog::Activate(Widget, XtPointer, XtPointer call)
 {
-    Hide();
+    Self().Hide();
     NewConfChoose(static_cast<XmListCallbackStruct*>(call)->item_position - 1);
 }
 
-void NewConfCancelProc(Widget, XtPointer, XtPointer)
+void NewConfDialog::CancelPressed(Widget, XtPointer, XtPointer)
 {
-    Hide();
+    Self().Hide();
     NewConfCancel();
 }
 
-void IgnoreNewConfMessage(Widget, XtPointer, XtPointer) {}
-
-void CreateNewConfDialog()
+void NewConfDialog::Create()
 {
-    NewConfWidgets& d = D();
-    d.form = CreateShellForm("NewConfDialog", 400, 150, d.shell);
-    XtVaSetValues(d.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    form_ = CreateShellForm("NewConfDialog", 400, 150, shell_);
+    XtVaSetValues(form_, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
     Args boxArgs;
     SetPosAttachments(boxArgs, -1, 1, 99, -1);
-    d.buttonBox = XmCreateForm(d.form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
-    XtManageChild(d.buttonBox);
-    const OkCancelColumn buttons = AddOkCancelColumn(d.buttonBox, 1, 1, 99, 3, NewConfSelectOK, NewConfCancelProc);
-    d.ok = buttons.ok;
-    d.cancel = buttons.cancel;
+    buttonBox_ = XmCreateForm(form_, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
+    XtManageChild(buttonBox_);
+    const OkCancelColumn buttons = AddOkCancelColumn(buttonBox_, 1, 1, 99, 3, SelectOK, CancelPressed);
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
     // OK as wide as Cancel.
     Dimension width = 0;
-    XtVaGetValues(d.cancel, XmNwidth, &width, nullptr);
-    XtVaSetValues(d.ok, XmNwidth, width, nullptr);
+    XtVaGetValues(cancel_, XmNwidth, &width, nullptr);
+    XtVaSetValues(ok_, XmNwidth, width, nullptr);
 
     Args listArgs;
     SetPosAttachments(listArgs, 1, 1, -1, 99);
-    AttachRightWidget(listArgs, d.buttonBox, 5);
+    AttachRightWidget(listArgs, buttonBox_, 5);
     listArgs.Add(XmNlistSizePolicy, XmCONSTANT);
     listArgs.Add(XmNselectionPolicy, XmBROWSE_SELECT);
-    d.list = XmCreateScrolledList(d.form, const_cast<char*>("List"), listArgs.List(), listArgs.Count());
-    XtAddCallback(d.list, XmNbrowseSelectionCallback, NewConfBrowse, nullptr);
-    XtAddCallback(d.list, XmNdefaultActionCallback, NewConfActivate, nullptr);
-    XtManageChild(d.list);
+    list_ = XmCreateScrolledList(form_, const_cast<char*>("List"), listArgs.List(), listArgs.Count());
+    XtAddCallback(list_, XmNbrowseSelectionCallback, Browse, nullptr);
+    XtAddCallback(list_, XmNdefaultActionCallback, Activate, nullptr);
+    XtManageChild(list_);
 
-    XtVaSetValues(d.form, XmNdefaultButton, d.ok, XmNcancelButton, d.cancel, nullptr);
-    SetCloseHandler(d.shell, NewConfCancelProc, nullptr);
+    XtVaSetValues(form_, XmNdefaultButton, ok_, XmNcancelButton, cancel_, nullptr);
+    SetCloseHandler(shell_, CancelPressed, nullptr);
+}
+
+void NewConfDialog::ShowList(const DSCCatalog& catalog)
+{
+    if (!form_)
+        Create();
+    XtManageChild(form_);
+    XmListDeleteAllItems(list_);
+    chosen_ = -1;
+    XtSetSensitive(ok_, False);
+    std::vector<XmString> items;
+    for (const std::string& name : catalog.EnumNames)
+        items.push_back(MakeXmString(name.c_str()));
+    if (!items.empty())
+        XmListAddItems(list_, items.data(), static_cast<int>(items.size()), 0);
+    for (XmString s : items)
+        XmStringFree(s);
+}
+
+void NewConfDialog::ShowError(const std::string& text)
+{
+    ShowMessage(errorBox_, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, ErrorOK, nullptr, nullptr);
+    XtManageChild(errorBox_);
+    ForceDialog(errorBox_);
 }
 
 }  // namespace
 
 void ShowNewConfList(const DSCCatalog& catalog)
 {
-    NewConfWidgets& d = D();
-    if (!d.form)
-        CreateNewConfDialog();
-    XtManageChild(d.form);
-    XmListDeleteAllItems(d.list);
-    d.chosen = -1;
-    XtSetSensitive(d.ok, False);
-    std::vector<XmString> items;
-    for (const std::string& name : catalog.EnumNames)
-        items.push_back(MakeXmString(name.c_str()));
-    if (!items.empty())
-        XmListAddItems(d.list, items.data(), static_cast<int>(items.size()), 0);
-    for (XmString s : items)
-        XmStringFree(s);
+    TheDialog<NewConfDialog>().ShowList(catalog);
 }
 
 void ShowNewConfError(const std::string& text)
 {
-    NewConfWidgets& d = D();
-    ShowMessage(d.errorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnoreNewConfMessage, nullptr,
-                nullptr);
-    XtManageChild(d.errorBox);
-    ForceDialog(d.errorBox);
+    TheDialog<NewConfDialog>().ShowError(text);
 }

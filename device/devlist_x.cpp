@@ -12,12 +12,37 @@
 namespace {
 
 // The boxes, each made on first use.
-struct DevlistBoxes : DialogObject {
-    void Destroy() override { DestroyShellsOf({erase, error, progress}); }
+class DevlistBoxes : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({erase_, error_, progress_}); }
 
-    Widget erase = nullptr;
-    Widget error = nullptr;
-    Widget progress = nullptr;
+    void AskErase(const InfoStruct& device)
+    {
+        std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
+        ShowMessage(erase_, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc,
+                    EraseCancelProc, nullptr);
+        XtManageChild(erase_);
+    }
+
+    void ShowError(const std::string& text)
+    {
+        ShowMessage(error_, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnoreDevlistMessage,
+                    nullptr, nullptr);
+        XtManageChild(error_);
+        ForceDialog(error_);
+    }
+
+    void PrepareProgress() { PrepareProgressBox(progress_, GetPixmap(ePixmap_Transfer), AppRes.transfertitle); }
+    void ShowProgress(const std::string& text) { ShowProgressText(progress_, AppRes.transfertitle, text); }
+    void HideProgress() { HideBox(progress_); }
+
+private:
+    static void EraseOkProc(Widget, XtPointer, XtPointer) { EraseAckOK(); }
+    static void EraseCancelProc(Widget, XtPointer, XtPointer) { EraseAckCancel(); }
+
+    Widget erase_ = nullptr;
+    Widget error_ = nullptr;
+    Widget progress_ = nullptr;
 };
 
 DevlistBoxes& Boxes()
@@ -25,50 +50,32 @@ DevlistBoxes& Boxes()
     return TheDialog<DevlistBoxes>();
 }
 
-void EraseOkProc(Widget, XtPointer, XtPointer)
-{
-    EraseAckOK();
-}
-
-void EraseCancelProc(Widget, XtPointer, XtPointer)
-{
-    EraseAckCancel();
-}
-
 }  // namespace
 
 void ShowEraseConfirmation(const InfoStruct& device)
 {
-    std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
-    Widget& box = Boxes().erase;
-    ShowMessage(box, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc, EraseCancelProc,
-                nullptr);
-    XtManageChild(box);
+    Boxes().AskErase(device);
 }
 
 void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
 
 void ShowDevlistError(const std::string& text)
 {
-    Widget& box = Boxes().error;
-    ShowMessage(box, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnoreDevlistMessage, nullptr,
-                nullptr);
-    XtManageChild(box);
-    ForceDialog(box);
+    Boxes().ShowError(text);
 }
 
 void PrepareDevlistProgress()
 {
-    PrepareProgressBox(Boxes().progress, GetPixmap(ePixmap_Transfer), AppRes.transfertitle);
+    Boxes().PrepareProgress();
 }
 
 void ShowDevlistProgress(const std::string& text)
 {
-    ShowProgressText(Boxes().progress, AppRes.transfertitle, text);
+    Boxes().ShowProgress(text);
 }
 
 void HideDevlistProgress()
 {
     if (DevlistBoxes* boxes = FindDialog<DevlistBoxes>())
-        HideBox(boxes->progress);
+        boxes->HideProgress();
 }

@@ -18,6 +18,7 @@
 #include "device/tftp.h"
 #include "device/tftp_engine.h"
 #include "device/worktimer.h"
+#include "util/dialogs.h"
 #include "util/resources.h"
 #include "util/settings.h"
 #include "util/uislot.h"
@@ -233,49 +234,50 @@ struct SwitchState {
     SwitchStage stage = SwitchStage::kConfirm;
 };
 
-std::optional<SwitchState> g_switch;
+std::optional<SwitchState>& Switching();
+
 
 void FinishSwitch(int ok)
 {
-    if (!g_switch)
+    if (!Switching())
         return;
-    SwitchState state = std::move(*g_switch);
-    g_switch.reset();
+    SwitchState state = std::move(*Switching());
+    Switching().reset();
     if (state.done)
         state.done(state.device, ok);
 }
 
 bool SwitchAt(SwitchStage stage)
 {
-    return g_switch && g_switch->stage == stage;
+    return Switching() && Switching()->stage == stage;
 }
 
 void DoActivateImage()
 {
-    DevicePtr device = g_switch->device;
+    DevicePtr device = Switching()->device;
     if (device->Removed) {
         FinishSwitch(0);
         return;
     }
-    g_switch->stage = SwitchStage::kRequest;
+    Switching()->stage = SwitchStage::kRequest;
     ShowState(device, eDevState_Switching);
     TransferRequest request;
     request.Kind = TransferKind::kCommand;
-    request.Name = ActivateImageRequest("", g_switch->image);
+    request.Name = ActivateImageRequest("", Switching()->image);
     request.TimeoutSeconds = kActivateImageTimeout;
     TransferResult result = DeviceTransfer(*device, request);
     if (result.Ok()) {
-        g_switch->stage = SwitchStage::kRestart;
+        Switching()->stage = SwitchStage::kRestart;
         WaitAndRecheck(kRestartWaitSeconds, device, [](int ok) { FinishSwitch(ok); });
         return;
     }
     const std::string& error = result.ErrorText;
     if (result.Outcome == TransferOutcome::kRefused) {
-        g_switch->stage = SwitchStage::kPassword;
+        Switching()->stage = SwitchStage::kPassword;
         FirmwareBoxes().AskPassword(device, RetryActivateImage, CancelActivateImage);
         return;
     }
-    g_switch->stage = SwitchStage::kRecheck;
+    Switching()->stage = SwitchStage::kRecheck;
     FirmwareBoxes().ShowSwitchError(*device, error);
     RecheckAfterFailure(device, [] { FinishSwitch(0); });
 }
@@ -294,31 +296,47 @@ struct UploadState {
     UploadStage stage = UploadStage::kCheck;
 };
 
-std::optional<UploadState> g_upload;
+// The firmware work under way: one switch and one upload at a time, each
+// from its start to its end (a recheck included).
+class FirmwareWork : public DialogObject {
+public:
+    std::optional<SwitchState> switching;
+    std::optional<UploadState> upload;
+};
+
+std::optional<SwitchState>& Switching()
+{
+    return TheDialog<FirmwareWork>().switching;
+}
+
+std::optional<UploadState>& Upload()
+{
+    return TheDialog<FirmwareWork>().upload;
+}
 
 void FinishUpload(int ok)
 {
-    if (!g_upload)
+    if (!Upload())
         return;
-    UploadState state = std::move(*g_upload);
-    g_upload.reset();
+    UploadState state = std::move(*Upload());
+    Upload().reset();
     if (state.done)
         state.done(state.device, ok);
 }
 
 bool UploadAt(UploadStage stage)
 {
-    return g_upload && g_upload->stage == stage;
+    return Upload() && Upload()->stage == stage;
 }
 
 void ReleaseImage()
 {
-    std::vector<char>().swap(g_upload->data);
+    std::vector<char>().swap(Upload()->data);
 }
 
 void FailUploadFile(const std::string& error)
 {
-    FirmwareBoxes().ShowUploadFileError(*g_upload->device, error);
+    FirmwareBoxes().ShowUploadFileError(*Upload()->device, error);
     FinishUpload(0);
 }
 
@@ -329,14 +347,14 @@ void CheckOlderFirmware();
 // for the device (or the user says to go on).
 void CheckUploadAllowed()
 {
-    DevicePtr device = g_upload->device;
+    DevicePtr device = Upload()->device;
     if (static_cast<std::uint32_t>(device->ConfigStatus) & kNoUploadStatus) {
         FirmwareBoxes().ShowNoUpload(*device);
         FinishUpload(0);
         return;
     }
     FirmwareHeader header;
-    if (!ReadFirmwareHeader(g_upload->path, header)) {
+    if (!ReadFirmwareHeader(Upload()->path, header)) {
         FinishUpload(0);
         return;
     }
@@ -346,7 +364,7 @@ void CheckUploadAllowed()
         return;
     }
     if (!FirmwareFitsDevice(header, device->FullDeviceName)) {
-        g_upload->stage = UploadStage::kAskMismatch;
+        Upload()->stage = UploadStage::kAskMismatch;
         FirmwareBoxes().AskIncompatibleUpload(*device);
         return;
     }
@@ -357,14 +375,14 @@ void CheckUploadAllowed()
 // begins with a valid header, and (over TFTP) its blocks can be numbered.
 void ReadImageAndUpload()
 {
-    g_upload->stage = UploadStage::kCheck;
-    DevicePtr device = g_upload->device;
+    Upload()->stage = UploadStage::kCheck;
+    DevicePtr device = Upload()->device;
     if (device->Removed) {
         FinishUpload(0);
         return;
     }
     errno = 0;
-    FilePtr file = OpenRegularFile(g_upload->path);
+    FilePtr file = OpenRegularFile(Upload()->path);
     struct stat st {};
     if (!file || fstat(fileno(file.get()), &st) != 0) {
         FailUploadFile(std::strerror(errno ? errno : EIO));
@@ -375,7 +393,7 @@ void ReadImageAndUpload()
         FailUploadFile(TftpTextFormat(TftpText::kSize));
         return;
     }
-    std::vector<char>& data = g_upload->data;
+    std::vector<char>& data = Upload()->data;
     data.resize(static_cast<std::size_t>(size));
     bool whole = std::fread(data.data(), 1, data.size(), file.get()) == data.size() &&
                  std::fgetc(file.get()) == EOF && !std::ferror(file.get());
@@ -397,19 +415,19 @@ void ReadImageAndUpload()
 
 void CheckOlderFirmware()
 {
-    g_upload->stage = UploadStage::kCheck;
+    Upload()->stage = UploadStage::kCheck;
     if (!ProgramSettings().WarnOldUpload) {
         ReadImageAndUpload();
         return;
     }
     FirmwareHeader header;
-    if (!ReadFirmwareHeader(g_upload->path, header) || !CheckFirmwareHeader(header)) {
+    if (!ReadFirmwareHeader(Upload()->path, header) || !CheckFirmwareHeader(header)) {
         FinishUpload(0);
         return;
     }
-    if (FirmwareIsOlder(GetFirmwareDateRaw(header), g_upload->device->FirmDate.str())) {
-        g_upload->stage = UploadStage::kAskOlder;
-        FirmwareBoxes().AskOlderFirmware(*g_upload->device);
+    if (FirmwareIsOlder(GetFirmwareDateRaw(header), Upload()->device->FirmDate.str())) {
+        Upload()->stage = UploadStage::kAskOlder;
+        FirmwareBoxes().AskOlderFirmware(*Upload()->device);
         return;
     }
     ReadImageAndUpload();
@@ -417,22 +435,22 @@ void CheckOlderFirmware()
 
 void UploadFirmware()
 {
-    DevicePtr device = g_upload->device;
+    DevicePtr device = Upload()->device;
     if (device->Removed) {
         ReleaseImage();
         FinishUpload(0);
         return;
     }
-    g_upload->stage = UploadStage::kTransfer;
+    Upload()->stage = UploadStage::kTransfer;
     ShowState(device, eDevState_Uploading);
-    g_upload->meter.Start(NowMs());
+    Upload()->meter.Start(NowMs());
     FirmwareUi& ui = FirmwareBoxes();
     ui.PrepareUploadBox();
 
-    const std::vector<char>& data = g_upload->data;
+    const std::vector<char>& data = Upload()->data;
     TransferRequest request;
     request.Kind = TransferKind::kUpload;
-    request.Name = WriteFlashRequest("", g_upload->testMinutes);
+    request.Name = WriteFlashRequest("", Upload()->testMinutes);
     request.Data = {data.data(), data.size()};
     request.TimeoutSeconds = device->Timeout;
     TransferHooks hooks;
@@ -449,17 +467,17 @@ void UploadFirmware()
     // failure of a console upload.
     if (result.Outcome == TransferOutcome::kRefused && !device->IsSerial()) {
         // The image is kept for the next try.
-        g_upload->stage = UploadStage::kPassword;
+        Upload()->stage = UploadStage::kPassword;
         ui.AskPassword(device, RetryUpload, CancelUploadPwd);
         return;
     }
     ReleaseImage();
     if (!sent) {
-        g_upload->stage = UploadStage::kError;
+        Upload()->stage = UploadStage::kError;
         ui.ShowUploadError(*device, error);
         return;
     }
-    g_upload->stage = UploadStage::kRestart;
+    Upload()->stage = UploadStage::kRestart;
     WaitAndRecheck(kRestartWaitSeconds, device, [](int ok) { FinishUpload(ok); });
 }
 
@@ -499,12 +517,12 @@ void StartSwitchFirm(const DevicePtr& device, int image, DeviceDoneProc done)
     if (!device)
         return;
     // One switch at a time; a serial device has no image to switch to.
-    if (g_switch || device->IsSerial() || device->Removed) {
+    if (Switching() || device->IsSerial() || device->Removed) {
         if (done)
             done(device, 0);
         return;
     }
-    g_switch = SwitchState{device, image, std::move(done), SwitchStage::kConfirm};
+    Switching() = SwitchState{device, image, std::move(done), SwitchStage::kConfirm};
     if (ProgramSettings().AckFirmSwitch) {
         FirmwareBoxes().AskSwitchFirm(*device);
         return;
@@ -526,15 +544,15 @@ void SwitchFirmAckCancel()
 
 void RetryActivateImage(const DevicePtr& device)
 {
-    if (SwitchAt(SwitchStage::kPassword) && g_switch->device == device)
+    if (SwitchAt(SwitchStage::kPassword) && Switching()->device == device)
         DoActivateImage();
 }
 
 void CancelActivateImage(const DevicePtr& device)
 {
-    if (!SwitchAt(SwitchStage::kPassword) || g_switch->device != device)
+    if (!SwitchAt(SwitchStage::kPassword) || Switching()->device != device)
         return;
-    g_switch->stage = SwitchStage::kRecheck;
+    Switching()->stage = SwitchStage::kRecheck;
     RecheckAfterFailure(device, [] { FinishSwitch(0); });
 }
 
@@ -543,18 +561,18 @@ void StartUpload(const DevicePtr& device, const std::string& path, int testMinut
     if (!device)
         return;
     // One upload at a time: the pending one keeps its state.
-    if (g_upload || device->Removed) {
+    if (Upload() || device->Removed) {
         if (done)
             done(device, 0);
         return;
     }
-    g_upload = UploadState{device, path, testMinutes, std::move(done), {}, {}, UploadStage::kCheck};
+    Upload() = UploadState{device, path, testMinutes, std::move(done), {}, {}, UploadStage::kCheck};
     if (device->IsReady()) {
         CheckUploadAllowed();
         return;
     }
     CheckDeviceStatus(device, [device] {
-        if (!UploadAt(UploadStage::kCheck) || g_upload->device != device)
+        if (!UploadAt(UploadStage::kCheck) || Upload()->device != device)
             return;
         UpdateViewEntries(device);
         UpdateStatusLine();
@@ -588,16 +606,16 @@ void AbortUpload()
 
 void RetryUpload(const DevicePtr& device)
 {
-    if (UploadAt(UploadStage::kPassword) && g_upload->device == device)
+    if (UploadAt(UploadStage::kPassword) && Upload()->device == device)
         UploadFirmware();
 }
 
 void CancelUploadPwd(const DevicePtr& device)
 {
-    if (!UploadAt(UploadStage::kPassword) || g_upload->device != device)
+    if (!UploadAt(UploadStage::kPassword) || Upload()->device != device)
         return;
     ReleaseImage();
-    g_upload->stage = UploadStage::kRecheck;
+    Upload()->stage = UploadStage::kRecheck;
     RecheckAfterFailure(device, [] { FinishUpload(0); });
 }
 
@@ -605,8 +623,8 @@ void UploadErrorOK()
 {
     if (!UploadAt(UploadStage::kError))
         return;
-    g_upload->stage = UploadStage::kRecheck;
-    RecheckAfterFailure(g_upload->device, [] { FinishUpload(0); });
+    Upload()->stage = UploadStage::kRecheck;
+    RecheckAfterFailure(Upload()->device, [] { FinishUpload(0); });
 }
 
 void UploadProgress(int bytes, int)
@@ -614,7 +632,7 @@ void UploadProgress(int bytes, int)
     if (!UploadAt(UploadStage::kTransfer))
         return;
     UploadMeter::Step step =
-        g_upload->meter.Progress(NowMs(), bytes, static_cast<std::int64_t>(g_upload->data.size()));
+        Upload()->meter.Progress(NowMs(), bytes, static_cast<std::int64_t>(Upload()->data.size()));
     if (step.quiet)
         return;
     FirmwareUi& ui = FirmwareBoxes();
@@ -634,16 +652,20 @@ void WaitAndRecheck(int seconds, const DevicePtr& device, std::function<void(int
 
 bool SwitchPending()
 {
-    return g_switch.has_value();
+    auto* work = FindDialog<FirmwareWork>();
+    return work && work->switching;
 }
 
 bool UploadPending()
 {
-    return g_upload.has_value();
+    auto* work = FindDialog<FirmwareWork>();
+    return work && work->upload;
 }
 
 void DropFirmwareOperations()
 {
-    g_switch.reset();
-    g_upload.reset();
+    if (auto* work = FindDialog<FirmwareWork>()) {
+        work->switching.reset();
+        work->upload.reset();
+    }
 }

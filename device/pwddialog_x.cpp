@@ -28,25 +28,43 @@ struct PasswordRequest {
     PasswordProc cancel;
 };
 
-struct PasswordPrompt : DialogObject {
+class PasswordPrompt : public DialogObject {
+public:
     ~PasswordPrompt() override
     {
-        if (refused)
-            XmStringFree(refused);
+        if (refused_)
+            XmStringFree(refused_);
     }
-    void Destroy() override { DestroyShellsOf({shell, refusedBox}); }
+    void Destroy() override { DestroyShellsOf({shell_, refusedBox_}); }
 
-    Widget shell = nullptr;
-    Widget form = nullptr;
-    Widget input = nullptr;
-    Widget refusedBox = nullptr;  // a typed password that no console line could carry
-    Widget save = nullptr;
-    Widget text = nullptr;
-    XmString refused = nullptr;  // TextLabel's own text: the device refused the password
-    SecretText typed;  // the clear text of "PWDInp"
-    std::optional<PasswordRequest> shown;
-    std::deque<PasswordRequest> waiting;
-    bool answering = false;  // inside an OK or Cancel procedure
+    // Shows the request, or keeps it waiting behind the one shown.
+    void Request(PasswordRequest request);
+    int Pending() const { return static_cast<int>(waiting_.size()) + (shown_ ? 1 : 0); }
+
+private:
+    static PasswordPrompt& Self() { return TheDialog<PasswordPrompt>(); }
+    void ClearTyped();
+    void Build();
+    void ShowRequest(PasswordRequest request);
+    void Answer(const PasswordProc& proc, const DevicePtr& device);
+    void ShowNext();
+    std::optional<PasswordRequest> TakeShown();
+
+    static void IgnoreRefusal(Widget, XtPointer, XtPointer) {}
+    static void OK(Widget, XtPointer, XtPointer);
+    static void GetPWDCancel(Widget, XtPointer, XtPointer);
+
+    Widget shell_ = nullptr;
+    Widget form_ = nullptr;
+    Widget input_ = nullptr;
+    Widget refusedBox_ = nullptr;  // a typed password that no console line could carry
+    Widget save_ = nullptr;
+    Widget text_ = nullptr;
+    XmString refused_ = nullptr;  // TextLabel's own text: the device refused the password
+    SecretText typed_;  // the clear text of "PWDInp"
+    std::optional<PasswordRequest> shown_;
+    std::deque<PasswordRequest> waiting_;
+    bool answering_ = false;  // inside an OK or Cancel procedure
 };
 
 PasswordPrompt& Prompt()
@@ -54,19 +72,16 @@ PasswordPrompt& Prompt()
     return TheDialog<PasswordPrompt>();
 }
 
-void ClearTyped(PasswordPrompt& p)
+void PasswordPrompt::ClearTyped()
 {
-    XmTextFieldSetString(p.input, const_cast<char*>(""));
-    p.typed.Clear();
+    XmTextFieldSetString(input_, const_cast<char*>(""));
+    typed_.Clear();
 }
 
-void OK(Widget, XtPointer, XtPointer);
-void GetPWDCancel(Widget, XtPointer, XtPointer);
-
-void BuildPrompt(PasswordPrompt& p)
+void PasswordPrompt::Build()
 {
-    p.form = CreateShellForm("GetPWDDialog", 330, 180, p.shell);
-    XtVaSetValues(p.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    form_ = CreateShellForm("GetPWDDialog", 330, 180, shell_);
+    XtVaSetValues(form_, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
 
     Args iconArgs;
     iconArgs.Add(XmNtopAttachment, XmATTACH_FORM);
@@ -77,7 +92,7 @@ void BuildPrompt(PasswordPrompt& p)
         iconArgs.Add(XmNlabelType, XmPIXMAP);
         iconArgs.Add(XmNlabelPixmap, static_cast<XtArgVal>(picture));
     }
-    Widget icon = XmCreateLabel(p.form, const_cast<char*>("IconLabel"), iconArgs.List(), iconArgs.Count());
+    Widget icon = XmCreateLabel(form_, const_cast<char*>("IconLabel"), iconArgs.List(), iconArgs.Count());
     XtManageChild(icon);
 
     Args textArgs;
@@ -85,138 +100,146 @@ void BuildPrompt(PasswordPrompt& p)
     textArgs.Add(XmNtopOffset, 10);
     AttachLeftWidget(textArgs, icon, 10);
     textArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    Widget text = XmCreateLabel(p.form, const_cast<char*>("TextLabel"), textArgs.List(), textArgs.Count());
+    Widget text = XmCreateLabel(form_, const_cast<char*>("TextLabel"), textArgs.List(), textArgs.Count());
     XtManageChild(text);
-    p.text = text;
+    text_ = text;
     XmString own = nullptr;
     XtVaGetValues(text, XmNlabelString, &own, nullptr);
-    p.refused = own;  // a copy, kept for as long as the prompt
+    refused_ = own;  // a copy, kept for as long as the prompt
 
     Args labArgs;
     AttachLeftWidget(labArgs, icon, 10);
     AttachTopWidget(labArgs, text, 10);
-    Widget lab = XmCreateLabel(p.form, const_cast<char*>("PWDLab"), labArgs.List(), labArgs.Count());
+    Widget lab = XmCreateLabel(form_, const_cast<char*>("PWDLab"), labArgs.List(), labArgs.Count());
     XtManageChild(lab);
 
     Args inputArgs;
     AttachLeftWidget(inputArgs, lab, 5);
     AttachTopWidget(inputArgs, text, 10);
     SetPosAttachments(inputArgs, -1, -1, 99, -1);
-    p.input = XmCreateTextField(p.form, const_cast<char*>("PWDInp"), inputArgs.List(), inputArgs.Count());
+    input_ = XmCreateTextField(form_, const_cast<char*>("PWDInp"), inputArgs.List(), inputArgs.Count());
     // Return reaches OK through the form's default button.
-    XtAddCallback(p.input, XmNmodifyVerifyCallback, HidePasswd, &p.typed);
-    XtManageChild(p.input);
-    MatchHeight(lab, p.input);
+    XtAddCallback(input_, XmNmodifyVerifyCallback, HidePasswd, &typed_);
+    XtManageChild(input_);
+    MatchHeight(lab, input_);
 
-    p.save = AddCheckToggle(p.form, "SaveButton", nullptr);
+    save_ = AddCheckToggle(form_, "SaveButton", nullptr);
     Args saveArgs;
     AttachLeftWidget(saveArgs, icon, 10);
-    AttachTopWidget(saveArgs, p.input, 10);
-    XtSetValues(p.save, saveArgs.List(), saveArgs.Count());
+    AttachTopWidget(saveArgs, input_, 10);
+    XtSetValues(save_, saveArgs.List(), saveArgs.Count());
 
-    auto [box, ok, cancel] = AddOkCancelBox(p.form, OK, GetPWDCancel);
-    TabReachesEveryControl(p.form);
+    auto [box, ok, cancel] = AddOkCancelBox(form_, OK, GetPWDCancel);
+    TabReachesEveryControl(form_);
 
-    XtVaSetValues(p.form, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, p.input,
+    XtVaSetValues(form_, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, input_,
                   nullptr);
-    SetCloseHandler(p.shell, GetPWDCancel, nullptr);
+    SetCloseHandler(shell_, GetPWDCancel, nullptr);
 }
 
-void ShowRequest(PasswordPrompt& p, PasswordRequest request)
+void PasswordPrompt::ShowRequest(PasswordRequest request)
 {
     // A device without a name (or with an empty one) leaves the title alone.
     std::string title = AppRes.getpwdtitle;
     if (const std::string& name = request.device->NameText(); !name.empty())
         title += " - " + name;
-    SetDialogTitle(p.form, title.c_str());
+    SetDialogTitle(form_, title.c_str());
     // A request sent without a password was not refused a password: the
     // device asks for one.
     if (request.device->Password.empty())
-        SetLabelText(p.text, AppRes.pwdaskedmsg);
+        SetLabelText(text_, AppRes.pwdaskedmsg);
     else
-        XtVaSetValues(p.text, XmNlabelString, p.refused, nullptr);
-    ClearTyped(p);
-    XmToggleButtonSetState(p.save, False, False);
-    p.shown = std::move(request);
-    XtManageChild(p.form);
-    XmProcessTraversal(p.input, XmTRAVERSE_CURRENT);
+        XtVaSetValues(text_, XmNlabelString, refused_, nullptr);
+    ClearTyped();
+    XmToggleButtonSetState(save_, False, False);
+    shown_ = std::move(request);
+    XtManageChild(form_);
+    XmProcessTraversal(input_, XmTRAVERSE_CURRENT);
 }
 
 // Answers one request, with nothing else answered meanwhile: a request made
 // by its procedure waits.
-void Answer(PasswordPrompt& p, const PasswordProc& proc, const DevicePtr& device)
+void PasswordPrompt::Answer(const PasswordProc& proc, const DevicePtr& device)
 {
-    p.answering = true;
+    answering_ = true;
     if (proc)
         proc(device);
-    p.answering = false;
+    answering_ = false;
 }
 
 // Shows the next waiting request.  A device taken out of its list while its
 // request waited gets its Cancel at once.
-void ShowNext(PasswordPrompt& p)
+void PasswordPrompt::ShowNext()
 {
-    while (!p.shown && !p.answering && !p.waiting.empty()) {
-        PasswordRequest next = std::move(p.waiting.front());
-        p.waiting.pop_front();
+    while (!shown_ && !answering_ && !waiting_.empty()) {
+        PasswordRequest next = std::move(waiting_.front());
+        waiting_.pop_front();
         if (next.device->Removed)
-            Answer(p, next.cancel, next.device);
+            Answer(next.cancel, next.device);
         else
-            ShowRequest(p, std::move(next));
+            ShowRequest(std::move(next));
     }
 }
 
 // The shown request, taken out of the prompt, which is hidden; nothing when
 // the prompt is not shown (a second activation of the same button).
-std::optional<PasswordRequest> TakeShown(PasswordPrompt& p)
+std::optional<PasswordRequest> PasswordPrompt::TakeShown()
 {
-    if (!p.shown || !XtIsManaged(p.form))
+    if (!shown_ || !XtIsManaged(form_))
         return std::nullopt;
-    std::optional<PasswordRequest> request = std::move(p.shown);
-    p.shown.reset();
-    XtUnmanageChild(p.form);
+    std::optional<PasswordRequest> request = std::move(shown_);
+    shown_.reset();
+    XtUnmanageChild(form_);
     return request;
 }
 
-void IgnoreRefusal(Widget, XtPointer, XtPointer) {}
-
-void OK(Widget, XtPointer, XtPointer)
+void PasswordPrompt::OK(Widget, XtPointer, XtPointer)
 {
-    PasswordPrompt& p = Prompt();
+    PasswordPrompt& p = Self();
     // A control character (a line break) would reach a console as a line of
     // its own: the prompt stays, with the box that says why.
-    if (p.shown && XtIsManaged(p.form) && HasControlCharacter(p.typed.View())) {
-        ShowMessage(p.refusedBox, GetPixmap(ePixmap_Error), AppRes.badpasswordmsg, AppRes.errortitle, IgnoreRefusal,
+    if (p.shown_ && XtIsManaged(p.form_) && HasControlCharacter(p.typed_.View())) {
+        ShowMessage(p.refusedBox_, GetPixmap(ePixmap_Error), AppRes.badpasswordmsg, AppRes.errortitle, IgnoreRefusal,
                     nullptr, nullptr);
-        XtManageChild(p.refusedBox);
+        XtManageChild(p.refusedBox_);
         return;
     }
-    std::optional<PasswordRequest> request = TakeShown(p);
+    std::optional<PasswordRequest> request = p.TakeShown();
     if (!request)
         return;
     InfoStruct& device = *request->device;
     bool removed = device.Removed;
     if (!removed) {
-        const bool changed = device.Password != p.typed.View();
-        device.Password.assign(p.typed.View());
-        device.SavePassword = XmToggleButtonGetState(p.save) ? 1 : 0;
+        const bool changed = device.Password != p.typed_.View();
+        device.Password.assign(p.typed_.View());
+        device.SavePassword = XmToggleButtonGetState(p.save_) ? 1 : 0;
         if (changed && device.SavePassword)
             device.EditedByUser = true;
     }
-    ClearTyped(p);
-    Answer(p, removed ? request->cancel : request->ok, request->device);
-    ShowNext(p);
+    p.ClearTyped();
+    p.Answer(removed ? request->cancel : request->ok, request->device);
+    p.ShowNext();
 }
 
-void GetPWDCancel(Widget, XtPointer, XtPointer)
+void PasswordPrompt::GetPWDCancel(Widget, XtPointer, XtPointer)
 {
-    PasswordPrompt& p = Prompt();
-    std::optional<PasswordRequest> request = TakeShown(p);
+    PasswordPrompt& p = Self();
+    std::optional<PasswordRequest> request = p.TakeShown();
     if (!request)
         return;
-    ClearTyped(p);
-    Answer(p, request->cancel, request->device);
-    ShowNext(p);
+    p.ClearTyped();
+    p.Answer(request->cancel, request->device);
+    p.ShowNext();
+}
+
+void PasswordPrompt::Request(PasswordRequest request)
+{
+    if (!shell_)
+        Build();
+    if (shown_ || answering_ || !waiting_.empty())
+        waiting_.push_back(std::move(request));
+    else
+        ShowRequest(std::move(request));
 }
 
 }  // namespace
@@ -225,20 +248,12 @@ void Start_GetPWD_Dialog(const DevicePtr& device, PasswordProc okProc, PasswordP
 {
     if (!device)
         return;
-    PasswordPrompt& p = Prompt();
-    if (!p.shell)
-        BuildPrompt(p);
-    PasswordRequest request{device, std::move(okProc), std::move(cancelProc)};
-    if (p.shown || p.answering || !p.waiting.empty())
-        p.waiting.push_back(std::move(request));
-    else
-        ShowRequest(p, std::move(request));
+    Prompt().Request({device, std::move(okProc), std::move(cancelProc)});
 }
 
 int PendingPasswordRequests()
 {
-    const PasswordPrompt& p = Prompt();
-    return static_cast<int>(p.waiting.size()) + (p.shown ? 1 : 0);
+    return Prompt().Pending();
 }
 
 // ---- The confirmation --------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "device/serial.h"
 #include "device/tftp.h"
@@ -19,12 +20,38 @@
 
 namespace {
 
-// This module's own wait and error boxes, each made on first use.
-struct SysinfoBoxes : DialogObject {
-    void Destroy() override { DestroyShellsOf({wait, error}); }
+// A request under way: the wait box that SysinfoProgress shows (this
+// module's or the caller's), and whether its Cancel was pressed.
+struct WaitingRequest {
+    Widget box = nullptr;
+    bool cancelled = false;
+};
 
-    Widget wait = nullptr;
-    Widget error = nullptr;
+// This module's own wait and error boxes, each made on first use, the
+// request under way and the failures kept for one box meanwhile.
+class SysinfoBoxes : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({wait_, error_}); }
+
+    Widget PrepareWaitBox(const InfoStruct& device)
+    {
+        std::string text = FormatText(AppRes.reqsysinfomsg, device.IPAddress.c_str());
+        ShowMessage(wait_, GetPixmap(ePixmap_Wait), text.c_str(), AppRes.waittitle, nullptr, AbortTransferProc,
+                    nullptr);
+        // It stays up until the request takes it down, Cancel included.
+        XtVaSetValues(wait_, XmNautoUnmanage, False, nullptr);
+        return wait_;
+    }
+
+    // The box given, else the failures kept, else this module's error box.
+    void ShowError(Widget box, const std::string& text);
+
+    WaitingRequest* waiting = nullptr;
+    SysinfoFailures* collecting = nullptr;
+
+private:
+    Widget wait_ = nullptr;
+    Widget error_ = nullptr;
 };
 
 SysinfoBoxes& Boxes()
@@ -32,22 +59,11 @@ SysinfoBoxes& Boxes()
     return TheDialog<SysinfoBoxes>();
 }
 
-// The request under way: the wait box that SysinfoProgress shows (this
-// module's or the caller's), and whether its Cancel was pressed.
-struct WaitingRequest {
-    Widget box = nullptr;
-    bool cancelled = false;
-};
-WaitingRequest* Waiting = nullptr;
-
-Widget PrepareWaitBox(const InfoStruct& device)
+// The request under way, if any.
+WaitingRequest* Waiting()
 {
-    std::string text = FormatText(AppRes.reqsysinfomsg, device.IPAddress.c_str());
-    Widget& box = Boxes().wait;
-    ShowMessage(box, GetPixmap(ePixmap_Wait), text.c_str(), AppRes.waittitle, nullptr, AbortTransferProc, nullptr);
-    // It stays up until the request takes it down, Cancel included.
-    XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
-    return box;
+    SysinfoBoxes* boxes = FindDialog<SysinfoBoxes>();
+    return boxes ? boxes->waiting : nullptr;
 }
 
 std::string NotReachableText(const InfoStruct& device, const std::string& error)
@@ -74,19 +90,16 @@ void MapWithoutFocus(Widget box)
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&never), 1);
 }
 
-SysinfoFailures* Collecting = nullptr;
-
-void ShowError(Widget box, const std::string& text)
+void SysinfoBoxes::ShowError(Widget box, const std::string& text)
 {
-    if (!box && Collecting) {
-        Collecting->Keep(text);
+    if (!box && collecting) {
+        collecting->Keep(text);
         return;
     }
     if (!box) {
-        Widget& own = Boxes().error;
-        ShowMessage(own, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
+        ShowMessage(error_, GetPixmap(ePixmap_Error), text.c_str(), AppRes.sysinffailtitle, IgnoreConfigMessage,
                     nullptr, nullptr);
-        box = own;
+        box = error_;
         if (!XtIsManaged(box))
             MapWithoutFocus(box);
     }
@@ -102,14 +115,14 @@ void RunWorkProc(XtPointer client, XtIntervalId*)
 
 }  // namespace
 
-SysinfoFailures::SysinfoFailures() : outer_(Collecting)
+SysinfoFailures::SysinfoFailures() : outer_(Boxes().collecting)
 {
-    Collecting = this;
+    Boxes().collecting = this;
 }
 
 SysinfoFailures::~SysinfoFailures()
 {
-    Collecting = outer_;
+    Boxes().collecting = outer_;
 }
 
 void SysinfoFailures::Show()
@@ -128,10 +141,10 @@ void SysinfoFailures::Show()
         }
         text = FormatText(AppRes.notreachallmsg, static_cast<int>(texts.size()), lines.c_str());
     }
-    SysinfoFailures* collecting = Collecting;
-    Collecting = nullptr;
-    ShowError(nullptr, text);
-    Collecting = collecting;
+    SysinfoBoxes& boxes = Boxes();
+    SysinfoFailures* collecting = std::exchange(boxes.collecting, nullptr);
+    boxes.ShowError(nullptr, text);
+    Boxes().collecting = collecting;
 }
 
 SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer, int timeout, Widget waitBox,
@@ -143,17 +156,16 @@ SysinfoResult RequestSysinfoResult(const DevicePtr& device, std::string& buffer,
         return SysinfoResult::kBusy;
     Widget wait = waitBox;
     if (!wait && !device->IsSerial())
-        wait = PrepareWaitBox(*device);
+        wait = Boxes().PrepareWaitBox(*device);
     WaitingRequest request{wait};
-    WaitingRequest* outer = Waiting;
-    Waiting = &request;
+    WaitingRequest* outer = std::exchange(Boxes().waiting, &request);
     std::string error;
     SysinfoResult result = FetchSysinfo(*device, timeout, buffer, error, SysinfoProgress);
-    Waiting = outer;
+    Boxes().waiting = outer;
     if (wait && !device->IsSerial())
         XtUnmanageChild(wait);
     if (result == SysinfoResult::kFailed)
-        ShowError(errorBox, NotReachableText(*device, error));
+        Boxes().ShowError(errorBox, NotReachableText(*device, error));
     return result;
 }
 
@@ -163,14 +175,15 @@ int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Wi
     if (result == SysinfoResult::kBusy) {
         const char* busy = device->IsSerial() ? SerialMessageText(SerialText::Busy)
                                               : TftpTextFormat(TftpText::kBusy);
-        ShowError(errorBox, NotReachableText(*device, busy));
+        Boxes().ShowError(errorBox, NotReachableText(*device, busy));
     }
     return result == SysinfoResult::kAnswered ? 1 : 0;
 }
 
 int SysinfoProgress(int n)
 {
-    if (Widget box = Waiting ? Waiting->box : nullptr) {
+    WaitingRequest* waiting = Waiting();
+    if (Widget box = waiting ? waiting->box : nullptr) {
         if (n == 0) {
             XtManageChild(box);
             ForceDialog(box);
@@ -182,13 +195,14 @@ int SysinfoProgress(int n)
     }
     while (XtInputMask pending = XtAppPending(AppContext))
         XtAppProcessEvent(AppContext, pending);
-    return Waiting && Waiting->cancelled ? 0 : 1;
+    waiting = Waiting();
+    return waiting && waiting->cancelled ? 0 : 1;
 }
 
 void AbortTransferProc(Widget, XtPointer, XtPointer)
 {
-    if (Waiting)
-        Waiting->cancelled = true;
+    if (WaitingRequest* waiting = Waiting())
+        waiting->cancelled = true;
 }
 
 void IgnoreConfigMessage(Widget, XtPointer, XtPointer) {}

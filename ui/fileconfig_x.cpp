@@ -15,11 +15,29 @@
 
 namespace {
 
-struct FileConfigWidgets : DialogObject {
-    void Destroy() override { DestroyShellsOf({shell}); }
+// The dialog's widgets, made on first use.
+class FileConfigWidgets : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({shell_}); }
 
-    Widget shell = nullptr, form = nullptr, ok = nullptr, cancel = nullptr, label = nullptr;
-    XxFileSel* fileSel = nullptr;
+    void Create();
+    void Show(const std::string& title, const std::string& directory);
+    void Hide();
+    void Bell()
+    {
+        if (form_)
+            XBell(XtDisplay(form_), 0);
+    }
+    XxFileSel* FileSel() const { return fileSel_; }
+
+private:
+    static FileConfigWidgets& Self() { return TheDialog<FileConfigWidgets>(); }
+
+    static void OK(Widget, XtPointer, XtPointer);
+    static void CancelProc(Widget, XtPointer, XtPointer) { FileConfigCancel(); }
+
+    Widget shell_ = nullptr, form_ = nullptr, ok_ = nullptr, cancel_ = nullptr, label_ = nullptr;
+    XxFileSel* fileSel_ = nullptr;
 };
 
 FileConfigWidgets& D()
@@ -27,73 +45,79 @@ FileConfigWidgets& D()
     return TheDialog<FileConfigWidgets>();
 }
 
-void OK(Widget, XtPointer, XtPointer)
+void FileConfigWidgets::OK(Widget, XtPointer, XtPointer)
 {
-    FileConfigWidgets& d = D();
-    XSync(XtDisplay(d.form), False);
-    FileConfigOK(XxFileSelGetSelection(d.fileSel), XxFileSelCurrentPath(d.fileSel));
+    FileConfigWidgets& self = Self();
+    XSync(XtDisplay(self.form_), False);
+    FileConfigOK(XxFileSelGetSelection(self.fileSel_), XxFileSelCurrentPath(self.fileSel_));
 }
 
-void FileConfigCancelProc(Widget, XtPointer, XtPointer)
+void FileConfigWidgets::Create()
 {
-    FileConfigCancel();
+    if (form_)
+        return;
+    form_ = CreateShellForm("FileConfigDialog", 350, kFileDialogHeight, shell_);
+    XtVaSetValues(form_, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    const OkCancelColumn buttons = AddOkCancelColumn(form_, 70, 1, 99, 3, OK, CancelProc);
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
+    Args labelArgs;
+    SetPosAttachments(labelArgs, 70, 32, 99, 63);
+    label_ = XmCreateLabel(form_, const_cast<char*>("FileLabel"), labelArgs.List(), labelArgs.Count());
+    SetLabelText(label_, " ");
+    XtManageChild(label_);
+    fileSel_ = XxFileSelCreate(form_, 1, 1, 69, 99);
+    fileSel_->browse = [](const std::string& path) { SetLabelText(Self().label_, ConfigFileInfo(path).c_str()); };
+    fileSel_->accept = [](const std::string& path) {
+        XSync(XtDisplay(Self().form_), False);
+        FileconfGotName(path, XxFileSelCurrentPath(Self().fileSel_));
+    };
+    XtVaSetValues(form_, XmNdefaultButton, ok_, XmNcancelButton, cancel_, nullptr);
+    SetCloseHandler(shell_, CancelProc, nullptr);
+    TabInReadingOrderWhenShown(form_, {ok_, cancel_});
+}
+
+void FileConfigWidgets::Show(const std::string& title, const std::string& directory)
+{
+    Create();
+    SetDialogTitle(form_, title.c_str());
+    SetLabelText(label_, " ");
+    XxFileSelSetMask(fileSel_, "*.rdx");
+    XxFileSelSetStartPath(fileSel_, directory);
+    XtManageChild(form_);
+}
+
+void FileConfigWidgets::Hide()
+{
+    if (form_) {
+        XtUnmanageChild(form_);
+        XSync(XtDisplay(form_), False);
+    }
 }
 
 }  // namespace
 
 void CreateFileConfigDialog()
 {
-    FileConfigWidgets& d = D();
-    if (d.form)
-        return;
-    d.form = CreateShellForm("FileConfigDialog", 350, kFileDialogHeight, d.shell);
-    XtVaSetValues(d.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
-    const OkCancelColumn buttons = AddOkCancelColumn(d.form, 70, 1, 99, 3, OK, FileConfigCancelProc);
-    d.ok = buttons.ok;
-    d.cancel = buttons.cancel;
-    Args labelArgs;
-    SetPosAttachments(labelArgs, 70, 32, 99, 63);
-    d.label = XmCreateLabel(d.form, const_cast<char*>("FileLabel"), labelArgs.List(), labelArgs.Count());
-    SetLabelText(d.label, " ");
-    XtManageChild(d.label);
-    d.fileSel = XxFileSelCreate(d.form, 1, 1, 69, 99);
-    d.fileSel->browse = [](const std::string& path) { SetLabelText(D().label, ConfigFileInfo(path).c_str()); };
-    d.fileSel->accept = [](const std::string& path) {
-        XSync(XtDisplay(D().form), False);
-        FileconfGotName(path, XxFileSelCurrentPath(D().fileSel));
-    };
-    XtVaSetValues(d.form, XmNdefaultButton, d.ok, XmNcancelButton, d.cancel, nullptr);
-    SetCloseHandler(d.shell, FileConfigCancelProc, nullptr);
-    TabInReadingOrderWhenShown(d.form, {d.ok, d.cancel});
+    D().Create();
 }
 
 void FileConfigDialogX::ShowDialog(const std::string& title, const std::string& directory)
 {
-    FileConfigWidgets& d = D();
-    CreateFileConfigDialog();
-    SetDialogTitle(d.form, title.c_str());
-    SetLabelText(d.label, " ");
-    XxFileSelSetMask(d.fileSel, "*.rdx");
-    XxFileSelSetStartPath(d.fileSel, directory);
-    XtManageChild(d.form);
+    D().Show(title, directory);
 }
 
 void FileConfigDialogX::HideDialog()
 {
-    FileConfigWidgets& d = D();
-    if (d.form) {
-        XtUnmanageChild(d.form);
-        XSync(XtDisplay(d.form), False);
-    }
+    D().Hide();
 }
 
 void FileConfigDialogX::Bell()
 {
-    if (D().form)
-        XBell(XtDisplay(D().form), 0);
+    D().Bell();
 }
 
 XxFileSel* FileConfigFileSel()
 {
-    return D().fileSel;
+    return D().FileSel();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "device/worktimer.h"
+#include "util/dialogs.h"
 #include "util/dragids.h"
 #include "util/format_check.h"
 #include "util/resources.h"
@@ -14,10 +15,20 @@ struct PendingDrop {
     unsigned long deviceId = 0;
     bool copy = false;
 };
-std::optional<PendingDrop> Drop;
 
-std::optional<unsigned long> DeleteAsked;
-std::optional<unsigned long> Renaming;
+// The tree's work that waits for the main loop or the user: a drop, the
+// delete question, the rename dialog.
+class GroupTreeRequests : public DialogObject {
+public:
+    std::optional<PendingDrop> drop;
+    std::optional<unsigned long> deleteAsked;
+    std::optional<unsigned long> renaming;
+};
+
+GroupTreeRequests& Requests()
+{
+    return TheDialog<GroupTreeRequests>();
+}
 
 bool OnCurrentList(const DevicePtr& device)
 {
@@ -108,8 +119,8 @@ bool DropReceived(unsigned long groupId, unsigned long deviceId, bool copy)
 {
     if (!TakeOwnDragDevice(deviceId))
         return false;
-    const bool scheduled = Drop.has_value();
-    Drop = PendingDrop{groupId, deviceId, copy};
+    const bool scheduled = Requests().drop.has_value();
+    Requests().drop = PendingDrop{groupId, deviceId, copy};
     if (!scheduled) {
         if (DeviceHooks.AddWorkTimer)
             DeviceHooks.AddWorkTimer(1, RunPendingDrop);
@@ -121,10 +132,10 @@ bool DropReceived(unsigned long groupId, unsigned long deviceId, bool copy)
 
 void RunPendingDrop()
 {
-    if (!Drop)
+    if (!Requests().drop)
         return;
-    PendingDrop drop = *Drop;
-    Drop.reset();
+    PendingDrop drop = *Requests().drop;
+    Requests().drop.reset();
     DeviceGroup* group = FindGroupById(drop.groupId);
     DevicePtr device = FindDeviceById(drop.deviceId);
     if (!group || !device || !CurrGroup || !OnCurrentList(device))
@@ -142,10 +153,10 @@ DeleteStep RequestGroupDelete(DeviceGroup& group)
     if (!RootGroup || !GroupMenuSensitivity(group, *RootGroup).deletable)
         return DeleteStep::Refused;
     if (GroupHoldsDevices(group)) {
-        DeleteAsked = group.Id;
+        Requests().deleteAsked = group.Id;
         return DeleteStep::AskFirst;
     }
-    DeleteAsked.reset();
+    Requests().deleteAsked.reset();
     return DeleteGroup(group) ? DeleteStep::Deleted : DeleteStep::Refused;
 }
 
@@ -156,33 +167,33 @@ std::string GroupDeleteQuestion(const DeviceGroup& group)
 
 void GroupDeleteAckOK()
 {
-    if (!DeleteAsked)
+    if (!Requests().deleteAsked)
         return;
-    DeviceGroup* group = FindGroupById(*DeleteAsked);
-    DeleteAsked.reset();
+    DeviceGroup* group = FindGroupById(*Requests().deleteAsked);
+    Requests().deleteAsked.reset();
     if (group && RootGroup && GroupMenuSensitivity(*group, *RootGroup).deletable)
         DeleteGroup(*group);
 }
 
 void GroupDeleteAckCancel()
 {
-    DeleteAsked.reset();
+    Requests().deleteAsked.reset();
 }
 
 void StartRename(DeviceGroup& group)
 {
-    Renaming = group.Id;
+    Requests().renaming = group.Id;
 }
 
 DeviceGroup* RenameTarget()
 {
-    return Renaming ? FindGroupById(*Renaming) : nullptr;
+    return Requests().renaming ? FindGroupById(*Requests().renaming) : nullptr;
 }
 
 DeviceGroup* FinishRename(std::string_view text)
 {
     DeviceGroup* group = RenameTarget();
-    Renaming.reset();
+    Requests().renaming.reset();
     if (!group || text.empty())
         return nullptr;
     group->Name = std::string(text);
@@ -191,12 +202,12 @@ DeviceGroup* FinishRename(std::string_view text)
 
 void DropGroupTreeRequests()
 {
-    Drop.reset();
-    DeleteAsked.reset();
-    Renaming.reset();
+    Requests().drop.reset();
+    Requests().deleteAsked.reset();
+    Requests().renaming.reset();
 }
 
 void CancelRename()
 {
-    Renaming.reset();
+    Requests().renaming.reset();
 }

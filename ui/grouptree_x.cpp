@@ -47,12 +47,27 @@ TreePane Pane;
 
 // The rename dialog and the question before a group with devices is
 // deleted, each made on first use.
-struct GroupDialogs : DialogObject {
-    void Destroy() override { DestroyShellsOf({renameForm, deleteBox}); }
+class GroupDialogs : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({renameForm_, deleteBox_}); }
 
-    Widget renameForm = nullptr;
-    Widget nameInput = nullptr;
-    Widget deleteBox = nullptr;
+    // The question for the group, whose delete waits for the answer.
+    void AskDelete(const DeviceGroup& group);
+    void Rename(DeviceGroup& group);
+
+private:
+    void MakeRenameDialog();
+
+    static GroupDialogs& Self() { return TheDialog<GroupDialogs>(); }
+    static void RenameOK(Widget, XtPointer, XtPointer);
+    static void RenameCancel(Widget, XtPointer, XtPointer);
+    static void DeleteOkProc(Widget, XtPointer, XtPointer);
+    static void DeleteCancelProc(Widget, XtPointer, XtPointer);
+    static void DeleteCloseProc(Widget, XtPointer, XtPointer);
+
+    Widget renameForm_ = nullptr;
+    Widget nameInput_ = nullptr;
+    Widget deleteBox_ = nullptr;
 };
 
 GroupDialogs& Dialogs()
@@ -93,23 +108,6 @@ void AddSubGroupTo(DeviceGroup* parent)
 {
     if (parent)
         AddGroup(*parent, AppRes.newfolderstring, true);
-}
-
-void DeleteOkProc(Widget, XtPointer, XtPointer)
-{
-    GroupDeleteAckOK();
-}
-
-void DeleteCancelProc(Widget, XtPointer, XtPointer)
-{
-    GroupDeleteAckCancel();
-}
-
-// The window manager's close button of the question keeps everything.
-void DeleteCloseProc(Widget, XtPointer, XtPointer)
-{
-    XtUnmanageChild(Dialogs().deleteBox);
-    GroupDeleteAckCancel();
 }
 
 // The menu for a group's entry, made ready for that group; the pane's menu
@@ -217,11 +215,39 @@ void MakeTreeCallbacksAndMenus()
     Pane.made = true;
 }
 
-// ---- The rename dialog ------------------------------------------------------------
+// ---- The rename dialog and the delete question ---------------------------------------
 
-void RenameOK(Widget, XtPointer, XtPointer)
+void GroupDialogs::DeleteOkProc(Widget, XtPointer, XtPointer)
 {
-    DeviceGroup* group = FinishRename(TextFieldValue(Dialogs().nameInput));
+    GroupDeleteAckOK();
+}
+
+void GroupDialogs::DeleteCancelProc(Widget, XtPointer, XtPointer)
+{
+    GroupDeleteAckCancel();
+}
+
+// The window manager's close button of the question keeps everything.
+void GroupDialogs::DeleteCloseProc(Widget, XtPointer, XtPointer)
+{
+    XtUnmanageChild(Self().deleteBox_);
+    GroupDeleteAckCancel();
+}
+
+void GroupDialogs::AskDelete(const DeviceGroup& group)
+{
+    const bool first = deleteBox_ == nullptr;
+    std::string text = GroupDeleteQuestion(group);
+    ShowMessage(deleteBox_, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, DeleteOkProc,
+                DeleteCancelProc, nullptr);
+    if (first)
+        SetCloseHandler(XtParent(deleteBox_), DeleteCloseProc, nullptr);
+    XtManageChild(deleteBox_);
+}
+
+void GroupDialogs::RenameOK(Widget, XtPointer, XtPointer)
+{
+    DeviceGroup* group = FinishRename(TextFieldValue(Self().nameInput_));
     if (group && group->Gadget) {
         XmString label = MakeXmString(group->Name.c_str());
         XtVaSetValues(group->Gadget, XmNlabelString, label, nullptr);
@@ -233,21 +259,20 @@ void RenameOK(Widget, XtPointer, XtPointer)
         XtQueryGeometry(container, nullptr, &wanted);
         XtVaSetValues(container, XmNwidth, wanted.width, nullptr);
     }
-    XtUnmanageChild(Dialogs().renameForm);
+    XtUnmanageChild(Self().renameForm_);
 }
 
-void RenameCancel(Widget, XtPointer, XtPointer)
+void GroupDialogs::RenameCancel(Widget, XtPointer, XtPointer)
 {
     CancelRename();
-    XtUnmanageChild(Dialogs().renameForm);
+    XtUnmanageChild(Self().renameForm_);
 }
 
-void MakeRenameDialog()
+void GroupDialogs::MakeRenameDialog()
 {
-    GroupDialogs& d = Dialogs();
     Widget shell = nullptr;
     // Sized to its label and a field for a name of some length.
-    d.renameForm = CreateShellForm("RenameDialog", 0, 0, shell);
+    renameForm_ = CreateShellForm("RenameDialog", 0, 0, shell);
 
     Args labelArgs;
     labelArgs.Add(XmNtopAttachment, XmATTACH_FORM);
@@ -255,7 +280,7 @@ void MakeRenameDialog()
     labelArgs.Add(XmNleftAttachment, XmATTACH_FORM);
     labelArgs.Add(XmNleftOffset, 5);
     labelArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    Widget label = XmCreateLabel(d.renameForm, const_cast<char*>("NameLabel"), labelArgs.List(), labelArgs.Count());
+    Widget label = XmCreateLabel(renameForm_, const_cast<char*>("NameLabel"), labelArgs.List(), labelArgs.Count());
     XtManageChild(label);
 
     Args input;
@@ -265,32 +290,46 @@ void MakeRenameDialog()
     input.Add(XmNrightAttachment, XmATTACH_FORM);
     input.Add(XmNrightOffset, 5);
     input.Add(XmNcolumns, 28);
-    d.nameInput = XmCreateTextField(d.renameForm, const_cast<char*>("NameInput"), input.List(), input.Count());
-    XtManageChild(d.nameInput);
+    nameInput_ = XmCreateTextField(renameForm_, const_cast<char*>("NameInput"), input.List(), input.Count());
+    XtManageChild(nameInput_);
 
     Args okArgs;
     SetPosAttachments(okArgs, 1, -1, 49, -1);
-    AttachTopWidget(okArgs, d.nameInput, 8);
+    AttachTopWidget(okArgs, nameInput_, 8);
     okArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
     okArgs.Add(XmNbottomOffset, 5);
-    Widget ok = XmCreatePushButton(d.renameForm, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());
+    Widget ok = XmCreatePushButton(renameForm_, const_cast<char*>("OKButton"), okArgs.List(), okArgs.Count());
     XtAddCallback(ok, XmNactivateCallback, RenameOK, nullptr);
     XtManageChild(ok);
 
     Args cancelArgs;
     SetPosAttachments(cancelArgs, 51, -1, 99, -1);
-    AttachTopWidget(cancelArgs, d.nameInput, 8);
+    AttachTopWidget(cancelArgs, nameInput_, 8);
     cancelArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
     cancelArgs.Add(XmNbottomOffset, 5);
     Widget cancel =
-        XmCreatePushButton(d.renameForm, const_cast<char*>("CancelButton"), cancelArgs.List(), cancelArgs.Count());
+        XmCreatePushButton(renameForm_, const_cast<char*>("CancelButton"), cancelArgs.List(), cancelArgs.Count());
     XtAddCallback(cancel, XmNactivateCallback, RenameCancel, nullptr);
     XtManageChild(cancel);
 
-    XtVaSetValues(d.renameForm, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNdialogStyle,
+    XtVaSetValues(renameForm_, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNdialogStyle,
                   XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
     // Closing the window is Cancel: the dialog is kept for the next rename.
     SetCloseHandler(shell, RenameCancel, nullptr);
+}
+
+void GroupDialogs::Rename(DeviceGroup& group)
+{
+    if (!renameForm_)
+        MakeRenameDialog();
+    StartRename(group);
+    XtManageChild(renameForm_);
+    SetTextFieldValue(nameInput_, group.Name);
+    // The old name selected: typing replaces it, the arrow keys keep it.
+    XmTextPosition end = XmTextFieldGetLastPosition(nameInput_);
+    XmTextFieldSetSelection(nameInput_, 0, end, XtLastTimestampProcessed(XtDisplay(nameInput_)));
+    XmTextFieldSetInsertionPosition(nameInput_, end);
+    XmProcessTraversal(nameInput_, XmTRAVERSE_CURRENT);
 }
 
 Atom ClientDataAtom(Widget w)
@@ -317,14 +356,7 @@ void DeletePointerGroup()
     DeviceGroup* group = GroupUnderPointer();
     if (!group || RequestGroupDelete(*group) != DeleteStep::AskFirst)
         return;
-    GroupDialogs& d = Dialogs();
-    const bool first = d.deleteBox == nullptr;
-    std::string text = GroupDeleteQuestion(*group);
-    ShowMessage(d.deleteBox, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, DeleteOkProc,
-                DeleteCancelProc, nullptr);
-    if (first)
-        SetCloseHandler(XtParent(d.deleteBox), DeleteCloseProc, nullptr);
-    XtManageChild(d.deleteBox);
+    Dialogs().AskDelete(*group);
 }
 
 void RenamePointerGroup()
@@ -398,17 +430,7 @@ void SelectGroup(DeviceGroup& group)
 
 void RenameGroup(DeviceGroup& group)
 {
-    GroupDialogs& d = Dialogs();
-    if (!d.renameForm)
-        MakeRenameDialog();
-    StartRename(group);
-    XtManageChild(d.renameForm);
-    SetTextFieldValue(d.nameInput, group.Name);
-    // The old name selected: typing replaces it, the arrow keys keep it.
-    XmTextPosition end = XmTextFieldGetLastPosition(d.nameInput);
-    XmTextFieldSetSelection(d.nameInput, 0, end, XtLastTimestampProcessed(XtDisplay(d.nameInput)));
-    XmTextFieldSetInsertionPosition(d.nameInput, end);
-    XmProcessTraversal(d.nameInput, XmTRAVERSE_CURRENT);
+    Dialogs().Rename(group);
 }
 
 void TreeSelectionChanged(Widget, XtPointer, XtPointer call)

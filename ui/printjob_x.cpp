@@ -15,14 +15,40 @@
 
 namespace {
 
-struct PrintDialogWidgets : DialogObject {
-    void Destroy() override { DestroyShellsOf({shell, errorBox}); }
+// The print dialog's widgets and its error box, each made on first use.
+class PrintDialogWidgets : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({shell_, errorBox_}); }
 
-    Widget shell = nullptr, form = nullptr, buttonBox = nullptr, ok = nullptr, cancel = nullptr;
-    Widget cmdLab = nullptr, cmdInp = nullptr, destLab = nullptr, destBox = nullptr;
-    Widget destFile = nullptr, destCmd = nullptr;
-    XxFileSel* fileSel = nullptr;
-    Widget errorBox = nullptr;
+    void Create();
+    void Show(const std::string& title, bool toCommand, const std::string& command);
+    void Hide()
+    {
+        if (form_)
+            XtUnmanageChild(form_);
+    }
+    void ShowError(const std::string& text);
+    void Bell()
+    {
+        if (form_)
+            XBell(XtDisplay(form_), 0);
+    }
+    void SetDestination(bool command);
+    XxFileSel* FileSel() const { return fileSel_; }
+
+private:
+    static PrintDialogWidgets& Self() { return TheDialog<PrintDialogWidgets>(); }
+    static void OKProc(Widget, XtPointer, XtPointer);
+    static void CmdOKProc(Widget, XtPointer, XtPointer);
+    static void CancelProc(Widget, XtPointer, XtPointer);
+    static void DestinationToggled(Widget w, XtPointer, XtPointer call);
+    static void IgnorePrintMessage(Widget, XtPointer, XtPointer) {}
+
+    Widget shell_ = nullptr, form_ = nullptr, buttonBox_ = nullptr, ok_ = nullptr, cancel_ = nullptr;
+    Widget cmdLab_ = nullptr, cmdInp_ = nullptr, destLab_ = nullptr, destBox_ = nullptr;
+    Widget destFile_ = nullptr, destCmd_ = nullptr;
+    XxFileSel* fileSel_ = nullptr;
+    Widget errorBox_ = nullptr;
 };
 
 PrintDialogWidgets& D()
@@ -30,142 +56,149 @@ PrintDialogWidgets& D()
     return TheDialog<PrintDialogWidgets>();
 }
 
-std::string FieldText(Widget field)
+void PrintDialogWidgets::OKProc(Widget, XtPointer, XtPointer)
 {
-    return TextFieldValue(field);
+    PrintDialogWidgets& self = Self();
+    bool toCommand = XmToggleButtonGetState(self.destCmd_) != False;
+    PrintOK(toCommand, TextFieldValue(self.cmdInp_), toCommand ? std::nullopt : XxFileSelGetSelection(self.fileSel_));
 }
 
-void OKProc(Widget, XtPointer, XtPointer)
+void PrintDialogWidgets::CmdOKProc(Widget, XtPointer, XtPointer)
 {
-    PrintDialogWidgets& d = D();
-    bool toCommand = XmToggleButtonGetState(d.destCmd) != False;
-    PrintOK(toCommand, FieldText(d.cmdInp), toCommand ? std::nullopt : XxFileSelGetSelection(d.fileSel));
+    CmdOK(TextFieldValue(Self().cmdInp_));
 }
 
-void CmdOKProc(Widget, XtPointer, XtPointer)
-{
-    CmdOK(FieldText(D().cmdInp));
-}
-
-void CancelProc(Widget, XtPointer, XtPointer)
+void PrintDialogWidgets::CancelProc(Widget, XtPointer, XtPointer)
 {
     PrintCancel();
 }
 
-void DestinationToggled(Widget w, XtPointer, XtPointer call)
+void PrintDialogWidgets::DestinationToggled(Widget w, XtPointer, XtPointer call)
 {
     if (static_cast<XmToggleButtonCallbackStruct*>(call)->set)
-        SetPrintDestination(w == D().destCmd);
+        SetPrintDestination(w == Self().destCmd_);
 }
 
-void IgnorePrintMessage(Widget, XtPointer, XtPointer) {}
+void PrintDialogWidgets::Create()
+{
+    if (form_)
+        return;
+    form_ = CreateShellForm("PrintDialog", 370, kFileDialogHeight, shell_);
+    XtVaSetValues(form_, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+
+    Args boxArgs;
+    SetPosAttachments(boxArgs, -1, 1, 99, -1);
+    buttonBox_ = XmCreateForm(form_, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
+    XtManageChild(buttonBox_);
+    const OkCancelColumn buttons = AddOkCancelColumn(buttonBox_, 0, 0, 100, 5, OKProc, CancelProc);
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
+
+    fileSel_ = XxFileSelCreate(form_, 1, 15, -1, 99);
+    Args selArgs;
+    AttachRightWidget(selArgs, buttonBox_, 3);
+    XtSetValues(fileSel_->form, selArgs.List(), selArgs.Count());
+    fileSel_->accept = [](const std::string& path) { PrintGotName(path); };
+
+    Args labArgs;
+    SetPosAttachments(labArgs, 1, 16, -1, -1);
+    cmdLab_ = XmCreateLabel(form_, const_cast<char*>("CmdLab"), labArgs.List(), labArgs.Count());
+    Args inpArgs;
+    SetPosAttachments(inpArgs, -1, 16, -1, -1);
+    AttachLeftWidget(inpArgs, cmdLab_, 3);
+    AttachRightWidget(inpArgs, buttonBox_, 3);
+    cmdInp_ = XmCreateTextField(form_, const_cast<char*>("CmdInp"), inpArgs.List(), inpArgs.Count());
+    XtAddCallback(cmdInp_, XmNactivateCallback, CmdOKProc, nullptr);
+    MatchHeight(cmdLab_, cmdInp_);
+
+    Args destLabArgs;
+    SetPosAttachments(destLabArgs, 1, 1, -1, 15);
+    destLabArgs.Add(XmNalignment, XmALIGNMENT_CENTER);
+    destLab_ = XmCreateLabel(form_, const_cast<char*>("DestLab"), destLabArgs.List(), destLabArgs.Count());
+    XtManageChild(destLab_);
+    Args destArgs;
+    SetPosAttachments(destArgs, -1, 1, -1, 15);
+    AttachLeftWidget(destArgs, destLab_, 3);
+    AttachRightWidget(destArgs, buttonBox_, 3);
+    destArgs.Add(XmNorientation, XmHORIZONTAL);
+    destBox_ = XmCreateRadioBox(form_, const_cast<char*>("DestBox"), destArgs.List(), destArgs.Count());
+    XtManageChild(destBox_);
+    destFile_ = AddRadioToggle(destBox_, "DestFileButton", DestinationToggled, nullptr);
+    destCmd_ = AddRadioToggle(destBox_, "DestCmdButton", DestinationToggled, nullptr);
+
+    XtVaSetValues(form_, XmNdefaultButton, ok_, XmNcancelButton, cancel_, nullptr);
+    SetCloseHandler(shell_, CancelProc, nullptr);
+    TabInReadingOrderWhenShown(form_, {ok_, cancel_});
+}
+
+void PrintDialogWidgets::SetDestination(bool command)
+{
+    XmToggleButtonSetState(destCmd_, command ? True : False, False);
+    XmToggleButtonSetState(destFile_, command ? False : True, False);
+    if (command) {
+        XtUnmanageChild(fileSel_->form);
+        XtManageChild(cmdLab_);
+        XtManageChild(cmdInp_);
+    } else {
+        XtUnmanageChild(cmdLab_);
+        XtUnmanageChild(cmdInp_);
+        XtManageChild(fileSel_->form);
+    }
+}
+
+void PrintDialogWidgets::Show(const std::string& title, bool toCommand, const std::string& command)
+{
+    Create();
+    SetDialogTitle(form_, title.c_str());
+    SetDestination(toCommand);
+    SetTextFieldValue(cmdInp_, command);
+    // Always the working directory and the PostScript files.
+    XxFileSelSetMask(fileSel_, "*.ps");
+    XxFileSelSetStartPath(fileSel_, ".");
+    XtManageChild(form_);
+}
+
+void PrintDialogWidgets::ShowError(const std::string& text)
+{
+    ShowMessage(errorBox_, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnorePrintMessage, nullptr,
+                nullptr);
+    XtManageChild(errorBox_);
+    ForceDialog(errorBox_);
+}
 
 }  // namespace
 
 void CreatePrintDialog()
 {
-    PrintDialogWidgets& d = D();
-    if (d.form)
-        return;
-    d.form = CreateShellForm("PrintDialog", 370, kFileDialogHeight, d.shell);
-    XtVaSetValues(d.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
-
-    Args boxArgs;
-    SetPosAttachments(boxArgs, -1, 1, 99, -1);
-    d.buttonBox = XmCreateForm(d.form, const_cast<char*>("ButtonBox"), boxArgs.List(), boxArgs.Count());
-    XtManageChild(d.buttonBox);
-    const OkCancelColumn buttons = AddOkCancelColumn(d.buttonBox, 0, 0, 100, 5, OKProc, CancelProc);
-    d.ok = buttons.ok;
-    d.cancel = buttons.cancel;
-
-    d.fileSel = XxFileSelCreate(d.form, 1, 15, -1, 99);
-    Args selArgs;
-    AttachRightWidget(selArgs, d.buttonBox, 3);
-    XtSetValues(d.fileSel->form, selArgs.List(), selArgs.Count());
-    d.fileSel->accept = [](const std::string& path) { PrintGotName(path); };
-
-    Args labArgs;
-    SetPosAttachments(labArgs, 1, 16, -1, -1);
-    d.cmdLab = XmCreateLabel(d.form, const_cast<char*>("CmdLab"), labArgs.List(), labArgs.Count());
-    Args inpArgs;
-    SetPosAttachments(inpArgs, -1, 16, -1, -1);
-    AttachLeftWidget(inpArgs, d.cmdLab, 3);
-    AttachRightWidget(inpArgs, d.buttonBox, 3);
-    d.cmdInp = XmCreateTextField(d.form, const_cast<char*>("CmdInp"), inpArgs.List(), inpArgs.Count());
-    XtAddCallback(d.cmdInp, XmNactivateCallback, CmdOKProc, nullptr);
-    MatchHeight(d.cmdLab, d.cmdInp);
-
-    Args destLabArgs;
-    SetPosAttachments(destLabArgs, 1, 1, -1, 15);
-    destLabArgs.Add(XmNalignment, XmALIGNMENT_CENTER);
-    d.destLab = XmCreateLabel(d.form, const_cast<char*>("DestLab"), destLabArgs.List(), destLabArgs.Count());
-    XtManageChild(d.destLab);
-    Args destArgs;
-    SetPosAttachments(destArgs, -1, 1, -1, 15);
-    AttachLeftWidget(destArgs, d.destLab, 3);
-    AttachRightWidget(destArgs, d.buttonBox, 3);
-    destArgs.Add(XmNorientation, XmHORIZONTAL);
-    d.destBox = XmCreateRadioBox(d.form, const_cast<char*>("DestBox"), destArgs.List(), destArgs.Count());
-    XtManageChild(d.destBox);
-    d.destFile = AddRadioToggle(d.destBox, "DestFileButton", DestinationToggled, nullptr);
-    d.destCmd = AddRadioToggle(d.destBox, "DestCmdButton", DestinationToggled, nullptr);
-
-    XtVaSetValues(d.form, XmNdefaultButton, d.ok, XmNcancelButton, d.cancel, nullptr);
-    SetCloseHandler(d.shell, CancelProc, nullptr);
-    TabInReadingOrderWhenShown(d.form, {d.ok, d.cancel});
+    D().Create();
 }
 
 void SetPrintDestination(bool command)
 {
-    PrintDialogWidgets& d = D();
-    XmToggleButtonSetState(d.destCmd, command ? True : False, False);
-    XmToggleButtonSetState(d.destFile, command ? False : True, False);
-    if (command) {
-        XtUnmanageChild(d.fileSel->form);
-        XtManageChild(d.cmdLab);
-        XtManageChild(d.cmdInp);
-    } else {
-        XtUnmanageChild(d.cmdLab);
-        XtUnmanageChild(d.cmdInp);
-        XtManageChild(d.fileSel->form);
-    }
+    D().SetDestination(command);
 }
 
 void PrintDialogX::ShowDialog(const std::string& title, bool toCommand, const std::string& command)
 {
-    PrintDialogWidgets& d = D();
-    CreatePrintDialog();
-    SetDialogTitle(d.form, title.c_str());
-    SetPrintDestination(toCommand);
-    SetTextFieldValue(d.cmdInp, command);
-    // Always the working directory and the PostScript files.
-    XxFileSelSetMask(d.fileSel, "*.ps");
-    XxFileSelSetStartPath(d.fileSel, ".");
-    XtManageChild(d.form);
+    D().Show(title, toCommand, command);
 }
 
 void PrintDialogX::HideDialog()
 {
-    if (D().form)
-        XtUnmanageChild(D().form);
+    D().Hide();
 }
 
 void PrintDialogX::ShowError(const std::string& text)
 {
-    PrintDialogWidgets& d = D();
-    ShowMessage(d.errorBox, GetPixmap(ePixmap_Error), text.c_str(), AppRes.errortitle, IgnorePrintMessage, nullptr,
-                nullptr);
-    XtManageChild(d.errorBox);
-    ForceDialog(d.errorBox);
+    D().ShowError(text);
 }
 
 void PrintDialogX::Bell()
 {
-    if (D().form)
-        XBell(XtDisplay(D().form), 0);
+    D().Bell();
 }
 
 XxFileSel* PrintFileSel()
 {
-    return D().fileSel;
+    return D().FileSel();
 }

@@ -14,13 +14,36 @@
 
 namespace {
 
-struct UploadWidgets : DialogObject {
-    void Destroy() override { DestroyShellsOf({shell, ackBox}); }
+// The upload dialog's widgets and its question before an upload, each made
+// on first use.
+class UploadWidgets : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({shell_, ackBox_}); }
 
-    Widget shell = nullptr, form = nullptr, ok = nullptr, cancel = nullptr, label = nullptr;
-    Widget test = nullptr, lab1 = nullptr, input = nullptr, lab2 = nullptr;
-    XxFileSel* fileSel = nullptr;
-    Widget ackBox = nullptr;
+    void Create();
+    void Show(const std::string& title, const std::string& directory);
+    void Hide();
+    void Bell();
+    void AskUpload();
+    XxFileSel* FileSel() const { return fileSel_; }
+
+private:
+    static UploadWidgets& Self() { return TheDialog<UploadWidgets>(); }
+    // What the dialog holds when a file is chosen.
+    UploadChoice Choice(std::optional<std::string> path) const;
+    // The label and the sensitivity of OK and the trial widgets for a file.
+    void ShowInfo(const std::string& path);
+    Widget Make(WidgetClass cls, const char* name, Args& args);
+
+    static void OKProc(Widget, XtPointer, XtPointer);
+    static void CancelProc(Widget, XtPointer, XtPointer);
+    static void AckOKProc(Widget, XtPointer, XtPointer);
+    static void AckCancelProc(Widget, XtPointer, XtPointer);
+
+    Widget shell_ = nullptr, form_ = nullptr, ok_ = nullptr, cancel_ = nullptr, label_ = nullptr;
+    Widget test_ = nullptr, lab1_ = nullptr, input_ = nullptr, lab2_ = nullptr;
+    XxFileSel* fileSel_ = nullptr;
+    Widget ackBox_ = nullptr;
 };
 
 UploadWidgets& D()
@@ -28,142 +51,160 @@ UploadWidgets& D()
     return TheDialog<UploadWidgets>();
 }
 
-// What the dialog holds when a file is chosen.
-UploadChoice Choice(std::optional<std::string> path)
+UploadChoice UploadWidgets::Choice(std::optional<std::string> path) const
 {
-    UploadWidgets& d = D();
-    return {std::move(path), XxFileSelCurrentPath(d.fileSel), XmToggleButtonGetState(d.test) != False,
-            TextFieldValue(d.input)};
+    return {std::move(path), XxFileSelCurrentPath(fileSel_), XmToggleButtonGetState(test_) != False,
+            TextFieldValue(input_)};
 }
 
-// The label and the sensitivity of OK and the trial widgets for a file.
-void ShowInfo(const std::string& path)
+void UploadWidgets::ShowInfo(const std::string& path)
 {
-    UploadWidgets& d = D();
     FirmwareInfo info = ShowFirmwareInfo(path);
-    SetLabelText(d.label, info.text.c_str());
-    for (Widget w : {d.ok, d.test, d.lab1, d.lab2, d.input})
+    SetLabelText(label_, info.text.c_str());
+    for (Widget w : {ok_, test_, lab1_, lab2_, input_})
         XtSetSensitive(w, info.valid ? True : False);
 }
 
-void OKProc(Widget, XtPointer, XtPointer)
+void UploadWidgets::OKProc(Widget, XtPointer, XtPointer)
 {
-    UploadOK(Choice(XxFileSelGetSelection(D().fileSel)));
+    UploadWidgets& self = Self();
+    UploadOK(self.Choice(XxFileSelGetSelection(self.fileSel_)));
 }
 
-void CancelProc(Widget, XtPointer, XtPointer)
+void UploadWidgets::CancelProc(Widget, XtPointer, XtPointer)
 {
     UploadCancel();
 }
 
-void AckOKProc(Widget, XtPointer, XtPointer)
+void UploadWidgets::AckOKProc(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(D().ackBox);
+    XtUnmanageChild(Self().ackBox_);
     UploadAckOK();
 }
 
-void AckCancelProc(Widget, XtPointer, XtPointer)
+void UploadWidgets::AckCancelProc(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(D().ackBox);
+    XtUnmanageChild(Self().ackBox_);
     UploadAckCancel();
 }
 
-Widget Make(WidgetClass cls, const char* name, Args& args)
+Widget UploadWidgets::Make(WidgetClass cls, const char* name, Args& args)
 {
-    return XtCreateManagedWidget(name, cls, D().form, args.List(), args.Count());
+    return XtCreateManagedWidget(name, cls, form_, args.List(), args.Count());
+}
+
+void UploadWidgets::Create()
+{
+    if (form_)
+        return;
+    form_ = CreateShellForm("UploadDialog", 450, kFileDialogHeight, shell_);
+    XtVaSetValues(form_, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+
+    const OkCancelColumn buttons = AddOkCancelColumn(form_, 65, 1, 99, 0, OKProc, CancelProc);
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
+    XtSetSensitive(ok_, False);
+
+    Args labelArgs;
+    SetPosAttachments(labelArgs, 65, 33, 99, 64);
+    labelArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+    label_ = Make(xmLabelWidgetClass, "FileLabel", labelArgs);
+    SetLabelText(label_, " ");
+
+    fileSel_ = XxFileSelCreate(form_, 1, 1, 64, 99);
+    fileSel_->filter = FirmwareFileFilter;
+    fileSel_->browse = [](const std::string& path) { Self().ShowInfo(path); };
+    fileSel_->accept = [](const std::string& path) { UploadGotName(path, Self().Choice(path)); };
+
+    test_ = AddCheckToggle(form_, "TestButton", nullptr);
+    Args testArgs;
+    SetPosAttachments(testArgs, 65, -1, -1, 83);
+    testArgs.Add(XmNvisibleWhenOff, True);
+    testArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+    XtSetValues(test_, testArgs.List(), testArgs.Count());
+
+    Args lab1Args;
+    SetPosAttachments(lab1Args, 65, 84, -1, 99);
+    lab1_ = Make(xmLabelWidgetClass, "TestTimeLab1", lab1Args);
+    Args lab2Args;
+    SetPosAttachments(lab2Args, -1, 84, 99, 99);
+    lab2_ = Make(xmLabelWidgetClass, "TestTimeLab2", lab2Args);
+    Args inputArgs;
+    SetPosAttachments(inputArgs, -1, 84, -1, 99);
+    AttachLeftWidget(inputArgs, lab1_, 5);
+    AttachRightWidget(inputArgs, lab2_, 5);
+    input_ = Make(xmTextFieldWidgetClass, "TestTimeInp", inputArgs);
+
+    XtVaSetValues(form_, XmNdefaultButton, ok_, XmNcancelButton, cancel_, nullptr);
+    SetCloseHandler(shell_, CancelProc, nullptr);
+    TabInReadingOrderWhenShown(form_, {ok_, cancel_});
+}
+
+void UploadWidgets::Show(const std::string& title, const std::string& directory)
+{
+    Create();
+    SetDialogTitle(form_, title.c_str());
+    XmToggleButtonSetState(test_, False, False);
+    XmTextFieldSetString(input_, const_cast<char*>("5"));
+    XxFileSelSetMask(fileSel_, "*");
+    XxFileSelSetStartPath(fileSel_, directory);
+    ShowInfo("");
+    XtManageChild(form_);
+}
+
+void UploadWidgets::Hide()
+{
+    if (form_) {
+        XtUnmanageChild(form_);
+        XSync(XtDisplay(form_), False);
+    }
+}
+
+void UploadWidgets::Bell()
+{
+    if (form_)
+        XBell(XtDisplay(form_), 0);
+}
+
+void UploadWidgets::AskUpload()
+{
+    bool made = ackBox_ != nullptr;
+    ShowMessage(ackBox_, GetPixmap(ePixmap_Warning), AppRes.warnuploadmsg, AppRes.acktitle, AckOKProc,
+                AckCancelProc, nullptr);
+    if (!made)
+        SetCloseHandler(XtParent(ackBox_), AckCancelProc, nullptr);
+    XtManageChild(ackBox_);
+    ForceDialog(ackBox_);
 }
 
 }  // namespace
 
 void CreateUploadDialog()
 {
-    UploadWidgets& d = D();
-    if (d.form)
-        return;
-    d.form = CreateShellForm("UploadDialog", 450, kFileDialogHeight, d.shell);
-    XtVaSetValues(d.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
-
-    const OkCancelColumn buttons = AddOkCancelColumn(d.form, 65, 1, 99, 0, OKProc, CancelProc);
-    d.ok = buttons.ok;
-    d.cancel = buttons.cancel;
-    XtSetSensitive(d.ok, False);
-
-    Args labelArgs;
-    SetPosAttachments(labelArgs, 65, 33, 99, 64);
-    labelArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    d.label = Make(xmLabelWidgetClass, "FileLabel", labelArgs);
-    SetLabelText(d.label, " ");
-
-    d.fileSel = XxFileSelCreate(d.form, 1, 1, 64, 99);
-    d.fileSel->filter = FirmwareFileFilter;
-    d.fileSel->browse = ShowInfo;
-    d.fileSel->accept = [](const std::string& path) { UploadGotName(path, Choice(path)); };
-
-    d.test = AddCheckToggle(d.form, "TestButton", nullptr);
-    Args testArgs;
-    SetPosAttachments(testArgs, 65, -1, -1, 83);
-    testArgs.Add(XmNvisibleWhenOff, True);
-    testArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    XtSetValues(d.test, testArgs.List(), testArgs.Count());
-
-    Args lab1Args;
-    SetPosAttachments(lab1Args, 65, 84, -1, 99);
-    d.lab1 = Make(xmLabelWidgetClass, "TestTimeLab1", lab1Args);
-    Args lab2Args;
-    SetPosAttachments(lab2Args, -1, 84, 99, 99);
-    d.lab2 = Make(xmLabelWidgetClass, "TestTimeLab2", lab2Args);
-    Args inputArgs;
-    SetPosAttachments(inputArgs, -1, 84, -1, 99);
-    AttachLeftWidget(inputArgs, d.lab1, 5);
-    AttachRightWidget(inputArgs, d.lab2, 5);
-    d.input = Make(xmTextFieldWidgetClass, "TestTimeInp", inputArgs);
-
-    XtVaSetValues(d.form, XmNdefaultButton, d.ok, XmNcancelButton, d.cancel, nullptr);
-    SetCloseHandler(d.shell, CancelProc, nullptr);
-    TabInReadingOrderWhenShown(d.form, {d.ok, d.cancel});
+    D().Create();
 }
 
 void UploadDialogX::ShowDialog(const std::string& title, const std::string& directory)
 {
-    UploadWidgets& d = D();
-    CreateUploadDialog();
-    SetDialogTitle(d.form, title.c_str());
-    XmToggleButtonSetState(d.test, False, False);
-    XmTextFieldSetString(d.input, const_cast<char*>("5"));
-    XxFileSelSetMask(d.fileSel, "*");
-    XxFileSelSetStartPath(d.fileSel, directory);
-    ShowInfo("");
-    XtManageChild(d.form);
+    D().Show(title, directory);
 }
 
 void UploadDialogX::HideDialog()
 {
-    UploadWidgets& d = D();
-    if (d.form) {
-        XtUnmanageChild(d.form);
-        XSync(XtDisplay(d.form), False);
-    }
+    D().Hide();
 }
 
 void UploadDialogX::Bell()
 {
-    if (D().form)
-        XBell(XtDisplay(D().form), 0);
+    D().Bell();
 }
 
 void UploadDialogX::AskUpload()
 {
-    UploadWidgets& d = D();
-    bool made = d.ackBox != nullptr;
-    ShowMessage(d.ackBox, GetPixmap(ePixmap_Warning), AppRes.warnuploadmsg, AppRes.acktitle, AckOKProc,
-                AckCancelProc, nullptr);
-    if (!made)
-        SetCloseHandler(XtParent(d.ackBox), AckCancelProc, nullptr);
-    XtManageChild(d.ackBox);
-    ForceDialog(d.ackBox);
+    D().AskUpload();
 }
 
 XxFileSel* UploadFileSel()
 {
-    return D().fileSel;
+    return D().FileSel();
 }

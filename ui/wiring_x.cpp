@@ -113,7 +113,7 @@ void WireFileConfigDialog()
 
 void WireConfigDialogUi()
 {
-    static ConfigDialogBoxesX boxes;
+    static ConfigDialogUiX boxes;
     SetConfigDialogUi(&boxes);
 }
 

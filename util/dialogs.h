@@ -20,26 +20,30 @@ public:
 };
 
 namespace dialogs_detail {
-std::vector<std::unique_ptr<DialogObject>>& Objects();
+// The objects; nullptr once the program's exit has destroyed them.
+std::vector<std::unique_ptr<DialogObject>>* Objects();
 }
 
-// The dialog object of type T, or nullptr while none was made.
+// The dialog object of type T, or nullptr while none was made (and after the
+// program's exit destroyed them all: the one call a destructor may make).
 template <typename T>
 T* FindDialog()
 {
-    for (auto& object : dialogs_detail::Objects())
-        if (auto* dialog = dynamic_cast<T*>(object.get()))
-            return dialog;
+    if (auto* objects = dialogs_detail::Objects())
+        for (auto& object : *objects)
+            if (auto* dialog = dynamic_cast<T*>(object.get()))
+                return dialog;
     return nullptr;
 }
 
-// The dialog object of type T, made at the first call.
+// The dialog object of type T, made at the first call.  Not for use at the
+// program's exit (a destructor asks FindDialog).
 template <typename T>
 T& TheDialog()
 {
     if (T* dialog = FindDialog<T>())
         return *dialog;
-    auto& objects = dialogs_detail::Objects();
+    auto& objects = *dialogs_detail::Objects();
     objects.push_back(std::make_unique<T>());
     return static_cast<T&>(*objects.back());
 }

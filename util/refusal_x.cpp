@@ -13,21 +13,8 @@
 
 namespace {
 
-class RefusalBox;
-// The box's object while it lives, for the dialogs that go: they may go
-// while the program ends, when the list of dialog objects is being
-// destroyed and may not be searched.
-RefusalBox* g_box = nullptr;
-
 class RefusalBox : public DialogObject {
 public:
-    RefusalBox() { g_box = this; }
-    ~RefusalBox() override
-    {
-        if (g_box == this)
-            g_box = nullptr;
-    }
-
     void Destroy() override
     {
         Forget();
@@ -71,7 +58,7 @@ private:
     static void Answered(Widget box, XtPointer, XtPointer)
     {
         XtUnmanageChild(box);
-        RefusalBox* self = g_box;
+        RefusalBox* self = FindDialog<RefusalBox>();
         if (!self)
             return;
         std::function<void()> back = std::exchange(self->back_, nullptr);
@@ -94,8 +81,10 @@ void ShowRefusalBox(Widget owner, const std::string& text, std::function<void()>
 
 void DropRefusalBack(Widget owner)
 {
-    if (g_box)
-        g_box->DropBack(owner);
+    // Also reached from a dialog that goes at the program's exit, after the
+    // box's object.
+    if (auto* box = FindDialog<RefusalBox>())
+        box->DropBack(owner);
 }
 
 Widget ShellOf(Widget w)

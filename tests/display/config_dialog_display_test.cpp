@@ -696,7 +696,7 @@ TEST_F(ConfigDialogTest, ProgressBoxAfterTwoSecondsInFivePercentSteps)
     auto clock = std::make_unique<SteppingClock>(100);  // 100 ms a line
     std::vector<int> shown;
     bool viewable = false;
-    ConfigDialogUi& real = ConfigDialogBoxes();
+    ConfigDialogUi& real = ConfigDialogUiInUse();
     ScriptConfigDialogUi ui;
     ui.showProgress = [&](int percent) {
         real.ShowDescProgress(percent);

@@ -12,7 +12,7 @@
 
 class ScriptConfigDialogUi : public ConfigDialogUi {
 public:
-    ScriptConfigDialogUi() : before_(ConfigDialogBoxes()) { SetConfigDialogUi(this); }
+    ScriptConfigDialogUi() : before_(ConfigDialogUiInUse()) { SetConfigDialogUi(this); }
     ~ScriptConfigDialogUi() override { SetConfigDialogUi(&before_); }
     ScriptConfigDialogUi(const ScriptConfigDialogUi&) = delete;
     ScriptConfigDialogUi& operator=(const ScriptConfigDialogUi&) = delete;

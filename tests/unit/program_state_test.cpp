@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "device/firmware.h"
 #include "device/queue.h"
 #include "device/serial.h"
 #include "device/sysinfo.h"
@@ -10,8 +11,10 @@
 #include "tests/support/program_state.h"
 #include "tests/unit/test_devices.h"
 #include "ui/fileconfig.h"
+#include "ui/grouptree.h"
 #include "ui/search.h"
 #include "ui/upload.h"
+#include "util/settings.h"
 
 namespace {
 
@@ -50,6 +53,13 @@ TEST(ResetProgramState, NothingATestLeavesUnderWayReachesTheNext)
          [] { return UploadDialogDevice() != nullptr; }},
         {"the configuration-file dialog's use", [] { StartEditConfigFile(); },
          [] { return FileConfigMode().has_value(); }},
+        {"a firmware upload waiting for its device check",
+         [] {
+             TransferScope transfer;
+             StartUpload(Added("flash", "10.0.0.5"), "/nonexistent/image", 0, nullptr);
+         },
+         [] { return UploadPending(); }},
+        {"the group tree's rename", [] { StartRename(*RootGroup); }, [] { return RenameTarget() != nullptr; }},
         {"the serial ports a search tries", [] { SerialSearchPattern = "/nonexistent/port"; },
          [] { return SerialSearchPattern != kSerialPortPattern; }},
     };
