@@ -7,6 +7,9 @@
 # run in other network namespaces, which reach the server through that
 # file alone.  (A server in another namespace that takes the same number
 # from -displayfd would replace the file and remove it when it ends.)
+#
+# The program gets the server's process id in XVFB_PID: the benchmarks
+# count the server's processor time.
 set -u
 fifo_dir=$(mktemp -d)
 trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$fifo_dir"' EXIT INT TERM
@@ -24,6 +27,6 @@ else
   xvfb=$!
   read -r num <"$fifo_dir/fd" || { echo "Xvfb did not start:" >&2; cat "$fifo_dir/xvfb.log" >&2; exit 1; }
 fi
-DISPLAY=":$num" "$@"
+XVFB_PID=$xvfb DISPLAY=":$num" "$@"
 rc=$?
 exit $rc

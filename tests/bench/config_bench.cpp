@@ -11,13 +11,16 @@
 // (ORTEL_PHASE_LOG) give where its time went, and both programs' counts of
 // their dialog's widgets by class show what each builds.  It prints
 // the median and the spread of the ratios of the rounds, and the peak
-// memory of both processes.
+// memory of both processes.  The ratios are of processor time: the
+// program's (or the bare program's) and the X server's, from the first
+// press to the map; wall times are printed beside.
 //
 //   config_bench PROGRAM BARE DEVSIM DSC_GEN SHARE_DIR [--fields N] [--bytes B]
 //                [--rounds R] [--max-ratio X]
 // Runs on the PC of tests/net/testnet.sh (device 1 serves the configuration)
 // and on a display of its own (tests/xvfb-run.sh).  With --max-ratio it
-// fails (status 1) when the median of the rounds' ratios is above X.
+// fails (status 1) when the median of the rounds' processor time ratios is
+// above X.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +41,9 @@
 
 #include <X11/extensions/XTest.h>
 
+#include "tests/bench/cpu_clock.h"
 #include "tests/e2e/xwindows.h"
+#include "tests/support/patience.h"
 
 namespace {
 
@@ -126,6 +131,25 @@ Window FindTop(Display* d, const std::string& title)
     return found;
 }
 
+// Whether process `pid` waits for input: asleep, and its processor time
+// unchanged over 50 ms, twice.  (A process that waits for a processor
+// on a busy machine is not asleep.)
+bool Idle(pid_t pid)
+{
+    auto asleep = [pid] {
+        const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+        const std::size_t paren = stat.rfind(')');
+        return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'S';
+    };
+    for (int check = 0; check < 2; ++check) {
+        const double before = cpuclock::ProcessMs(pid);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!asleep() || cpuclock::ProcessMs(pid) != before)
+            return false;
+    }
+    return true;
+}
+
 // The windows in the tree below w, w included.
 int CountWindows(Display* d, Window w)
 {
@@ -140,9 +164,11 @@ int CountWindows(Display* d, Window w)
     return count;
 }
 
-// Double-clicks at x, y of the window titled `mainTitle` and gives the milliseconds until a
-// window titled `title` is mapped, or -1; `start` gets the time of the
-// first press.  The dialog is closed again and the program left idle.
+// Double-clicks at x, y of the window titled `mainTitle` of process `pid`
+// and gives the milliseconds until a window titled `title` is mapped (wall
+// time, and processor time of the process and the X server), wall -1 when
+// none; `start` gets the time of the first press.  The dialog is closed
+// again and the program left idle.
 //
 // The pointer is moved and the buttons pressed through XTest on our own
 // connection, whose errors are ignored: no helper process that looks at
@@ -152,15 +178,17 @@ int CountWindows(Display* d, Window w)
 // itself.  The click goes only to the raised main window when its own
 // window holds the point: a click on the other program's window would open
 // the wrong dialog.
-double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, const std::string& title,
-                        Clock::time_point* start, int* windows = nullptr)
+cpuclock::Span DoubleClickToMap(Display* d, pid_t pid, const std::string& mainTitle, int x, int y,
+                                const std::string& title, Clock::time_point* start, int* windows = nullptr)
 {
+    const cpuclock::Span none{-1, -1};
+    auto cpu = [pid] { return cpuclock::ProcessMs(pid) + cpuclock::ServerMs(); };
     Window root = DefaultRootWindow(d);
     int rootX = 0, rootY = 0;
     Window w = 0, child = 0;
     // The main window is looked up each time: a program may replace the
     // window it showed first.
-    const bool onWindow = WaitUntil(5000, [&] {
+    const bool onWindow = WaitUntil(patience::LimitMs(), [&] {
         if (!(w = FindTop(d, mainTitle)))
             return false;
         XRaiseWindow(d, w);
@@ -170,13 +198,14 @@ double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, 
     if (!onWindow) {
         std::fprintf(stderr, "the point to click is %s\n",
                      w ? ("covered by \"" + xwindows::Title(d, child) + "\"").c_str() : "on no window");
-        return -1;
+        return none;
     }
     XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     XSelectInput(d, root, SubstructureNotifyMask);
     XSync(d, True);
+    const double cpu0 = cpu();
     *start = Clock::now();
     for (int press = 0; press < 2; ++press) {
         if (press)
@@ -186,7 +215,7 @@ double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, 
         XFlush(d);
     }
     Window dialog = 0;
-    double ms = -1;
+    double ms = -1, cpuMs = -1;
     auto lastLook = Clock::now();
     while (!dialog && Clock::now() < *start + std::chrono::seconds(60)) {
         while (XPending(d) && !dialog) {
@@ -194,6 +223,7 @@ double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, 
             XNextEvent(d, &e);
             if (e.type == MapNotify && e.xmap.event == root && xwindows::Title(d, e.xmap.window) == title) {
                 ms = std::chrono::duration<double, std::milli>(Clock::now() - *start).count();
+                cpuMs = cpu() - cpu0;
                 dialog = e.xmap.window;
             }
         }
@@ -201,6 +231,7 @@ double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, 
             lastLook = Clock::now();
             if (Window found = FindTop(d, title)) {
                 ms = std::chrono::duration<double, std::milli>(Clock::now() - *start).count();
+                cpuMs = cpu() - cpu0;
                 dialog = found;
             }
         }
@@ -212,11 +243,11 @@ double DoubleClickToMap(Display* d, const std::string& mainTitle, int x, int y, 
         *windows = CountWindows(d, dialog);
     if (dialog) {
         xwindows::SendDelete(d, dialog);
-        WaitUntil(20000, [&] { return FindTop(d, title) == 0; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dialog torn down
+        WaitUntil(patience::LimitMs(), [&] { return FindTop(d, title) == 0; });
+        WaitUntil(patience::LimitMs(), [&] { return Idle(pid); });  // the dialog torn down
     }
     XSync(d, True);
-    return ms;
+    return {ms, cpuMs};
 }
 
 double Median(std::vector<double> v)
@@ -400,7 +431,7 @@ int main(int argc, char** argv)
     pid_t sim = Spawn({"ip", "netns", "exec", ns, devsim, "--state", (work / "state").string(), "--ip", addr,
                        "--bind", addr, "--sysinfo", (work / "sysinfo").string(), "--config",
                        (work / "config").string()});
-    WaitUntil(5000, [&] { return fs::exists(work / "state" / "ready"); });
+    WaitUntil(patience::LimitMs(), [&] { return fs::exists(work / "state" / "ready"); });
 
     const fs::path phaseLog = work / "phases", barePhaseLog = work / "bare-phases";
     std::vector<std::string> env = {"HOME=" + (work / "home").string(), "PATH=/usr/bin:/bin", "LANG=C",
@@ -415,8 +446,8 @@ int main(int argc, char** argv)
     pid_t yardstick =
         Spawn({bare, (work / "lib" / "BENCH.DSC").string(), (work / "config").string(), "0", "0"}, &bareEnv);
     Window main = 0, bareMain = 0;
-    bool up = WaitUntil(20000, [&] { return (main = FindTop(d, "DRAV Ortelcraft")) && (bareMain = FindTop(d, "bare Motif")); }) &&
-              WaitUntil(10000, [&] { return ReadFile(work / "state" / "log").find("sysinfo ok") != std::string::npos; });
+    bool up = WaitUntil(patience::LimitMs(), [&] { return (main = FindTop(d, "DRAV Ortelcraft")) && (bareMain = FindTop(d, "bare Motif")); }) &&
+              WaitUntil(patience::LimitMs(), [&] { return ReadFile(work / "state" / "log").find("sysinfo ok") != std::string::npos; });
     int status = 1;
     if (up) {
         // The two main windows side by side, apart: a click meant for one
@@ -426,22 +457,28 @@ int main(int argc, char** argv)
         XMoveWindow(d, bareMain, 0, std::min(a.y + a.height + 20, DisplayHeight(d, DefaultScreen(d)) - 210));
         XSync(d, False);
         const std::string ourMain = "DRAV Ortelcraft", bareTitle = "bare Motif";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        std::vector<double> ourMs, bareMs, ratios;
+        WaitUntil(patience::LimitMs(), [&] { return Idle(ours) && Idle(yardstick); });
+        std::vector<double> ourMs, bareMs, ratios, ourCpu, bareCpu, wallRatios;
         std::map<std::string, std::vector<double>> phaseMs;
         Clock::time_point start;
         // One of each first, not counted: caches fill.
         int ourWindows = 0, bareWindows = 0;
-        DoubleClickToMap(d, ourMain, 60, 98, "Configuration - bench", &start, &ourWindows);
-        DoubleClickToMap(d, bareTitle, 300, 100, "Configuration - bare", &start, &bareWindows);
+        DoubleClickToMap(d, ours, ourMain, 60, 98, "Configuration - bench", &start, &ourWindows);
+        DoubleClickToMap(d, yardstick, bareTitle, 300, 100, "Configuration - bare", &start, &bareWindows);
         bool ok = true;
         for (int r = 0; r < rounds && ok; ++r) {
-            double b = DoubleClickToMap(d, bareTitle, 300, 100, "Configuration - bare", &start);
-            double o = DoubleClickToMap(d, ourMain, 60, 98, "Configuration - bench", &start);
-            ok = b > 0 && o > 0;
+            const cpuclock::Span bs = DoubleClickToMap(d, yardstick, bareTitle, 300, 100, "Configuration - bare", &start);
+            const cpuclock::Span os = DoubleClickToMap(d, ours, ourMain, 60, 98, "Configuration - bench", &start);
+            const double b = bs.wall, o = os.wall;
+            ok = b > 0 && o > 0 && bs.cpu > 0 && os.cpu > 0;
+            if (!ok)
+                break;
             bareMs.push_back(b);
             ourMs.push_back(o);
-            ratios.push_back(o / b);
+            bareCpu.push_back(bs.cpu);
+            ourCpu.push_back(os.cpu);
+            ratios.push_back(os.cpu / bs.cpu);
+            wallRatios.push_back(o / b);
             // Each phase from the mark before it (the click first) to its own.
             auto marks = ReadPhases(phaseLog, SecondsOf(start));
             marks.emplace_back("map", SecondsOf(start) + o / 1000);
@@ -464,6 +501,9 @@ int main(int argc, char** argv)
             std::printf("); configuration: %zu bytes\n", config.size());
             std::printf("bare Motif program (the same widget classes):       %.1f ms (median)\n", Median(bareMs));
             std::printf("ortelcraft (read over TFTP, parse, dialog):           %.1f ms (median)\n", Median(ourMs));
+            std::printf("processor time, the program's and the X server's: ortelcraft %.1f ms, bare %.1f ms "
+                        "(medians)\n",
+                        Median(ourCpu), Median(bareCpu));
             for (const Phase& phase : kPhases)
                 if (auto it = phaseMs.find(phase.mark); it != phaseMs.end())
                     std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
@@ -513,8 +553,10 @@ int main(int argc, char** argv)
             const long ourPeak = PeakKiB(ours), barePeak = PeakKiB(yardstick);
             std::printf("peak memory: ortelcraft %.1f MiB, bare %.1f MiB, ratio %.2f\n", ourPeak / 1024.0,
                         barePeak / 1024.0, barePeak ? static_cast<double>(ourPeak) / static_cast<double>(barePeak) : 0);
-            std::printf("ratio (median of the rounds' ratios): %.2f, spread %.2f to %.2f; ratio of the medians %.2f\n",
-                        ratio, ratios.front(), ratios.back(), Median(ourMs) / Median(bareMs));
+            std::printf("wall time ratio (median of the rounds' ratios): %.2f; ratio of the medians %.2f\n",
+                        Median(wallRatios), Median(ourMs) / Median(bareMs));
+            std::printf("processor time ratio (median of the rounds' ratios): %.2f, spread %.2f to %.2f\n", ratio,
+                        ratios.front(), ratios.back());
             status = maxRatio > 0 && ratio > maxRatio ? 1 : 0;
         } else {
             int ended = 0;

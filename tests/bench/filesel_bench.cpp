@@ -5,8 +5,9 @@
 // over the same directory.  Two directories: half the files match, and all
 // of them match.
 // Usage: filesel_bench [--files N] [--rounds R] [--max-ratio X]
-// Prints the best of R rounds of each and their ratio; with --max-ratio the
-// exit status is 1 when a ratio is above X.
+// Prints the best of R rounds of each (processor time, wall time beside)
+// and their ratio; with --max-ratio the exit status is 1 when a ratio is
+// above X.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,19 +21,20 @@
 #include <functional>
 #include <string>
 
+#include "tests/bench/cpu_clock.h"
 #include "util/filesel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(const std::function<void()>& run)
+// The run's wall time and processor time: of this process, or of the
+// children it waited for (a shell and its pipeline).
+cpuclock::Span Run(const std::function<double()>& cpu, const std::function<void()>& run)
 {
-    auto start = Clock::now();
+    const cpuclock::Stopwatch watch(cpu);
     run();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return watch.Stop();
 }
 
 void Shell(const std::string& command)
@@ -88,23 +90,25 @@ int main(int argc, char** argv)
         std::string dir = root + "/" + std::to_string(s.psEvery);
         MakeTree(dir, files, s.psEvery);
         const std::string baseline = "find '" + dir + "' -maxdepth 1 -name '*.ps' | sort -f > /dev/null";
-        double ours = 1e300, theirs = 1e300;
+        cpuclock::Series ours, theirs;
         std::size_t listed = 0;
         // Warm the caches, then take turns.
         Shell(baseline);
         for (int r = 0; r < rounds; ++r) {
-            ours = std::min(ours, Ms([&] {
+            ours.Add(Run(cpuclock::SelfMs, [&] {
                 FileSelModel model;
                 model.SetPath(dir);
                 model.CurrMask = "*.ps";
                 model.Rebuild();
                 listed = model.ListTexts().size();
             }));
-            theirs = std::min(theirs, Ms([&] { Shell(baseline); }));
+            theirs.Add(Run(cpuclock::ChildrenMs, [&] { Shell(baseline); }));
         }
-        double ratio = ours / theirs;
-        std::printf("%-10s %d files, %zu listed: box %.2f ms, find | sort -f %.2f ms, ratio %.2f\n", s.name, files,
-                    listed, ours, theirs, ratio);
+        const double ratio = cpuclock::Least(ours.cpu) / std::max(cpuclock::Least(theirs.cpu), 0.001);
+        std::printf("%-10s %d files, %zu listed: box %.2f ms (%.2f ms wall), find | sort -f %.2f ms (%.2f ms wall), "
+                    "processor time ratio %.2f\n",
+                    s.name, files, listed, cpuclock::Least(ours.cpu), cpuclock::Least(ours.wall),
+                    cpuclock::Least(theirs.cpu), cpuclock::Least(theirs.wall), ratio);
         if (maxRatio > 0 && ratio > maxRatio)
             failed = true;
     }

@@ -5,7 +5,9 @@
 //
 // Usage: grouptree_bench [--rounds N] [--max-ratio R]
 // Prints the times and their ratios; with --max-ratio exits 1 when building
-// or switching is slower than R times the bare program.
+// or switching takes more than R times the bare program's processor time
+// (this process and the X server).
+#include "tests/bench/cpu_clock.h"
 #include "tests/display/harness.h"
 
 #include <Xm/Container.h>
@@ -36,20 +38,18 @@ namespace {
 constexpr int kTop = 10, kMiddle = 7, kLeaves = 6;  // 10 + 70 + 420 groups
 constexpr int kSwitches = 200;
 
-double TimeMs(Widget w, const std::function<void()>& step)
+using cpuclock::Median;
+using cpuclock::Series;
+
+// The step until the server has drawn what it asked for.
+void Measure(Series& series, Widget w, const std::function<void()>& step)
 {
-    unsigned long start = GetMilliseconds();
+    const cpuclock::Stopwatch watch(cpuclock::SelfAndServerMs);
     step();
     harness::Sync();
     XmUpdateDisplay(w);
     harness::Sync();
-    return static_cast<double>(MillisecondsBetween(start, GetMilliseconds()));
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    series.Add(watch.Stop());
 }
 
 void MakeGroups()
@@ -165,27 +165,32 @@ int main(int argc, char** argv)
     const std::size_t firstBare = 1 + 2 * (1 + kMiddle * (1 + kLeaves)) + 1 + 3 * (1 + kLeaves);
     const std::size_t secondBare = 1 + 7 * (1 + kMiddle * (1 + kLeaves)) + 1 + 5 * (1 + kLeaves) + 1 + 4;
 
-    std::vector<double> build, bareBuild, change, bareChange;
+    Series build, bareBuild, change, bareChange;
     for (int r = 0; r < rounds; ++r) {
         DestroyGroupTree(*RootGroup);
         bare.Destroy();
         harness::Pump(50);
-        build.push_back(TimeMs(TreeContainer(), [] { BuildGroupTree(*RootGroup); }));
-        bareBuild.push_back(TimeMs(bare.container, [&] { bare.Build(); }));
-        change.push_back(TimeMs(TreeContainer(), [&] {
+        Measure(build, TreeContainer(), [] { BuildGroupTree(*RootGroup); });
+        Measure(bareBuild, bare.container, [&] { bare.Build(); });
+        Measure(change, TreeContainer(), [&] {
             for (int i = 0; i < kSwitches; ++i)
                 SelectGroup(i % 2 ? second : first);
-        }));
-        bareChange.push_back(TimeMs(bare.container, [&] {
+        });
+        Measure(bareChange, bare.container, [&] {
             for (int i = 0; i < kSwitches; ++i)
                 bare.Select(i % 2 ? secondBare : firstBare);
-        }));
+        });
     }
-    const double buildRatio = Median(build) / std::max(1.0, Median(bareBuild));
-    const double changeRatio = Median(change) / std::max(1.0, Median(bareChange));
-    std::printf("build 501 entries: tree %.0f ms, bare %.0f ms, ratio %.2f\n", Median(build), Median(bareBuild),
-                buildRatio);
-    std::printf("%d switches: tree %.0f ms, bare %.0f ms, ratio %.2f\n", kSwitches, Median(change), Median(bareChange),
+    // Processor time (this process and the X server) for the gate.
+    const double buildRatio = Median(build.cpu) / std::max(1.0, Median(bareBuild.cpu));
+    const double changeRatio = Median(change.cpu) / std::max(1.0, Median(bareChange.cpu));
+    std::printf("medians of %d rounds: wall time, processor time of this process and the X server\n", rounds);
+    std::printf("build 501 entries: tree %.0f ms wall %.0f ms processor, bare %.0f ms wall %.0f ms processor, "
+                "processor ratio %.2f\n",
+                Median(build.wall), Median(build.cpu), Median(bareBuild.wall), Median(bareBuild.cpu), buildRatio);
+    std::printf("%d switches: tree %.0f ms wall %.0f ms processor, bare %.0f ms wall %.0f ms processor, "
+                "processor ratio %.2f\n",
+                kSwitches, Median(change.wall), Median(change.cpu), Median(bareChange.wall), Median(bareChange.cpu),
                 changeRatio);
     if (maxRatio > 0 && (buildRatio > maxRatio || changeRatio > maxRatio)) {
         std::printf("slower than %.2f times the bare program\n", maxRatio);

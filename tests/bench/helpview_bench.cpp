@@ -5,8 +5,10 @@
 // of 500 topics.
 //
 // Usage: helpview_bench HELPFILE [--rounds N] [--max-ratio R]
-// Prints the times; with --max-ratio exits 1 when showing a topic is slower
-// than R times the bare program.
+// Prints the times; with --max-ratio exits 1 when showing a topic takes more
+// than R times the bare program's processor time (this process and the X
+// server).
+#include "tests/bench/cpu_clock.h"
 #include "tests/display/harness.h"
 
 #include <Xm/Form.h>
@@ -18,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -36,40 +37,19 @@
 
 namespace {
 
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using cpuclock::Median;
+using Times = cpuclock::Series;
 
-double WallMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-struct Times {
-    std::vector<double> wall, cpu;
-};
-
-// Until the server has done its part and the events it sent back are handled.
+// Until the server has done its part and the events it sent back are
+// handled: wall time, and processor time of this process and the X server.
 void TimeMs(Times& times, const std::function<void()>& step)
 {
-    double wall = WallMs(), cpu = CpuMs();
+    const cpuclock::Stopwatch watch(cpuclock::SelfAndServerMs);
     step();
     harness::Sync();
     XmUpdateDisplay(AppShell);
     harness::Sync();
-    times.wall.push_back(WallMs() - wall);
-    times.cpu.push_back(CpuMs() - cpu);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    times.Add(watch.Stop());
 }
 
 int Width(std::string_view text, bool bold)
@@ -227,7 +207,7 @@ int main(int argc, char** argv)
     bare.Make();
     const HelpMeasure measure{Width, PictureWidth};
     double ratio = 0;
-    std::printf("median of %d rounds (wall time; processor time of this process)\n", rounds);
+    std::printf("median of %d rounds (wall time; processor time of this process and the X server)\n", rounds);
     for (const Topic& topic : topics) {
         HelpLayout layout = LayoutHelpText(topic.text, 270 - 45, measure, LabLinks);
         Times viewer, plain;

@@ -1,7 +1,8 @@
 #pragma once
-// What the benchmarks of lists on the display share: the clock, the
+// What the benchmarks of lists on the display share: the clocks, the
 // median, and the yardstick, a bare Motif fill of plain lists side by side
 // with one XmListAddItems each.
+#include "tests/bench/cpu_clock.h"
 #include "tests/display/harness.h"
 
 #include <Xm/Form.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,28 +39,19 @@ inline Options ParseOptions(int argc, char** argv)
     return o;
 }
 
-inline double WallMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using cpuclock::Median;
+using cpuclock::Series;
 
-// The step's time until the server has drawn what it asked for.
-inline double TimeMs(const std::function<void()>& step)
+// The step until the server has drawn what it asked for: its wall time and
+// the processor time of this process and the server (the gate's figure).
+inline void Measure(Series& series, const std::function<void()>& step)
 {
-    const double start = WallMs();
+    const cpuclock::Stopwatch watch(cpuclock::SelfAndServerMs);
     step();
     harness::Sync();
     XmUpdateDisplay(AppShell);
     harness::Sync();
-    return WallMs() - start;
-}
-
-inline double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    series.Add(watch.Stop());
 }
 
 // A 600 x 300 dialog "name" with as many plain lists side by side and a

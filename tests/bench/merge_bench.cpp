@@ -3,8 +3,9 @@
 // stored in 32-character parts (2,048 part rows) between 1,000 plain rows;
 // the rows are joined into one value and split into parts again.
 // Usage: merge_bench [--plain N] [--bytes N] [--rounds R] [--max-ratio X]
-// Prints the best of R rounds of each and the ratio; with --max-ratio the
-// exit status is 1 when the ratio is above X.
+// Prints the best of R rounds of each (processor time, wall time beside)
+// and the ratio; with --max-ratio the exit status is 1 when the ratio is
+// above X.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,16 +18,11 @@
 
 #include "config/fields/mergerows.h"
 #include "device/snmp.h"
+#include "tests/bench/cpu_clock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int kPartLen = 32;
-
-double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct StoredRow {
     std::string name;
@@ -135,27 +131,30 @@ int main(int argc, char** argv)
     }
     const std::vector<StoredRow> rows = Stored(plain, bytes);
     const SNMPNode stored = Tree(rows);
-    double bestTree = 1e300, bestMap = 1e300;
+    // The least processor time of the rounds counts.
+    cpuclock::Series tree, map;
     std::size_t treeRows = 0, mapRows = 0;
     for (int r = 0; r < rounds; ++r) {
         // Each side starts from its own copy of the stored rows.
         SNMPNode table = stored;
-        auto start = Clock::now();
+        const cpuclock::Stopwatch treeWatch;
         treeRows = TreeJoinSplit(table);
-        bestTree = std::min(bestTree, Since(start));
+        tree.Add(treeWatch.Stop());
 
         const std::vector<StoredRow> copy = rows;
-        start = Clock::now();
+        const cpuclock::Stopwatch mapWatch;
         mapRows = MapJoinSplit(copy);
-        bestMap = std::min(bestMap, Since(start));
+        map.Add(mapWatch.Stop());
     }
     if (treeRows != mapRows) {
         std::fprintf(stderr, "merge_bench: the table has %zu rows after the round, the map %zu\n", treeRows, mapRows);
         return 1;
     }
+    const double bestTree = cpuclock::Least(tree.cpu), bestMap = cpuclock::Least(map.cpu);
     const double ratio = bestMap > 0 ? bestTree / bestMap : 0;
-    std::printf("join and split, %zu stored rows (%d plain, %d bytes in %d-character parts): table %8.3f ms   "
-                "map by name and part: %8.3f ms   ratio %.2f\n",
-                rows.size(), plain, bytes, kPartLen, bestTree, bestMap, ratio);
+    std::printf("join and split, %zu stored rows (%d plain, %d bytes in %d-character parts): table %8.3f ms "
+                "(%.3f ms wall)   map by name and part: %8.3f ms (%.3f ms wall)   processor time ratio %.2f\n",
+                rows.size(), plain, bytes, kPartLen, bestTree, cpuclock::Least(tree.wall), bestMap,
+                cpuclock::Least(map.wall), ratio);
     return maxRatio > 0 && ratio > maxRatio ? 1 : 0;
 }

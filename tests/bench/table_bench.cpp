@@ -3,8 +3,9 @@
 // with one XmListAddItems each, in the same run.
 //
 // Usage: table_bench [--rows N] [--rounds N] [--max-ratio R]
-// Prints the medians; with --max-ratio exits 1 when the table is slower than
-// R times the bare fill.
+// Prints the medians of wall and processor time (this process and the X
+// server); with --max-ratio exits 1 when the table takes more than R times
+// the bare fill's processor time.
 #include "tests/bench/list_bench.h"
 
 #include <cstdio>
@@ -19,7 +20,8 @@
 namespace {
 
 using listbench::Median;
-using listbench::TimeMs;
+using listbench::Series;
+using listbench::Measure;
 
 constexpr int kColumns = 5;
 
@@ -57,9 +59,9 @@ int main(int argc, char** argv)
     const listbench::BareLists bare = listbench::MakeBareLists("BareBench", kColumns);
     harness::Pump(300);
 
-    std::vector<double> tableMs, bareMs;
+    Series tableMs, bareMs;
     for (int round = 0; round < rounds; ++round) {
-        tableMs.push_back(TimeMs([&] {
+        Measure(tableMs, [&] {
             ClearTable(table);
             std::vector<std::string> cells(kColumns);
             for (int r = 1; r <= rows; ++r) {
@@ -73,19 +75,22 @@ int main(int argc, char** argv)
                 XtVaGetValues(table->Rows[kColumns - 1], XmNitemCount, &count, nullptr);
                 return count == rows;
             });
-        }));
-        bareMs.push_back(TimeMs([&] { listbench::FillBareLists(bare, rows, Cell); }));
+        });
+        Measure(bareMs, [&] { listbench::FillBareLists(bare, rows, Cell); });
     }
     if (table->RowCount() != rows) {
         std::printf("table holds %d rows, not %d\n", table->RowCount(), rows);
         return 1;
     }
-    const double t = Median(tableMs), b = Median(bareMs);
+    const double t = Median(tableMs.cpu), b = Median(bareMs.cpu);
     const double ratio = b > 0 ? t / b : 0;
-    std::printf("rows %d x %d columns, %d rounds\n", rows, kColumns, rounds);
-    std::printf("AddTableRow fill      %8.1f ms (median)\n", t);
-    std::printf("bare XmListAddItems   %8.1f ms (median)\n", b);
-    std::printf("ratio                 %8.2f\n", ratio);
+    std::printf("rows %d x %d columns, %d rounds; medians of wall time and of processor time (this process and the "
+                "X server)\n",
+                rows, kColumns, rounds);
+    std::printf("AddTableRow fill      %8.1f ms wall  %8.1f ms processor\n", Median(tableMs.wall), t);
+    std::printf("bare XmListAddItems   %8.1f ms wall  %8.1f ms processor\n", Median(bareMs.wall), b);
+    std::printf("ratio                 %8.2f wall  %8.2f processor\n",
+                Median(bareMs.wall) > 0 ? Median(tableMs.wall) / Median(bareMs.wall) : 0, ratio);
     DestroyTable(table);
     XtDestroyWidget(tableShell);
     XtDestroyWidget(bare.shell);

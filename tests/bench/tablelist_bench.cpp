@@ -4,9 +4,10 @@
 // the same texts with one XmListAddItems each, in the same run.
 //
 // Usage: tablelist_bench [--rows N] [--rounds N] [--max-ratio R]
-// Prints the medians.  Opening and sorting each fill the lists once, so
-// the whole round is set against two bare fills; with --max-ratio the
-// program exits 1 when that ratio is above R.
+// Prints the medians of wall and processor time (this process and the X
+// server).  Opening and sorting each fill the lists once, so the whole
+// round is set against two bare fills; with --max-ratio the program exits
+// 1 when that ratio of processor times is above R.
 #include "tests/bench/list_bench.h"
 
 #include <Xm/List.h>
@@ -35,7 +36,8 @@
 namespace {
 
 using listbench::Median;
-using listbench::TimeMs;
+using listbench::Series;
+using listbench::Measure;
 
 constexpr int kColumns = 5;
 const char* const kTableId = "1.20.1";
@@ -122,55 +124,65 @@ int main(int argc, char** argv)
     const listbench::BareLists bareLists = listbench::MakeBareLists("BareBench", kColumns);
     harness::Pump(300);
 
-    std::vector<double> openMs, linesMs, sortMs, applyMs, bareMs;
+    Series openMs, linesMs, sortMs, applyMs, bareMs;
     bool ok = true;
     for (int round = 0; round < rounds && ok; ++round) {
-        openMs.push_back(TimeMs([&] {
+        Measure(openMs, [&] {
             PopupListTable(*field);
             Table* t = TableListTable(*field);
             ok = t && harness::PumpUntil([&] { return ItemCount(t->Rows[kColumns - 1]) == rows; }, 60000);
-        }));
+        });
         if (!ok)
             break;
         // The model's share of a fill: the lines of the working copy.
-        linesMs.push_back(TimeMs([&] { ok = static_cast<int>(ListLines(*field).size()) == rows; }));
+        Measure(linesMs, [&] { ok = static_cast<int>(ListLines(*field).size()) == rows; });
         Table* t = TableListTable(*field);
         // Columns 2 and 4 in turn, so that every round sorts.
         const int column = round % 2 ? 4 : 2;
-        sortMs.push_back(TimeMs([&] {
+        Measure(sortMs, [&] {
             harness::Call(t->Headlines[column - 1], XmNactivateCallback);
             ok = harness::PumpUntil([&] { return ItemCount(t->Rows[kColumns - 1]) == rows; }, 60000);
-        }));
+        });
         for (int line = 1; ok && line < t->RowCount(); ++line)
             ok = t->Model.Row(line)[column - 1] <= t->Model.Row(line + 1)[column - 1];
         if (!ok) {
             std::printf("the lines are not sorted by column %d\n", column);
             break;
         }
-        applyMs.push_back(TimeMs([&] {
+        Measure(applyMs, [&] {
             harness::Call(harness::Find("*ListOKButton", TableListDialog(*field)), XmNactivateCallback);
             ok = !TabListShown(*field);
-        }));
-        bareMs.push_back(TimeMs([&] { listbench::FillBareLists(bareLists, rows, [](int r, int c) { return Cell(r, c + 1); }); }));
+        });
+        Measure(bareMs, [&] { listbench::FillBareLists(bareLists, rows, [](int r, int c) { return Cell(r, c + 1); }); });
     }
     Destroy_Config_Dialog(std::move(dialog));
     XtDestroyWidget(bareLists.shell);
     std::filesystem::remove_all(dir);
-    if (!ok || bareMs.empty()) {
+    if (!ok || bareMs.cpu.empty()) {
         std::printf("the list dialog did not show %d rows\n", rows);
         return 1;
     }
-    const double open = Median(openMs), sort = Median(sortMs), apply = Median(applyMs), bare = Median(bareMs);
+    // Processor times (this process and the X server) for the gate, wall
+    // times beside them.
+    auto both = [](const char* what, const Series& s, const char* note) {
+        std::printf("%-22s %8.1f ms wall  %8.1f ms processor (median%s)\n", what, Median(s.wall), Median(s.cpu), note);
+    };
+    const double open = Median(openMs.cpu), sort = Median(sortMs.cpu), apply = Median(applyMs.cpu),
+                 bare = Median(bareMs.cpu);
     const double ratio = bare > 0 ? (open + sort + apply) / (2 * bare) : 0;
+    const double wallBare = Median(bareMs.wall);
+    const double wallRatio =
+        wallBare > 0 ? (Median(openMs.wall) + Median(sortMs.wall) + Median(applyMs.wall)) / (2 * wallBare) : 0;
     std::printf("rows %d x %d columns, %d rounds\n", rows, kColumns, rounds);
-    std::printf("open the list dialog   %8.1f ms (median)\n", open);
-    std::printf("  of it the lines      %8.1f ms (median, the model alone)\n", Median(linesMs));
-    std::printf("sort by a headline     %8.1f ms (median)\n", sort);
-    std::printf("apply (list OK)        %8.1f ms (median)\n", apply);
-    std::printf("bare XmListAddItems    %8.1f ms (median, one fill)\n", bare);
-    std::printf("open / bare fill       %8.2f\n", bare > 0 ? open / bare : 0);
-    std::printf("sort / bare fill       %8.2f\n", bare > 0 ? sort / bare : 0);
-    std::printf("ratio                  %8.2f (open + sort + apply against two fills)\n", ratio);
+    both("open the list dialog", openMs, "");
+    both("  of it the lines", linesMs, ", the model alone");
+    both("sort by a headline", sortMs, "");
+    both("apply (list OK)", applyMs, "");
+    both("bare XmListAddItems", bareMs, ", one fill");
+    std::printf("open / bare fill       %8.2f processor\n", bare > 0 ? open / bare : 0);
+    std::printf("sort / bare fill       %8.2f processor\n", bare > 0 ? sort / bare : 0);
+    std::printf("ratio                  %8.2f wall  %8.2f processor (open + sort + apply against two fills)\n",
+                wallRatio, ratio);
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("slower than %.2f times the bare fills\n", maxRatio);
         return 1;

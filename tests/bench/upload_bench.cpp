@@ -5,8 +5,9 @@
 //   find DIR -type f -exec head -c128 {} +
 // over the same directory, which reads the same bytes.
 // Usage: upload_bench [--files N] [--rounds R] [--max-ratio X]
-// Prints the best of R rounds of each and their ratio; with --max-ratio the
-// exit status is 1 when the ratio is above X.
+// Prints the best of R rounds of each (processor time, wall time beside)
+// and their ratio; with --max-ratio the exit status is 1 when the ratio is
+// above X.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,18 +23,19 @@
 #include "tests/unit/firmware_image.h"
 #include "ui/upload.h"
 #include "util/filesel.h"
+#include "tests/bench/cpu_clock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(const std::function<void()>& run)
+// The run's wall time and processor time: of this process, or of the
+// children it waited for (a shell and its pipeline).
+cpuclock::Span Run(const std::function<double()>& cpu, const std::function<void()>& run)
 {
-    auto start = Clock::now();
+    const cpuclock::Stopwatch watch(cpu);
     run();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return watch.Stop();
 }
 
 void Shell(const std::string& command)
@@ -72,22 +74,24 @@ int main(int argc, char** argv)
         testimage::Write(dir + "/" + name, testimage::Make({.size = 4096, .seed = static_cast<unsigned>(i)}));
     }
     const std::string baseline = "find '" + dir + "' -type f -exec head -c128 {} + > /dev/null";
-    double ours = 1e300, theirs = 1e300;
+    cpuclock::Series ours, theirs;
     std::size_t listed = 0;
     Shell(baseline);  // warm the caches
     for (int r = 0; r < rounds; ++r) {
-        ours = std::min(ours, Ms([&] {
+        ours.Add(Run(cpuclock::SelfMs, [&] {
             FileSelModel model;
             model.SetPath(dir);
             model.filter = FirmwareFileFilter;
             model.Rebuild();
             listed = model.ListTexts().size();
         }));
-        theirs = std::min(theirs, Ms([&] { Shell(baseline); }));
+        theirs.Add(Run(cpuclock::ChildrenMs, [&] { Shell(baseline); }));
     }
-    double ratio = ours / theirs;
-    std::printf("%d images, %zu listed: header filter %.2f ms, find -exec head -c128 %.2f ms, ratio %.2f\n", files,
-                listed, ours, theirs, ratio);
+    const double ratio = cpuclock::Least(ours.cpu) / std::max(cpuclock::Least(theirs.cpu), 0.001);
+    std::printf("%d images, %zu listed: header filter %.2f ms (%.2f ms wall), find -exec head -c128 %.2f ms (%.2f ms "
+                "wall), processor time ratio %.2f\n",
+                files, listed, cpuclock::Least(ours.cpu), cpuclock::Least(ours.wall), cpuclock::Least(theirs.cpu),
+                cpuclock::Least(theirs.wall), ratio);
     std::error_code ec;
     fs::remove_all(dir, ec);
     if (listed != static_cast<std::size_t>(files) + 2) {

@@ -12,7 +12,7 @@
 // (the view by the Align menu's procedure, the bare program by placing its
 // rows again in the other order).  Each step is timed in wall time, in
 // processor time of this process and in processor time of the X server
-// (when XVFB_PID names it, as tests/xvfb-run.sh does).
+// (XVFB_PID, from tests/xvfb-run.sh).
 //
 // Usage: views_bench [--devices N] [--rounds N] [--max-ratio R] [--max-server-ratio S] [--growth G]
 //                    [--max-growth X]
@@ -22,6 +22,7 @@
 // (plus 20 ms, the server's own noise), with --max-growth when a view's
 // time for 5 G devices is more than X times its time for G (least processor
 // times).  --growth 0 leaves the growth out.
+#include "tests/bench/cpu_clock.h"
 #include "tests/display/harness.h"
 
 #include <X11/IntrinsicP.h>
@@ -56,26 +57,8 @@ namespace {
 
 Widget pane = nullptr;
 
-double CpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// The X server's processor time in ms (from the scheduler's account of
-// the process XVFB_PID), or -1 when it cannot be read.
-double ServerMs()
-{
-    static const char* pid = std::getenv("XVFB_PID");
-    if (!pid || !*pid)
-        return -1;
-    std::ifstream in(std::string("/proc/") + pid + "/schedstat");
-    unsigned long long ns = 0;
-    if (!(in >> ns))
-        return -1;
-    return static_cast<double>(ns) / 1e6;
-}
+constexpr auto CpuMs = cpuclock::SelfMs;
+using cpuclock::Median;
 
 // Wall time from the start of the step until the server has done its part
 // and the events it sent back are handled, the processor time of this
@@ -90,7 +73,7 @@ void TimeMs(Times& times, const std::function<void()>& step)
     harness::Sync();
     unsigned long start = GetMilliseconds();
     double cpu = CpuMs();
-    double server = ServerMs();
+    double server = cpuclock::ServerMs();
     const unsigned long requests = NextRequest(XtDisplay(pane));
     step();
     harness::Sync();
@@ -99,13 +82,7 @@ void TimeMs(Times& times, const std::function<void()>& step)
     times.wall.push_back(static_cast<double>(MillisecondsBetween(start, GetMilliseconds())));
     times.requests.push_back(static_cast<double>(NextRequest(XtDisplay(pane)) - requests));
     times.cpu.push_back(CpuMs() - cpu);
-    times.server.push_back(server < 0 ? 0 : ServerMs() - server);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    times.server.push_back(cpuclock::ServerMs() - server);
 }
 
 // "median [least-most]" of a series.

@@ -2,8 +2,9 @@
 // same file, in one run.  The body mixes pages, entry fields with their
 // attribute lines, conditions and every action.
 // Usage: wizard_bench [--lines N] [--rounds R] [--max-ratio X]
-// Prints the best of R rounds of each and the ratio; with --max-ratio the
-// exit status is 1 when the ratio is above X.
+// Prints the best of R rounds of each (processor time, wall time beside)
+// and the ratio; with --max-ratio the exit status is 1 when the ratio is
+// above X.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,16 +18,10 @@
 #include "config/descmessages.h"
 #include "config/field.h"
 #include "config/wizard.h"
+#include "tests/bench/cpu_clock.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Milliseconds since start.
-double Since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // A body of about n lines: blocks of 20 lines.
 std::string Body(int n)
@@ -96,26 +91,27 @@ int main(int argc, char** argv)
     int pages = 0;
     std::size_t actions = 0;
     // The two alternate, so that both see the same machine load; the best
-    // round of each counts.
-    double parse = 1e300, awk = 1e300;
+    // round of each counts, in processor time (this process; awk's).
+    cpuclock::Series parse, awk;
     for (int round = 0; round < rounds; ++round) {
-        Clock::time_point start = Clock::now();
         {
+            const cpuclock::Stopwatch watch;
             WizardDialog wizard;
             BindStandardVariables(wizard);
             ParseWizard(wizard, path, 0, {});
             pages = wizard.PageCnt;
             actions = wizard.OnInit.size();
+            parse.Add(watch.Stop());
         }
-        parse = std::min(parse, Since(start));
-        start = Clock::now();
+        const cpuclock::Stopwatch watch(cpuclock::ChildrenMs);
         Shell("awk '{print $1}' " + path + " >/dev/null");
-        awk = std::min(awk, Since(start));
+        awk.Add(watch.Stop());
     }
     std::remove(path.c_str());
-    const double ratio = parse / awk;
-    std::printf("ParseWizard, %d lines, %d pages, %zu ON_INIT actions: %8.2f ms   awk '{print $1}': %8.2f ms   "
-                "ratio %.2f\n",
-                lines, pages, actions, parse, awk, ratio);
+    const double ratio = cpuclock::Least(parse.cpu) / std::max(cpuclock::Least(awk.cpu), 0.001);
+    std::printf("ParseWizard, %d lines, %d pages, %zu ON_INIT actions: %8.2f ms (%.2f ms wall)   awk '{print $1}': "
+                "%8.2f ms (%.2f ms wall)   processor time ratio %.2f\n",
+                lines, pages, actions, cpuclock::Least(parse.cpu), cpuclock::Least(parse.wall),
+                cpuclock::Least(awk.cpu), cpuclock::Least(awk.wall), ratio);
     return maxRatio > 0 && ratio > maxRatio ? 1 : 0;
 }

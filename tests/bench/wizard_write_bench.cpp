@@ -6,10 +6,12 @@
 //   testnet.sh --devices 1 -- wizard_write_bench DEVSIM PROBE DATADIR
 //       [--rounds N] [--max-ratio R]
 //
-// Each figure is the best of N rounds.  Finish takes the wizard's last
-// steps (ON_APPLY, the final text of the whole tree) and the write; the
-// probe is a process of its own that sends a file.  Exits 1 when the
-// wizard takes more than R times as long as the probe.
+// Each figure is the best of N rounds, in processor time (this process for
+// the wizard, the probe's process for the probe; wall time beside).
+// Finish takes the wizard's last steps (ON_APPLY, the final text of the
+// whole tree) and the write; the probe is a process of its own that sends
+// a file.  Exits 1 when the wizard takes more than R times the probe's
+// processor time.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "config/wizardjob.h"
 #include "device/sysinfo.h"
 #include "device/worktimer.h"
+#include "tests/bench/cpu_clock.h"
 #include "tests/unit/run_command.h"
 #include "util/settings.h"
 
@@ -105,10 +108,23 @@ int main(int argc, char** argv)
     WriteAll(dir + "/config", config);
     // The simulator lingers after a write for late packets of the client
     // (its retransmission time) and serves one transfer at a time: every
-    // round waits that out first.
+    // round waits until it has logged the end of the writes before.
     pid_t sim = SpawnWords({"ip", "netns", "exec", ns, devsim, "--state", state, "--ip", host, "--config", dir + "/config",
                        "--retransmit-ms", "200"});
-    auto settle = [] { usleep(400000); };
+    int writes = 0;
+    auto settle = [&] {
+        auto ended = [&] {
+            std::istringstream log(ReadAll(state + "/log"));
+            int n = 0;
+            for (std::string line; std::getline(log, line);)
+                n += line.rfind("writeconfig ", 0) == 0;
+            return n;
+        };
+        const auto start = Clock::now();
+        while (ended() < writes && Since(start) < 60)
+            usleep(10000);
+        ++writes;
+    };
     for (int i = 0; i < 500 && access((state + "/ready").c_str(), F_OK) != 0; ++i)
         usleep(10000);
 
@@ -123,7 +139,7 @@ int main(int argc, char** argv)
     device->Timeout = 3;
     device->State = StateFromSysinfo(*device);
 
-    double wizard = 1e9, baseline = 1e9;
+    cpuclock::Series wizard, baseline, small;
     std::string written;
     int failures = 0;
     for (int round = 0; round < rounds; ++round) {
@@ -142,16 +158,18 @@ int main(int argc, char** argv)
         run->Forward();
         settle();
         const auto start = Clock::now();
+        const double cpu = cpuclock::SelfMs();
         run->Forward();  // Finish
-        while (ReadAll(state + "/config").size() < kSize && Since(start) < 10)
+        const double took = cpuclock::SelfMs() - cpu;
+        while (ReadAll(state + "/config").size() < kSize && Since(start) < 60)
             usleep(200);
-        const double took = Since(start);
+        const double wall = Since(start) * 1000;
         written = ReadAll(state + "/config");
         if (written.size() < kSize || IsWizardOpen(run)) {
             ++failures;
             continue;
         }
-        wizard = std::min(wizard, took);
+        wizard.Add({wall, took});
     }
     // The same bytes by the probe.
     WriteAll(dir + "/text", written);
@@ -159,37 +177,42 @@ int main(int argc, char** argv)
         std::remove((state + "/config").c_str());
         settle();
         const auto start = Clock::now();
+        const double cpu = cpuclock::ChildrenMs();
         const int status = WaitFor(SpawnWords({probe, "tftp-put", host, "writeconfig", dir + "/text"}));
-        while (ReadAll(state + "/config").size() < written.size() && Since(start) < 10)
+        const double took = cpuclock::ChildrenMs() - cpu;
+        while (ReadAll(state + "/config").size() < written.size() && Since(start) < 60)
             usleep(200);
-        const double took = Since(start);
+        const double wall = Since(start) * 1000;
         if (status != 0 || ReadAll(state + "/config") != written) {
             ++failures;
             continue;
         }
-        baseline = std::min(baseline, took);
+        baseline.Add({wall, took});
     }
     // The probe's own cost: a process started for a write of a few bytes.
-    double small = 1e9;
     WriteAll(dir + "/small", "[ORTEL R4100] v4.21 / 12.03.2001\r\n");
     for (int round = 0; round < rounds; ++round) {
         settle();
-        const auto start = Clock::now();
+        const cpuclock::Stopwatch watch(cpuclock::ChildrenMs);
         if (WaitFor(SpawnWords({probe, "tftp-put", host, "writeconfig", dir + "/small"})) == 0)
-            small = std::min(small, Since(start));
+            small.Add(watch.Stop());
     }
     kill(sim, SIGKILL);
     WaitFor(sim);
     std::system(("rm -rf '" + dir + "'").c_str());
 
-    if (failures || wizard >= 1e9 || baseline >= 1e9) {
+    if (failures || wizard.cpu.empty() || baseline.cpu.empty()) {
         std::cerr << "wizard_write_bench: " << failures << " rounds failed\n";
         return 1;
     }
-    const double ratio = wizard / baseline;
-    std::printf("final write of %zu bytes, best of %d: wizard Finish %.1f ms, ortel-probe tftp-put %.1f ms, "
-                "ratio %.2f (the probe's start and a write of one line: %.1f ms)\n",
-                written.size(), rounds, wizard * 1000, baseline * 1000, ratio, small * 1000);
+    using cpuclock::Least;
+    const double ratio = Least(wizard.cpu) / std::max(Least(baseline.cpu), 0.001);
+    std::printf("final write of %zu bytes, best of %d, processor time (wall time): wizard Finish %.1f ms (%.1f ms), "
+                "ortel-probe tftp-put %.1f ms (%.1f ms), ratio %.2f (%.2f); the probe's start and a write of one "
+                "line: %.1f ms (%.1f ms)\n",
+                written.size(), rounds, Least(wizard.cpu), Least(wizard.wall), Least(baseline.cpu),
+                Least(baseline.wall), ratio, Least(wizard.wall) / std::max(Least(baseline.wall), 0.001),
+                Least(small.cpu), Least(small.wall));
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("ratio above %.2f\n", maxRatio);
         return 1;

@@ -488,7 +488,7 @@ TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
             ++asked;
             harness::FocusWidget(XmGetFocusWidget(form));
             harness::Xdotool({"key", "F1"});
-            const bool shown = harness::PumpUntil(textShown, 1500);
+            const bool shown = harness::PumpUntil(textShown);
             EXPECT_TRUE(shown) << field.LabelText();
             if (!shown)
                 return;

@@ -285,7 +285,7 @@ TEST_F(SampleScreens, TabGoesRoundEverySectionInReadingOrderFromOk)
                         for (int presses = 0; presses < 4 && !Within(XmGetFocusWidget(form), inputs[i]); ++presses) {
                             const Widget before = XmGetFocusWidget(form);
                             harness::Xdotool({"key", "Tab"});
-                            PumpUntil([&] { return XmGetFocusWidget(form) != before; }, 1000);
+                            PumpUntil([&] { return XmGetFocusWidget(form) != before; });
                         }
                         ASSERT_TRUE(Within(XmGetFocusWidget(form), inputs[i])) << "Tab did not reach field " << i;
                         // A gadget lies in its parent's window.

@@ -379,13 +379,7 @@ TEST_F(SwitchDisplayTest, HelpKeyReachesTheHook)
 
 // ---- ortel-cfgview, driven from outside --------------------------------------------------
 
-// A click at a place of the 460 x 550 dialog of ortel-cfgview.
-void ClickAt(Window window, int x, int y)
-{
-    harness::Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
-                      "1"});
-    usleep(200000);
-}
+using cfgview::ClickAt;
 
 // What the viewer writes after the user's clicks and OK equals what the
 // probe's configure writes for the same choices made by their texts.

@@ -540,27 +540,8 @@ constexpr int kConfigOkX = 285, kConfigOkY = 531;
 constexpr int kListButtonX = 518, kListOkY = 15, kListCancelY = 43, kListAddY = 78;
 constexpr int kRowInputX = 152, kRowNameY = 52, kRowGatewayY = 86;
 
-void ClickAt(Window window, int x, int y)
-{
-    harness::Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
-                      "1"});
-    usleep(200000);
-}
-
-Window WaitTitled(Display* d, const std::string& title)
-{
-    Window w = 0;
-    for (int i = 0; i < 100 && !(w = cfgview::FindTitled(d, title)); ++i)
-        usleep(50000);
-    usleep(200000);  // drawn
-    return w;
-}
-
-bool Mapped(Display* d, Window w)
-{
-    XWindowAttributes a{};
-    return w && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
-}
+using cfgview::ClickAt;
+using cfgview::WaitTitled;
 
 class ViewerTest : public DisplayTest {
 protected:
@@ -603,12 +584,11 @@ TEST_F(ViewerTest, ListEditsReachTheWrittenTextOnlyThroughTheListOrTheDialogOK)
         harness::Xdotool({"type", "--delay", "30", "10.0.0.3"});
         // Return in a column takes the row dialog's default button.
         harness::Xdotool({"key", "Return"});
-        for (int i = 0; i < 40 && Mapped(d, row); ++i)
-            usleep(50000);
-        EXPECT_FALSE(Mapped(d, row)) << c.name;
+        EXPECT_TRUE(menukeys::WaitFor([&] { return !cfgview::Viewable(d, row); }, patience::LimitMs())) << c.name;
         if (c.listY) {
             ClickAt(list, kListButtonX, c.listY);
-            EXPECT_FALSE(Mapped(d, list)) << c.name;
+            EXPECT_TRUE(menukeys::WaitFor([&] { return !cfgview::Viewable(d, list); }, patience::LimitMs()))
+                << c.name;
         }
         ClickAt(v.window, kConfigOkX, kConfigOkY);
         EXPECT_EQ(cfgview::Wait(v), 0) << c.name;

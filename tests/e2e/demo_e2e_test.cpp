@@ -331,17 +331,15 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
     Key(wizard, "Return");
     ASSERT_TRUE(WaitUntil([&] { return screen.Top("Initial setup for new-r3100") != 0; })) << demo.Log();
     Shot(wizard, "demo-wizard-name");
-    auto forward = [&] {
-        Click(wizard, kForwX, kButtonsY);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    };
+    // Forward, until the next page is shown and still.
+    auto forward = [&] { ClickAndSettle(screen, wizard, kForwX, kButtonsY); };
     forward();
     Retype(wizard, kEntryX, kFirstEntryY, "192.0.2.101");
     Retype(wizard, kEntryX, kSecondEntryY, "255.255.255.0");
     Shot(wizard, "demo-wizard-address");
     forward();
     forward();
-    forward();  // Finish
+    Click(wizard, kForwX, kButtonsY);  // Finish
     ASSERT_TRUE(WaitUntil([&] {
         if (Window ask = screen.Top(texts.acktitle)) {
             Shot(ask, "demo-wizard-ask");

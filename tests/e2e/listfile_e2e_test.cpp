@@ -130,7 +130,7 @@ TEST_F(ListFileE2E, SecondInstanceAsksBeforeWritingOverTheFirstsList)
         const std::string earlyAddress = c.firstQuitsFirst ? "127.0.0.11" : "127.0.0.12";
         const std::string lateAddress = c.firstQuitsFirst ? "127.0.0.12" : "127.0.0.11";
         screen_.SendDelete(c.firstQuitsFirst ? mainOne : mainTwo);
-        ASSERT_EQ(early.Wait(), 0) << early.Stderr();
+        ASSERT_EQ(early.Wait(), 0) << early.Stderr() << ::testing::PrintToString(screen_.ShownTitles());
         const std::string earlyList = ReadFile(userFile_);
         ASSERT_NE(earlyList.find(earlyAddress), std::string::npos) << earlyList;
 

@@ -29,6 +29,7 @@
 #include "tests/e2e/menukeys.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/support/patience.h"
+#include "tests/support/steady_cursor.h"
 #include "util/resources.h"
 
 namespace e2e {
@@ -195,18 +196,6 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = patience::Limi
 inline void Click(Window w, int x, int y)
 {
     Xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y), "click", "1"});
-}
-
-// A resource file of the tests' own that stops the text cursor's blinking,
-// made once per test program.
-inline std::string SteadyCursorResources()
-{
-    static const std::string path = [] {
-        std::string file = "/tmp/ortel-e2e-steady-" + std::to_string(getpid());
-        std::ofstream(file) << "*blinkRate: 0\n";
-        return file;
-    }();
-    return path;
 }
 
 // Clicks the window at x, y and waits for the click's effect: the window
@@ -419,6 +408,13 @@ inline std::string ChooseByKeys(const Screen& screen, Window shell, std::size_t 
     return menukeys::TypeIntoMenu(screen.display(), keys);
 }
 
+// Waits until no menu is popped up (the one just chosen from is down and
+// holds no grab): a menu opened next is the one clicked.
+inline bool MenusDown(const Screen& screen)
+{
+    return WaitUntil([&] { return screen.PoppedUpMenu() == 0; });
+}
+
 // Chooses the last entry (Exit) of the Device menu with the mouse.
 inline void ChooseExit(const Screen& screen, Window shell)
 {
@@ -509,7 +505,7 @@ protected:
     Window PropertiesOfAll(Window main, const std::string& title)
     {
         EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(MenusDown(screen_)) << "the menu stayed up";
         EXPECT_EQ(ChooseByKeys(screen_, main, 0, {"o"}), "") << "Properties";
         return WaitForBox(title.c_str());
     }

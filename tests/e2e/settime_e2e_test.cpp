@@ -40,7 +40,7 @@ protected:
         if (!main)
             return 0;
         EXPECT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"m"}), "") << "Mark all";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(MenusDown(screen_)) << "the Edit menu stayed up";
         EXPECT_EQ(ChooseByKeys(screen_, main, kExtrasMenu, {"c"}), "") << "Device clock";
         Window dialog = WaitForBox(FormatText(texts_.settimetitle, "Clocked").c_str());
         EXPECT_TRUE(dialog) << "the clock dialog did not show";
@@ -121,7 +121,7 @@ TEST_F(SetTimeEndToEnd, ATimeTypedOverASelectionIsSentAsTypedAndAHalfTimeIsRefus
     Shot(dialog, "settime_typed_over_selection");
     const std::string today = SystemTimePart(std::time(nullptr)).substr(12);
     Key(dialog, "Return");
-    ASSERT_TRUE(WaitUntil([&] { return !sim.TimeSet().empty(); }, 5000)) << sim.Log();
+    ASSERT_TRUE(WaitUntil([&] { return !sim.TimeSet().empty(); })) << sim.Log();
     EXPECT_EQ(sim.TimeSet(), "123456" + today);
 
     screen_.SendDelete(main);

@@ -881,8 +881,7 @@ protected:
         ASSERT_EQ(items.size(), 5u);
         menukeys::WaitStill(screen_.display(), menu);  // the menu settles
         Click(items[static_cast<std::size_t>(item)].second, 10, 5);
-        ASSERT_TRUE(WaitUntil([&] { return screen_.PoppedUpMenu() == 0; }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(MenusDown(screen_));
     }
     // The first device row of the detail view: the topmost label below the
     // header in the view's leftmost column.
@@ -1055,7 +1054,7 @@ TEST_F(GroupTreeE2E, SystemDeviceListedTwiceKeepsEachCopyAsTheUserLeftIt)
                 ClickEntry(tree, 3, c.group, 1, 1);
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                ASSERT_TRUE(MenusDown(screen_)) << "the Device menu stayed up";
                 if (c.erase) {
                     ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"r"}), "") << "Remove";
                     ASSERT_TRUE(WaitUntil([&] { return DetailRows(main) == 0; }));

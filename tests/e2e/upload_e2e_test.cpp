@@ -36,7 +36,7 @@ protected:
             ADD_FAILURE() << "Mark all";
             return 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(MenusDown(screen_)) << "the Edit menu stayed up";
         if (ChooseByKeys(screen_, main, kEditMenu, {"f", "u"}) != "") {
             ADD_FAILURE() << "Firmware, Upload firmware";
             return 0;

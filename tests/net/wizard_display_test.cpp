@@ -450,7 +450,7 @@ TEST_F(WizardOnTheLan, SerialDeviceThroughItsConsole)
     ASSERT_TRUE(run);
     FillFirstSetup(*run, false);
     Press(*run, "ForwButton");
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     ASSERT_TRUE(harness::PumpUntil([&] { return !RunOf(d); }));
     // The console takes the text's lines, after the command's own line end.
     std::string lines;

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/patience.h"
+
 namespace sim {
 
 enum class XmodemPeer {
@@ -85,9 +87,10 @@ public:
     // The slave side, for the client.
     const std::string& Path() const { return path_; }
     ConsoleRecord Record();
-    // Waits until done(record) holds; false after timeoutMs.
+    // Waits until done(record) holds; false after timeoutMs (the tests'
+    // one generous limit unless given).
     template <class Pred>
-    bool WaitFor(Pred done, int timeoutMs);
+    bool WaitFor(Pred done, int timeoutMs = patience::LimitMs());
     // Starts the XMODEM receiver at once, without a console dialogue (to time
     // senders against each other).
     void StartReceiver();

@@ -183,7 +183,7 @@ TEST_F(ConfigureJob, UnchangedOkWritesTheDevicesOwnConfigurationAndChecksAfterTw
     ConfigDialogOK(*job->Dialog);
     EXPECT_EQ(views_.popdowns, 1);
     EXPECT_TRUE(boxes_.confirmations.empty());  // the password did not change
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     std::vector<std::string> want = Lines(ReadFile(Data + "/cfg/router-full.cfg"));
     want.insert(want.begin(), "");  // the command's own line end
     EXPECT_EQ(console.Record().written, want);
@@ -238,7 +238,7 @@ TEST_F(ConfigureJob, NewPasswordIsConfirmedAndTakenAfterTheWrite)
     ConfigDialogOK(*job->Dialog);
     ASSERT_EQ(boxes_.openConfirmations.size(), 2u);
     boxes_.openConfirmations.back()(true);
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     sim::ConsoleRecord r = console.Record();
     EXPECT_EQ(r.refusals, 0);
     EXPECT_NE(std::find(r.written.begin(), r.written.end(), "  1.1.4 = n3w"), r.written.end());
@@ -278,7 +278,7 @@ TEST_F(ConfigureJob, ErasedDeviceIsWrittenButNeitherUpdatedNorChecked)
     ASSERT_TRUE(d->Removed);
     ConfigDialogOK(*job->Dialog);
     boxes_.openConfirmations.at(0)(true);
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     EXPECT_EQ(d->Password, "s3cret");
     EXPECT_TRUE(timer.due.empty());
     EXPECT_EQ(checks_, 0);
@@ -313,7 +313,7 @@ TEST_F(ConfigureJob, ConfigureOfADeviceWhoseDialogIsOpenRaisesIt)
     EXPECT_EQ(Open(d), job);
     EXPECT_EQ(views_.popups, 2);  // the confirmation is up, not the dialog
     boxes_.openConfirmations.back()(true);
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     ASSERT_EQ(OpenConfigJobs().size(), 1u);  // waiting for the check
     EXPECT_EQ(job->State, ConfigJob::Stage::kWritten);
     d->Password = "s3cret";  // the simulated console keeps its own

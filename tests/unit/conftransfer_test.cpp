@@ -369,7 +369,7 @@ TEST_F(ConfigFiles, ConsoleRestoreLosesNoLineWhenTheDeviceIsSlow)
     RestoreConfig(d, path, [&] { ++done; });
     EXPECT_EQ(done, 1);
     EXPECT_EQ(ui_.log, (std::vector<std::string>{"wait Writing the configuration to lab..."}));
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     sim::ConsoleRecord r = console.Record();
     ASSERT_EQ(r.written.size(), 122u);  // the line end of the command comes first
     EXPECT_EQ(r.written[1], "[SIMROUTER 100] v3.50 / 01.06.2024");
@@ -392,7 +392,7 @@ TEST_F(ConfigFiles, RestoreOfAnotherTypeAsksFirst)
     ui_.answerMismatch = true;  // OK: the device's own type line goes first
     RestoreConfig(d, path, [&] { ++done; });
     EXPECT_EQ(done, 2);
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     EXPECT_EQ(console.Record().written,
               (std::vector<std::string>{"", "[SIMROUTER 100] v3.50", "  1.1.1 = y"}));
 
@@ -405,7 +405,7 @@ TEST_F(ConfigFiles, RestoreOfAnotherTypeAsksFirst)
     RestoreConfig(d, lower, [&] { ++done; });
     EXPECT_EQ(done, 3);
     EXPECT_EQ(ui_.Mismatches(), 0);
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }));
     const std::vector<std::string> written = console.Record().written;
     ASSERT_GE(written.size(), 2u);
     EXPECT_EQ(std::vector<std::string>(written.end() - 2, written.end()),

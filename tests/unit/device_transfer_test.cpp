@@ -105,7 +105,7 @@ TEST(DeviceTransfer, WritesLineByLineAndTellsTheLines)
     TransferResult r = DeviceTransfer(ConsoleDevice(console, "secret"), request, hooks);
     ASSERT_TRUE(r.Ok()) << r.ErrorText;
     EXPECT_EQ(r.Bytes, request.Data.size());
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& rec) { return rec.writeconfigsDone == 1; }, 5000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& rec) { return rec.writeconfigsDone == 1; }));
     EXPECT_EQ(console.Record().written, (std::vector<std::string>{"", "a = 1", "b = 2"}));
     EXPECT_LE(lines, 2);
 }
@@ -177,7 +177,7 @@ TEST(DeviceTransfer, AConsoleWriteIsSizedAsItComesBack)
                 continue;
             }
             ASSERT_TRUE(r.Ok()) << what << ": " << r.ErrorText;
-            ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& rec) { return rec.writeconfigsDone == 1; }, 10000));
+            ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& rec) { return rec.writeconfigsDone == 1; }));
             std::vector<std::string> written = console.Record().written;
             ASSERT_EQ(written.size(), static_cast<std::size_t>(kLines + 1)) << what;
             std::string kept;

@@ -187,7 +187,7 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     FileconfGotName(other, dir_);
     EXPECT_EQ(transfer_.Mismatches(), 2);
     EXPECT_EQ(steps, 2);
-    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 10000));
+    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     EXPECT_EQ(console->Record().written, (std::vector<std::string>{"", "[ORTEL R4100] v4.21", "  1.1.1 = y"}));
 
     // Equal but for case: loaded without a question, under the device's type line.
@@ -196,7 +196,7 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     Start_FileConfig_Dialog(d, true, [&] { ++steps; });
     FileconfGotName(lower, dir_);
     EXPECT_EQ(transfer_.Mismatches(), 2);
-    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }, 10000));
+    ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }));
     EXPECT_EQ(console->Record().written.back(), "  1.1.1 = z");
 }
 

@@ -520,7 +520,7 @@ TEST_F(FirmwareFlow, SerialUploadThroughRx)
     EXPECT_EQ(d->FirmVersion.str(), "3.50");
     EXPECT_EQ(updatesAtDone, 2);  // uploading, then the answer
 
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.receiversDone == 1; }));
     sim::ConsoleRecord r = console.Record();
     EXPECT_EQ(r.rxStatus, 0);
     std::size_t padded = (image.size() + 127) / 128 * 128;

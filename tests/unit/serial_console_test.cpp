@@ -230,7 +230,7 @@ TEST(SerialReadCommand, OutputOfBothPromptForms)
         EXPECT_EQ(r.Bytes, c.expected.size()) << c.name;
         EXPECT_EQ(out, c.expected) << c.name;
         EXPECT_EQ(r.ErrorText, "") << c.name;
-        EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }, 2000))
+        EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }))
             << c.name;
         EXPECT_EQ(console.Record().commands, (std::vector<std::string>{c.command, "x"})) << c.name;
     }
@@ -248,7 +248,7 @@ TEST(SerialReadCommand, APauseLongerThan250MsEndsTheOutput)
     EXPECT_TRUE(r.Ok());
     EXPECT_EQ(r.Bytes, 31u);
     EXPECT_EQ(out, "name: lab\r\ndevice: ORTEL 4100\r\n");
-    console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }, 2000);
+    console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; });
 
     // A configuration that stops before its prompt is a failure.
     r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 131072);
@@ -283,7 +283,7 @@ TEST(SerialReadCommand, OutputBeyondTheBuffer)
     EXPECT_TRUE(r.Ok());
     EXPECT_EQ(r.Bytes, 2047u);
     EXPECT_EQ(out, Stored(big).substr(0, 2047));
-    EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }, 2000));
+    EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.commands.size() == 2; }));
     EXPECT_EQ(console.Record().commands.back(), "x");  // read on to the prompt, then logged out
 
     r = SerialReadCommand({console.Path(), "secret", "lab"}, "readconfig", out, 4096);
@@ -334,7 +334,7 @@ TEST(SerialWriteLines, AThrottledConsoleLosesNoLine)
     EXPECT_GE(Seconds(start), 2.0);  // held back by the console
     EXPECT_GE(hooks, 3);
     EXPECT_LE(lastLines, 36);
-    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 20000));
+    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     std::vector<std::string> expected = Lines(text);
     expected.insert(expected.begin(), "");  // the empty line after the command
     EXPECT_EQ(console.Record().written, expected);
@@ -424,7 +424,7 @@ void UploadThroughRx(std::size_t size, int corruptTo = 0, int corruptFrom = 0)
     TransferResult sent = SerialXmodemSend({console.Path(), "secret", "lab"}, data, hooks);
     EXPECT_TRUE(sent.Ok());
     EXPECT_EQ(sent.Bytes, size);
-    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }));
     ConsoleRecord r = console.Record();
     EXPECT_EQ(r.rxStatus, 0);
     std::size_t blocks = (size + 127) / 128;
@@ -456,7 +456,7 @@ TEST(SerialXmodemSend, Padding300BytesTo384)
     ConsoleSim console(o);
     std::string data(300, '\x5a');
     ASSERT_TRUE(SerialXmodemSend({console.Path(), "secret", "lab"}, data).Ok());
-    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }));
     std::string received = console.Record().received;
     ASSERT_EQ(received.size(), 384u);
     EXPECT_EQ(received.substr(300), std::string(84, '\0'));
@@ -470,7 +470,7 @@ std::pair<TransferResult, ConsoleRecord> SendToReceiver(XmodemPeer peer, std::si
     o.xmodem = peer;
     ConsoleSim console(o);
     TransferResult sent = SerialXmodemSend({console.Path(), "secret", "lab"}, Image(size, unsigned(peer)));
-    EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
+    EXPECT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }));
     return {sent, console.Record()};
 }
 
@@ -517,7 +517,7 @@ TEST(SerialXmodemSend, CanFromTheReceiver)
     EXPECT_EQ(SerialXmodemSend({console.Path(), "secret", "lab"}, Image(1000, 2), hooks).Outcome,
               TransferOutcome::kFailed);
     EXPECT_EQ(acked, 3);
-    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const ConsoleRecord& r) { return r.receiversDone == 1; }));
     EXPECT_EQ(console.Record().blocks, 4);
     EXPECT_EQ(console.Record().cans, 1);
 }

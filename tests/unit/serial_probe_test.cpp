@@ -74,7 +74,7 @@ TEST(ProbeSerial, SerialWriteSendsStandardInput)
     ProbeRun run = Probe("serial-write --name lab " + console.Path() + " secret writeconfig",
                          "[ORTEL 4100] v5.10\r\n1.1 = 2\r\n");
     EXPECT_EQ(run.status, 0) << run.out;
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }, 5000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     EXPECT_EQ(console.Record().written, (std::vector<std::string>{"", "[ORTEL 4100] v5.10", "1.1 = 2"}));
 }
 
@@ -93,7 +93,7 @@ TEST(ProbeSerial, XmodemSendUploadsAFile)
     ProbeRun run = Probe("xmodem-send " + console.Path() + " " + file);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "1000 bytes in 8 blocks\n");
-    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.receiversDone == 1; }, 10000));
+    ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.receiversDone == 1; }));
     EXPECT_EQ(console.Record().received, data + std::string(24, '\0'));
 }
 
