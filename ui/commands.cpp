@@ -2,8 +2,36 @@
 
 #include <algorithm>
 
+namespace {
+
+template <typename Key>
+const Command* FindBy(std::span<const Command> table, std::string_view name, Key key)
+{
+    auto it = std::find_if(table.begin(), table.end(), [&](const Command& c) {
+        const char* k = key(c);
+        return k && name == k;
+    });
+    return it == table.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
 const Command* FindCommand(std::span<const Command> table, std::string_view name)
 {
-    auto it = std::find_if(table.begin(), table.end(), [&](const Command& c) { return name == c.name; });
-    return it == table.end() ? nullptr : &*it;
+    return FindBy(table, name, [](const Command& c) { return c.name; });
+}
+
+const Command* FindMenuCommand(std::span<const Command> table, std::string_view widget)
+{
+    return FindBy(table, widget, [](const Command& c) { return c.menu.widget; });
+}
+
+const Command* FindSymbolCommand(std::span<const Command> table, std::string_view widget)
+{
+    return FindBy(table, widget, [](const Command& c) { return c.symbol.widget; });
+}
+
+const Command* FindPopupCommand(std::span<const Command> table, std::string_view widget)
+{
+    return FindBy(table, widget, [](const Command& c) { return c.popup.widget; });
 }

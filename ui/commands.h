@@ -2,24 +2,60 @@
 // The command table's rows, without widgets.  Every user command of the main
 // window's menus, the symbol bar, the device popup menu and the group tree's
 // menus is one row: its name (the name of its toolkit action, by which menus,
-// buttons, keys and tests invoke it), the widget whose label resource names
-// it, the rule of when it can be chosen and its handler.  The table itself
-// and the binding of widgets to rows are in commands_x.h.
+// buttons, keys and tests invoke it), the widgets that offer it with the rule
+// of when each can be chosen, and what it does.  The rows are the only place
+// that binds a widget to a command: the menus, the symbol bar and the popup
+// menu lay out widgets by name and take their commands and rules from the
+// row that names them.  The table itself is in commands_x.h.
+#include <functional>
 #include <span>
 #include <string_view>
+#include <variant>
 
+#include "device/queue.h"
 #include "ui/sensitivity.h"
 
 // How a command was invoked (commands_x.h): the widget, the device of a
 // device popup menu, the action's argument.
 struct CommandCall;
 
+// A widget of the main window that offers the command, and when it can be
+// chosen.
+struct CommandPlace {
+    const char* widget = nullptr;  // nullptr: not offered there
+    SensitivityRule rule = SensitivityRule::Anytime;
+};
+
+// The popup menu's item, and when it can be chosen for the entry's device.
+struct PopupPlace {
+    const char* widget = nullptr;
+    DeviceRule rule = DeviceRule::AnyDevice;
+};
+
+// What a command on the marked devices does for one device: the operation
+// itself, as its module offers it (called without a step's end or batch).
+using DeviceOperationFn = std::variant<std::monostate, void (*)(const DevicePtr&),
+                                       void (*)(const DevicePtr&, std::function<void()>),
+                                       void (*)(const DevicePtr&, QueueToken)>;
+
+// What a command does is one of its last three columns, in this order:
+// given a device, the device operation; else the plain one (on the marked
+// devices, or a command of no device); else, a command with only a device
+// operation acts on the first marked device; run takes the whole call (the
+// widget and the argument).
 struct Command {
-    const char* name;       // the action's name
-    const char* label;      // the menu entry whose labelString resource names it
-    SensitivityRule rule;   // when its main window entries can be chosen
-    void (*run)(const CommandCall& call);
+    const char* name;               // the action's name
+    CommandPlace menu{};            // the entry of a main window menu
+    CommandPlace symbol{};          // the button of the symbol bar
+    PopupPlace popup{};             // the item of the device popup menu
+    void (*plain)() = nullptr;      // without a device given
+    DeviceOperationFn device{};     // on the one device given (the popup's, a double click's)
+    void (*run)(const CommandCall& call) = nullptr;
 };
 
 // The row of that name (compared exactly), or nullptr.
 const Command* FindCommand(std::span<const Command> table, std::string_view name);
+// The row whose menu entry, symbol button or popup item has that widget name.
+const Command* FindMenuCommand(std::span<const Command> table, std::string_view widget);
+const Command* FindSymbolCommand(std::span<const Command> table, std::string_view widget);
+const Command* FindPopupCommand(std::span<const Command> table, std::string_view widget);

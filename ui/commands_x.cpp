@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "config/configjob.h"
@@ -32,39 +33,7 @@
 namespace {
 
 using SR = SensitivityRule;
-
-// The device a command for one device acts on: the popup menu's, else the
-// first marked device of the current group (none: the command does nothing).
-DevicePtr TargetDevice(const CommandCall& call)
-{
-    if (call.device)
-        return call.device;
-    return CurrGroup ? FirstMarkedDevice(CurrGroup->Devices) : nullptr;
-}
-
-// A command that acts on the popup menu's device, else on every marked device.
-template <void (*ForDevice)(const DevicePtr&), void (*ForMarked)()>
-void OnDeviceOrMarked(const CommandCall& call)
-{
-    if (call.device)
-        ForDevice(call.device);
-    else
-        ForMarked();
-}
-
-// A command for one device: the popup menu's or the first marked one.
-template <void (*ForDevice)(const DevicePtr&)>
-void OnTargetDevice(const CommandCall& call)
-{
-    if (DevicePtr device = TargetDevice(call))
-        ForDevice(device);
-}
-
-template <void (*Proc)()>
-void Plain(const CommandCall&)
-{
-    Proc();
-}
+using DR = DeviceRule;
 
 // The state a toggle command sets: the toggle's own when a toggle invoked
 // it, else the other one.
@@ -75,15 +44,10 @@ bool ToggleValue(const CommandCall& call, bool current)
     return !current;
 }
 
-void Configure1(const DevicePtr& d) { ConfigureDevice(d); }
-void Erase1(const DevicePtr& d) { EraseDeviceOperation(d, QueueToken()); }
-void Properties1(const DevicePtr& d) { Start_NewDevice_Dialog(d); }
-void Print1(const DevicePtr& d) { Start_PrintDevice_Dialog(d); }
-void Save1(const DevicePtr& d) { SaveConfigStep(d, {}); }
-void Restore1(const DevicePtr& d) { RestoreConfigStep(d, {}); }
-void Wizard1(const DevicePtr& d) { StartWizard(d); }
-void Monitor1(const DevicePtr& d) { StartMonitor(d); }
-void NewDevice() { Start_NewDevice_Dialog(nullptr); }
+void NewDevice()
+{
+    Start_NewDevice_Dialog(nullptr);
+}
 
 void Upload(const CommandCall& call)
 {
@@ -99,13 +63,13 @@ void SwitchImage(const CommandCall& call)
         MenuSwitchImage(call.widget, image);
 }
 
-void MarkAll(const CommandCall&)
+void MarkAll()
 {
     if (CurrGroup && MarkAllDevices(CurrGroup->Devices))
         UpdateSensitivity();
 }
 
-void InvertMarks(const CommandCall&)
+void InvertMarks()
 {
     if (CurrGroup && InvertDeviceMarks(CurrGroup->Devices))
         UpdateSensitivity();
@@ -123,7 +87,7 @@ void StatusBar(const CommandCall& call)
 
 // Both the View menu's toggle and the tree menu's: the option flips, and
 // both toggles show it.
-void TreeView(const CommandCall&)
+void TreeView()
 {
     ProgramSettings().TreeView = !ProgramSettings().TreeView;
     ApplyTreeView();
@@ -135,7 +99,7 @@ void ChooseView(const CommandCall& call)
 }
 
 template <int Key>
-void Align(const CommandCall&)
+void Align()
 {
     SortDevices(Key);
 }
@@ -145,82 +109,96 @@ void AutoAlign(const CommandCall& call)
     SetAutoAlign(ToggleValue(call, ProgramSettings().AutoAlign != 0));
 }
 
-void Telnet(const CommandCall& call)
-{
-    if (call.device)
-        StartTelnet(call.device);
-    else
-        TelnetMarked();
-}
-
-void Search(const CommandCall&)
-{
-    Start_Search_Dialog();
-}
-
-void SearchAll(const CommandCall&)
+void SearchAll()
 {
     SearchDevices(0, nullptr);
 }
 
 // Menu order: the Device, Edit, View, Extras and Help menus (the popup menu's
-// items are rows of these), then the group tree's menus.
+// items are rows of these), then the group tree's menus.  A place without a
+// rule can be chosen whatever is marked.
 constexpr std::array<Command, kCommandCount> kTable = {{
-    {"Configure", "ConfigureButton", SR::AnyMarked, OnDeviceOrMarked<Configure1, ConfigureMarked>},
-    {"NewDevice", "NewButton", SR::Anytime, Plain<NewDevice>},
-    {"Search", "SearchButton", SR::Anytime, Search},
-    {"Check", "CheckButton", SR::AnyMarked, OnDeviceOrMarked<CheckDevice, CheckMarked>},
-    {"CheckAll", "CheckAllButton", SR::Anytime, Plain<CheckAll>},
-    {"Erase", "EraseButton", SR::AnyMarked, OnDeviceOrMarked<Erase1, EraseMarked>},
-    {"Properties", "PropertiesButton", SR::AnyMarked, OnDeviceOrMarked<Properties1, PropertiesOfMarked>},
-    {"Print", "PrintButton", SR::AnyMarked, OnDeviceOrMarked<Print1, PrintMarked>},
-    {"Quit", "ExitButton", SR::Anytime, Plain<DoQuit>},
-    {"SaveConfig", "SaveConfigButton", SR::AnyMarked, OnDeviceOrMarked<Save1, SaveConfigOfMarked>},
-    {"RestoreConfig", "RestoreConfigButton", SR::AnyMarked, OnDeviceOrMarked<Restore1, RestoreConfigOfMarked>},
-    {"NewConfig", "NewConfigButton", SR::Anytime, Plain<Start_NewConf_Dialog>},
-    {"EditConfigFile", "EditConfigButton", SR::Anytime, Plain<StartEditConfigFile>},
-    {"PrintConfigFile", "PrintConfigButton", SR::Anytime, Plain<StartPrintConfigFile>},
-    {"Upload", "UploadButton", SR::Uploadable, Upload},
-    // The image toggles: the argument is the image, 0 or 1; the toggles'
-    // sensitivity follows the device (the status line sets it).
-    {"SwitchImage", "FW1Button", SR::Anytime, SwitchImage},
-    {"MarkAll", "MarkAllButton", SR::Anytime, MarkAll},
-    {"InvertMarks", "InvMarkButton", SR::Anytime, InvertMarks},
-    {"ToggleSymbolBar", "SymbolBarButton", SR::Anytime, SymbolBar},
-    {"ToggleStatusBar", "StatusBarButton", SR::Anytime, StatusBar},
-    {"ToggleTreeView", "TreeViewButton", SR::Anytime, TreeView},
+    {.name = "Configure", .menu = {"ConfigureButton", SR::AnyMarked},
+     .symbol = {"SymbolConfigButton", SR::AnyMarked}, .popup = {"PConfigButton"},
+     .plain = ConfigureMarked, .device = ConfigureDevice},
+    {.name = "NewDevice", .menu = {"NewButton"}, .symbol = {"SymbolNewButton"}, .plain = NewDevice},
+    {.name = "Search", .menu = {"SearchButton"}, .symbol = {"SymbolSearchButton"}, .plain = Start_Search_Dialog},
+    {.name = "Check", .menu = {"CheckButton", SR::AnyMarked}, .symbol = {"SymbolCheckButton", SR::AnyMarked},
+     .popup = {"PCheckButton"}, .plain = CheckMarked, .device = CheckDevice},
+    {.name = "CheckAll", .menu = {"CheckAllButton"}, .symbol = {"SymbolCheckAllButton"}, .plain = CheckAll},
+    {.name = "Erase", .menu = {"EraseButton", SR::AnyMarked}, .symbol = {"SymbolDeleteButton", SR::AnyMarked},
+     .popup = {"PDelButton"}, .plain = EraseMarked, .device = EraseDeviceOperation},
+    {.name = "Properties", .menu = {"PropertiesButton", SR::AnyMarked}, .popup = {"PPropButton"},
+     .plain = PropertiesOfMarked, .device = Start_NewDevice_Dialog},
+    {.name = "Print", .menu = {"PrintButton", SR::AnyMarked}, .popup = {"PPrintButton"}, .plain = PrintMarked,
+     .device = Start_PrintDevice_Dialog},
+    {.name = "Quit", .menu = {"ExitButton"}, .plain = DoQuit},
+    {.name = "SaveConfig", .menu = {"SaveConfigButton", SR::AnyMarked},
+     .symbol = {"SymbolSaveConfButton", SR::AnyMarked}, .popup = {"PSaveConfButton"},
+     .plain = SaveConfigOfMarked, .device = SaveConfigStep},
+    {.name = "RestoreConfig", .menu = {"RestoreConfigButton", SR::AnyMarked},
+     .symbol = {"SymbolLoadConfButton", SR::AnyMarked}, .popup = {"PLoadConfButton"},
+     .plain = RestoreConfigOfMarked, .device = RestoreConfigStep},
+    {.name = "NewConfig", .menu = {"NewConfigButton"}, .plain = Start_NewConf_Dialog},
+    {.name = "EditConfigFile", .menu = {"EditConfigButton"}, .plain = StartEditConfigFile},
+    {.name = "PrintConfigFile", .menu = {"PrintConfigButton"}, .plain = StartPrintConfigFile},
+    // The menu entry is reached through the Firmware menu, which needs a
+    // mark (see SwitchImage); the symbol button needs a device that takes
+    // an upload.
+    {.name = "Upload", .menu = {"UploadButton"}, .symbol = {"SymbolUploadButton", SR::Uploadable},
+     .popup = {"PUploadButton"}, .run = Upload},
+    // The image toggles of the Firmware menu and of the popup menu: the
+    // argument is the image, 0 or 1.  The toggles show the device's images
+    // (the status line and the popup menu set their sensitivity); the
+    // Firmware menu that holds them follows this rule.
+    {.name = "SwitchImage", .menu = {nullptr, SR::AnyMarked}, .run = SwitchImage},
+    {.name = "MarkAll", .menu = {"MarkAllButton"}, .plain = MarkAll},
+    {.name = "InvertMarks", .menu = {"InvMarkButton"}, .plain = InvertMarks},
+    {.name = "ToggleSymbolBar", .menu = {"SymbolBarButton"}, .run = SymbolBar},
+    {.name = "ToggleStatusBar", .menu = {"StatusBarButton"}, .run = StatusBar},
+    {.name = "ToggleTreeView", .menu = {"TreeViewButton"}, .plain = TreeView},
     // The argument is the view's name; each view's toggle carries its label.
-    {"ShowView", nullptr, SR::Anytime, ChooseView},
-    {"AlignByName", "NameAlignButton", SR::Anytime, Align<SortByName>},
-    {"AlignByDescription", "DescrAlignButton", SR::Anytime, Align<SortByDescription>},
-    {"AlignByAddress", "AddressAlignButton", SR::Anytime, Align<SortByAddress>},
-    {"AlignByStatus", "StatusAlignButton", SR::Anytime, Align<SortByStatus>},
-    {"AutoAlign", "AutoAlignButton", SR::Anytime, AutoAlign},
-    {"Options", "OptionButton", SR::Anytime, Plain<ShowOptionsDialog>},
-    {"Assist", "AssistButton", SR::AnyMarked, OnDeviceOrMarked<Wizard1, AssistMarked>},
-    {"SetTime", "SetTimeButton", SR::OneMarked, OnTargetDevice<Start_SetTime_Dialog>},
-    {"Monitor", "MonitorButton", SR::LanMarked, OnTargetDevice<Monitor1>},
-    {"Telnet", "TelnetButton", SR::LanMarked, Telnet},
-    {"Browse", "BrowseButton", SR::LanMarked, Plain<BrowseMarked>},
-    {"HelpIndex", "IndexButton", SR::Anytime, Plain<Start_Help_Dialog>},
-    {"About", "InfoButton", SR::Anytime, Plain<ShowAboutBox>},
+    {.name = "ShowView", .run = ChooseView},
+    {.name = "AlignByName", .menu = {"NameAlignButton"}, .plain = Align<SortByName>},
+    {.name = "AlignByDescription", .menu = {"DescrAlignButton"}, .plain = Align<SortByDescription>},
+    {.name = "AlignByAddress", .menu = {"AddressAlignButton"}, .plain = Align<SortByAddress>},
+    {.name = "AlignByStatus", .menu = {"StatusAlignButton"}, .plain = Align<SortByStatus>},
+    {.name = "AutoAlign", .menu = {"AutoAlignButton"}, .run = AutoAlign},
+    {.name = "Options", .menu = {"OptionButton"}, .symbol = {"SymbolOptionsButton"}, .plain = ShowOptionsDialog},
+    {.name = "Assist", .menu = {"AssistButton", SR::AnyMarked}, .symbol = {"SymbolAssistButton", SR::AnyMarked},
+     .popup = {"PAssistButton"}, .plain = AssistMarked, .device = StartWizard},
+    // The clock and the monitor act on the popup menu's device, else on the
+    // first marked one.
+    {.name = "SetTime", .menu = {"SetTimeButton", SR::OneMarked}, .popup = {"PSetTimeButton"},
+     .device = Start_SetTime_Dialog},
+    // The symbol button follows the marks, not the LAN marks as the menu
+    // entry does: the monitor does nothing for a serial device.
+    {.name = "Monitor", .menu = {"MonitorButton", SR::LanMarked}, .symbol = {"SymbolMonitorButton", SR::AnyMarked},
+     .popup = {"PMonitorButton", DR::LanDevice}, .device = StartMonitor},
+    {.name = "Telnet", .menu = {"TelnetButton", SR::LanMarked}, .popup = {"PTelnetButton", DR::LanDevice},
+     .plain = TelnetMarked, .device = StartTelnet},
+    {.name = "Browse", .menu = {"BrowseButton", SR::LanMarked}, .plain = BrowseMarked},
+    {.name = "HelpIndex", .menu = {"IndexButton"}, .symbol = {"SymbolHelpButton"}, .plain = Start_Help_Dialog},
+    {.name = "About", .menu = {"InfoButton"}, .plain = ShowAboutBox},
     // Start-up's search with AUTOSEARCH: every interface, without the
     // dialog and without a box when nothing is found.
-    {"SearchAll", nullptr, SR::Anytime, SearchAll},
-    // The group tree: an entry's menu acts on the entry's group, the pane's
-    // menu on the current group.
-    {"AddGroup", "AddButton", SR::Anytime, Plain<AddGroupBelowPointer>},
-    {"DeleteGroup", "DelButton", SR::Anytime, Plain<DeletePointerGroup>},
-    {"RenameGroup", "RenameButton", SR::Anytime, Plain<RenamePointerGroup>},
-    {"AddGroupToCurrent", "AddButton", SR::Anytime, Plain<AddGroupBelowCurrent>},
+    {.name = "SearchAll", .plain = SearchAll},
+    // The group tree (its menus bind these by name): an entry's menu acts on
+    // the entry's group, the pane's menu on the current group.
+    {.name = "AddGroup", .plain = AddGroupBelowPointer},
+    {.name = "DeleteGroup", .plain = DeletePointerGroup},
+    {.name = "RenameGroup", .plain = RenamePointerGroup},
+    {.name = "AddGroupToCurrent", .plain = AddGroupBelowCurrent},
 }};
 
-constexpr std::string_view kDevicePrefix = "device=";
+// The device of the binding or invocation whose action runs now: an action
+// takes only texts, so the device goes beside them and the action takes it.
+DevicePtr PendingDevice;
 
 template <std::size_t I>
 void Action(Widget w, XEvent*, String* params, Cardinal* count)
 {
-    RunCommand(kTable[I], w, params, count ? *count : 0);
+    RunCommand(kTable[I], TakeCommandCall(w, params, count ? *count : 0));
 }
 
 template <std::size_t... I>
@@ -236,26 +214,20 @@ struct Binding {
     DevicePtr device;
 };
 
-// Calls the action with the argument and, for one device, "device=<id>".
+// Calls the action with the argument and the device.
 void CallAction(Widget w, const char* name, XEvent* event, const std::string& arg, const DevicePtr& device)
 {
-    std::string deviceParam;
-    std::vector<String> params;
-    if (!arg.empty())
-        params.push_back(const_cast<String>(arg.c_str()));
-    if (device) {
-        deviceParam = std::string(kDevicePrefix) + std::to_string(device->Id);
-        params.push_back(deviceParam.data());
-    }
-    XtCallActionProc(w, name, event, params.empty() ? nullptr : params.data(), static_cast<Cardinal>(params.size()));
+    String param = const_cast<String>(arg.c_str());
+    PendingDevice = device;
+    XtCallActionProc(w, name, event, arg.empty() ? nullptr : &param, arg.empty() ? 0 : 1);
+    PendingDevice = nullptr;  // an action that did not take it
 }
 
 void CallBinding(Widget w, XtPointer client, XtPointer call)
 {
-    const auto* binding = static_cast<const Binding*>(client);
     XEvent* event = call ? static_cast<XmAnyCallbackStruct*>(call)->event : nullptr;
     // A copy: the command may destroy the widget, and the binding with it.
-    const Binding b = *binding;
+    const Binding b = *static_cast<const Binding*>(client);
     CallAction(w, b.name, event, b.arg, b.device);
 }
 
@@ -294,36 +266,36 @@ void InvokeCommand(Widget w, const char* name, const DevicePtr& device)
     CallAction(w, name, nullptr, "", device);
 }
 
-DevicePtr CommandDevice(String* params, Cardinal count)
+CommandCall TakeCommandCall(Widget w, String* params, Cardinal count)
 {
-    for (Cardinal i = 0; i < count; ++i) {
-        std::string_view param = params[i];
-        if (param.starts_with(kDevicePrefix))
-            return FindDeviceById(std::strtoul(params[i] + kDevicePrefix.size(), nullptr, 10));
-    }
-    return nullptr;
+    return {w, std::exchange(PendingDevice, nullptr), count ? params[0] : ""};
 }
 
-void RunCommand(const Command& command, Widget w, String* params, Cardinal count)
+void RunCommand(const Command& command, const CommandCall& call)
 {
-    CommandCall call{w, nullptr, ""};
-    for (Cardinal i = 0; i < count; ++i) {
-        std::string_view param = params[i];
-        if (!param.starts_with(kDevicePrefix)) {
-            call.arg = param;
-            continue;
-        }
-        // A device erased meanwhile: the command does nothing.
-        call.device = CommandDevice(params + i, 1);
-        if (!call.device || call.device->Removed)
-            return;
-    }
+    // A device erased meanwhile: the command does nothing.
+    if (call.device && call.device->Removed)
+        return;
     // Chosen while a transfer holds the program: only Exit acts (it asks
     // first); anything else could start another transfer.
     if (ServingTransferInput() && std::string_view(command.name) != "Quit") {
-        if (w)
-            XBell(XtDisplayOfObject(w), 0);
+        if (call.widget)
+            XBell(XtDisplayOfObject(call.widget), 0);
         return;
     }
-    command.run(call);
+    DevicePtr device = call.device;
+    if (!device && !command.plain && !command.run && CurrGroup)
+        device = FirstMarkedDevice(CurrGroup->Devices);
+    if (device) {
+        if (auto* op = std::get_if<void (*)(const DevicePtr&)>(&command.device))
+            return (*op)(device);
+        if (auto* step = std::get_if<void (*)(const DevicePtr&, std::function<void()>)>(&command.device))
+            return (*step)(device, {});
+        if (auto* queued = std::get_if<void (*)(const DevicePtr&, QueueToken)>(&command.device))
+            return (*queued)(device, QueueToken());
+    }
+    if (command.plain)
+        command.plain();
+    else if (command.run)
+        command.run(call);
 }

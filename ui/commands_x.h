@@ -8,7 +8,8 @@
 // takes the last registered) and may pass them on with RunCommand.
 //
 // A command on the marked devices acts on one device alone when it is given
-// one (the device popup menu, the double click on an entry).
+// one (the device popup menu, the double click on an entry): the device record
+// itself goes with the call.
 #include <Xm/Xm.h>
 
 #include <cstddef>
@@ -35,16 +36,19 @@ void RegisterCommands(XtAppContext app);
 
 // Choosing the widget (its callback, activate by default) calls the action of
 // the row named, with arg as its argument when given and, for a command on one
-// device, "device=<id>".  The name must be a row's.
+// device, that device.  The name must be a row's.
 void BindCommand(Widget w, const char* name, const char* arg = nullptr,
                  const char* callback = XmNactivateCallback, const DevicePtr& device = nullptr);
 
 // Calls the action of the row named on the widget, for the device when given.
 void InvokeCommand(Widget w, const char* name, const DevicePtr& device = nullptr);
 
-// What the row's action does with its parameters: the first that is not a
-// device is the argument; "device=<id>" names the device the command acts on
-// (a device no longer listed or erased: nothing happens).
-void RunCommand(const Command& command, Widget w, String* params, Cardinal count);
-// The device a "device=<id>" parameter names, nullptr for none.
-DevicePtr CommandDevice(String* params, Cardinal count);
+// What a row's action was given: the widget, its first parameter as the
+// argument and the device of the binding or invocation that called it (an
+// action takes only texts: the device is handed over beside them, and taken
+// once).  An action invoked by name alone has no device.
+CommandCall TakeCommandCall(Widget w, String* params, Cardinal count);
+
+// Runs the row (see commands.h) for the call.  A device erased meanwhile:
+// nothing happens.  While a transfer holds the program only Exit acts.
+void RunCommand(const Command& command, const CommandCall& call);

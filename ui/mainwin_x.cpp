@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <vector>
 
 #include "device/firmware.h"
@@ -84,7 +83,7 @@ void ApplySensitivity()
 {
     if (!CurrGroup)
         return;
-    MarkSummary marks = SummarizeMarks(CurrGroup->Devices);
+    MarkSummary marks = SummarizeMarks();
     for (auto& [widget, rule] : W.ruled) {
         bool sensitive = RuleHolds(rule, marks);
         if (XtIsSensitive(widget) != sensitive)
@@ -168,22 +167,24 @@ Args AcrossTheForm()
     return args;
 }
 
-// A menu entry: a push button bound to its command, or a separator (no name).
+// A menu entry by its widget name (its command is the row that names it),
+// or a separator (no name).
 struct MenuEntry {
     const char* name = nullptr;
-    const char* command = nullptr;  // nullptr: the entry does nothing
 };
 
-// Binds the widget to the command; its sensitivity follows the command's
-// rule, or the rule given for this widget.
-void Bind(Widget w, const char* command, const char* arg = nullptr, const char* callback = XmNactivateCallback,
-          std::optional<SensitivityRule> rule = std::nullopt)
+// Binds the widget to the row; its sensitivity follows the rule given.
+void Bind(Widget w, const Command& row, SensitivityRule rule, const char* callback = XmNactivateCallback)
 {
-    BindCommand(w, command, arg, callback);
-    const Command* row = FindCommand(CommandTable(), command);
-    SensitivityRule effective = rule ? *rule : row ? row->rule : SensitivityRule::Anytime;
-    if (effective != SensitivityRule::Anytime)
-        W.ruled.emplace_back(w, effective);
+    BindCommand(w, row.name, nullptr, callback);
+    if (rule != SensitivityRule::Anytime)
+        W.ruled.emplace_back(w, rule);
+}
+
+// The row of the menu entry of that name; the raster entry has none.
+const Command* MenuRow(const char* name)
+{
+    return FindMenuCommand(CommandTable(), name);
 }
 
 void AddEntries(Widget menu, std::initializer_list<MenuEntry> entries)
@@ -194,8 +195,8 @@ void AddEntries(Widget menu, std::initializer_list<MenuEntry> entries)
             continue;
         }
         Widget button = AddPushButton(menu, entry.name, nullptr, nullptr);
-        if (entry.command)
-            Bind(button, entry.command);
+        if (const Command* row = MenuRow(entry.name))
+            Bind(button, *row, row->menu.rule);
     }
 }
 
@@ -207,11 +208,12 @@ Widget LastChild(Widget parent)
     return count ? children[count - 1] : nullptr;
 }
 
-Widget AddSetCheckToggle(Widget menu, const char* name, const char* command, bool set)
+Widget AddSetCheckToggle(Widget menu, const char* name, bool set)
 {
     Widget toggle = AddCheckToggle(menu, name, nullptr);
     XmToggleButtonSetState(toggle, set, False);
-    Bind(toggle, command, nullptr, XmNvalueChangedCallback);
+    const Command* row = MenuRow(name);
+    Bind(toggle, *row, row->menu.rule, XmNvalueChangedCallback);
     return toggle;
 }
 
@@ -219,56 +221,56 @@ void BuildDeviceMenu(Widget menubar)
 {
     Widget cascade;
     AddEntries(AddPulldown(menubar, "Device", cascade),
-               {{"ConfigureButton", "Configure"},
+               {{"ConfigureButton"},
                 {},
-                {"NewButton", "NewDevice"},
-                {"SearchButton", "Search"},
+                {"NewButton"},
+                {"SearchButton"},
                 {},
-                {"CheckButton", "Check"},
-                {"CheckAllButton", "CheckAll"},
-                {"EraseButton", "Erase"},
-                {"PropertiesButton", "Properties"},
+                {"CheckButton"},
+                {"CheckAllButton"},
+                {"EraseButton"},
+                {"PropertiesButton"},
                 {},
-                {"PrintButton", "Print"},
+                {"PrintButton"},
                 {},
-                {"ExitButton", "Quit"}});
+                {"ExitButton"}});
 }
 
 void BuildEditMenu(Widget menubar)
 {
     Widget cascade;
     Widget menu = AddPulldown(menubar, "Edit", cascade);
-    AddEntries(menu, {{"SaveConfigButton", "SaveConfig"},
-                      {"RestoreConfigButton", "RestoreConfig"},
+    AddEntries(menu, {{"SaveConfigButton"},
+                      {"RestoreConfigButton"},
                       {},
-                      {"NewConfigButton", "NewConfig"},
-                      {"EditConfigButton", "EditConfigFile"},
-                      {"PrintConfigButton", "PrintConfigFile"},
+                      {"NewConfigButton"},
+                      {"EditConfigButton"},
+                      {"PrintConfigButton"},
                       {}});
 
+    // The Firmware menu follows the rule of its image toggles' row.
     Widget firmwareCascade;
     Widget firmware = AddPulldown(menu, "Firmware", firmwareCascade);
-    W.ruled.emplace_back(firmwareCascade, SensitivityRule::AnyMarked);
-    // The upload entry follows its cascade.
-    Bind(AddPushButton(firmware, "UploadButton", nullptr, nullptr), "Upload", nullptr, XmNactivateCallback,
-         SensitivityRule::Anytime);
-    AddSeparator(firmware);
+    const Command* images = FindCommand(CommandTable(), "SwitchImage");
+    if (images->menu.rule != SensitivityRule::Anytime)
+        W.ruled.emplace_back(firmwareCascade, images->menu.rule);
+    AddEntries(firmware, {{"UploadButton"}, {}});
     for (int j = 0; j < 2; ++j) {
         std::string name = "FW" + std::to_string(j + 1) + "Button";
         W.imageToggles[j] = AddRadioToggle(firmware, name.c_str(), nullptr, nullptr);
-        Bind(W.imageToggles[j], "SwitchImage", j ? "1" : "0", XmNvalueChangedCallback);
+        BindCommand(W.imageToggles[j], images->name, j ? "1" : "0", XmNvalueChangedCallback);
     }
 
-    AddEntries(menu, {{}, {"MarkAllButton", "MarkAll"}, {"InvMarkButton", "InvertMarks"}});
+    AddEntries(menu, {{}, {"MarkAllButton"}, {"InvMarkButton"}});
 }
 
 void BuildViewMenu(Widget menubar)
 {
     Widget cascade;
     Widget menu = W.viewMenu = AddPulldown(menubar, "View", cascade);
-    AddSetCheckToggle(menu, "SymbolBarButton", "ToggleSymbolBar", true);
-    AddSetCheckToggle(menu, "StatusBarButton", "ToggleStatusBar", true);
-    W.treeViewToggle = AddSetCheckToggle(menu, "TreeViewButton", "ToggleTreeView", ProgramSettings().TreeView);
+    AddSetCheckToggle(menu, "SymbolBarButton", true);
+    AddSetCheckToggle(menu, "StatusBarButton", true);
+    W.treeViewToggle = AddSetCheckToggle(menu, "TreeViewButton", ProgramSettings().TreeView);
     AddSeparator(menu);
     // The views' toggles go here (RegisterView).
     AddSeparator(menu);
@@ -276,63 +278,49 @@ void BuildViewMenu(Widget menubar)
 
     Widget alignCascade;
     Widget align = AddPulldown(menu, "Align", alignCascade);
-    AddEntries(align, {{"NameAlignButton", "AlignByName"},
-                       {"DescrAlignButton", "AlignByDescription"},
-                       {"AddressAlignButton", "AlignByAddress"},
-                       {"StatusAlignButton", "AlignByStatus"},
-                       {}});
+    AddEntries(align, {{"NameAlignButton"}, {"DescrAlignButton"}, {"AddressAlignButton"}, {"StatusAlignButton"}, {}});
     // Shows the option as read from the list files.
-    W.autoAlignToggle = AddSetCheckToggle(align, "AutoAlignButton", "AutoAlign", ProgramSettings().AutoAlign);
+    W.autoAlignToggle = AddSetCheckToggle(align, "AutoAlignButton", ProgramSettings().AutoAlign);
 
-    // The raster entry does nothing.
-    AddEntries(menu, {{"RasterButton"}, {}, {"OptionButton", "Options"}});
+    // The raster entry does nothing: no row names it.
+    AddEntries(menu, {{"RasterButton"}, {}, {"OptionButton"}});
 }
 
 void BuildExtrasMenu(Widget menubar)
 {
     Widget cascade;
-    AddEntries(AddPulldown(menubar, "Extras", cascade), {{"AssistButton", "Assist"},
-                                                         {},
-                                                         {"SetTimeButton", "SetTime"},
-                                                         {"MonitorButton", "Monitor"},
-                                                         {"TelnetButton", "Telnet"},
-                                                         {"BrowseButton", "Browse"}});
+    AddEntries(AddPulldown(menubar, "Extras", cascade),
+               {{"AssistButton"}, {}, {"SetTimeButton"}, {"MonitorButton"}, {"TelnetButton"}, {"BrowseButton"}});
 }
 
 void BuildHelpMenu(Widget menubar)
 {
     Widget cascade;
-    AddEntries(AddPulldown(menubar, "Help", cascade), {{"IndexButton", "HelpIndex"}, {}, {"InfoButton", "About"}});
+    AddEntries(AddPulldown(menubar, "Help", cascade), {{"IndexButton"}, {}, {"InfoButton"}});
     XtVaSetValues(menubar, XmNmenuHelpWidget, cascade, nullptr);
 }
+// A button of the symbol bar: its command is the row that names it.
 struct SymbolButton {
     const char* name;
     int picture;
     int insensitivePicture;  // -1: none
-    const char* command;
     const char* AppResources::*tip;
-    // The monitor button follows the marks, not the LAN marks as the menu
-    // entry does: the monitor does nothing for a serial device.
-    std::optional<SensitivityRule> rule = std::nullopt;
 };
 
 const SymbolButton kSymbolButtons[] = {
-    {"SymbolNewButton", ePixmap_SymNew, -1, "NewDevice", &AppResources::q_newtext},
-    {"SymbolSearchButton", ePixmap_SymSearch, -1, "Search", &AppResources::q_searchtext},
-    {"SymbolDeleteButton", ePixmap_SymDelete, ePixmap_SymDeleteOff, "Erase", &AppResources::q_deletetext},
-    {"SymbolCheckButton", ePixmap_SymCheck, ePixmap_SymCheckOff, "Check", &AppResources::q_checktext},
-    {"SymbolCheckAllButton", ePixmap_SymCheckAll, -1, "CheckAll", &AppResources::q_checkalltext},
-    {"SymbolConfigButton", ePixmap_SymConfig, ePixmap_SymConfigOff, "Configure", &AppResources::q_configtext},
-    {"SymbolAssistButton", ePixmap_SymAssist, ePixmap_SymAssistOff, "Assist", &AppResources::q_assisttext},
-    {"SymbolMonitorButton", ePixmap_SymMonitor, ePixmap_SymMonitorOff, "Monitor",
-     &AppResources::q_monitortext, SensitivityRule::AnyMarked},
-    {"SymbolSaveConfButton", ePixmap_SymSaveConf, ePixmap_SymSaveConfOff, "SaveConfig",
-     &AppResources::q_saveconftext},
-    {"SymbolLoadConfButton", ePixmap_SymLoadConf, ePixmap_SymLoadConfOff, "RestoreConfig",
-     &AppResources::q_loadconftext},
-    {"SymbolUploadButton", ePixmap_SymUpload, ePixmap_SymUploadOff, "Upload", &AppResources::q_uploadtext},
-    {"SymbolOptionsButton", ePixmap_SymOptions, -1, "Options", &AppResources::q_optionstext},
-    {"SymbolHelpButton", ePixmap_SymHelp, -1, "HelpIndex", &AppResources::q_helptext},
+    {"SymbolNewButton", ePixmap_SymNew, -1, &AppResources::q_newtext},
+    {"SymbolSearchButton", ePixmap_SymSearch, -1, &AppResources::q_searchtext},
+    {"SymbolDeleteButton", ePixmap_SymDelete, ePixmap_SymDeleteOff, &AppResources::q_deletetext},
+    {"SymbolCheckButton", ePixmap_SymCheck, ePixmap_SymCheckOff, &AppResources::q_checktext},
+    {"SymbolCheckAllButton", ePixmap_SymCheckAll, -1, &AppResources::q_checkalltext},
+    {"SymbolConfigButton", ePixmap_SymConfig, ePixmap_SymConfigOff, &AppResources::q_configtext},
+    {"SymbolAssistButton", ePixmap_SymAssist, ePixmap_SymAssistOff, &AppResources::q_assisttext},
+    {"SymbolMonitorButton", ePixmap_SymMonitor, ePixmap_SymMonitorOff, &AppResources::q_monitortext},
+    {"SymbolSaveConfButton", ePixmap_SymSaveConf, ePixmap_SymSaveConfOff, &AppResources::q_saveconftext},
+    {"SymbolLoadConfButton", ePixmap_SymLoadConf, ePixmap_SymLoadConfOff, &AppResources::q_loadconftext},
+    {"SymbolUploadButton", ePixmap_SymUpload, ePixmap_SymUploadOff, &AppResources::q_uploadtext},
+    {"SymbolOptionsButton", ePixmap_SymOptions, -1, &AppResources::q_optionstext},
+    {"SymbolHelpButton", ePixmap_SymHelp, -1, &AppResources::q_helptext},
 };
 
 void BuildSymbolBar(Widget appShell)
@@ -357,7 +345,8 @@ void BuildSymbolBar(Widget appShell)
         if (previous)
             AttachLeftWidget(args, previous, 0);
         Widget button = XmCreatePushButton(W.symbolForm, const_cast<char*>(b.name), args.List(), args.Count());
-        Bind(button, b.command, nullptr, XmNactivateCallback, b.rule);
+        const Command* row = FindSymbolCommand(CommandTable(), b.name);
+        Bind(button, *row, row->symbol.rule);
         XtManageChild(button);
         Bubble->AddWidget(button, AppRes.*b.tip);
         previous = button;
@@ -489,7 +478,7 @@ Widget TreeContainer()
 Widget RegisterView(DeviceView& view, const char* toggleName, Widget topWidget)
 {
     Widget toggle = AddRadioToggle(W.viewMenu, toggleName, nullptr, nullptr);
-    Bind(toggle, "ShowView", view.Name.c_str(), XmNvalueChangedCallback);
+    BindCommand(toggle, "ShowView", view.Name.c_str(), XmNvalueChangedCallback);
     short end = 0;
     XtVaGetValues(W.viewTogglesEnd, XmNpositionIndex, &end, nullptr);
     XtVaSetValues(toggle, XmNpositionIndex, end, nullptr);

@@ -1,12 +1,5 @@
 #include "ui/popupmenu.h"
 
-bool PopupCommandSensitive(PopupCommand command, const InfoStruct& device)
-{
-    if (command == PopupCommand::Monitor || command == PopupCommand::Telnet)
-        return !device.IsSerial();
-    return true;
-}
-
 ImageToggleLook PopupImageToggle(const InfoStruct& device, int image)
 {
     ImageToggleLook look;

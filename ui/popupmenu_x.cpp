@@ -5,6 +5,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "device/firmware.h"
 #include "ui/commands_x.h"
@@ -13,8 +15,6 @@
 
 
 namespace {
-
-constexpr std::size_t kCommands = kPopupCommands.size();
 
 class DevicePopup final : public KordexPopup {
 public:
@@ -31,7 +31,8 @@ private:
     void BuildDevicePopup();
     // The image toggles, and the commands' sensitivity.
     void UpdateKordexPopupFirmware();
-    void AddCommand(Widget menu, PopupCommand command);
+    // The item of that name, bound to the row that names it.
+    void AddCommand(Widget menu, const char* item);
     void ShowImageAskedFor(int image);
 
     static void PointerEntered(Widget, XtPointer client, XEvent*, Boolean*);
@@ -48,7 +49,8 @@ private:
     Widget label_;
     DevicePtr device_;
     Widget menu_ = nullptr;                  // "Popup", made when the pointer first comes
-    std::array<Widget, kCommands> items_{};  // by PopupCommand; none before the first press
+    // The command items with their rows; none before the first press.
+    std::vector<std::pair<Widget, const Command*>> items_;
     std::array<Widget, 2> images_{};         // "FW1Button", "FW2Button"
 };
 
@@ -67,9 +69,8 @@ DevicePopup::~DevicePopup()
     XtRemoveEventHandler(label_, ButtonPressMask, False, KordexPopupButtonPress, this);
     // Nothing of the menu may call into this record any more, also while
     // the widgets wait for the end of a destruction under way.
-    for (Widget item : items_)
-        if (item)
-            XtRemoveAllCallbacks(item, XmNactivateCallback);
+    for (const auto& [item, row] : items_)
+        XtRemoveAllCallbacks(item, XmNactivateCallback);
     for (Widget toggle : images_)
         if (toggle)
             XtRemoveAllCallbacks(toggle, XmNvalueChangedCallback);
@@ -82,7 +83,7 @@ void DevicePopup::LabelDestroyed(Widget, XtPointer client, XtPointer)
     auto* popup = static_cast<DevicePopup*>(client);
     popup->label_ = nullptr;
     popup->menu_ = nullptr;
-    popup->items_.fill(nullptr);
+    popup->items_.clear();
     popup->images_.fill(nullptr);
 }
 
@@ -105,31 +106,32 @@ void DevicePopup::MakeMenu()
     menu_ = XmCreatePopupMenu(label_, const_cast<char*>("Popup"), args.List(), args.Count());
 }
 
-void DevicePopup::AddCommand(Widget menu, PopupCommand command)
+void DevicePopup::AddCommand(Widget menu, const char* item)
 {
-    const auto i = static_cast<std::size_t>(command);
-    items_[i] = AddPushButton(menu, kPopupCommands[i].widget, nullptr, nullptr);
-    BindCommand(items_[i], kPopupCommands[i].action, nullptr, XmNactivateCallback, device_);
+    const Command* row = FindPopupCommand(CommandTable(), item);
+    Widget w = AddPushButton(menu, item, nullptr, nullptr);
+    BindCommand(w, row->name, nullptr, XmNactivateCallback, device_);
+    items_.emplace_back(w, row);
 }
 
 void DevicePopup::BuildDevicePopup()
 {
     Widget cascade = nullptr;
-    AddCommand(menu_, PopupCommand::Configure);
+    AddCommand(menu_, "PConfigButton");
     AddSeparator(menu_);
     Widget edit = AddPulldown(menu_, "PEdit", cascade);
     Widget extras = AddPulldown(menu_, "PExtras", cascade);
-    AddCommand(menu_, PopupCommand::Check);
-    AddCommand(menu_, PopupCommand::Erase);
-    AddCommand(menu_, PopupCommand::Print);
+    AddCommand(menu_, "PCheckButton");
+    AddCommand(menu_, "PDelButton");
+    AddCommand(menu_, "PPrintButton");
     AddSeparator(menu_);
-    AddCommand(menu_, PopupCommand::Properties);
+    AddCommand(menu_, "PPropButton");
 
-    AddCommand(edit, PopupCommand::SaveConfig);
-    AddCommand(edit, PopupCommand::RestoreConfig);
+    AddCommand(edit, "PSaveConfButton");
+    AddCommand(edit, "PLoadConfButton");
     AddSeparator(edit);
     Widget firmware = AddPulldown(edit, "PFirmware", cascade);
-    AddCommand(firmware, PopupCommand::Upload);
+    AddCommand(firmware, "PUploadButton");
     AddSeparator(firmware);
     for (std::size_t j = 0; j < 2; ++j) {
         const std::string name = "FW" + std::to_string(j + 1) + "Button";
@@ -139,20 +141,19 @@ void DevicePopup::BuildDevicePopup()
         BindCommand(images_[j], "SwitchImage", j ? "1" : "0", XmNvalueChangedCallback, device_);
     }
 
-    AddCommand(extras, PopupCommand::Wizard);
+    AddCommand(extras, "PAssistButton");
     AddSeparator(extras);
-    AddCommand(extras, PopupCommand::SetTime);
-    AddCommand(extras, PopupCommand::Monitor);
-    AddCommand(extras, PopupCommand::Telnet);
+    AddCommand(extras, "PSetTimeButton");
+    AddCommand(extras, "PMonitorButton");
+    AddCommand(extras, "PTelnetButton");
 }
 
 void DevicePopup::UpdateKordexPopupFirmware()
 {
-    if (!items_[0])
+    if (items_.empty())
         return;
-    for (const PopupCommandName& c : kPopupCommands)
-        XtSetSensitive(items_[static_cast<std::size_t>(c.command)],
-                       PopupCommandSensitive(c.command, *device_));
+    for (const auto& [item, row] : items_)
+        XtSetSensitive(item, DeviceRuleHolds(row->popup.rule, *device_));
     for (std::size_t j = 0; j < 2; ++j) {
         const ImageToggleLook look = PopupImageToggle(*device_, static_cast<int>(j));
         XmToggleButtonSetState(images_[j], look.set, False);
@@ -165,7 +166,7 @@ void DevicePopup::Post(XButtonEvent& press)
 {
     if (!menu_)
         return;
-    if (!items_[0])
+    if (items_.empty())
         BuildDevicePopup();
     UpdateKordexPopupFirmware();
     XmMenuPosition(menu_, &press);

@@ -1,22 +1,16 @@
 #include "ui/sensitivity.h"
 
-bool TakesFirmwareUpload(const InfoStruct& device)
-{
-    return device.State != eDevState_Ok || !(device.ConfigStatus & kConfigStatusNoUpload);
-}
+#include "device/queue.h"
 
-MarkSummary SummarizeMarks(const std::vector<DevicePtr>& devices)
+MarkSummary SummarizeMarks()
 {
     MarkSummary marks;
-    for (const DevicePtr& device : devices) {
-        if (!device->Marked)
-            continue;
+    for (const DevicePtr& device : MarkedDevices()) {
         ++marks.marked;
         if (!device->IsSerial())
             ++marks.lanMarked;
-        if (TakesFirmwareUpload(*device))
-            marks.uploadable = true;
     }
+    marks.uploadable = AnyMarkedUploadable();
     return marks;
 }
 
@@ -35,6 +29,11 @@ bool RuleHolds(SensitivityRule rule, const MarkSummary& marks)
         return marks.uploadable;
     }
     return false;
+}
+
+bool DeviceRuleHolds(DeviceRule rule, const InfoStruct& device)
+{
+    return rule == DeviceRule::AnyDevice || !device.IsSerial();
 }
 
 bool MarkAllDevices(const std::vector<DevicePtr>& devices)

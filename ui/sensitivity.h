@@ -6,19 +6,14 @@
 
 #include "device/device.h"
 
-// What the rules look at: the marked devices of a list.
+// What the rules look at: the marked devices of the current group.
 struct MarkSummary {
     int marked = 0;           // marked devices
     int lanMarked = 0;        // marked devices with an IP address
-    bool uploadable = false;  // some marked device takes a firmware upload
+    bool uploadable = false;  // some marked device takes a firmware upload (AnyMarkedUploadable)
 };
 
-MarkSummary SummarizeMarks(const std::vector<DevicePtr>& devices);
-
-// A device takes a firmware upload unless it is ok and its configuration
-// status carries the no-upload bit.
-constexpr int kConfigStatusNoUpload = 0x100;
-bool TakesFirmwareUpload(const InfoStruct& device);
+MarkSummary SummarizeMarks();
 
 enum class SensitivityRule {
     Anytime,      // whatever is marked
@@ -29,6 +24,14 @@ enum class SensitivityRule {
 };
 
 bool RuleHolds(SensitivityRule rule, const MarkSummary& marks);
+
+// When a command of the device popup menu can be chosen for its device.
+enum class DeviceRule {
+    AnyDevice,
+    LanDevice,  // the device has an IP address (the monitor, the terminal)
+};
+
+bool DeviceRuleHolds(DeviceRule rule, const InfoStruct& device);
 
 // ---- Marking
 

@@ -18,7 +18,7 @@ namespace command_intercept {
 struct Invocation {
     std::string name;
     Widget widget = nullptr;
-    DevicePtr device;  // "device=<id>" resolved
+    DevicePtr device;  // the device the command was given, if any
     std::string arg;
 };
 
@@ -34,16 +34,10 @@ template <std::size_t I>
 void Act(Widget w, XEvent*, String* params, Cardinal* count)
 {
     const Command& row = CommandTable()[I];
-    const Cardinal n = count ? *count : 0;
-    if (Current()) {
-        Invocation call{row.name, w, CommandDevice(params, n), {}};
-        for (Cardinal i = 0; i < n; ++i)
-            if (std::string(params[i]).rfind("device=", 0) != 0)
-                call.arg = params[i];
-        if (Current()(call))
-            return;
-    }
-    RunCommand(row, w, params, n);
+    const CommandCall call = TakeCommandCall(w, params, count ? *count : 0);
+    if (Current() && Current()({row.name, w, call.device, call.arg}))
+        return;
+    RunCommand(row, call);
 }
 
 template <std::size_t... I>

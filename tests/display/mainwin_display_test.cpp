@@ -609,8 +609,8 @@ TEST_F(MainWindowTest, EntriesInvokeTheirCommandsByName)
 }
 
 // Every push button and toggle of the menus and the symbol bar invokes
-// exactly one row of the command table; a menu entry that is its row's
-// label is named as the row says.  Only the raster entry does nothing.
+// exactly one row of the command table; a menu entry whose row names one is
+// named as the row says.  Only the raster entry does nothing.
 TEST_F(MainWindowTest, EveryEntryAndButtonIsBoundToOneRow)
 {
     std::vector<command_intercept::Invocation> seen;
@@ -652,8 +652,8 @@ TEST_F(MainWindowTest, EveryEntryAndButtonIsBoundToOneRow)
         const Command* row = FindCommand(CommandTable(), seen[0].name);
         ASSERT_NE(row, nullptr) << name;
         rowsSeen.insert(row->name);
-        if (!name.starts_with("Symbol") && row->label && name != "FW2Button") {
-            EXPECT_EQ(name, row->label) << row->name;
+        if (!name.starts_with("Symbol") && row->menu.widget) {
+            EXPECT_EQ(name, row->menu.widget) << row->name;
         }
     }
     // Every row but the group tree's and start-up's is reached from the window.

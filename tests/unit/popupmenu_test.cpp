@@ -1,10 +1,8 @@
-// The device popup menu without widgets: which commands a device can take,
-// what the image toggles show, and the end of a switch chosen there.
+// The device popup menu without widgets: what the image toggles show, and
+// the end of a switch chosen there.
 #include "ui/popupmenu.h"
 
 #include <gtest/gtest.h>
-
-#include <set>
 
 #include "tests/support/program_state.h"
 #include "tests/unit/firmware_script.h"
@@ -28,26 +26,6 @@ std::string LabelOf(const InfoStruct& d, int image)
     std::string label;
     GetFirmwareImageLabel(label, &d, image);
     return label;
-}
-
-TEST(PopupMenu, CommandsFollowTheirOperationAndTheAddress)
-{
-    InfoStruct lan = Lan(0);
-    InfoStruct serial = Lan(0);
-    serial.IPAddress.clear();
-    serial.Port = "/dev/ttyS1";
-    std::set<std::string> names;
-    for (const PopupCommandName& c : kPopupCommands) {
-        SCOPED_TRACE(c.widget);
-        names.insert(c.widget);
-        const bool lanOnly = c.command == PopupCommand::Monitor || c.command == PopupCommand::Telnet;
-        EXPECT_TRUE(PopupCommandSensitive(c.command, lan));
-        EXPECT_EQ(PopupCommandSensitive(c.command, serial), !lanOnly);
-    }
-    EXPECT_EQ(names.size(), kPopupCommands.size());
-    // The table is indexed by the command.
-    for (std::size_t i = 0; i < kPopupCommands.size(); ++i)
-        EXPECT_EQ(static_cast<std::size_t>(kPopupCommands[i].command), i);
 }
 
 TEST(PopupMenu, ImageTogglesShowTheSlotsAndTheActiveImage)

@@ -3,6 +3,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/sensitivity.h"
@@ -59,12 +60,40 @@ TEST(Sensitivity, RulesFromTheMarks)
         {"the unmarked one would", {{true, true, eDevState_Ok, 0x100}, {false, true, eDevState_Ok, 0}},
          true, true, true, false},
     };
+    DeviceGroup group("current");
+    DeviceGroup* const saved = std::exchange(CurrGroup, &group);
     for (const Case& c : cases) {
-        MarkSummary marks = SummarizeMarks(MakeList(c.devices));
+        group.Devices = MakeList(c.devices);
+        MarkSummary marks = SummarizeMarks();
         EXPECT_EQ(RuleHolds(SensitivityRule::AnyMarked, marks), c.any) << c.name;
         EXPECT_EQ(RuleHolds(SensitivityRule::OneMarked, marks), c.one) << c.name;
         EXPECT_EQ(RuleHolds(SensitivityRule::LanMarked, marks), c.lan) << c.name;
         EXPECT_EQ(RuleHolds(SensitivityRule::Uploadable, marks), c.upload) << c.name;
+    }
+    CurrGroup = saved;
+}
+
+// The popup menu's rule for one device: the monitor and the terminal need
+// an IP address, whatever else the device has.
+TEST(Sensitivity, DeviceRulesFromTheAddress)
+{
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* port;
+        bool lan;
+    };
+    const Case cases[] = {
+        {"LAN", "10.0.0.7", "", true},
+        {"serial", "", "/dev/ttyS1", false},
+        {"LAN with a port too", "10.0.0.7", "/dev/ttyS1", true},
+    };
+    for (const Case& c : cases) {
+        InfoStruct d;
+        d.IPAddress = c.address;
+        d.Port = c.port;
+        EXPECT_TRUE(DeviceRuleHolds(DeviceRule::AnyDevice, d)) << c.name;
+        EXPECT_EQ(DeviceRuleHolds(DeviceRule::LanDevice, d), c.lan) << c.name;
     }
 }
 
