@@ -17,6 +17,19 @@
 #include "util/settings.h"
 #include "util/uislot.h"
 
+static void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword);
+static void ShowTransferLines(int lines);
+static void ShowTransferBytes(int bytes, int block);
+static void RetryWriteConfig(const ConfigRestorePtr& restore);
+static void RetryGetConfig(const ConfigReadPtr& read);
+static void GetConfigPwdCancelled(const ConfigReadPtr& read);
+static void GetConfigErrorOK(const ConfigReadPtr& read);
+static void ForceLoadConf(const ConfigRestorePtr& restore, bool forced);
+static void DoGetConfig(const ConfigReadPtr& read, bool askPassword);
+static void ConfDevMismatchOK(const ConfigRestorePtr& restore);
+static void ConfDevMismatchCancel(const ConfigRestorePtr& restore);
+static void CancelWriteConfig(const ConfigRestorePtr& restore);
+
 struct ConfigRead {
     DevicePtr Device;
     ConfigTextProc Continuation;
@@ -268,12 +281,12 @@ int TransferProgress(int n)
     return ConfigTransferBoxes().TransferProgress(n);
 }
 
-void ShowTransferLines(int lines)
+static void ShowTransferLines(int lines)
 {
     ConfigTransferBoxes().ShowProgress(FormatText(AppRes.transferlinesmsg, lines));
 }
 
-void ShowTransferBytes(int bytes, int)
+static void ShowTransferBytes(int bytes, int)
 {
     ConfigTransferBoxes().ShowProgress(FormatText(AppRes.transferbytesmsg, bytes));
 }
@@ -289,22 +302,24 @@ void GetConfig(const DevicePtr& device, ConfigTextProc continuation, ConfigDoneP
     DoGetConfig(read, true);
 }
 
-void DoGetConfig(const ConfigReadPtr& read, bool askPassword)
+// One attempt; a refused password opens the prompt when askPassword is set.
+static void DoGetConfig(const ConfigReadPtr& read, bool askPassword)
 {
     RunAfterTransfers([read, askPassword] { ReadNow(read, askPassword); });
 }
 
-void RetryGetConfig(const ConfigReadPtr& read)
+// The prompt's answers and the error box's OK.
+static void RetryGetConfig(const ConfigReadPtr& read)
 {
     DoGetConfig(read, false);
 }
 
-void GetConfigPwdCancelled(const ConfigReadPtr& read)
+static void GetConfigPwdCancelled(const ConfigReadPtr& read)
 {
     Finish(read);
 }
 
-void GetConfigErrorOK(const ConfigReadPtr& read)
+static void GetConfigErrorOK(const ConfigReadPtr& read)
 {
     Finish(read);
 }
@@ -318,7 +333,9 @@ std::string DeviceSaveText(const InfoStruct& device, const std::string& text, st
            WithCrLf(text);
 }
 
-std::string SaveConfigToFile(const InfoStruct& device, const std::string& text, const std::string& path)
+// The read's continuation of a save: writes the file; an error text when it
+// failed (also shown in the error box), else empty.
+static std::string SaveConfigToFile(const InfoStruct& device, const std::string& text, const std::string& path)
 {
     std::string bytes = DeviceSaveText(device, text, ProgramClock().Now());
     std::string failedPath;
@@ -370,7 +387,9 @@ std::string RestoreBody(const std::string& file, const InfoStruct& device, bool 
     return body;
 }
 
-void ForceLoadConf(const ConfigRestorePtr& restore, bool forced)
+// Reads the file's configuration (forced: with the device's own type line
+// instead of the file's) and writes it.
+static void ForceLoadConf(const ConfigRestorePtr& restore, bool forced)
 {
     FilePtr file = std::move(restore->File);
     if (!file) {
@@ -391,29 +410,29 @@ void ForceLoadConf(const ConfigRestorePtr& restore, bool forced)
         restore->Device, [restore] { WriteConfigBuffer(restore, true); }, [restore] { CancelWriteConfig(restore); });
 }
 
-void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword)
+static void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword)
 {
     RunAfterTransfers([restore, askPassword] { WriteNow(restore, askPassword); });
 }
 
-void RetryWriteConfig(const ConfigRestorePtr& restore)
+static void RetryWriteConfig(const ConfigRestorePtr& restore)
 {
     WriteConfigBuffer(restore, false);
 }
 
-void CancelWriteConfig(const ConfigRestorePtr& restore)
+static void CancelWriteConfig(const ConfigRestorePtr& restore)
 {
     WipeBytes(restore->Buffer.data(), restore->Buffer.size());
     restore->Buffer.clear();
     Finish(restore);
 }
 
-void ConfDevMismatchOK(const ConfigRestorePtr& restore)
+static void ConfDevMismatchOK(const ConfigRestorePtr& restore)
 {
     ForceLoadConf(restore, true);
 }
 
-void ConfDevMismatchCancel(const ConfigRestorePtr& restore)
+static void ConfDevMismatchCancel(const ConfigRestorePtr& restore)
 {
     restore->File.reset();
     Finish(restore);

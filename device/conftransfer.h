@@ -100,20 +100,11 @@ using ConfigReadPtr = std::shared_ptr<ConfigRead>;
 // Reads the device's configuration: continuation gets the text, done is
 // called when the read has ended.
 void GetConfig(const DevicePtr& device, ConfigTextProc continuation, ConfigDoneProc done = {});
-// One attempt; a refused password opens the prompt when askPassword is set.
-void DoGetConfig(const ConfigReadPtr& read, bool askPassword);
-// The prompt's answers and the error box's OK.
-void RetryGetConfig(const ConfigReadPtr& read);
-void GetConfigPwdCancelled(const ConfigReadPtr& read);
-void GetConfigErrorOK(const ConfigReadPtr& read);
 
 // ---- Saving -------------------------------------------------------------------------
 
 // Saves the device's configuration to path; done when it has ended.
 void SaveConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done = {});
-// The read's continuation of a save: writes the file; an error text when it
-// failed (also shown in the error box), else empty.
-std::string SaveConfigToFile(const InfoStruct& device, const std::string& text, const std::string& path);
 // The bytes of a device save: the two header lines, then the text with CR LF
 // line ends.
 std::string DeviceSaveText(const InfoStruct& device, const std::string& text, std::time_t now);
@@ -130,18 +121,10 @@ using ConfigRestorePtr = std::shared_ptr<ConfigRestore>;
 // own type line goes first.  A file without a readable header gets its
 // error, never the question.
 void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done = {});
-// Reads the file's configuration (forced: with the device's own type line
-// instead of the file's) and writes it.
-void ForceLoadConf(const ConfigRestorePtr& restore, bool forced);
 // The bytes ForceLoadConf sends for a whole file: the text after the two
 // header lines; forced: after the third line too, with "[type] vversion"
 // of the device in front.
 std::string RestoreBody(const std::string& file, const InfoStruct& device, bool forced);
-void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword);
-void RetryWriteConfig(const ConfigRestorePtr& restore);
-void CancelWriteConfig(const ConfigRestorePtr& restore);
-void ConfDevMismatchOK(const ConfigRestorePtr& restore);
-void ConfDevMismatchCancel(const ConfigRestorePtr& restore);
 
 // Every write of a configuration to a device (a dialog's OK, a wizard's
 // Finish, a restore) goes through here first: with ACKWRITECONF on the user
@@ -156,5 +139,3 @@ void RunAfterTransfers(std::function<void()> work);
 // ---- Transfer hooks -----------------------------------------------------------------
 
 int TransferProgress(int n);
-void ShowTransferLines(int lines);
-void ShowTransferBytes(int bytes, int block);

@@ -9,6 +9,8 @@
 #include "util/resources.h"
 #include "util/widgets_x.h"
 
+static void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
+
 namespace {
 
 // The boxes, each made on first use.
@@ -56,8 +58,6 @@ void ShowEraseConfirmation(const InfoStruct& device)
 {
     Boxes().AskErase(device);
 }
-
-void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
 
 void ShowDevlistError(const std::string& text)
 {

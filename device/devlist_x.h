@@ -13,7 +13,6 @@ void ShowEraseConfirmation(const InfoStruct& device);
 
 // The device list's error box (its OK does nothing; IgnoreDevlistMessage).
 void ShowDevlistError(const std::string& text);
-void IgnoreDevlistMessage(Widget w, XtPointer client, XtPointer call);
 // The device list's progress box: no buttons; prepared empty, shown with a
 // text, taken down.  It only redraws, it takes no events.
 void PrepareDevlistProgress();

@@ -16,6 +16,8 @@
 
 #include "util/settings.h"
 
+static int CollectFinishedCommands();
+
 namespace {
 
 // Characters that a shell takes as themselves outside quotes.
@@ -359,7 +361,12 @@ int RunCommand(const CommandLine& command)
     return pid < 0 ? -1 : WaitCommand(pid, prepared.background);
 }
 
-bool RunUntilOneSucceeds(const std::vector<CommandLine>& commands)
+// Runs the commands one after the other, each only after the one before
+// ended with a status other than 0, until one ends with 0 (commands without
+// words are left out).  The program does not wait for them: they run from a
+// process of their own that waits for each in turn and is no child of ours.
+// False (and "fork failed\n" on standard error) when no process can be made.
+static bool RunUntilOneSucceeds(const std::vector<CommandLine>& commands)
 {
     std::vector<PreparedCommand> prepared;
     for (const CommandLine& command : commands)
@@ -515,7 +522,9 @@ PipeResult PipeToCommand(const std::string& shellCommand, std::string_view data,
     return result;
 }
 
-int CollectFinishedCommands()
+// Collects the commands left running by PipeToCommand that have ended;
+// returns how many are still running.
+static int CollectFinishedCommands()
 {
     std::erase_if(g_leftRunning, [](pid_t pid) {
         int status = 0;

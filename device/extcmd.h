@@ -46,13 +46,6 @@ std::vector<std::string_view> SplitCommandParts(std::string_view templ);
 // standard input, output and error.
 int RunCommand(const CommandLine& command);
 
-// Runs the commands one after the other, each only after the one before
-// ended with a status other than 0, until one ends with 0 (commands without
-// words are left out).  The program does not wait for them: they run from a
-// process of their own that waits for each in turn and is no child of ours.
-// False (and "fork failed\n" on standard error) when no process can be made.
-bool RunUntilOneSucceeds(const std::vector<CommandLine>& commands);
-
 // The terminal with telnet for a LAN device, in the background; a serial
 // device gets nothing.
 void StartTelnet(const DevicePtr& device);
@@ -85,7 +78,4 @@ enum class PipeResult {
 // behind as a zombie.  The command's exit status is not examined, except
 // 127 (the shell could not start it).
 PipeResult PipeToCommand(const std::string& shellCommand, std::string_view data, int stallMs = 30000);
-// Collects the commands left running by PipeToCommand that have ended;
-// returns how many are still running.
-int CollectFinishedCommands();
 

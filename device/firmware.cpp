@@ -23,6 +23,12 @@
 #include "util/settings.h"
 #include "util/uislot.h"
 
+static void UploadProgress(int bytes, int block);
+static void RetryUpload(const DevicePtr& device);
+static void RetryActivateImage(const DevicePtr& device);
+static void CancelUploadPwd(const DevicePtr& device);
+static void CancelActivateImage(const DevicePtr& device);
+
 // ---- Requests and checks without a device --------------------------------------
 
 std::string ActivateImageRequest(std::string_view password, int image)
@@ -542,13 +548,14 @@ void SwitchFirmAckCancel()
         FinishSwitch(0);
 }
 
-void RetryActivateImage(const DevicePtr& device)
+// The password prompt's answers during a switch.
+static void RetryActivateImage(const DevicePtr& device)
 {
     if (SwitchAt(SwitchStage::kPassword) && Switching()->device == device)
         DoActivateImage();
 }
 
-void CancelActivateImage(const DevicePtr& device)
+static void CancelActivateImage(const DevicePtr& device)
 {
     if (!SwitchAt(SwitchStage::kPassword) || Switching()->device != device)
         return;
@@ -604,13 +611,14 @@ void AbortUpload()
         FinishUpload(0);
 }
 
-void RetryUpload(const DevicePtr& device)
+// The password prompt's answers during an upload.
+static void RetryUpload(const DevicePtr& device)
 {
     if (UploadAt(UploadStage::kPassword) && Upload()->device == device)
         UploadFirmware();
 }
 
-void CancelUploadPwd(const DevicePtr& device)
+static void CancelUploadPwd(const DevicePtr& device)
 {
     if (!UploadAt(UploadStage::kPassword) || Upload()->device != device)
         return;
@@ -627,7 +635,8 @@ void UploadErrorOK()
     RecheckAfterFailure(Upload()->device, [] { FinishUpload(0); });
 }
 
-void UploadProgress(int bytes, int)
+// The progress hook of both transports during an upload.
+static void UploadProgress(int bytes, int)
 {
     if (!UploadAt(UploadStage::kTransfer))
         return;

@@ -153,9 +153,6 @@ void SetFirmwareUi(FirmwareUi* ui);
 void StartSwitchFirm(const DevicePtr& device, int image, DeviceDoneProc done);
 void SwitchFirmAckOK();
 void SwitchFirmAckCancel();
-// The password prompt's answers during a switch.
-void RetryActivateImage(const DevicePtr& device);
-void CancelActivateImage(const DevicePtr& device);
 
 // Uploads the image file at path; testMinutes > 0 has the device run the new
 // image on trial for that many minutes.
@@ -165,13 +162,8 @@ void IncompUploadOK();
 // WARNOLDUPLOAD off.
 void WarnOlderOK(bool warnAgainSet);
 void AbortUpload();
-// The password prompt's answers during an upload.
-void RetryUpload(const DevicePtr& device);
-void CancelUploadPwd(const DevicePtr& device);
 // The upload error box was closed.
 void UploadErrorOK();
-// The progress hook of both transports during an upload.
-void UploadProgress(int bytes, int block);
 
 // Waits seconds for the device to restart (on the main loop when a work timer
 // is installed, else here), asks for its system information and takes it

@@ -89,7 +89,8 @@ std::string Where(const InfoStruct& device)
 
 }  // namespace
 
-void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
+// The OK of the boxes that only inform: nothing to do, the box closes.
+static void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
 
 // ---- Questions ------------------------------------------------------------------------
 

@@ -48,6 +48,3 @@ private:
     Widget rebootWait_ = nullptr;
     Widget rebootError_ = nullptr;
 };
-
-// The OK of the boxes that only inform: nothing to do, the box closes.
-void IgnoreFirmwareMessage(Widget w, XtPointer client, XtPointer call);

@@ -6,6 +6,8 @@
 #include "device/worktimer.h"
 #include "util/uislot.h"
 
+static void MarkedQueueStep();
+
 MarkedOperationTable MarkedOperations;
 
 namespace {
@@ -101,7 +103,9 @@ int NextMarkedDevice(QueueToken token)
     return 1;
 }
 
-void MarkedQueueStep()
+// Takes the next device off the queue and runs the operation on it.  A device
+// that has been erased meanwhile is passed over.
+static void MarkedQueueStep()
 {
     while (Q.count > 0 && Q.next < Q.devices.size()) {
         DevicePtr device = Q.devices[Q.next++];

@@ -44,10 +44,6 @@ QueueToken StartMarkedQueue(DeviceOperation operation);
 // Any other token: nothing happens, 0.
 int NextMarkedDevice(QueueToken token);
 
-// Takes the next device off the queue and runs the operation on it.  A device
-// that has been erased meanwhile is passed over.
-void MarkedQueueStep();
-
 // The marked devices of the current group, in list order.
 std::vector<DevicePtr> MarkedDevices();
 

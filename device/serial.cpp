@@ -443,7 +443,10 @@ SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command
     return overflow ? SerialOutputEnd::Overflow : SerialOutputEnd::Prompt;
 }
 
-bool SerialLinesSafe(std::string_view text)
+// Whether every line of text (cut at LF, a CR before it dropped) is free of
+// control characters: a CR or NUL inside would reach the console as
+// another line.
+static bool SerialLinesSafe(std::string_view text)
 {
     for (;;) {
         const std::size_t end = text.find('\n');
@@ -781,7 +784,7 @@ TransferResult SerialXmodemSend(const SerialTarget& device, std::string_view dat
     return Result(TransferOutcome::kFailed, "");
 }
 
-void AddSer(std::vector<std::string>& addrs, const std::string& path)
+static void AddSer(std::vector<std::string>& addrs, const std::string& path)
 {
     addrs.push_back(path);
 }

@@ -164,11 +164,6 @@ SerialOutputEnd SerialCollectOutput(SerialLink& link, const std::string& command
                                     std::string& out, std::size_t size,
                                     const std::function<void(int lines)>& lineHook = {});
 
-// Whether every line of text (cut at LF, a CR before it dropped) is free of
-// control characters: a CR or NUL inside would reach the console as
-// another line.
-bool SerialLinesSafe(std::string_view text);
-
 // Sends command, "\r\r" and every line of text followed by "\r", dropping the
 // echo, telling lineHook on the way.  false when a write failed.
 bool SerialSendLines(SerialLink& link, const std::string& command, std::string_view text,
@@ -232,6 +227,5 @@ TransferResult SerialXmodemSend(const SerialTarget& device, std::string_view dat
 // their own pattern.
 TransferResult SearchSer(std::vector<std::string>& addrs, const std::string& pattern = kSerialPortPattern,
                          const TransferHooks& hooks = {});
-void AddSer(std::vector<std::string>& addrs, const std::string& path);
 // 1 when a device answers on path.
 int ProbeSerialDevice(const std::string& path);

@@ -300,7 +300,7 @@ SNMPid MakeSNMPid(std::string_view dotted)
 
 // ---- Lookups and edits -------------------------------------------------------
 
-SNMPNode& InitSNMPNode(SNMPNode& node)
+static SNMPNode& InitSNMPNode(SNMPNode& node)
 {
     node = SNMPNode();
     return node;

@@ -77,7 +77,6 @@ int CompareSNMPid(const SNMPid& a, const SNMPid& b);
 // Parses a dotted decimal id; for code and tests.
 SNMPid MakeSNMPid(std::string_view dotted);
 
-SNMPNode& InitSNMPNode(SNMPNode& node);
 SNMPNode* FindSNMPNode(const SNMPNode& node, const SNMPid& id);
 SNMPNode& TraverseCreateSNMPTree(SNMPNode& node, const SNMPid& id);
 // The value at id.  With a wildcard component: the values below every child

@@ -18,6 +18,10 @@
 #include "util/resources.h"
 #include "util/widgets_x.h"
 
+static int SysinfoProgress(int n);
+static void IgnoreConfigMessage(Widget w, XtPointer client, XtPointer call);
+static void AbortTransferProc(Widget w, XtPointer client, XtPointer call);
+
 namespace {
 
 // A request under way: the wait box that SysinfoProgress shows (this
@@ -180,7 +184,11 @@ int RequestSysinfo(const DevicePtr& device, std::string& buffer, int timeout, Wi
     return result == SysinfoResult::kAnswered ? 1 : 0;
 }
 
-int SysinfoProgress(int n)
+// The wait procedure of the request: n is 0 at the first call, one second
+// after the request, and grows by one every 200 ms.  Shows the wait box at
+// the first call and animates it later, then dispatches all pending events.
+// 0 once the request's Cancel was pressed.
+static int SysinfoProgress(int n)
 {
     WaitingRequest* waiting = Waiting();
     if (Widget box = waiting ? waiting->box : nullptr) {
@@ -199,13 +207,16 @@ int SysinfoProgress(int n)
     return waiting && waiting->cancelled ? 0 : 1;
 }
 
-void AbortTransferProc(Widget, XtPointer, XtPointer)
+// The Cancel procedure of the request's wait box: the request under way ends
+// at its next wait.
+static void AbortTransferProc(Widget, XtPointer, XtPointer)
 {
     if (WaitingRequest* waiting = Waiting())
         waiting->cancelled = true;
 }
 
-void IgnoreConfigMessage(Widget, XtPointer, XtPointer) {}
+// The OK procedure of the error boxes: nothing to do, the box closes.
+static void IgnoreConfigMessage(Widget, XtPointer, XtPointer) {}
 
 void AddToolkitTimer(unsigned long ms, WorkProc proc)
 {

@@ -48,18 +48,6 @@ private:
     SysinfoFailures* outer_;
 };
 
-// The wait procedure of the request: n is 0 at the first call, one second
-// after the request, and grows by one every 200 ms.  Shows the wait box at
-// the first call and animates it later, then dispatches all pending events.
-// 0 once the request's Cancel was pressed.
-int SysinfoProgress(int n);
-
-// The Cancel procedure of the request's wait box: the request under way ends
-// at its next wait.
-void AbortTransferProc(Widget w, XtPointer client, XtPointer call);
-// The OK procedure of the error boxes: nothing to do, the box closes.
-void IgnoreConfigMessage(Widget w, XtPointer client, XtPointer call);
-
 // The toolkit's timer for the work queue and the retries (DeviceHooks.AddWorkTimer).
 void AddToolkitTimer(unsigned long ms, WorkProc proc);
 // Programs started for a device must not inherit the display connection:

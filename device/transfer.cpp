@@ -177,7 +177,8 @@ std::string RunningTransferDevice()
     return RunningName();
 }
 
-const std::string& DeviceMessageName(const InfoStruct& device)
+// The device as a message names it: its name, else its address or port.
+static const std::string& DeviceMessageName(const InfoStruct& device)
 {
     if (!device.NameText().empty())
         return device.NameText();

@@ -119,9 +119,6 @@ std::size_t ConfigReadBackSize(std::string_view data, bool console);
 TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request,
                               const TransferHooks& hooks = {});
 
-// The device as a message names it: its name, else its address or port.
-const std::string& DeviceMessageName(const InfoStruct& device);
-
 // The refusal of a configuration write of size bytes, over limit.
 std::string WriteTooLargeText(const InfoStruct& device, std::size_t size, std::size_t limit);
 // The device of the DeviceTransfer that runs now, named as the user knows

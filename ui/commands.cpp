@@ -35,3 +35,8 @@ const Command* FindPopupCommand(std::span<const Command> table, std::string_view
 {
     return FindBy(table, widget, [](const Command& c) { return c.popup.widget; });
 }
+
+const Command* FindTreeCommand(std::span<const Command> table, std::string_view entry)
+{
+    return FindBy(table, entry, [](const Command& c) { return c.tree; });
+}

@@ -5,7 +5,7 @@
 // buttons, keys and tests invoke it), the widgets that offer it with the rule
 // of when each can be chosen, and what it does.  The rows are the only place
 // that binds a widget to a command: the menus, the symbol bar and the popup
-// menu lay out widgets by name and take their commands and rules from the
+// menu, the group tree's menus lay out widgets by name and take their commands and rules from the
 // row that names them.  The table itself is in commands_x.h.
 #include <functional>
 #include <span>
@@ -48,6 +48,7 @@ struct Command {
     CommandPlace menu{};            // the entry of a main window menu
     CommandPlace symbol{};          // the button of the symbol bar
     PopupPlace popup{};             // the item of the device popup menu
+    const char* tree = nullptr;     // the entry of a group tree menu: "<menu>.<entry>"
     void (*plain)() = nullptr;      // without a device given
     DeviceOperationFn device{};     // on the one device given (the popup's, a double click's)
     void (*run)(const CommandCall& call) = nullptr;
@@ -59,3 +60,5 @@ const Command* FindCommand(std::span<const Command> table, std::string_view name
 const Command* FindMenuCommand(std::span<const Command> table, std::string_view widget);
 const Command* FindSymbolCommand(std::span<const Command> table, std::string_view widget);
 const Command* FindPopupCommand(std::span<const Command> table, std::string_view widget);
+// The row whose group tree menu entry is "<menu>.<entry>".
+const Command* FindTreeCommand(std::span<const Command> table, std::string_view entry);

@@ -156,7 +156,7 @@ constexpr std::array<Command, kCommandCount> kTable = {{
     {.name = "InvertMarks", .menu = {"InvMarkButton"}, .plain = InvertMarks},
     {.name = "ToggleSymbolBar", .menu = {"SymbolBarButton"}, .run = SymbolBar},
     {.name = "ToggleStatusBar", .menu = {"StatusBarButton"}, .run = StatusBar},
-    {.name = "ToggleTreeView", .menu = {"TreeViewButton"}, .plain = TreeView},
+    {.name = "ToggleTreeView", .menu = {"TreeViewButton"}, .tree = "TreePopup.PopupTreeButton", .plain = TreeView},
     // The argument is the view's name; each view's toggle carries its label.
     {.name = "ShowView", .run = ChooseView},
     {.name = "AlignByName", .menu = {"NameAlignButton"}, .plain = Align<SortByName>},
@@ -183,12 +183,12 @@ constexpr std::array<Command, kCommandCount> kTable = {{
     // Start-up's search with AUTOSEARCH: every interface, without the
     // dialog and without a box when nothing is found.
     {.name = "SearchAll", .plain = SearchAll},
-    // The group tree (its menus bind these by name): an entry's menu acts on
-    // the entry's group, the pane's menu on the current group.
-    {.name = "AddGroup", .plain = AddGroupBelowPointer},
-    {.name = "DeleteGroup", .plain = DeletePointerGroup},
-    {.name = "RenameGroup", .plain = RenamePointerGroup},
-    {.name = "AddGroupToCurrent", .plain = AddGroupBelowCurrent},
+    // The group tree: an entry's menu acts on the entry's group, the pane's
+    // menu on the current group.
+    {.name = "AddGroup", .tree = "GrpPopup.AddButton", .plain = AddGroupBelowPointer},
+    {.name = "DeleteGroup", .tree = "GrpPopup.DelButton", .plain = DeletePointerGroup},
+    {.name = "RenameGroup", .tree = "GrpPopup.RenameButton", .plain = RenamePointerGroup},
+    {.name = "AddGroupToCurrent", .tree = "TreePopup.AddButton", .plain = AddGroupBelowCurrent},
 }};
 
 // The device of the binding or invocation whose action runs now: an action

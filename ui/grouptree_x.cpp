@@ -189,6 +189,16 @@ Widget MakePopup(Widget parent, const char* name)
     return XmCreatePopupMenu(parent, const_cast<char*>(name), args.List(), args.Count());
 }
 
+// An entry of a tree menu (a push button, or a check toggle), bound to the
+// row that names it.
+Widget AddTreeEntry(Widget menu, const char* name, bool toggle = false)
+{
+    const Command* row = FindTreeCommand(CommandTable(), std::string(XtName(menu)) + "." + name);
+    Widget w = toggle ? AddCheckToggle(menu, name, nullptr) : AddPushButton(menu, name, nullptr, nullptr);
+    BindCommand(w, row->name, nullptr, toggle ? XmNvalueChangedCallback : XmNactivateCallback);
+    return w;
+}
+
 void MakeTreeCallbacksAndMenus()
 {
     Widget container = TreeContainer();
@@ -198,16 +208,13 @@ void MakeTreeCallbacksAndMenus()
     Pane.grpPopup = MakePopup(container, "GrpPopup");
     Pane.menuLabel = AddLabel(Pane.grpPopup, "MenuLabel");
     AddSeparator(Pane.grpPopup);
-    BindCommand(AddPushButton(Pane.grpPopup, "AddButton", nullptr, nullptr), "AddGroup");
-    Pane.delButton = AddPushButton(Pane.grpPopup, "DelButton", nullptr, nullptr);
-    BindCommand(Pane.delButton, "DeleteGroup");
-    Pane.renameButton = AddPushButton(Pane.grpPopup, "RenameButton", nullptr, nullptr);
-    BindCommand(Pane.renameButton, "RenameGroup");
+    AddTreeEntry(Pane.grpPopup, "AddButton");
+    Pane.delButton = AddTreeEntry(Pane.grpPopup, "DelButton");
+    Pane.renameButton = AddTreeEntry(Pane.grpPopup, "RenameButton");
 
     Pane.treePopup = MakePopup(container, "TreePopup");
-    BindCommand(AddPushButton(Pane.treePopup, "AddButton", nullptr, nullptr), "AddGroupToCurrent");
-    Pane.popupTreeButton = AddCheckToggle(Pane.treePopup, "PopupTreeButton", nullptr);
-    BindCommand(Pane.popupTreeButton, "ToggleTreeView", nullptr, XmNvalueChangedCallback);
+    AddTreeEntry(Pane.treePopup, "AddButton");
+    Pane.popupTreeButton = AddTreeEntry(Pane.treePopup, "PopupTreeButton", true);
     XmToggleButtonSetState(Pane.popupTreeButton, ProgramSettings().TreeView != 0, False);
 
     XtAddCallback(container, XmNpopupHandlerCallback, TreeButtonPress, nullptr);
