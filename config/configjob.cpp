@@ -15,11 +15,11 @@
 #include "util/phases.h"
 #include "util/resources.h"
 #include "util/secret.h"
+#include "util/uislot.h"
 
 namespace {
 
-ConfigJobUi g_baseUi;
-ConfigJobUi* g_ui = nullptr;
+UiSlot<ConfigJobUi> g_ui{"ConfigJobUi"};
 // The open jobs.
 std::vector<std::unique_ptr<ConfigJob>> g_jobs;
 
@@ -174,12 +174,12 @@ void ConfigJobUi::ConfirmPassword(const std::string&, std::function<void(bool)> 
 
 ConfigJobUi& ConfigJobBoxes()
 {
-    return g_ui ? *g_ui : g_baseUi;
+    return g_ui.Get();
 }
 
 void SetConfigJobUi(ConfigJobUi* ui)
 {
-    g_ui = ui;
+    g_ui.Install(ui);
 }
 
 std::vector<ConfigJob*> OpenConfigJobs()

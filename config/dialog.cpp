@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "config/descmessages.h"
+#include "config/dialogui.h"
 #include "config/fieldlist.h"
 #include "config/fields/keywords.h"
 #include "config/fields/fieldtypes.h"
@@ -20,22 +21,13 @@
 #include "util/picture_data.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 namespace {
 
 constexpr int kLogoPicture = 26;
 
-DescProgressHooks& ProgressHooks()
-{
-    static DescProgressHooks hooks;
-    return hooks;
-}
-
-DialogRealizer& Realizer()
-{
-    static DialogRealizer realizer;
-    return realizer;
-}
+UiSlot<ConfigDialogUi> g_ui{"ConfigDialogUi"};
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -47,29 +39,29 @@ class Progress {
 public:
     explicit Progress(unsigned long long size) : size_(size)
     {
-        if (ProgressHooks().show)
+        if (ConfigDialogUiInUse().WantsDescProgress())
             start_ = ProgramClock().Milliseconds();
     }
     ~Progress()
     {
-        if (shown_ && ProgressHooks().hide)
-            ProgressHooks().hide();
+        if (shown_)
+            ConfigDialogUiInUse().HideDescProgress();
     }
 
     void After(long position)
     {
-        const DescProgressHooks& hooks = ProgressHooks();
-        if (!hooks.show)
+        ConfigDialogUi& ui = ConfigDialogUiInUse();
+        if (!ui.WantsDescProgress())
             return;
         // An empty file counts as read.
         const int percent = size_ == 0 ? 100 : static_cast<int>(static_cast<unsigned long long>(position) * 100 / size_);
         if (shown_ && percent / 5 != lastShown_ / 5) {
             lastShown_ = percent;
-            hooks.show(percent / 5 * 5);
+            ui.ShowDescProgress(percent / 5 * 5);
         }
         if (ProgramClock().Milliseconds() - start_ > 2000) {
             if (!shown_)
-                hooks.show(percent / 5 * 5);
+                ui.ShowDescProgress(percent / 5 * 5);
             shown_ = true;
             lastShown_ = percent;
         }
@@ -137,24 +129,19 @@ void ResolveTableReference(ConfigDialog& dialog, ConfigField& field)
 ConfigDialog::ConfigDialog() = default;
 ConfigDialog::~ConfigDialog() = default;
 
-void SetDescProgressHooks(DescProgressHooks hooks)
+std::unique_ptr<FieldView> ConfigDialogUi::MakeFieldView(ConfigField&)
 {
-    ProgressHooks() = std::move(hooks);
+    return nullptr;
 }
 
-const DescProgressHooks& CurrentDescProgressHooks()
+ConfigDialogUi& ConfigDialogUiInUse()
 {
-    return ProgressHooks();
+    return g_ui.Get();
 }
 
-void SetDialogRealizer(DialogRealizer realizer)
+void SetConfigDialogUi(ConfigDialogUi* ui)
 {
-    Realizer() = std::move(realizer);
-}
-
-const DialogRealizer& CurrentDialogRealizer()
-{
-    return Realizer();
+    g_ui.Install(ui);
 }
 
 // ---- Records ------------------------------------------------------------------------
@@ -510,8 +497,8 @@ std::unique_ptr<ConfigDialog> Create_Config_Dialog(const std::string& file, int 
         f.ValueTree = &dialog->InitTree;
     });
     MarkPhase("description");
-    if (gui && Realizer()) {
-        Realizer()(*dialog);
+    if (gui) {
+        ConfigDialogUiInUse().Realize(*dialog);
         MarkPhase("aligned");
     }
     return dialog;

@@ -17,7 +17,7 @@
 // English, and the program stays in English from then on.
 //
 // A dialog that is shown gets its widgets from the user interface
-// (SetDialogRealizer); a model dialog (printing, wizards, the probe) never
+// (ConfigDialogUi, config/dialogui.h); a model dialog (printing, wizards, the probe) never
 // has any.
 #include <functional>
 #include <map>
@@ -116,15 +116,6 @@ struct DescParseCtx {
     bool GUI = false;
 };
 
-// Reading a large description takes a while: after two seconds (of the
-// program clock) the progress box appears and shows the share read in 5 %
-// steps.  The user interface sets the hooks.
-struct DescProgressHooks {
-    std::function<void(int percent)> show;   // show the box with this share
-    std::function<void()> hide;
-};
-void SetDescProgressHooks(DescProgressHooks hooks);
-const DescProgressHooks& CurrentDescProgressHooks();
 
 // ---- Building ------------------------------------------------------------------------
 
@@ -187,10 +178,6 @@ std::string ConfigDialogWindowTitle(const ConfigDialog& dialog);
 bool ConfigDialogChanged(ConfigDialog& dialog);
 void Destroy_Config_Dialog(std::unique_ptr<ConfigDialog> dialog);
 
-// The user interface makes a shown dialog's widgets.
-using DialogRealizer = std::function<void(ConfigDialog& dialog)>;
-void SetDialogRealizer(DialogRealizer realizer);
-const DialogRealizer& CurrentDialogRealizer();
 
 // ---- Lookup -----------------------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "config/scrollpage_x.h"
 #include "util/census_x.h"
 #include "util/dialogs.h"
+#include "util/helpview_x.h"
 #include "util/keyboard_x.h"
 #include "util/phases.h"
 #include "util/refusal_x.h"
@@ -542,13 +543,30 @@ void RealizeConfigDialog(ConfigDialog& dialog)
     dialog.View = std::make_unique<XDialogView>(dialog);
 }
 
-DescProgressHooks DescProgressBox()
+std::unique_ptr<FieldView> ConfigDialogUiX::MakeFieldView(ConfigField& field)
 {
-    return {[](int percent) { TheDialog<ConfigDialogBoxes>().ShowProgress(percent); },
-            [] {
-                if (auto* boxes = FindDialog<ConfigDialogBoxes>())
-                    boxes->HideProgress();
-            }};
+    return ::MakeFieldView(field);
+}
+
+void ConfigDialogUiX::Realize(ConfigDialog& dialog)
+{
+    RealizeConfigDialog(dialog);
+}
+
+void ConfigDialogUiX::ShowDescProgress(int percent)
+{
+    TheDialog<ConfigDialogBoxes>().ShowProgress(percent);
+}
+
+void ConfigDialogUiX::HideDescProgress()
+{
+    if (auto* boxes = FindDialog<ConfigDialogBoxes>())
+        boxes->HideProgress();
+}
+
+void ConfigDialogUiX::ShowHelpText(const std::string& title, const std::string& text)
+{
+    ::ShowHelpText(title, text);
 }
 
 Widget ConfigDialogForm(const ConfigDialog& dialog)

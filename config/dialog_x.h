@@ -12,12 +12,23 @@
 #include <X11/Intrinsic.h>
 
 #include "config/dialog.h"
+#include "config/dialogui.h"
 
 // Realizes a dialog to be shown: gives it its widgets.
 void RealizeConfigDialog(ConfigDialog& dialog);
-// The progress box of long descriptions (the clock is the program's
-// milliseconds).
-DescProgressHooks DescProgressBox();
+
+// The program's ConfigDialogUi: the fields' and dialogs' widgets, the
+// progress box of long descriptions (the clock is the program's
+// milliseconds) and the help viewer for the help keys.
+class ConfigDialogUiX : public ConfigDialogUi {
+public:
+    std::unique_ptr<FieldView> MakeFieldView(ConfigField& field) override;
+    void Realize(ConfigDialog& dialog) override;
+    bool WantsDescProgress() override { return true; }
+    void ShowDescProgress(int percent) override;
+    void HideDescProgress() override;
+    void ShowHelpText(const std::string& title, const std::string& text) override;
+};
 
 // The widgets of a shown dialog (tests): its form, or nullptr.
 Widget ConfigDialogForm(const ConfigDialog& dialog);

@@ -2,28 +2,9 @@
 
 #include <cstdio>
 
+#include "config/dialogui.h"
 #include "util/format_check.h"
 #include "util/resources.h"
-
-namespace {
-
-FieldViewFactory& ViewFactory()
-{
-    static FieldViewFactory factory;
-    return factory;
-}
-
-}  // namespace
-
-void SetFieldViewFactory(FieldViewFactory factory)
-{
-    ViewFactory() = std::move(factory);
-}
-
-const FieldViewFactory& CurrentFieldViewFactory()
-{
-    return ViewFactory();
-}
 
 // ---- The field -----------------------------------------------------------------------
 
@@ -31,8 +12,8 @@ ConfigField::~ConfigField() = default;
 
 void ConfigField::RealizeProc()
 {
-    if (ViewFactory() && !View)
-        View = ViewFactory()(*this);
+    if (!View)
+        View = ConfigDialogUiInUse().MakeFieldView(*this);
 }
 
 void ConfigField::PrintProc(const SNMPNode& tree)

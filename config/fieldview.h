@@ -1,9 +1,6 @@
 #pragma once
 // The view interface of a field: its widgets, made only for dialogs that
 // are shown.
-#include <functional>
-#include <memory>
-
 class ConfigField;
 
 // The widgets of one field.  Made by RealizeProc through the factory that
@@ -24,9 +21,3 @@ public:
     // configuration dialog goes down.
     virtual void Close() {}
 };
-
-// The user interface registers one factory; without one (the display-free
-// library, model dialogs) fields have no widgets.
-using FieldViewFactory = std::function<std::unique_ptr<FieldView>(ConfigField& field)>;
-void SetFieldViewFactory(FieldViewFactory factory);
-const FieldViewFactory& CurrentFieldViewFactory();

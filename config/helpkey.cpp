@@ -2,28 +2,9 @@
 
 #include <strings.h>
 
+#include "config/dialogui.h"
 #include "config/field.h"
 #include "util/help.h"
-
-namespace {
-
-ShowHelpTextHook& HelpHook()
-{
-    static ShowHelpTextHook hook;
-    return hook;
-}
-
-}  // namespace
-
-void SetShowHelpTextHook(ShowHelpTextHook hook)
-{
-    HelpHook() = std::move(hook);
-}
-
-const ShowHelpTextHook& CurrentShowHelpTextHook()
-{
-    return HelpHook();
-}
 
 bool KeyHelpHandler(const ConfigField& field, unsigned long keysym)
 {
@@ -35,8 +16,7 @@ bool KeyHelpHandler(const ConfigField& field, unsigned long keysym)
     const std::string name = "IDH_CFGHELP_" + std::to_string(field.HelpId);
     for (const HelpLink& link : LabLinks) {
         if (link.Name && strcasecmp(link.Name, name.c_str()) == 0) {
-            if (HelpHook())
-                HelpHook()(field.LabelText(), link.Text ? link.Text : "");
+            ConfigDialogUiInUse().ShowHelpText(field.LabelText(), link.Text ? link.Text : "");
             break;
         }
     }

@@ -10,10 +10,11 @@
 #include "util/replacefile.h"
 #include "util/resources.h"
 #include "util/secret.h"
-
-NewConfHooks NewConfUi;
+#include "util/uislot.h"
 
 namespace {
+
+UiSlot<NewConfUi> g_ui{"NewConfUi"};
 
 DSCCatalog g_catalog;
 std::vector<std::unique_ptr<NewConfEdit>> g_edits;
@@ -25,11 +26,20 @@ bool IsOpen(const NewConfEdit* edit)
 
 }  // namespace
 
+NewConfUi& NewConfBoxes()
+{
+    return g_ui.Get();
+}
+
+void SetNewConfUi(NewConfUi* ui)
+{
+    g_ui.Install(ui);
+}
+
 void Start_NewConf_Dialog()
 {
     g_catalog = EnumDSCFiles();
-    if (NewConfUi.ShowList)
-        NewConfUi.ShowList(g_catalog);
+    NewConfBoxes().ShowList(g_catalog);
 }
 
 const DSCCatalog& NewConfCatalog()
@@ -82,8 +92,7 @@ void NewConfOK(ConfigDialog& dialog, NewConfEdit& edit)
 {
     edit.Edited = true;
     Popdown_Config_Dialog(dialog);
-    if (NewConfUi.ChooseFile)
-        NewConfUi.ChooseFile(edit);
+    NewConfBoxes().ChooseFile(edit);
 }
 
 void NewConfDestroy(ConfigDialog&, NewConfEdit& edit)
@@ -112,11 +121,9 @@ int WriteNewConfig(const std::string& path, NewConfEdit& edit)
     int error = ReplaceFile(path, text, failedPath);
     WipeBytes(text.data(), text.size());
     if (error) {
-        if (NewConfUi.ShowError)
-            NewConfUi.ShowError(FormatText(AppRes.writeerrormsg, std::strerror(error)));
+        NewConfBoxes().ShowError(FormatText(AppRes.writeerrormsg, std::strerror(error)));
         // Another file can be chosen; the edits are kept.
-        if (NewConfUi.ChooseFile)
-            NewConfUi.ChooseFile(edit);
+        NewConfBoxes().ChooseFile(edit);
         return error;
     }
     FreeNewConfEdit(edit);

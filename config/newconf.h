@@ -25,15 +25,23 @@ struct NewConfEdit {
     bool HexIds = false;      // the id form of the type, for dialog and file
 };
 
-// What the user interface does for a new configuration: the list of
-// description files, the file dialog that takes an edited one
-// (Start_SaveNewConfig_Dialog) and the error box.  Unset: nothing is shown.
-struct NewConfHooks {
-    std::function<void(const DSCCatalog& catalog)> ShowList;
-    std::function<void(NewConfEdit& edit)> ChooseFile;
-    std::function<void(const std::string& text)> ShowError;
+// What the user interface does for a new configuration.  The base class
+// runs without a display: nothing is shown, no file is chosen.
+class NewConfUi {
+public:
+    virtual ~NewConfUi() = default;
+    // The list of description files.
+    virtual void ShowList(const DSCCatalog& catalog) {}
+    // The file dialog that takes an edited configuration
+    // (Start_SaveNewConfig_Dialog).
+    virtual void ChooseFile(NewConfEdit& edit) {}
+    // The error box of writing it.
+    virtual void ShowError(const std::string& text) {}
 };
-extern NewConfHooks NewConfUi;
+
+NewConfUi& NewConfBoxes();
+// Installs ui (not owned; nullptr: the base class again).
+void SetNewConfUi(NewConfUi* ui);
 
 // Opens the list of description files (a new catalogue each time).
 void Start_NewConf_Dialog();

@@ -5,24 +5,23 @@
 
 #include "util/format_check.h"
 #include "util/resources.h"
+#include "util/uislot.h"
 
-std::function<std::vector<HostInterface>()> WizardHostInterfaces = ListHostInterfaces;
 
 namespace {
 
-WizardJobUi g_baseUi;
-WizardJobUi* g_ui = nullptr;
+UiSlot<WizardJobUi> g_ui{"WizardJobUi"};
 
 }  // namespace
 
 WizardJobUi& WizardJobBoxes()
 {
-    return g_ui ? *g_ui : g_baseUi;
+    return g_ui.Get();
 }
 
 void SetWizardJobUi(WizardJobUi* ui)
 {
-    g_ui = ui;
+    g_ui.Install(ui);
 }
 
 void StartWizard(const DevicePtr& device, ConfigStepDone done)
@@ -37,7 +36,7 @@ WizardRun* ContWizard(const DevicePtr& device, const std::string& text)
 {
     WizardJobUi& ui = WizardJobBoxes();
     WizardRunSetup setup;
-    setup.HostAddress = ChooseHostAddress(WizardHostInterfaces ? WizardHostInterfaces() : std::vector<HostInterface>{},
+    setup.HostAddress = ChooseHostAddress(ListHostInterfaces(),
                                           device->IPAddress);
     setup.MakeView = [&ui](WizardRun& run) -> std::unique_ptr<WizardView> {
         if (auto view = ui.MakeView(run))

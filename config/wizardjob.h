@@ -38,10 +38,6 @@ WizardJobUi& WizardJobBoxes();
 // Installs ui (not owned; nullptr: the base class again).
 void SetWizardJobUi(WizardJobUi* ui);
 
-// The machine's interfaces that "host.ipaddr" is chosen from; tests give
-// their own.
-extern std::function<std::vector<HostInterface>()> WizardHostInterfaces;
-
 // Starts the wizard for the device; done is called once, when the step has
 // ended for the queue: the dialog is up, the box says that no wizard
 // applies, the read failed, or the device is not ready after its check.

@@ -10,10 +10,12 @@
 #include "device/worktimer.h"
 #include "util/clock.h"
 #include "util/format_check.h"
+#include "util/items.h"
 #include "util/replacefile.h"
 #include "util/resources.h"
 #include "util/secret.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 static void WriteConfigBuffer(const ConfigRestorePtr& restore, bool askPassword);
 static void ShowTransferLines(int lines);
@@ -41,7 +43,6 @@ struct ConfigRestore {
     FilePtr File;           // open from the header check until the body is read
     std::string Buffer;     // what is written
     ConfigDoneProc Done;
-    bool TypeConfirmed = false;
     bool Ended = false;
     ~ConfigRestore() { WipeBytes(Buffer.data(), Buffer.size()); }
 };
@@ -51,8 +52,7 @@ namespace {
 
 constexpr unsigned long kIdleRetryMs = 100;
 
-ConfigTransferUi g_baseUi;
-ConfigTransferUi* g_ui = nullptr;
+UiSlot<ConfigTransferUi> g_ui{"ConfigTransferUi"};
 
 template <typename Request>
 void Finish(const std::shared_ptr<Request>& request)
@@ -159,7 +159,7 @@ void StartRestore(const ConfigRestorePtr& restore)
     }
     if (info->FullDevice == device->FullDeviceName) {
         ForceLoadConf(restore, false);
-    } else if (restore->TypeConfirmed) {
+    } else if (EqualNoCase(info->FullDevice, device->FullDeviceName)) {
         ForceLoadConf(restore, true);
     } else {
         ui.AskTypeMismatch(
@@ -268,12 +268,12 @@ void ConfigTransferUi::AskWriteConfig(const InfoStruct&, ConfigDoneProc ok, Conf
 
 ConfigTransferUi& ConfigTransferBoxes()
 {
-    return g_ui ? *g_ui : g_baseUi;
+    return g_ui.Get();
 }
 
 void SetConfigTransferUi(ConfigTransferUi* ui)
 {
-    g_ui = ui;
+    g_ui.Install(ui);
 }
 
 int TransferProgress(int n)
@@ -362,13 +362,12 @@ void SaveConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc
 
 // ---- Restoring ------------------------------------------------------------------------
 
-void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done, bool typeConfirmed)
+void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done)
 {
     auto restore = std::make_shared<ConfigRestore>();
     restore->Device = device;
     restore->Path = path;
     restore->Done = std::move(done);
-    restore->TypeConfirmed = typeConfirmed;
     // A device that is not ready is checked first; the restore goes on
     // from the check's completion.
     RunAfterTransfers([restore] { WhenChecked(restore->Device, [restore](bool) { StartRestore(restore); }); });

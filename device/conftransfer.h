@@ -115,11 +115,12 @@ struct ConfigRestore;
 using ConfigRestorePtr = std::shared_ptr<ConfigRestore>;
 
 // Writes the saved file at path into the device.  A device that is not ready
-// is checked first.  typeConfirmed: the caller has already asked the user
-// about a file of another device type, and the answer was yes; the device's
-// own type line is then sent without a second question.
-void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done = {},
-                   bool typeConfirmed = false);
+// is checked first.  A file of another device type (compared without regard
+// to case) is written only after the user said yes to the one question
+// about it; for such a file, and for types equal but for case, the device's
+// own type line goes first.  A file without a readable header gets its
+// error, never the question.
+void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done = {});
 // The bytes ForceLoadConf sends for a whole file: the text after the two
 // header lines; forced: after the third line too, with "[type] vversion"
 // of the device in front.

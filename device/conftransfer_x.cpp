@@ -171,7 +171,7 @@ void ConfigTransferBoxesX::AskTypeMismatch(const InfoStruct& device, ConfigDoneP
     mismatch_.picture = ePixmap_Warning;
     mismatch_.title = AppRes.devmismatchtitle;
     mismatch_.question = true;
-    Enqueue(mismatch_, FormatText(AppRes.confdevmismatchmsg, device.FullDeviceName.c_str()), std::move(ok),
+    Enqueue(mismatch_, FormatText(AppRes.incompconfmsg, device.FullDeviceName.c_str()), std::move(ok),
             std::move(cancel));
 }
 

@@ -11,12 +11,26 @@
 #include "util/nls.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 std::unique_ptr<DeviceGroup> RootGroup;
 DeviceGroup* CurrGroup = nullptr;
 std::vector<DeviceView*> ViewList;
 StatusLineSink* StatusLine = nullptr;
 DeviceListHooks DeviceHooks;
+
+namespace {
+
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, ConfirmErase);
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, BuildGroupTree);
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, SelectGroup);
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, DestroyGroupEntry);
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, GroupEntryExpanded);
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, RequestSysinfo);
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, AddWorkTimer);
+ORTEL_TABLE_HOOK_SLOT(DeviceHooks, ServeWindows);
+
+}  // namespace
 std::vector<SystemDeviceKey> ErasedSystemDevices;
 
 bool HasControlCharacter(std::string_view text)

@@ -21,6 +21,7 @@
 #include "util/dialogs.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 static void UploadProgress(int bytes, int block);
 static void RetryUpload(const DevicePtr& device);
@@ -165,19 +166,18 @@ SysinfoResult FirmwareUi::RequestAfterRestart(const DevicePtr& device, std::stri
 
 namespace {
 
-FirmwareUi g_headless;
-FirmwareUi* g_ui = &g_headless;
+UiSlot<FirmwareUi> g_ui{"FirmwareUi"};
 
 }  // namespace
 
 FirmwareUi& FirmwareBoxes()
 {
-    return *g_ui;
+    return g_ui.Get();
 }
 
 void SetFirmwareUi(FirmwareUi* ui)
 {
-    g_ui = ui ? ui : &g_headless;
+    g_ui.Install(ui);
 }
 
 // ---- Shared steps ---------------------------------------------------------------------

@@ -4,10 +4,22 @@
 #include <vector>
 
 #include "device/worktimer.h"
+#include "util/uislot.h"
 
 static void MarkedQueueStep();
 
 MarkedOperationTable MarkedOperations;
+
+namespace {
+
+ORTEL_TABLE_HOOK_SLOT(MarkedOperations, PropertiesOfDevice);
+ORTEL_TABLE_HOOK_SLOT(MarkedOperations, SaveConfigOfDevice);
+ORTEL_TABLE_HOOK_SLOT(MarkedOperations, RestoreConfigOfDevice);
+ORTEL_TABLE_HOOK_SLOT(MarkedOperations, StartWizard);
+ORTEL_TABLE_HOOK_SLOT(MarkedOperations, ConfigureDevice);
+ORTEL_TABLE_HOOK_SLOT(MarkedOperations, PrintDevice);
+
+}  // namespace
 
 class MarkedQueueAccess {
 public:

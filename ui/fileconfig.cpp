@@ -15,11 +15,11 @@
 #include "util/nls.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 namespace {
 
-FileConfigUi g_baseUi;
-FileConfigUi* g_ui = nullptr;
+UiSlot<FileConfigUi> g_ui{"FileConfigUi"};
 
 struct FileConfigUse {
     FileConfMode mode = FileConfMode::kEdit;
@@ -98,21 +98,8 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
             SaveConfig(device, file, std::move(use.done));
             break;
         }
-        // One question about the type, case-blind; after it, and for types
-        // equal but for case, the device's own type line goes first.  A
-        // file without a type (unreadable, or no complete header) gets its
-        // error at once from the restore itself, never the question.
-        std::string type = GetRDXFullDevice(file);
-        if (type == device->FullDeviceName || type.empty()) {
-            RestoreConfig(device, file, std::move(use.done));
-        } else if (EqualNoCase(type, device->FullDeviceName)) {
-            RestoreConfig(device, file, std::move(use.done), true);
-        } else {
-            auto done = std::make_shared<ConfigStepDone>(std::move(use.done));
-            FileConfigBoxes().AskIncompatible(
-                *device, [device, file, done] { RestoreConfig(device, file, std::move(*done), true); },
-                [done] { EndStep(*done); });
-        }
+        // The restore asks about a file of another device type.
+        RestoreConfig(device, file, std::move(use.done));
         break;
     }
     case FileConfMode::kEdit:
@@ -143,12 +130,12 @@ void Choose(const std::string& file, const std::string& directory)
 
 FileConfigUi& FileConfigBoxes()
 {
-    return g_ui ? *g_ui : g_baseUi;
+    return g_ui.Get();
 }
 
 void SetFileConfigUi(FileConfigUi* ui)
 {
-    g_ui = ui;
+    g_ui.Install(ui);
 }
 
 std::optional<FileConfMode> FileConfigMode()

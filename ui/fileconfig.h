@@ -31,11 +31,6 @@ public:
     virtual void ShowDialog(const std::string& title, const std::string& directory) {}
     virtual void HideDialog() {}
     virtual void Bell() {}
-    // The file was saved from another device type: ok or cancel, once.
-    virtual void AskIncompatible(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel)
-    {
-        cancel();
-    }
 };
 
 FileConfigUi& FileConfigBoxes();

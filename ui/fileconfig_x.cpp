@@ -15,11 +15,10 @@
 
 namespace {
 
-// The dialog's widgets and its question before a file of another device
-// type is used, each made on first use.
+// The dialog's widgets, made on first use.
 class FileConfigWidgets : public DialogObject {
 public:
-    void Destroy() override { DestroyShellsOf({shell_, question_}); }
+    void Destroy() override { DestroyShellsOf({shell_}); }
 
     void Create();
     void Show(const std::string& title, const std::string& directory);
@@ -29,23 +28,16 @@ public:
         if (form_)
             XBell(XtDisplay(form_), 0);
     }
-    void AskIncompatible(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel);
     XxFileSel* FileSel() const { return fileSel_; }
 
 private:
     static FileConfigWidgets& Self() { return TheDialog<FileConfigWidgets>(); }
-    void Answer(bool ok);
 
     static void OK(Widget, XtPointer, XtPointer);
     static void CancelProc(Widget, XtPointer, XtPointer) { FileConfigCancel(); }
-    static void IncompConfOK(Widget, XtPointer, XtPointer) { Self().Answer(true); }
-    static void IncompConfCancel(Widget, XtPointer, XtPointer) { Self().Answer(false); }
-    static void QuestionClosed(Widget, XtPointer, XtPointer) { Self().Answer(false); }
 
     Widget shell_ = nullptr, form_ = nullptr, ok_ = nullptr, cancel_ = nullptr, label_ = nullptr;
     XxFileSel* fileSel_ = nullptr;
-    Widget question_ = nullptr;
-    std::function<void()> questionOk_, questionCancel_;
 };
 
 FileConfigWidgets& D()
@@ -58,15 +50,6 @@ void FileConfigWidgets::OK(Widget, XtPointer, XtPointer)
     FileConfigWidgets& self = Self();
     XSync(XtDisplay(self.form_), False);
     FileConfigOK(XxFileSelGetSelection(self.fileSel_), XxFileSelCurrentPath(self.fileSel_));
-}
-
-void FileConfigWidgets::Answer(bool ok)
-{
-    XtUnmanageChild(question_);
-    auto proc = std::move(ok ? questionOk_ : questionCancel_);
-    questionOk_ = questionCancel_ = nullptr;
-    if (proc)
-        proc();
 }
 
 void FileConfigWidgets::Create()
@@ -112,21 +95,6 @@ void FileConfigWidgets::Hide()
     }
 }
 
-void FileConfigWidgets::AskIncompatible(const InfoStruct& device, std::function<void()> ok,
-                                        std::function<void()> cancel)
-{
-    bool made = question_ != nullptr;
-    std::string text = FormatText(AppRes.incompconfmsg, device.FullDeviceName.c_str());
-    ShowMessage(question_, GetPixmap(ePixmap_Warning), text.c_str(), AppRes.devmismatchtitle, IncompConfOK,
-                IncompConfCancel, nullptr);
-    if (!made)
-        SetCloseHandler(XtParent(question_), QuestionClosed, nullptr);
-    questionOk_ = std::move(ok);
-    questionCancel_ = std::move(cancel);
-    XtManageChild(question_);
-    ForceDialog(question_);
-}
-
 }  // namespace
 
 void CreateFileConfigDialog()
@@ -147,12 +115,6 @@ void FileConfigDialogX::HideDialog()
 void FileConfigDialogX::Bell()
 {
     D().Bell();
-}
-
-void FileConfigDialogX::AskIncompatible(const InfoStruct& device, std::function<void()> ok,
-                                        std::function<void()> cancel)
-{
-    D().AskIncompatible(device, std::move(ok), std::move(cancel));
 }
 
 XxFileSel* FileConfigFileSel()

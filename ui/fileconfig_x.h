@@ -13,7 +13,6 @@ public:
     void ShowDialog(const std::string& title, const std::string& directory) override;
     void HideDialog() override;
     void Bell() override;
-    void AskIncompatible(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel) override;
 };
 
 void CreateFileConfigDialog();

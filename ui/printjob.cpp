@@ -16,11 +16,11 @@
 #include "util/replacefile.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 namespace {
 
-PrintUi g_baseUi;
-PrintUi* g_ui = nullptr;
+UiSlot<PrintUi> g_ui{"PrintUi"};
 
 // The job waiting in the dialog: a device job's device and queue step, or a
 // file job's file.
@@ -89,12 +89,12 @@ void ShowDialogFor(const std::string& title)
 
 PrintUi& PrintBoxes()
 {
-    return g_ui ? *g_ui : g_baseUi;
+    return g_ui.Get();
 }
 
 void SetPrintUi(PrintUi* ui)
 {
-    g_ui = ui;
+    g_ui.Install(ui);
 }
 
 bool PrintJobOpen()

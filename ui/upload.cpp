@@ -9,6 +9,7 @@
 #include "util/items.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 struct UploadBatch {
     DevicePtr device;  // nullptr: the marked devices
@@ -18,8 +19,7 @@ struct UploadBatch {
 
 namespace {
 
-UploadUi g_baseUi;
-UploadUi* g_ui = nullptr;
+UiSlot<UploadUi> g_ui{"UploadUi"};
 
 // The dialog's state: shown or not, for which device, the choice waiting
 // for the answer to the ACKUPLOAD question and the batch whose uploads run
@@ -89,12 +89,12 @@ std::string UploadDialogTitle(const InfoStruct* device)
 
 UploadUi& UploadBoxes()
 {
-    return g_ui ? *g_ui : g_baseUi;
+    return g_ui.Get();
 }
 
 void SetUploadUi(UploadUi* ui)
 {
-    g_ui = ui;
+    g_ui.Install(ui);
 }
 
 void StartUploadDialog(const DevicePtr& device)

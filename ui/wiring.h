@@ -14,17 +14,15 @@
 // The print step is
 // the print dialog's (WirePrintDialog): the parts may be wired in any order.
 void WireConfigJobs();
-// The queue's save and restore steps and the file dialog that takes an
-// edited new configuration.
+// The queue's save and restore steps.
 void WireConfigFiles();
 
-// Puts every hook table, interface slot and the clock that need no display
-// back to their defaults: unset hooks (an entry that does nothing), the
-// interfaces' base classes (no boxes), the system clock.
+// Puts every hook and interface slot back to its default (an entry that
+// does nothing, the interface's base class: no boxes), and the test seams
+// to the machine's own (the system clock, the real files).
 void UnwireCore();
 
-// The names of the display-free hooks and interfaces that are not set, as
-// "Table.Member" or the interface's name; empty once the program is wired.
-std::vector<std::string> UnsetCoreHooks();
-// Adds name to unset when set is false (both halves list their hooks so).
-void NoteIfUnset(std::vector<std::string>& unset, bool set, const char* name);
+// The names of the hooks and interfaces that are not set (every UiSlot of
+// the program, util/uislot.h): "Table.Member" or the interface's name;
+// empty once the program is wired.
+std::vector<std::string> UnsetHooks();

@@ -37,8 +37,6 @@
 #include "util/helpview_x.h"
 #include "util/transferwait_x.h"
 
-// A table that gains a member must gain a line in UnsetHooks too.
-
 void WireDeviceListBoxes()
 {
     DeviceHooks.ConfirmErase = ShowEraseConfirmation;
@@ -55,6 +53,15 @@ void WireSysinfoBoxes()
 }
 
 namespace {
+
+// The list of description files and its error box; the file dialog takes an
+// edited new configuration.
+class NewConfBoxesX : public NewConfUi {
+public:
+    void ShowList(const DSCCatalog& catalog) override { ShowNewConfList(catalog); }
+    void ChooseFile(NewConfEdit& edit) override { Start_SaveNewConfig_Dialog(edit); }
+    void ShowError(const std::string& text) override { ShowNewConfError(text); }
+};
 
 // Installs the boxes given, else the program's own set of that kind.
 template <typename Boxes, typename Interface>
@@ -99,16 +106,15 @@ void WireFileConfigDialog()
 {
     static FileConfigDialogX dialog;
     SetFileConfigUi(&dialog);
-    NewConfUi.ShowList = ShowNewConfList;
-    NewConfUi.ShowError = ShowNewConfError;
+    static NewConfBoxesX newConf;
+    SetNewConfUi(&newConf);
     WireConfigFiles();
 }
 
 void WireConfigDialogUi()
 {
-    SetFieldViewFactory(MakeFieldView);
-    SetDialogRealizer(RealizeConfigDialog);
-    SetDescProgressHooks(DescProgressBox());
+    static ConfigDialogUiX boxes;
+    SetConfigDialogUi(&boxes);
 }
 
 void WireNewDeviceDialog()
@@ -130,11 +136,6 @@ void WireGroupTree()
     DeviceHooks.GroupEntryExpanded = GroupEntryExpanded;
 }
 
-void WireHelp()
-{
-    SetShowHelpTextHook(ShowHelpText);
-}
-
 void WireProgram()
 {
     WireDeviceListBoxes();
@@ -150,18 +151,9 @@ void WireProgram()
     WireWizardDialog();
     WireConfigJobs();
     WirePrintDialog();
-    WireHelp();
 }
 
 void UnwireProgram()
 {
     UnwireCore();
-}
-
-std::vector<std::string> UnsetHooks()
-{
-    std::vector<std::string> unset = UnsetCoreHooks();
-#define ORTEL_CHECK_HOOK(table, member) NoteIfUnset(unset, static_cast<bool>(table.member), #table "." #member)
-#undef ORTEL_CHECK_HOOK
-    return unset;
 }

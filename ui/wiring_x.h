@@ -26,11 +26,11 @@ void WireConfigJobBoxes(ConfigJobBoxesX* boxes = nullptr);
 void WireWizardDialog(WizardBoxesX* boxes = nullptr);
 // The print dialog: the device job of the configure job's Print.
 void WirePrintDialog();
-// The configuration-file dialog: the queue's save and restore steps, the
-// list and the file dialog of new configurations.
+// The configuration-file dialog: the queue's save and restore steps, and
+// the list, error box and file dialog of new configurations.
 void WireFileConfigDialog();
-// Shown configuration dialogs: their widgets, the field views and the
-// progress box of long descriptions.
+// Shown configuration dialogs: their widgets, the field views, the
+// progress box of long descriptions and the help viewer of the help keys.
 void WireConfigDialogUi();
 // The properties of marked devices.
 void WireNewDeviceDialog();
@@ -38,13 +38,9 @@ void WireNewDeviceDialog();
 void WireUploadDialog();
 // The group tree pane's procedures of the device list.
 void WireGroupTree();
-// The help viewer for the configuration dialogs' help keys.
-void WireHelp();
 
 // Everything above and the display-free part: what main calls.
 void WireProgram();
 
 // Every hook and interface back to its display-free default (UnwireCore).
 void UnwireProgram();
-// The names of all hooks and interfaces that are not set.
-std::vector<std::string> UnsetHooks();

@@ -38,6 +38,7 @@
 #include "device/writeconfig.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/support/config_dialog_script.h"
 #include "tests/support/program_state.h"
 #include "tests/support/step_clock.h"
 #include "tests/unit/conftransfer_script.h"
@@ -429,7 +430,6 @@ TEST_F(ConfigDialogTest, EntryModesOnTheScreen)
 TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
 {
     ASSERT_TRUE(LoadHelpFile(ORTEL_HELPVIEW_FIXTURE));
-    SetShowHelpTextHook(ShowHelpText);
     auto dialog = Open(Data + "/dsc/entry-fields.DSC");
     Popup_Config_Dialog(*dialog);
     Widget form = Form(*dialog);
@@ -469,7 +469,6 @@ TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
 TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
 {
     ASSERT_TRUE(LoadHelpFile(ORTEL_HELP_EN));
-    SetShowHelpTextHook(ShowHelpText);
     auto textShown = [] { return HelpTextForm() && harness::Viewable(HelpTextForm()); };
     for (const char* type : {"r3100", "a240"}) {
         SCOPED_TRACE(type);
@@ -694,18 +693,17 @@ TEST_F(ConfigDialogTest, ProgressBoxAfterTwoSecondsInFivePercentSteps)
     int fd = mkstemp(path);
     ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     close(fd);
-    const DescProgressHooks real = CurrentDescProgressHooks();
     auto clock = std::make_unique<SteppingClock>(100);  // 100 ms a line
     std::vector<int> shown;
     bool viewable = false;
-    DescProgressHooks hooks = real;
-    hooks.show = [&](int percent) {
-        real.show(percent);
+    ConfigDialogUi& real = ConfigDialogUiInUse();
+    ScriptConfigDialogUi ui;
+    ui.showProgress = [&](int percent) {
+        real.ShowDescProgress(percent);
         shown.push_back(percent);
         if (shown.size() == 1)
             viewable = harness::Viewable(harness::Find("*Please wait"));
     };
-    SetDescProgressHooks(hooks);
     auto dialog = Create_Config_Dialog(path, -1, 0, true, false, nullptr);
     EXPECT_FALSE(shown.empty());
     EXPECT_TRUE(viewable);

@@ -1,6 +1,7 @@
 // Placement plans applied to real widgets read back the same attachments;
 // the help key on a field's input widget, with real key presses.
 #include "tests/display/harness.h"
+#include "tests/support/config_dialog_script.h"
 
 #include <Xm/Form.h>
 #include <Xm/Label.h>
@@ -121,7 +122,8 @@ TEST_F(DisplayTest, HelpKeysReachTheHookOthersReachTheWidget)
     static char topic[] = "What field seven does.";
     LabLinks = {HelpLink{name, topic, 0}};
     std::vector<std::string> shown;
-    SetShowHelpTextHook([&](const std::string& title, const std::string& t) { shown.push_back(title + ": " + t); });
+    ScriptConfigDialogUi ui;
+    ui.showHelp = [&](const std::string& title, const std::string& t) { shown.push_back(title + ": " + t); };
     ConfigField field;
     field.Description = "Seven";
     field.HelpId = 7;
@@ -151,7 +153,6 @@ TEST_F(DisplayTest, HelpKeysReachTheHookOthersReachTheWidget)
         XtFree(value);
         return s == "ab";
     }));
-    SetShowHelpTextHook(nullptr);
     LabLinks.clear();
 }
 

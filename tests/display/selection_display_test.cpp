@@ -33,6 +33,7 @@
 #include "device/options.h"
 #include "device/writeconfig.h"
 #include "tests/probe/engine_setup.h"
+#include "tests/support/config_dialog_script.h"
 #include "tests/unit/run_command.h"
 #include "util/normalfont_x.h"
 #include "util/help.h"
@@ -235,12 +236,14 @@ TEST_F(SelectionDisplayTest, HelpKeyOnTheListsWidgets)
 {
     auto& option = FieldOf<SelListField>("1.7.1");
     int shown = 0;
-    SetShowHelpTextHook([&](const std::string&, const std::string&) { ++shown; });
-    // The key is taken on the option menu whether or not a topic exists.
-    harness::FocusWidget(Child(option, "Button"));
-    harness::Xdotool({"key", "F1"});
-    harness::Pump(150);
-    SetShowHelpTextHook(nullptr);
+    {
+        ScriptConfigDialogUi ui;
+        ui.showHelp = [&](const std::string&, const std::string&) { ++shown; };
+        // The key is taken on the option menu whether or not a topic exists.
+        harness::FocusWidget(Child(option, "Button"));
+        harness::Xdotool({"key", "F1"});
+        harness::Pump(150);
+    }
     EXPECT_EQ(option.Current(), 2);  // F1 chose nothing
 }
 
@@ -358,14 +361,16 @@ TEST_F(SwitchDisplayTest, HelpKeyReachesTheHook)
     static const char topic[] = "How the toggle works";
     LabLinks = {HelpLink{name, topic, 0}};
     std::string title, text;
-    SetShowHelpTextHook([&](const std::string& t, const std::string& x) {
-        title = t;
-        text = x;
-    });
-    harness::FocusWidget(FieldWidget(toggle));
-    harness::Xdotool({"key", "F1"});
-    harness::PumpUntil([&] { return !text.empty(); });
-    SetShowHelpTextHook(nullptr);
+    {
+        ScriptConfigDialogUi ui;
+        ui.showHelp = [&](const std::string& t, const std::string& x) {
+            title = t;
+            text = x;
+        };
+        harness::FocusWidget(FieldWidget(toggle));
+        harness::Xdotool({"key", "F1"});
+        harness::PumpUntil([&] { return !text.empty(); });
+    }
     LabLinks.clear();
     EXPECT_EQ(title, toggle.Description);
     EXPECT_EQ(text, topic);

@@ -5,6 +5,7 @@
 
 #include <Xm/ToggleB.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "ui/wiring_x.h"
 #include "util/resources.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -61,12 +63,34 @@ TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
     EXPECT_EQ(UnsetHooks(), unwired);
 }
 
+// Whichever hook or interface is left open after the wiring, the check names
+// that one and no other.
+TEST_F(Wiring, EachOpenHookIsNamed)
+{
+    std::vector<std::string> seen;
+    for (UiSlotBase* slot : UiSlots()) {
+        WireProgram();
+        slot->Reset();
+        EXPECT_EQ(UnsetHooks(), std::vector<std::string>{slot->Name()});
+        seen.push_back(slot->Name());
+    }
+    WireProgram();
+    // Every name is given once.
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << Joined(seen);
+    // Among them the hook tables' members, the single hooks and the
+    // interfaces of each layer.
+    for (const char* name : {"DeviceHooks.ConfirmErase", "MarkedOperations.PrintDevice", "NewConfUi",
+                             "ConfigDialogUi", "ConfigTransferUi",
+                             "FirmwareUi", "ConfigJobUi", "WizardJobUi", "PrintUi", "FileConfigUi", "UploadUi"})
+        EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), std::string(name))) << name;
+}
+
 // No part of the wiring replaces another's hook: wired last part first,
 // everything is set as well, and a batch print reaches the print dialog.
 TEST_F(Wiring, TheOrderOfTheWiringDoesNotMatter)
 {
     UnwireProgram();
-    WireHelp();
     WirePrintDialog();
     WireConfigJobs();
     WireWizardDialog();

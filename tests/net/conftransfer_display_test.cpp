@@ -293,7 +293,7 @@ TEST_F(ConfigBoxes, TypeMismatchWarning)
     Widget box = harness::AwaitBox(AppRes.devmismatchtitle);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(box); }));
     EXPECT_EQ(harness::DialogTitle(box), AppRes.devmismatchtitle);
-    EXPECT_EQ(harness::MessageText(box), FirstLine(FormatText(AppRes.confdevmismatchmsg, "ORTEL R4100")));
+    EXPECT_EQ(harness::MessageText(box), FirstLine(FormatText(AppRes.incompconfmsg, "ORTEL R4100")));
     Pixmap p = None;
     XtVaGetValues(XmMessageBoxGetChild(box, XmDIALOG_SYMBOL_LABEL), XmNlabelPixmap, &p, nullptr);
     EXPECT_EQ(p, GetPixmap(ePixmap_Warning));

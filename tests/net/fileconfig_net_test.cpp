@@ -35,17 +35,10 @@ constexpr char kPassword[] = "s3cret";
 class Dialog : public FileConfigUi {
 public:
     std::vector<std::string> titles, directories;
-    int questions = 0;
-    bool answerOk = false;
     void ShowDialog(const std::string& title, const std::string& directory) override
     {
         titles.push_back(title);
         directories.push_back(directory);
-    }
-    void AskIncompatible(const InfoStruct&, std::function<void()> ok, std::function<void()> cancel) override
-    {
-        ++questions;
-        (answerOk ? ok : cancel)();
     }
 };
 
@@ -134,19 +127,17 @@ TEST_F(FileConfigOnTheLan, AnotherTypeAsksOnce)
     Start_FileConfig_Dialog(device_, true, [&] { ++steps; });
     FileconfGotName(file, files_.path());
     EXPECT_EQ(steps, 1);
-    EXPECT_EQ(dialog_.questions, 1);
+    EXPECT_EQ(transfer_.Mismatches(), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Logged("writeconfig", 0), 0);
 
-    dialog_.answerOk = true;
+    transfer_.answerMismatch = true;
     Start_FileConfig_Dialog(device_, true, [&] { ++steps; });
     FileconfGotName(file, files_.path());
     EXPECT_EQ(steps, 2);
-    EXPECT_EQ(dialog_.questions, 2);
+    EXPECT_EQ(transfer_.Mismatches(), 2);
     EXPECT_EQ(Logged("writeconfig ok", 1), 1);
     EXPECT_EQ(ReadAll(state_ / "config"), "[ORTEL R4100] v4.21\r\n" + body);
-    for (const std::string& line : transfer_.log)
-        EXPECT_EQ(line.rfind("mismatch", 0), std::string::npos) << "a second question";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "config/fields/fieldtypes.h"
 #include "config/helpkey.h"
 #include "config/wordwrap.h"
+#include "tests/support/config_dialog_script.h"
 #include "tests/support/program_state.h"
 #include "tests/support/step_clock.h"
 #include "util/help.h"
@@ -343,9 +344,10 @@ TEST_F(DescriptionTest, ProgressAppearsAfterTwoSecondsInFivePercentSteps)
     int hidden = 0;
     {
         SteppingClock clock(10);  // ten milliseconds a line
-        SetDescProgressHooks({[&](int p) { shown.push_back(p); }, [&] { ++hidden; }});
+        ScriptConfigDialogUi ui;
+        ui.showProgress = [&](int p) { shown.push_back(p); };
+        ui.hideProgress = [&] { ++hidden; };
         Build(text);
-        SetDescProgressHooks({});
     }
     // Two seconds pass after some 200 lines, about a fifth of the file.
     ASSERT_FALSE(shown.empty());
@@ -362,10 +364,13 @@ TEST_F(DescriptionTest, ProgressAppearsAfterTwoSecondsInFivePercentSteps)
     // A small file is read before the box would appear; an empty one too.
     shown.clear();
     SteppingClock stopped(0);
-    SetDescProgressHooks({[&](int p) { shown.push_back(p); }, [] {}});
-    Build("VERSION \"R 1.0\"\n");
-    Build("");
-    SetDescProgressHooks({});
+    {
+        ScriptConfigDialogUi ui;
+        ui.showProgress = [&](int p) { shown.push_back(p); };
+        ui.hideProgress = [] {};
+        Build("VERSION \"R 1.0\"\n");
+        Build("");
+    }
     EXPECT_TRUE(shown.empty());
 }
 
@@ -516,7 +521,8 @@ TEST(HelpKey, HelpKeysAreTakenOthersPass)
     static char text[] = "help for seven";
     LabLinks = {HelpLink{name, text, 0}};
     std::vector<std::string> seen;
-    SetShowHelpTextHook([&](const std::string& title, const std::string& t) { seen.push_back(title + "|" + t); });
+    ScriptConfigDialogUi ui;
+    ui.showHelp = [&](const std::string& title, const std::string& t) { seen.push_back(title + "|" + t); };
     ConfigField f;
     f.Description = "Field";
     f.HelpId = 7;
@@ -530,7 +536,6 @@ TEST(HelpKey, HelpKeysAreTakenOthersPass)
     f.HelpId = 8;  // no such topic
     EXPECT_TRUE(KeyHelpHandler(f, 0xffbe));
     EXPECT_EQ(seen.size(), 3u);
-    SetShowHelpTextHook(nullptr);
     LabLinks.clear();
 }
 

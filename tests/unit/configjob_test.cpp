@@ -17,6 +17,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "device/sysinfo.h"
+#include "tests/support/config_dialog_script.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
@@ -90,7 +91,8 @@ protected:
         ProgramSettings().LibPath = dir_ + "/lib";
         ProgramSettings().UserLevel = 1;
         g_views = &views_;
-        SetDialogRealizer([](ConfigDialog& d) { d.View = std::make_unique<CountingView>(); });
+        dialogUi_ = std::make_unique<ScriptConfigDialogUi>();
+        dialogUi_->realize = [](ConfigDialog& d) { d.View = std::make_unique<CountingView>(); };
         SetConfigJobUi(&boxes_);
         SetDescMessageSink([](const std::string&) {});
         DeviceHooks.RequestSysinfo = [this](const DevicePtr&, std::string& text, int) {
@@ -103,7 +105,7 @@ protected:
     {
         for (ConfigJob* job : OpenConfigJobs())
             CloseConfigJob(*job->Dialog, *job);
-        SetDialogRealizer(nullptr);
+        dialogUi_.reset();
         SetConfigJobUi(nullptr);
         SetDescMessageSink(nullptr);
         DeviceHooks.RequestSysinfo = nullptr;
@@ -149,6 +151,7 @@ protected:
     std::string dir_;
     ViewLog views_;
     ScriptBoxes boxes_;
+    std::unique_ptr<ScriptConfigDialogUi> dialogUi_;
     int checks_ = 0;
     std::string sysinfo_ = "name: lab\ndevice: ORTEL R4100\nversion: 4.21 / 12.03.2001\n";
 };

@@ -100,6 +100,14 @@ public:
         log.push_back("mismatch " + d.FullDeviceName);
         (answerMismatch ? ok : cancel)();
     }
+    // How often the type question came.
+    int Mismatches() const
+    {
+        int n = 0;
+        for (const std::string& line : log)
+            n += line.rfind("mismatch ", 0) == 0;
+        return n;
+    }
 };
 
 }  // namespace conftest

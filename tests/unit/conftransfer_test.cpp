@@ -396,14 +396,20 @@ TEST_F(ConfigFiles, RestoreOfAnotherTypeAsksFirst)
     EXPECT_EQ(console.Record().written,
               (std::vector<std::string>{"", "[SIMROUTER 100] v3.50", "  1.1.1 = y"}));
 
-    // A caller that asked already: no second question.
+    // The same type but for case: no question, the device's own type line
+    // goes first.
+    const std::string lower = dir_ / "lower.rdx";
+    WriteFile(lower, DeviceSaveHeader("x", {1, 2, 2003}, "3.50", -1, 0) + "[simrouter 100] v3.50 / x\r\n  1.1.1 = z\r\n");
     ui_.log.clear();
     ui_.answerMismatch = false;
-    RestoreConfig(d, path, [&] { ++done; }, true);
+    RestoreConfig(d, lower, [&] { ++done; });
     EXPECT_EQ(done, 3);
-    for (const std::string& line : ui_.log)
-        EXPECT_EQ(line.rfind("mismatch", 0), std::string::npos);
+    EXPECT_EQ(ui_.Mismatches(), 0);
     ASSERT_TRUE(console.WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }));
+    const std::vector<std::string> written = console.Record().written;
+    ASSERT_GE(written.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(written.end() - 2, written.end()),
+              (std::vector<std::string>{"[SIMROUTER 100] v3.50", "  1.1.1 = z"}));
 }
 
 TEST_F(ConfigFiles, RestoreOfAnIncompleteFileSendsNothing)

@@ -48,8 +48,7 @@ const std::string Data = ORTEL_TEST_DATA;
 class ScriptFileDialog : public FileConfigUi {
 public:
     std::vector<std::string> titles, directories;
-    int bells = 0, hidden = 0, questions = 0;
-    bool answerOk = false;
+    int bells = 0, hidden = 0;
     void ShowDialog(const std::string& title, const std::string& directory) override
     {
         titles.push_back(title);
@@ -57,11 +56,6 @@ public:
     }
     void HideDialog() override { ++hidden; }
     void Bell() override { ++bells; }
-    void AskIncompatible(const InfoStruct&, std::function<void()> ok, std::function<void()> cancel) override
-    {
-        ++questions;
-        (answerOk ? ok : cancel)();
-    }
 };
 
 class FileConfig : public ProgramStateTest {
@@ -81,8 +75,7 @@ protected:
         SetPrintUi(&print_);
         SetProgramClock(conftest::AtFeb2003());
         SetDescMessageSink([](const std::string&) {});
-        NewConfUi.ChooseFile = [](NewConfEdit& edit) { Start_SaveNewConfig_Dialog(edit); };
-        NewConfUi.ShowError = [this](const std::string& text) { errors_.push_back(text); };
+        SetNewConfUi(&newConf_);
     }
     void TearDown() override
     {
@@ -92,7 +85,7 @@ protected:
             CloseEditedConfig(*e->Dialog, *e);
         for (NewConfEdit* e : OpenNewConfigs())
             FreeNewConfEdit(*e);
-        NewConfUi = {};
+        SetNewConfUi(nullptr);
         SetFileConfigUi(nullptr);
         SetConfigTransferUi(nullptr);
         SetPrintUi(nullptr);
@@ -124,7 +117,17 @@ protected:
     ScriptFileDialog dialog_;
     conftest::ScriptUi transfer_;
     PrintUi print_;
+    // The file dialog takes an edited new configuration; its errors are kept.
+    struct NewConfScript : NewConfUi {
+        std::vector<std::string>& errors;
+        std::vector<std::string> shown;
+        explicit NewConfScript(std::vector<std::string>& e) : errors(e) {}
+        void ShowList(const DSCCatalog& catalog) override { shown = catalog.EnumNames; }
+        void ChooseFile(NewConfEdit& edit) override { Start_SaveNewConfig_Dialog(edit); }
+        void ShowError(const std::string& text) override { errors.push_back(text); }
+    };
     std::vector<std::string> errors_;
+    NewConfScript newConf_{errors_};
 };
 
 TEST_F(FileConfig, ThreeMarkedDevicesSaveInOrderOneAfterThePrompt)
@@ -175,26 +178,24 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     Start_FileConfig_Dialog(d, true, [&] { ++steps; });
     EXPECT_EQ(dialog_.titles.back(), "Load configuration of alpha");
     FileconfGotName(other, dir_);  // Cancel in the question
-    EXPECT_EQ(dialog_.questions, 1);
+    EXPECT_EQ(transfer_.Mismatches(), 1);
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(console->Record().logins, 0);
 
-    dialog_.answerOk = true;
+    transfer_.answerMismatch = true;
     Start_FileConfig_Dialog(d, true, [&] { ++steps; });
     FileconfGotName(other, dir_);
-    EXPECT_EQ(dialog_.questions, 2);
+    EXPECT_EQ(transfer_.Mismatches(), 2);
     EXPECT_EQ(steps, 2);
     ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
     EXPECT_EQ(console->Record().written, (std::vector<std::string>{"", "[ORTEL R4100] v4.21", "  1.1.1 = y"}));
-    for (const std::string& line : transfer_.log)
-        EXPECT_EQ(line.rfind("mismatch", 0), std::string::npos) << "a second question";
 
     // Equal but for case: loaded without a question, under the device's type line.
     const std::string lower = dir_ + "/lower.rdx";
     WriteFile(lower, DeviceSaveHeader("x", {1, 2, 2003}, "4.21", -1, 0) + "[ortel r4100] v4.21 / x\r\n  1.1.1 = z\r\n");
     Start_FileConfig_Dialog(d, true, [&] { ++steps; });
     FileconfGotName(lower, dir_);
-    EXPECT_EQ(dialog_.questions, 2);
+    EXPECT_EQ(transfer_.Mismatches(), 2);
     ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }));
     EXPECT_EQ(console->Record().written.back(), "  1.1.1 = z");
 }
@@ -235,17 +236,15 @@ TEST_F(FileConfig, UnreadableFilesGetTheirErrorBeforeAnyQuestion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         transfer_.log.clear();
-        dialog_.questions = 0;
         int steps = 0;
         Start_FileConfig_Dialog(d, true, [&] { ++steps; });
         FileconfGotName(c.path, dir_);
         EXPECT_EQ(steps, 1);
         if (c.restoreReason.empty()) {
-            EXPECT_EQ(dialog_.questions, 1);
-            EXPECT_EQ(transfer_.log, std::vector<std::string>{});
+            EXPECT_EQ(transfer_.log, std::vector<std::string>{"mismatch ORTEL R4100"});
             continue;
         }
-        EXPECT_EQ(dialog_.questions, 0);
+        EXPECT_EQ(transfer_.Mismatches(), 0);
         EXPECT_EQ(transfer_.log, (std::vector<std::string>{
                                      "error " + FormatText(AppRes.nottransconftomsg, "alpha", c.restoreReason.c_str())}));
 
@@ -318,8 +317,7 @@ TEST_F(FileConfig, EditAndPrintModesOpenTheirOperations)
 // writes it for the same changes.
 TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
 {
-    std::vector<std::string> shown;
-    NewConfUi.ShowList = [&](const DSCCatalog& catalog) { shown = catalog.EnumNames; };
+    const std::vector<std::string>& shown = newConf_.shown;
     Start_NewConf_Dialog();
     CommandRun list = RunShell(std::string(ORTEL_PROBE) + " catalog list --libpath " + ProgramSettings().LibPath);
     std::vector<std::string> listed;

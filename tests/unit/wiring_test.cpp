@@ -28,35 +28,34 @@ class Wiring : public ProgramStateTest {};
 
 TEST_F(Wiring, NothingIsSetAfterTheReset)
 {
-    const std::vector<std::string> unset = UnsetCoreHooks();
-    // Members of the tables, single hooks, the setters' hooks and the
-    // interface slots, each named once.
-    for (const char* name : {"DeviceHooks.RequestSysinfo", "MarkedOperations.PrintDevice", "NewConfUi.ShowList",
-                             "CurrentDescProgressHooks().show", "DeviceHooks.AddWorkTimer",
-                             "FieldViewFactory", "ConfigTransferUi", "FirmwareUi", "UploadUi"})
+    const std::vector<std::string> unset = UnsetHooks();
+    // Members of the tables and the interface slots of the modules in this
+    // program, each named once.
+    for (const char* name : {"DeviceHooks.RequestSysinfo", "MarkedOperations.PrintDevice", "NewConfUi",
+                             "ConfigDialogUi", "DeviceHooks.AddWorkTimer", "ConfigTransferUi", "FirmwareUi",
+                             "FileConfigUi"})
         EXPECT_TRUE(Lists(unset, name)) << name;
     EXPECT_EQ(std::set<std::string>(unset.begin(), unset.end()).size(), unset.size());
 }
 
 TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
 {
-    const std::vector<std::string> fresh = UnsetCoreHooks();
+    const std::vector<std::string> fresh = UnsetHooks();
     WireConfigJobs();
     WireConfigFiles();
-    const std::vector<std::string> unset = UnsetCoreHooks();
+    const std::vector<std::string> unset = UnsetHooks();
     for (const char* name : {"MarkedOperations.ConfigureDevice",
                              "MarkedOperations.StartWizard",
-                             "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice",
-                             "NewConfUi.ChooseFile"})
+                             "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice"})
         EXPECT_FALSE(Lists(unset, name)) << name;
     // What only the widget side sets is still open: the print step is the
     // print dialog's alone, so the parts may be wired in any order.
     EXPECT_TRUE(Lists(unset, "DeviceHooks.ConfirmErase"));
     EXPECT_TRUE(Lists(unset, "MarkedOperations.PrintDevice"));
-    EXPECT_TRUE(Lists(unset, "NewConfUi.ShowList"));
+    EXPECT_TRUE(Lists(unset, "NewConfUi"));
 
     ResetProgramState();
-    EXPECT_EQ(UnsetCoreHooks(), fresh);
+    EXPECT_EQ(UnsetHooks(), fresh);
     EXPECT_FALSE(MarkedOperations.ConfigureDevice);
 }
 

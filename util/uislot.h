@@ -1,0 +1,80 @@
+#pragma once
+// Where a lower module calls up into the program.  A module that needs
+// something only a higher layer can do (a box, a dialog, a timer of the
+// toolkit) declares an interface, a class whose virtual members are what it
+// calls, with the display-free behaviour in the base class, and keeps one
+// UiSlot for it.  The wiring (ui/wiring.h) installs the program's
+// implementation in every slot; a test installs its own.
+//
+// Questions are answered through the procedures the caller hands over, at
+// once or later, exactly one of them and once.
+//
+// Every slot is listed in UiSlots() from the moment the program starts, so
+// the wiring's check (UnsetHooks) and reset (UnwireCore) reach each of them
+// without a list of their own.
+#include <string>
+#include <vector>
+
+class UiSlotBase {
+public:
+    explicit UiSlotBase(const char* name);
+    UiSlotBase(const UiSlotBase&) = delete;
+    UiSlotBase& operator=(const UiSlotBase&) = delete;
+
+    const char* Name() const { return name_; }
+    // True once an implementation is installed.
+    virtual bool Installed() const = 0;
+    // Back to the base class.
+    virtual void Reset() = 0;
+
+protected:
+    ~UiSlotBase() = default;
+
+private:
+    const char* name_;
+};
+
+// Every slot of the program, in no particular order.
+const std::vector<UiSlotBase*>& UiSlots();
+
+// A hook that is not an interface of its own (a member of a hook table, a
+// single procedure): listed like a slot by what tells whether it is set and
+// what empties it.
+class HookSlot final : public UiSlotBase {
+public:
+    HookSlot(const char* name, bool (*installed)(), void (*reset)())
+        : UiSlotBase(name), installed_(installed), reset_(reset)
+    {
+    }
+    bool Installed() const override { return installed_(); }
+    void Reset() override { reset_(); }
+
+private:
+    bool (*installed_)();
+    void (*reset_)();
+};
+
+template <typename Interface>
+class UiSlot final : public UiSlotBase {
+public:
+    explicit UiSlot(const char* name) : UiSlotBase(name) {}
+
+    // The implementation in use; the base class when none is installed.
+    Interface& Get() { return installed_ ? *installed_ : base_; }
+    // Installs ui (not owned; nullptr: the base class again).
+    void Install(Interface* ui) { installed_ = ui; }
+
+    bool Installed() const override { return installed_ != nullptr; }
+    void Reset() override { installed_ = nullptr; }
+
+private:
+    Interface base_;
+    Interface* installed_ = nullptr;
+};
+
+// A HookSlot for member of the hook table named table (a global object).
+#define ORTEL_TABLE_HOOK_SLOT(table, member)                                                  \
+    HookSlot table##_##member##_Slot                                                          \
+    {                                                                                         \
+        #table "." #member, [] { return static_cast<bool>(table.member); }, [] { table.member = {}; } \
+    }
