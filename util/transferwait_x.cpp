@@ -226,17 +226,25 @@ void ProcessEventsDuringTransfer(const std::function<bool()>& stop)
     // Event by event in their order, each looked at as ServeNow does: a key
     // that comes in the meantime (the release of F10 after its press) is
     // served too.  Once the wait is cancelled, what follows waits for the
-    // transfer's end.
+    // transfer's end.  Only what is there already is taken: the transfer
+    // called this from its wait and must get back to its socket, so nothing
+    // here may block for an event that is not yet in.
     Display* display = XtDisplay(AppShell);
-    while (XtInputMask pending = XtAppPending(AppContext)) {
+    for (;;) {
         if (stop && stop())
             return;
-        if (!(pending & XtIMXEvent)) {
-            XtAppProcessEvent(AppContext, pending);
+        const XtInputMask pending = XtAppPending(AppContext);
+        if (!pending)
+            return;
+        if (!(pending & XtIMXEvent) || XEventsQueued(display, QueuedAlready) == 0) {
+            const XtInputMask other = pending & ~XtIMXEvent;
+            if (!other)
+                return;
+            XtAppProcessEvent(AppContext, other);
             continue;
         }
         XEvent event;
-        XtAppNextEvent(AppContext, &event);
+        XNextEvent(display, &event);
         if (Chosen(display, event))
             DispatchServed(display, event);
         else

@@ -7,8 +7,8 @@
 // Prints the medians of wall and processor time (this process and the X
 // server).  Opening and sorting each fill the lists once, so the whole
 // round is set against two bare fills; with --max-ratio the program exits
-// 1 when that ratio of the least processor times of the rounds is above
-// R.
+// 1 when that ratio of the processor times of all rounds together is
+// above R.
 #include "tests/bench/list_bench.h"
 
 #include <Xm/List.h>
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -170,12 +171,14 @@ int main(int argc, char** argv)
     };
     const double open = Median(openMs.cpu), sort = Median(sortMs.cpu), apply = Median(applyMs.cpu),
                  bare = Median(bareMs.cpu);
-    // The gate takes each step's least processor time of the rounds: what
-    // the step costs when nothing else on the machine disturbs it.
-    using cpuclock::Least;
-    const double leastBare = Least(bareMs.cpu);
-    const double ratio =
-        leastBare > 0 ? (Least(openMs.cpu) + Least(sortMs.cpu) + Least(applyMs.cpu)) / (2 * leastBare) : 0;
+    // The gate sets the processor time of all rounds together against the
+    // bare fills of the same rounds: the rounds take turns with the bare
+    // program, so a busy machine weighs on both alike, and one round
+    // disturbed (or one bare fill that happened to run alone) does not
+    // decide it.
+    auto sum = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+    const double sumBare = sum(bareMs.cpu);
+    const double ratio = sumBare > 0 ? (sum(openMs.cpu) + sum(sortMs.cpu) + sum(applyMs.cpu)) / (2 * sumBare) : 0;
     const double wallBare = Median(bareMs.wall);
     const double wallRatio =
         wallBare > 0 ? (Median(openMs.wall) + Median(sortMs.wall) + Median(applyMs.wall)) / (2 * wallBare) : 0;
@@ -189,7 +192,7 @@ int main(int argc, char** argv)
     std::printf("sort / bare fill       %8.2f processor\n", bare > 0 ? sort / bare : 0);
     std::printf("ratio                  %8.2f wall  %8.2f processor (open + sort + apply against two fills)\n",
                 wallRatio, bare > 0 ? (open + sort + apply) / (2 * bare) : 0);
-    std::printf("ratio of the least     %8.2f processor (the gate)\n", ratio);
+    std::printf("ratio of all rounds    %8.2f processor (the gate)\n", ratio);
     if (maxRatio > 0 && ratio > maxRatio) {
         std::printf("slower than %.2f times the bare fills\n", maxRatio);
         return 1;
