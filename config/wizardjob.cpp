@@ -6,6 +6,8 @@
 #include "util/format_check.h"
 #include "util/resources.h"
 
+static void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done);
+
 std::function<std::vector<HostInterface>()> WizardHostInterfaces = ListHostInterfaces;
 
 namespace {
@@ -52,7 +54,8 @@ WizardRun* ContWizard(const DevicePtr& device, const std::string& text)
     return run;
 }
 
-void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done)
+// The run's finish: the final text goes to the device.
+static void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done)
 {
     auto write = std::make_shared<ConfigWrite>();
     write->Device = run.Device;
