@@ -200,7 +200,7 @@ void ScanWizardFile(const std::string& path, std::string_view type, std::string_
 
 }  // namespace
 
-void ScanDSCFiles(const DSCScanProc& procedure)
+static void ScanDSCFiles(const DSCScanProc& procedure)
 {
     ForEachLibraryFile(".DSC", [&](std::string path) {
         FileIdentity id;
@@ -210,7 +210,9 @@ void ScanDSCFiles(const DSCScanProc& procedure)
     });
 }
 
-bool ApplyAlias(std::string_view type, std::string_view version, std::string& typeOut, std::string& versionOut)
+// The device type and version that an ALIAS entry of the list files puts in
+// place of the given ones; false (outputs untouched) when none applies.
+static bool ApplyAlias(std::string_view type, std::string_view version, std::string& typeOut, std::string& versionOut)
 {
     for (const DeviceAlias& alias : AliasList) {
         if (EqualNoCase(alias.OrigDevice, type) && version.substr(0, alias.OrigVersion.size()) == alias.OrigVersion) {
@@ -238,7 +240,8 @@ std::string FindDSCFile(std::string_view type, std::string_view version, int fea
     return found;
 }
 
-std::string DSCDisplayName(const std::string& type, const std::string& version, int mask, bool negated)
+// The display name of one catalogued file.
+static std::string DSCDisplayName(const std::string& type, const std::string& version, int mask, bool negated)
 {
     std::string name = type + " " + version;
     if (mask == 0)

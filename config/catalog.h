@@ -25,11 +25,6 @@
 // result ends the scan.
 using DSCScanProc = std::function<bool(const std::string& path, const std::string& type,
                                        const std::string& version, int mask, bool negated)>;
-void ScanDSCFiles(const DSCScanProc& procedure);
-
-// The device type and version that an ALIAS entry of the list files puts in
-// place of the given ones; false (outputs untouched) when none applies.
-bool ApplyAlias(std::string_view type, std::string_view version, std::string& typeOut, std::string& versionOut);
 
 // The description file of a device: the first in directory order whose type
 // pattern matches, whose version begins the device's version and whose
@@ -53,8 +48,6 @@ struct DSCCatalog {
     int EnumCnt() const { return static_cast<int>(EnumFiles.size()); }
 };
 DSCCatalog EnumDSCFiles();
-// The display name of one catalogued file.
-std::string DSCDisplayName(const std::string& type, const std::string& version, int mask, bool negated);
 
 // One wizard that applies to a device in the current language.
 struct WizardEntry {

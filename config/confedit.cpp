@@ -13,6 +13,8 @@
 #include "util/resources.h"
 #include "util/secret.h"
 
+static void SaveEditedConfig(ConfigDialog& dialog, ConfFileEdit& job);
+
 namespace {
 
 std::vector<std::unique_ptr<ConfFileEdit>> g_edits;
@@ -75,7 +77,9 @@ ConfFileEdit* EditConfig(const std::string& path)
     return edit;
 }
 
-std::string EditedConfigText(const RDXInfo& info, const SNMPNode& tree, std::time_t now)
+// The bytes of an edited save: the two header lines of an edited save, the
+// type line, then the tree.
+static std::string EditedConfigText(const RDXInfo& info, const SNMPNode& tree, std::time_t now)
 {
     std::string text = EditedSaveHeader(info.Device, SaveDateOf(now), info.FirmVersion, info.FeatureWord);
     text += "\r\n[" + info.FullDevice + "] v" + info.FirmVersion + " " + info.FirmDate + "\r\n";
@@ -83,7 +87,10 @@ std::string EditedConfigText(const RDXInfo& info, const SNMPNode& tree, std::tim
     return text;
 }
 
-void SaveEditedConfig(ConfigDialog& dialog, ConfFileEdit& job)
+// The dialog's OK: rewrites the file and ends the job.  When the file
+// cannot be written the error box shows why, the old file stays and the
+// dialog stays up with the user's edits.
+static void SaveEditedConfig(ConfigDialog& dialog, ConfFileEdit& job)
 {
     static const SNMPNode empty;
     std::string text = EditedConfigText(job.Info, dialog.SNMPTree ? *dialog.SNMPTree : empty,

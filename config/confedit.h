@@ -20,13 +20,6 @@ struct ConfFileEdit {
 // Opens the saved file at path in a shown configuration dialog.  Failures
 // show the offline editor's error box.  Returns the job, or nullptr.
 ConfFileEdit* EditConfig(const std::string& path);
-// The bytes of an edited save: the two header lines of an edited save, the
-// type line, then the tree.
-std::string EditedConfigText(const RDXInfo& info, const SNMPNode& tree, std::time_t now);
-// The dialog's OK: rewrites the file and ends the job.  When the file
-// cannot be written the error box shows why, the old file stays and the
-// dialog stays up with the user's edits.
-void SaveEditedConfig(ConfigDialog& dialog, ConfFileEdit& job);
 // The dialog's Cancel: ends the job without writing.
 void CloseEditedConfig(ConfigDialog& dialog, ConfFileEdit& job);
 // The jobs whose dialogs are open.

@@ -17,6 +17,12 @@
 #include "util/secret.h"
 #include "util/uislot.h"
 
+static void WriteConfigToDevice(ConfigJob& job, bool ok);
+static void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job);
+static void ShowWriteLines(int lines);
+static void ShowWriteBytes(int bytes, int block);
+static void RecheckAfterWrite(ConfigJob& job);
+
 namespace {
 
 UiSlot<ConfigJobUi> g_ui{"ConfigJobUi"};
@@ -284,7 +290,10 @@ void WriteAfterQuestion(ConfigDialog& dialog, ConfigJob& job);
 
 }  // namespace
 
-void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job)
+// The dialog's OK (the fields have written their values).  With
+// ACKWRITECONF on, OK asks first, the dialog still up: its Cancel leaves
+// the dialog as it is, with the user's edits, and nothing is written.
+static void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job)
 {
     // One question at a time: a second OK while it is up does nothing.
     if (job.AskingWrite)
@@ -331,7 +340,8 @@ void WriteAfterQuestion(ConfigDialog& dialog, ConfigJob& job)
 
 }  // namespace
 
-void WriteConfigToDevice(ConfigJob& job, bool ok)
+// The write; ok 0 (the confirmation was cancelled) brings the dialog back.
+static void WriteConfigToDevice(ConfigJob& job, bool ok)
 {
     if (!ok) {
         // Back to the dialog, edits and all.
@@ -380,7 +390,7 @@ void SendConfiguration(ConfigWrite write)
     });
 }
 
-void RecheckAfterWrite(ConfigJob& job)
+static void RecheckAfterWrite(ConfigJob& job)
 {
     DevicePtr device = job.Device;
     EndJob(job);
@@ -393,12 +403,12 @@ void CloseConfigJob(ConfigDialog&, ConfigJob& job)
     EndJob(job);
 }
 
-void ShowWriteLines(int lines)
+static void ShowWriteLines(int lines)
 {
     ConfigJobBoxes().ShowProgress(FormatText(AppRes.transferlinesmsg, lines));
 }
 
-void ShowWriteBytes(int bytes, int)
+static void ShowWriteBytes(int bytes, int)
 {
     ConfigJobBoxes().ShowProgress(FormatText(AppRes.transferbytesmsg, bytes));
 }

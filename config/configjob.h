@@ -82,16 +82,8 @@ void ConfigureDevice(const DevicePtr& device, ConfigStepDone done = {});
 // The read's continuation: makes the job and shows its dialog.  nullptr when
 // the text or the description did not do (the error box says why).
 ConfigJob* ConfigDevice2(const DevicePtr& device, const std::string& text);
-// The dialog's OK (the fields have written their values) and Cancel.  With
-// ACKWRITECONF on, OK asks first, the dialog still up: its Cancel leaves
-// the dialog as it is, with the user's edits, and nothing is written.
-void WrConfigToDev(ConfigDialog& dialog, ConfigJob& job);
+// The dialog's Cancel.
 void CloseConfigJob(ConfigDialog& dialog, ConfigJob& job);
-// The write; ok 0 (the confirmation was cancelled) brings the dialog back.
-void WriteConfigToDevice(ConfigJob& job, bool ok);
-void RecheckAfterWrite(ConfigJob& job);
-void ShowWriteLines(int lines);
-void ShowWriteBytes(int bytes, int block);
 
 // The jobs that are open.
 std::vector<ConfigJob*> OpenConfigJobs();

@@ -146,7 +146,7 @@ void SetConfigDialogUi(ConfigDialogUi* ui)
 
 // ---- Records ------------------------------------------------------------------------
 
-ConfigClass& FindConfigClass(ConfigDialog& dialog, const std::string& name)
+static ConfigClass& FindConfigClass(ConfigDialog& dialog, const std::string& name)
 {
     for (const auto& cls : dialog.Classes)
         if (cls->Name == name)
@@ -158,7 +158,7 @@ ConfigClass& FindConfigClass(ConfigDialog& dialog, const std::string& name)
     return *dialog.Classes.back();
 }
 
-ConfigSection& AddConfigSection(ConfigClass& cls, const std::string& name)
+static ConfigSection& AddConfigSection(ConfigClass& cls, const std::string& name)
 {
     auto section = std::make_unique<ConfigSection>();
     section->Name = name;
@@ -175,7 +175,7 @@ int GroupLogoWidth(const ConfigGroup& group)
     return PictureDataAt(group.Logo).width + 4;
 }
 
-ConfigGroup& AddConfigGroup(ConfigSection& section, const std::string* title, int logo)
+static ConfigGroup& AddConfigGroup(ConfigSection& section, const std::string* title, int logo)
 {
     auto group = std::make_unique<ConfigGroup>();
     group->Name = title ? *title : std::string();
@@ -190,7 +190,7 @@ ConfigGroup& AddConfigGroup(ConfigSection& section, const std::string* title, in
     return g;
 }
 
-FieldHost* GetFieldParent(ConfigDialog& dialog, DescParseCtx& context)
+static FieldHost* GetFieldParent(ConfigDialog& dialog, DescParseCtx& context)
 {
     if (!context.Active)
         return nullptr;
@@ -208,7 +208,7 @@ void PlaceFieldInSection(ConfigSection& section, std::unique_ptr<ConfigField> fi
     AttachField(section.Fields, std::move(field), section.HalfState, section.GUI, 100, 460, false);
 }
 
-void PlaceFieldInGroup(ConfigGroup& group, std::unique_ptr<ConfigField> field)
+static void PlaceFieldInGroup(ConfigGroup& group, std::unique_ptr<ConfigField> field)
 {
     const int width = 437 - GroupLogoWidth(group);
     ConfigField* last = nullptr;
@@ -234,7 +234,7 @@ void PlaceFieldInGroup(ConfigGroup& group, std::unique_ptr<ConfigField> field)
     f.ReconfigProc(p.width);
 }
 
-void AddAlias(DescParseCtx& context, std::string name, const SNMPid& id)
+static void AddAlias(DescParseCtx& context, std::string name, const SNMPid& id)
 {
     auto& aliases = context.Dialog->Aliases;
     auto at = std::upper_bound(aliases.begin(), aliases.end(), name,
@@ -242,7 +242,9 @@ void AddAlias(DescParseCtx& context, std::string name, const SNMPid& id)
     aliases.insert(at, ConfigAlias{std::move(name), id});
 }
 
-ConfigField* AddFieldToDialog(DescParseCtx& context, std::unique_ptr<ConfigField> field)
+// Adds the field a reader returned; gives where it lives now, or nullptr
+// when it was dropped (no field, an inactive block, or no section to take it).
+static ConfigField* AddFieldToDialog(DescParseCtx& context, std::unique_ptr<ConfigField> field)
 {
     if (!field || !context.Active)
         return nullptr;
@@ -308,7 +310,8 @@ void ForEachFieldEverywhere(ConfigDialog& dialog, const std::function<void(Confi
     ForEachTopField(dialog, visit);
 }
 
-void ForEachFieldList(ConfigDialog& dialog, const std::function<void(FieldList&)>& procedure)
+// Once per list: each section's list, then each of its groups' lists.
+static void ForEachFieldList(ConfigDialog& dialog, const std::function<void(FieldList&)>& procedure)
 {
     for (const auto& cls : dialog.Classes)
         for (const auto& section : cls->Sections) {
@@ -537,7 +540,8 @@ ConfigField* FindInvalidField(ConfigDialog& dialog, std::string* rule)
     return invalid;
 }
 
-const ConfigSection* SectionOfField(const ConfigDialog& dialog, const ConfigField& field)
+// The section that holds a top-level field; nullptr when none does.
+static const ConfigSection* SectionOfField(const ConfigDialog& dialog, const ConfigField& field)
 {
     for (const auto& cls : dialog.Classes)
         for (const auto& section : cls->Sections) {

@@ -120,16 +120,7 @@ struct DescParseCtx {
 // ---- Building ------------------------------------------------------------------------
 
 void ReadDescription(ConfigDialog& dialog, const std::string& path, DescReader& reader);
-ConfigClass& FindConfigClass(ConfigDialog& dialog, const std::string& name);
-ConfigSection& AddConfigSection(ConfigClass& cls, const std::string& name);
-ConfigGroup& AddConfigGroup(ConfigSection& section, const std::string* title, int logo);
-FieldHost* GetFieldParent(ConfigDialog& dialog, DescParseCtx& context);
-// Adds the field a reader returned; gives where it lives now, or nullptr
-// when it was dropped (no field, an inactive block, or no section to take it).
-ConfigField* AddFieldToDialog(DescParseCtx& context, std::unique_ptr<ConfigField> field);
 void PlaceFieldInSection(ConfigSection& section, std::unique_ptr<ConfigField> field);
-void PlaceFieldInGroup(ConfigGroup& group, std::unique_ptr<ConfigField> field);
-void AddAlias(DescParseCtx& context, std::string name, const SNMPid& id);
 // The logo label's width in a group: the picture and the label's margins.
 int GroupLogoWidth(const ConfigGroup& group);
 
@@ -140,8 +131,6 @@ int GroupLogoWidth(const ConfigGroup& group);
 void ForEachTopField(ConfigDialog& dialog, const std::function<void(ConfigField&)>& procedure);
 // The same, descending into the columns of every table.
 void ForEachFieldEverywhere(ConfigDialog& dialog, const std::function<void(ConfigField&)>& procedure);
-// Once per list: each section's list, then each of its groups' lists.
-void ForEachFieldList(ConfigDialog& dialog, const std::function<void(FieldList&)>& procedure);
 
 // ---- Life cycle ------------------------------------------------------------------------
 
@@ -159,8 +148,6 @@ void Fill_Config_Dialog(ConfigDialog& dialog, std::unique_ptr<SNMPNode> tree);
 // every field would arrive as shown.  A field's other checks (ValidProc:
 // ranges, steps, buddies) do not hold OK up.
 ConfigField* FindInvalidField(ConfigDialog& dialog, std::string* rule = nullptr);
-// The section that holds a top-level field; nullptr when none does.
-const ConfigSection* SectionOfField(const ConfigDialog& dialog, const ConfigField& field);
 // The text of the box that refuses OK: the field's label, its section and
 // the rule.
 std::string RefusalText(const ConfigDialog& dialog, const ConfigField& field, const std::string& rule);

@@ -12,7 +12,9 @@ void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds)
         id.fill(0);
 }
 
-bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_view rest)
+// The attributes every field type accepts: ALIAS and MULTICFG.  True when
+// the keyword was one of them.
+static bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_view rest)
 {
     if (EqualNoCase(keyword, "ALIAS")) {
         std::string name;

@@ -9,10 +9,6 @@
 #include "config/descreader.h"
 #include "config/field.h"
 
-// The attributes every field type accepts: ALIAS and MULTICFG.  True when
-// the keyword was one of them.
-bool ParseConfigField(ConfigField& field, std::string_view keyword, std::string_view rest);
-
 // The field's id from the keyword line: an empty line gives an empty id,
 // as does an id the value tree cannot hold.
 void ReadFieldId(std::string_view rest, SNMPid& id, bool hexIds);

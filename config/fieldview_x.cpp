@@ -58,7 +58,9 @@ void DestroyTracked(Widget& w)
         XtDestroyWidget(gone);
 }
 
-void FocusField(const ConfigField& field)
+// Brings the field into view on its scrolled page, raises its dialog and
+// puts the keyboard into it.
+static void FocusField(const ConfigField& field)
 {
     auto* view = dynamic_cast<XFieldView*>(field.View.get());
     Widget w = view ? view->FocusWidget() : nullptr;

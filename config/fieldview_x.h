@@ -26,9 +26,6 @@ protected:
 // The top widget of a field's view, or nullptr.
 Widget FieldWidget(const ConfigField& field);
 
-// Brings the field into view on its scrolled page, raises its dialog and
-// puts the keyboard into it.
-void FocusField(const ConfigField& field);
 // Refuses the field's value with the refusal box (util/refusal_x.h), text
 // naming the field and the rule; the box's OK first runs reveal, when
 // given (a dialog shows the field's class and section), then FocusField.

@@ -12,6 +12,9 @@
 #include "util/secret.h"
 #include "util/uislot.h"
 
+static void NewConfOK(ConfigDialog& dialog, NewConfEdit& edit);
+static void NewConfDestroy(ConfigDialog& dialog, NewConfEdit& edit);
+
 namespace {
 
 UiSlot<NewConfUi> g_ui{"NewConfUi"};
@@ -88,19 +91,22 @@ NewConfEdit* StartDia(const DSCCatalog& catalog, int index)
     return open;
 }
 
-void NewConfOK(ConfigDialog& dialog, NewConfEdit& edit)
+// The dialog's OK (its fields have written their values) and Cancel.
+static void NewConfOK(ConfigDialog& dialog, NewConfEdit& edit)
 {
     edit.Edited = true;
     Popdown_Config_Dialog(dialog);
     NewConfBoxes().ChooseFile(edit);
 }
 
-void NewConfDestroy(ConfigDialog&, NewConfEdit& edit)
+static void NewConfDestroy(ConfigDialog&, NewConfEdit& edit)
 {
     FreeNewConfEdit(edit);
 }
 
-std::string NewConfigText(const NewConfEdit& edit, std::time_t now)
+// The bytes of the file: the header lines with an empty device name and
+// the date, "(version)", "[type] vversion 01.01.1970", then the tree.
+static std::string NewConfigText(const NewConfEdit& edit, std::time_t now)
 {
     SaveDate date = SaveDateOf(now);
     std::string text = FormatText("(Configuration of '' from %02d.%02d.%02d)\r\n", date.Day, date.Month, date.Year);

@@ -55,12 +55,6 @@ void FreeNewConfLists();
 // Opens the configuration dialog of catalogue entry index (the record is
 // kept here).  nullptr for an index outside the catalogue.
 NewConfEdit* StartDia(const DSCCatalog& catalog, int index);
-// The dialog's OK (its fields have written their values) and Cancel.
-void NewConfOK(ConfigDialog& dialog, NewConfEdit& edit);
-void NewConfDestroy(ConfigDialog& dialog, NewConfEdit& edit);
-// The bytes of the file: the header lines with an empty device name and
-// the date, "(version)", "[type] vversion 01.01.1970", then the tree.
-std::string NewConfigText(const NewConfEdit& edit, std::time_t now);
 // Writes the file (through a temporary file, mode 0600) and releases the
 // record.  A failure shows the error box, then the file dialog again with
 // the edits kept; an old file stays as it was.  Returns the errno value or 0.

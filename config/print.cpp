@@ -146,7 +146,7 @@ std::string PrintContext::Now() const
 
 // ---- Statements -----------------------------------------------------------------------------
 
-std::string GetFontName(const PrintContext& context, bool bold, bool oblique)
+static std::string GetFontName(const PrintContext& context, bool bold, bool oblique)
 {
     if (bold && oblique)
         return context.FontFamily + "-BoldOblique";
@@ -334,7 +334,7 @@ void NewPage(PrintContext& context)
     context.Y = H - 65;
 }
 
-bool CheckPageBreak(PrintContext& context, int height)
+static bool CheckPageBreak(PrintContext& context, int height)
 {
     if (context.Y - height >= context.LowestBaseline)
         return false;
@@ -422,7 +422,7 @@ void PrintTable(PrintContext& context, const std::vector<std::string>& cells, st
 
 // ---- The document ----------------------------------------------------------------------------
 
-void Printout_Config_Dialog(ConfigDialog& dialog, PrintContext& context)
+static void Printout_Config_Dialog(ConfigDialog& dialog, PrintContext& context)
 {
     const SNMPNode empty;
     const SNMPNode& tree = dialog.SNMPTree ? *dialog.SNMPTree : empty;

@@ -58,7 +58,6 @@ public:
 // empty text, or the error: no description file for the device (nothing is
 // written then), or a failed write.
 std::string PrintConfiguration(PrintContext& context);
-void Printout_Config_Dialog(ConfigDialog& dialog, PrintContext& context);
 // The document's header comments and prolog (the page state reset), and
 // its trailer after the last page.
 void WriteDocumentHeader(PrintContext& context);
@@ -70,13 +69,11 @@ void PrintTable(PrintContext& context, const std::vector<std::string>& cells, st
                 int rows, int gap, double xMm, int size, bool bold, bool oblique, bool repeatHeader);
 
 void NewPage(PrintContext& context);
-bool CheckPageBreak(PrintContext& context, int height);
 void SetFont(PrintContext& context, bool bold, bool oblique, int size);
 void SetLineWidth(PrintContext& context, int width);
 void PutPSString(PrintContext& context, std::string_view text);
 // A negative x aligns the text's right end at -x.
 void ShowText(PrintContext& context, std::string_view text, int x, int y);
-std::string GetFontName(const PrintContext& context, bool bold, bool oblique);
 
 // One of x1, y1, x2, y2 may be -1: it is computed from the picture's aspect
 // ratio and returned; -1 when none was.

@@ -19,6 +19,17 @@
 #include "config/fields/fieldtypes.h"
 #include "util/clock.h"
 
+static int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i);
+
+static std::optional<std::string> GetOperandValue(const WizardDialog& wizard, const WizardOperand& operand,
+                                                  bool* exists = nullptr);
+
+static void ExecSETAction(WizardDialog& wizard, const WizardAction& action);
+static void ExecDELAction(WizardDialog& wizard, const WizardAction& action);
+static void ExecCUTAction(WizardDialog& wizard, const WizardAction& action);
+static void ExecCPYAction(WizardDialog& wizard, const WizardAction& action);
+static void ExecCATAction(WizardDialog& wizard, const WizardAction& action);
+
 namespace {
 
 constexpr const char* kConditionNames[] = {"EQUAL", "!EQUAL", "EMPTY", "!EMPTY",
@@ -238,7 +249,8 @@ const char* WizardConditionName(int type)
     return type >= 0 && type < 8 ? kConditionNames[type] : "?";
 }
 
-int GetVarNum(std::vector<std::string>& names, std::string_view name)
+// The 1-based number of name in names; a new name is appended.
+static int GetVarNum(std::vector<std::string>& names, std::string_view name)
 {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)
@@ -300,7 +312,9 @@ int BindOperand(WizardDialog& wizard, std::string_view text, WizardOperand& oper
     return 1;
 }
 
-std::optional<std::string> GetOperandValue(const WizardDialog& wizard, const WizardOperand& operand, bool* exists)
+// The operand's text; none for "*".  A variable without a value gives the
+// empty text; exists tells whether it has a value or at least a node.
+static std::optional<std::string> GetOperandValue(const WizardDialog& wizard, const WizardOperand& operand, bool* exists)
 {
     if (exists)
         *exists = false;
@@ -443,7 +457,10 @@ std::unique_ptr<WizardAction> ParseCPYAction(WizardDialog& wizard, std::string r
     return action;
 }
 
-int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i)
+// The column number that column i of the table at a wizard tree id has: for
+// a CONFIG table that the wizard's dialog describes, its table field's
+// column (0 when it has no column i); else i + 1.
+static int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i)
 {
     // The table field's own column numbers; only the device's configuration
     // has a description.  A column the table does not have takes nothing:
@@ -456,7 +473,7 @@ int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i)
     return i + 1;
 }
 
-void ExecSETAction(WizardDialog& wizard, const WizardAction& action)
+static void ExecSETAction(WizardDialog& wizard, const WizardAction& action)
 {
     if (action.Src.empty())
         return;
@@ -470,7 +487,7 @@ void ExecSETAction(WizardDialog& wizard, const WizardAction& action)
         PutValue(wizard, action.Dest.Id, *value);
 }
 
-void ExecCATAction(WizardDialog& wizard, const WizardAction& action)
+static void ExecCATAction(WizardDialog& wizard, const WizardAction& action)
 {
     std::string value = GetOperandValue(wizard, action.Dest).value_or(std::string());
     if (!action.Src.empty()) {
@@ -484,7 +501,7 @@ void ExecCATAction(WizardDialog& wizard, const WizardAction& action)
     PutValue(wizard, action.Dest.Id, value);
 }
 
-void ExecCUTAction(WizardDialog& wizard, const WizardAction& action)
+static void ExecCUTAction(WizardDialog& wizard, const WizardAction& action)
 {
     if (action.Position < 0 || action.Count < 0)
         return;
@@ -497,7 +514,7 @@ void ExecCUTAction(WizardDialog& wizard, const WizardAction& action)
     PutValue(wizard, action.Dest.Id, value);
 }
 
-void ExecDELAction(WizardDialog& wizard, const WizardAction& action)
+static void ExecDELAction(WizardDialog& wizard, const WizardAction& action)
 {
     const SNMPid& id = action.Dest.Id;
     if (action.Src.empty()) {
@@ -522,7 +539,7 @@ void ExecDELAction(WizardDialog& wizard, const WizardAction& action)
     RemoveSNMPTableRow(*table, row);
 }
 
-void ExecCPYAction(WizardDialog& wizard, const WizardAction& action)
+static void ExecCPYAction(WizardDialog& wizard, const WizardAction& action)
 {
     if (action.Src.empty())
         return;
@@ -545,7 +562,10 @@ void AppendAction(WizardActionList& list, std::unique_ptr<WizardAction> action)
         list.push_back(std::move(action));
 }
 
-WizardAction* AttachAction(WizardContext& context, std::unique_ptr<WizardAction> action)
+// Appends the action to the list the selector names; drops it when the
+// selector names a page or nothing.  Returns the action where it lives, or
+// nullptr when dropped.
+static WizardAction* AttachAction(WizardContext& context, std::unique_ptr<WizardAction> action)
 {
     WizardActionList* list = nullptr;
     switch (context.Selector) {
@@ -599,14 +619,15 @@ void MakeWizardFieldId(std::string& out, std::string_view rest, WizardContext& c
         out += line;
 }
 
-FieldHost* GetWizardFieldParent(WizardContext& context)
+// The parent the next field's reader gets; adding the field the reader made.
+static FieldHost* GetWizardFieldParent(WizardContext& context)
 {
     if (context.Table)
         return GetTableMenuParent(*context.Table);
     return context.Page;
 }
 
-void AddWizardField(WizardContext& context, std::unique_ptr<ConfigField> field)
+static void AddWizardField(WizardContext& context, std::unique_ptr<ConfigField> field)
 {
     if (!field)
         return;

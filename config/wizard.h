@@ -146,14 +146,8 @@ void BindStandardVariables(WizardDialog& wizard);
 // hook was told), else 1.
 int ParseWizard(WizardDialog& wizard, const std::string& path, long bodyPos, const SymTab& strings);
 
-// The 1-based number of name in names; a new name is appended.
-int GetVarNum(std::vector<std::string>& names, std::string_view name);
 // Binds one operand item (as cut raw, quotes kept); 1 bound, 0 not.
 int BindOperand(WizardDialog& wizard, std::string_view text, WizardOperand& operand);
-// The operand's text; none for "*".  A variable without a value gives the
-// empty text; exists tells whether it has a value or at least a node.
-std::optional<std::string> GetOperandValue(const WizardDialog& wizard, const WizardOperand& operand,
-                                           bool* exists = nullptr);
 
 std::unique_ptr<WizardCondition> ParseCondition(WizardDialog& wizard, std::string rest);
 void AddCondition(WizardConditionList& list, std::unique_ptr<WizardCondition> condition);
@@ -166,11 +160,6 @@ std::unique_ptr<WizardAction> ParseCATAction(WizardDialog& wizard, std::string r
 std::unique_ptr<WizardAction> ParseCUTAction(WizardDialog& wizard, std::string rest);
 std::unique_ptr<WizardAction> ParseDELAction(WizardDialog& wizard, std::string rest);
 std::unique_ptr<WizardAction> ParseCPYAction(WizardDialog& wizard, std::string rest);
-void ExecSETAction(WizardDialog& wizard, const WizardAction& action);
-void ExecCATAction(WizardDialog& wizard, const WizardAction& action);
-void ExecCUTAction(WizardDialog& wizard, const WizardAction& action);
-void ExecDELAction(WizardDialog& wizard, const WizardAction& action);
-void ExecCPYAction(WizardDialog& wizard, const WizardAction& action);
 
 // The list a selector names (see WizardContext).
 enum eWizardSelector {
@@ -193,25 +182,13 @@ struct WizardContext {
 };
 
 void AppendAction(WizardActionList& list, std::unique_ptr<WizardAction> action);
-// Appends the action to the list the selector names; drops it when the
-// selector names a page or nothing.  Returns the action where it lives, or
-// nullptr when dropped.
-WizardAction* AttachAction(WizardContext& context, std::unique_ptr<WizardAction> action);
 // Runs each action in order unless one of its own conditions holds.  Out
 // of memory, the program stops with a line that names the action's line.
 void RunActions(WizardDialog& wizard, const WizardActionList& list);
 
 // Field lines: the id text of a page field ("2.n" or "2-n" in hexadecimal,
-// then the rest of the line after the variable name); the parent the next
-// field's reader gets; adding the field the reader made.
+// then the rest of the line after the variable name).
 void MakeWizardFieldId(std::string& out, std::string_view rest, WizardContext& context);
-FieldHost* GetWizardFieldParent(WizardContext& context);
-void AddWizardField(WizardContext& context, std::unique_ptr<ConfigField> field);
-
-// The column number that column i of the table at a wizard tree id has: for
-// a CONFIG table that the wizard's dialog describes, its table field's
-// column (0 when it has no column i); else i + 1.
-int WizardTableColumn(const WizardDialog& wizard, const SNMPid& table, int i);
 
 // Page placement: every field below the previous one, offsets 3, width 336.
 constexpr int kWizardFieldOffset = 3;

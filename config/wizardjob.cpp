@@ -7,6 +7,7 @@
 #include "util/resources.h"
 #include "util/uislot.h"
 
+static void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done);
 
 namespace {
 
@@ -51,7 +52,8 @@ WizardRun* ContWizard(const DevicePtr& device, const std::string& text)
     return run;
 }
 
-void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done)
+// The run's finish: the final text goes to the device.
+static void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done)
 {
     auto write = std::make_shared<ConfigWrite>();
     write->Device = run.Device;

@@ -45,5 +45,3 @@ void StartWizard(const DevicePtr& device, ConfigStepDone done = {});
 // The read's continuation: opens the run with the wizard's dialog, or shows
 // the box when no wizard applies (nullptr then).
 WizardRun* ContWizard(const DevicePtr& device, const std::string& text);
-// The run's finish: the final text goes to the device.
-void WriteWizardConfig(WizardRun& run, const std::string& text, WizardWriteDone done);

@@ -297,7 +297,9 @@ void WizardRun::WriteDone(bool ok)
 
 // ---- Opening and ending ------------------------------------------------------------
 
-bool IsConfiguredDevice(const InfoStruct& device)
+// Whether a device counts as configured: its "ip-address" or its
+// "intranet-address" is not exactly "0.0.0.0".
+static bool IsConfiguredDevice(const InfoStruct& device)
 {
     return !(device.IPAddrText == "0.0.0.0") || !(device.IntranetAddr == "0.0.0.0");
 }

@@ -179,10 +179,6 @@ bool IsWizardOpen(const WizardRun* run);
 // Ends a run: its view is destroyed, then the run.
 void DestroyWizard(WizardRun& run);
 
-// Whether a device counts as configured: its "ip-address" or its
-// "intranet-address" is not exactly "0.0.0.0".
-bool IsConfiguredDevice(const InfoStruct& device);
-
 // The catalogue as the list offers it to the device: "DEFAULT" wizards
 // (any case) left out for a configured device.
 std::vector<WizardEntry> OfferedWizards(const InfoStruct& device);

@@ -286,7 +286,8 @@ bool SplitMergedRows(SNMPNode& table, int mergeCol, int partLen, char sep, std::
     return true;
 }
 
-bool SameValues(const SNMPNode& a, const SNMPNode& b)
+// The same rows and values, whatever the nodes' forms.
+static bool SameValues(const SNMPNode& a, const SNMPNode& b)
 {
     if (a.Value != b.Value || a.Subs.size() != b.Subs.size())
         return false;

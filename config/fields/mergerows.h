@@ -35,6 +35,3 @@
 bool JoinMergedRows(SNMPNode& table, int mergeCol, char sep);
 // Splits the values longer than partLen; true when a row changed.
 bool SplitMergedRows(SNMPNode& table, int mergeCol, int partLen, char sep, std::string_view breakChars);
-
-// The same rows and values, whatever the nodes' forms.
-bool SameValues(const SNMPNode& a, const SNMPNode& b);

@@ -311,7 +311,8 @@ void TabField::PrintoutProc(const SNMPNode& tree, PrintContext& context) const
 
 // ---- Reading ---------------------------------------------------------------------------
 
-void ReadStaticTableMenu(TabField& table, std::string_view cursor)
+// Reads the STATIC_TABLE_MENU numbers at the cursor into the table.
+static void ReadStaticTableMenu(TabField& table, std::string_view cursor)
 {
     int n = 0;
     table.MenuCol = SepInt(n, cursor) ? n : 0;

@@ -174,8 +174,6 @@ const TabField& AsTabField(const ConfigField& field);
 // AUTO_INDEX widths above this are cut to it when read.
 constexpr int kMaxAutoIndexWidth = 64;
 
-// Reads the STATIC_TABLE_MENU numbers at the cursor into the table.
-void ReadStaticTableMenu(TabField& table, std::string_view cursor);
 // The column number (last id component) of the (n+1)-th column; n + 1 when
 // the table has fewer columns.
 int GetTableSNMPId(const ConfigField& table, int n);

@@ -8,6 +8,9 @@
 #include "util/format_check.h"
 #include "util/resources.h"
 
+static void RebuildListTable(ConfigField& table);
+static void PopupSingleTabEdit(ConfigField& table);
+
 namespace {
 
 int LastComponent(const SNMPid& id)
@@ -252,13 +255,16 @@ void PopupListTable(ConfigField& table)
     RebuildListTable(t);
 }
 
-void RebuildListTable(ConfigField& table)
+// Tells the view the whole list anew.
+static void RebuildListTable(ConfigField& table)
 {
     TabField& t = AsTabField(table);
     ViewOf(t).ListRebuilt(ListLines(t));
 }
 
-void PutListTable(ConfigField& table, int row, bool replace)
+// Tells the view row's line (its position: 1 + the present rows with a
+// smaller number): inserted, or replacing the line that is there.
+static void PutListTable(ConfigField& table, int row, bool replace)
 {
     TabField& t = AsTabField(table);
     if (!t.WorkTree || row < 1 || row >= SNMPWildcard || !t.WorkTree->Sub(static_cast<std::uint16_t>(row)))
@@ -427,7 +433,10 @@ void PopupSingleTable(ConfigField& table, int entry)
     }
 }
 
-void PopupSingleTabEdit(ConfigField& table)
+// Opens the row dialog in the table's mode (TabField::EditRow: above 0 edit
+// that row, below 0 copy row -EditRow, 0 add): the columns show the row or
+// their defaults, AUTO_INDEX shows a free number, the view shows the title.
+static void PopupSingleTabEdit(ConfigField& table)
 {
     TabField& t = AsTabField(table);
     // A list table's rows are the working copy's; a static table's are the

@@ -104,11 +104,6 @@ int ListLineRow(const ConfigField& table, int line);
 // the table node (found or made in the dialog's tree).  When the list
 // dialog is shown already it is raised and keeps its working copy.
 void PopupListTable(ConfigField& table);
-// Tells the view the whole list anew.
-void RebuildListTable(ConfigField& table);
-// Tells the view row's line (its position: 1 + the present rows with a
-// smaller number): inserted, or replacing the line that is there.
-void PutListTable(ConfigField& table, int row, bool replace);
 // "ListOKButton": the list and row dialogs are hidden; a working copy that
 // was changed replaces the table node (table form) in the dialog's tree,
 // marks the table changed (ConfigField::Changed) and refills the selection
@@ -149,10 +144,6 @@ int CompareSortRecords(const TabSortRecord& a, const TabSortRecord& b);
 // A static table's row entry k (pictures first, then the texts): the row
 // dialog for the row that entry shows.
 void PopupSingleTable(ConfigField& table, int entry);
-// Opens the row dialog in the table's mode (TabField::EditRow: above 0 edit
-// that row, below 0 copy row -EditRow, 0 add): the columns show the row or
-// their defaults, AUTO_INDEX shows a free number, the view shows the title.
-void PopupSingleTabEdit(ConfigField& table);
 // The title the row dialog shows now: "Add to %s", or editstring/copystring,
 // elementstring, the row number, instring and the description.
 std::string RowDialogTitle(const ConfigField& table);

@@ -170,6 +170,61 @@ TEST_F(LibraryE2E, FactoryFreshRouterGetsTheInitialSetupWizard)
     EXPECT_NE(list.find("\"" + testnet::TheLan()->devices.at(2).alt + "\""), std::string::npos) << list;
 }
 
+// "Add a remote site" on the sample router, whose default route goes to
+// site 001 "Head office", given that number: the page "Replace" names the
+// site it replaces, and Finish stores the new site under 001 with the
+// default route going to it, not to the site the list no longer has.
+TEST_F(LibraryE2E, SiteWizardReplacingTheDefaultRoutesSiteMovesTheRouteToTheNewSite)
+{
+    StartSample(1, "r3100");
+    Program p(home_, true, true);
+    Window main = MainWithSample(p);
+    ASSERT_TRUE(main) << p.Stderr();
+    Click(main, kFirstRowX, kFirstRowY);  // gw-office selected
+    menukeys::WaitStill(screen_.display(), main);
+    ASSERT_EQ(ChooseByKeys(screen_, main, 3, {"w"}), "") << "Extras, Setup wizard";
+    Window dialog = WaitForTop(screen_, "Setup wizard for gw-office");
+    ASSERT_TRUE(dialog) << p.Stderr();
+    menukeys::WaitStill(screen_.display(), dialog);
+    Shot(dialog, "library-wizard-site-list");
+    // A configured device is offered no initial setup: this wizard is the
+    // list's first line, chosen, and Return opens its first page.
+    Key(dialog, "Return");
+    ASSERT_TRUE(WaitUntil([&] { return screen_.Top("Add a remote site for gw-office") != 0; })) << p.Stderr();
+    menukeys::WaitStill(screen_.display(), dialog);
+    // The keyboard is in the page's first field, the number; Tab goes on
+    // through the name, the phone number and the address.  What a field
+    // holds is selected and typed over (the number, never empty, would
+    // take a 0 again once cleared).
+    FocusOn(dialog);
+    for (const char* text : {"001", "Potsdam", "0331123456", "10.0.0.9"}) {
+        Xdotool({"key", "--delay", "20", "Home", "shift+End"});
+        Xdotool({"type", "--delay", "40", text});
+        Xdotool({"key", "Tab"});
+    }
+    Shot(dialog, "library-wizard-site-page");
+    auto forward = [&] {
+        menukeys::WaitStill(screen_.display(), dialog);
+        ClickAndSettle(screen_, dialog, kForwX, kWizButtonsY);
+    };
+    forward();
+    Shot(dialog, "library-wizard-site-replace");  // names "Head office"
+    forward();
+    EXPECT_EQ(Count(Log(), "writeconfig"), 0);
+    forward();  // Finish
+    ASSERT_TRUE(WaitUntil([&] { return Count(Log(), "writeconfig ok") == 1; })) << Log();
+    const std::string written = Written();
+    EXPECT_NE(written.find("    (1.4.1.1.1) = 001\r\n    (1.4.1.1.2) = Potsdam\r\n    (1.4.1.1.3) = 0331123456\r\n"
+                           "    (1.4.1.1.4) = 10.0.0.9\r\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("  1.4.2 = Potsdam\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Head office"), std::string::npos) << written;
+    EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
+    screen_.SendDelete(main);
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
 }  // namespace
 
 namespace {
