@@ -22,6 +22,8 @@
 #include "util/resources.h"
 #include "util/widgets_x.h"
 
+static void IgnoreAboutMessage(Widget w, XtPointer client, XtPointer call);
+
 namespace {
 
 struct OptionsDialogWidgets {
@@ -249,7 +251,8 @@ void BuildExtrasPage(Widget page)
 
 }  // namespace
 
-void CreateOptionsDialog()
+// Builds the dialog (once; ShowOptionsDialog does it when needed).
+static void CreateOptionsDialog()
 {
     if (Options().widgets.form)
         return;
@@ -348,5 +351,6 @@ void ShowAboutBox()
     XtManageChild(Options().about);
 }
 
-void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
+// The about box's OK: nothing to do, the box closes.
+static void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
 

@@ -25,6 +25,12 @@
 #include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
+static int SearchProgress(const std::string& name, int found, int update);
+static void SearchOK(Widget w, XtPointer client, XtPointer call);
+static void SearchCancel(Widget w, XtPointer client, XtPointer call);
+static void IgnoreSearchMessage(Widget w, XtPointer client, XtPointer call);
+static void AbortSearch(Widget w, XtPointer client, XtPointer call);
+
 namespace {
 
 struct SearchDialogWidgets {
@@ -243,7 +249,10 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
         ShowResult(ePixmap_Info, AppRes.nodevsfoundmsg);
 }
 
-int SearchProgress(const std::string& name, int found, int update)
+// The search hook of both clients: animates the wait box, shows where the
+// search is and how many devices answered, and dispatches pending events.
+// 0 once the wait box's Cancel was pressed.
+static int SearchProgress(const std::string& name, int found, int update)
 {
     SearchState& search = Search();
     if (search.waitBox) {
@@ -276,7 +285,9 @@ void Start_Search_Dialog()
     XtManageChild(search.dialog.form);
 }
 
-void SearchOK(Widget, XtPointer, XtPointer)
+// The dialog's OK: hides it, stores the toggles in SEARCHLAN and
+// SEARCHSERIAL and searches the selected interfaces.
+static void SearchOK(Widget, XtPointer, XtPointer)
 {
     SearchState& search = Search();
     if (!search.dialog.form || !XtIsManaged(search.dialog.form))
@@ -291,16 +302,20 @@ void SearchOK(Widget, XtPointer, XtPointer)
     SearchDevices(1, &names);
 }
 
-void SearchCancel(Widget, XtPointer, XtPointer)
+// The dialog's Cancel and the window manager's close: hides it.
+static void SearchCancel(Widget, XtPointer, XtPointer)
 {
     if (Search().dialog.form)
         XtUnmanageChild(Search().dialog.form);
 }
 
-void AbortSearch(Widget, XtPointer, XtPointer)
+// The wait box's Cancel: the LAN search ends after its next wait on each
+// remaining interface, keeping what it found.
+static void AbortSearch(Widget, XtPointer, XtPointer)
 {
     Search().progress.cancelled = true;
 }
 
-void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
+// OK of the result boxes: nothing to do, the box closes.
+static void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
 
