@@ -180,8 +180,5 @@ void ConfigTransferBoxesX::AskWriteConfig(const InfoStruct& device, ConfigDonePr
     writeAsk_.picture = ePixmap_Question;
     writeAsk_.title = AppRes.acktitle;
     writeAsk_.question = true;
-    std::string name = device.NameText();
-    if (name.empty())
-        name = device.IsSerial() ? device.Port : device.IPAddress;
-    Enqueue(writeAsk_, FormatText(AppRes.ackwriteconfmsg, name.c_str()), std::move(ok), std::move(cancel));
+    Enqueue(writeAsk_, FormatText(AppRes.ackwriteconfmsg, device.DisplayName().c_str()), std::move(ok), std::move(cancel));
 }

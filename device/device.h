@@ -145,8 +145,12 @@ struct InfoStruct : DeviceData {
     bool EditedByUser = false;
 
     bool IsSerial() const { return IPAddress.empty(); }
+    // Where the device is reached: its IP address, or its serial port.
+    const std::string& AddressOrPort() const { return IsSerial() ? Port : IPAddress; }
     // The name, or the empty text for a device without one.
     const std::string& NameText() const;
+    // The device as a message names it: its name, else its address or port.
+    const std::string& DisplayName() const;
     bool IsReady() const { return IsReadyState(State); }
 };
 

@@ -152,6 +152,11 @@ const std::string& InfoStruct::NameText() const
     return Name ? *Name : none;
 }
 
+const std::string& InfoStruct::DisplayName() const
+{
+    return NameText().empty() ? AddressOrPort() : NameText();
+}
+
 InfoStruct::~InfoStruct()
 {
     explicit_bzero(Password.data(), Password.size());
@@ -446,7 +451,7 @@ int CompareByAddress(const InfoStruct& a, const InfoStruct& b)
 {
     if (a.IsSerial() != b.IsSerial())
         return a.IsSerial() ? -1 : 1;
-    return a.IsSerial() ? CompareTexts(a.Port, b.Port) : CompareTexts(a.IPAddress, b.IPAddress);
+    return CompareTexts(a.AddressOrPort(), b.AddressOrPort());
 }
 
 int CompareByStatus(const InfoStruct& a, const InfoStruct& b)

@@ -81,11 +81,6 @@ void PutUp(Widget& box, int picture, const std::string& text, const char* title,
     SetDialogTitle(box, title);
 }
 
-std::string Where(const InfoStruct& device)
-{
-    return device.IsSerial() ? device.Port : device.IPAddress;
-}
-
 }  // namespace
 
 // The OK of the boxes that only inform: nothing to do, the box closes.
@@ -216,7 +211,7 @@ void FirmwareMessageBoxes::HideUploadBox()
 
 SysinfoResult FirmwareMessageBoxes::RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout)
 {
-    std::string where = Where(*device);
+    std::string where = device->AddressOrPort();
     // Cancel has no effect: the device is given its time to come back.
     PutUp(rebootWait_, ePixmap_Wait, FormatText(AppRes.waitrebootmsg, where.c_str()), AppRes.waittitle, nullptr,
           IgnoreFirmwareMessage, Closing::kSticky);

@@ -81,7 +81,7 @@ std::string ListName(const InfoStruct& device)
 
 CredentialKey KeyOf(const InfoStruct& device)
 {
-    return {ListName(device), device.IsSerial() ? device.Port : device.IPAddress};
+    return {ListName(device), device.AddressOrPort()};
 }
 
 template <class Visit>
@@ -472,7 +472,7 @@ private:
         if (system_) {
             device->FromSystemFile = true;
             SystemDeviceKey& key = device->SystemKey;
-            key = {ListName(*device), !device->IsSerial(), device->IsSerial() ? device->Port : device->IPAddress,
+            key = {ListName(*device), !device->IsSerial(), device->AddressOrPort(),
                    path_, 0};
             int& copies = copies_[key];
             key.Copy = ++copies;
@@ -870,7 +870,7 @@ private:
         text_ += ' ';
         AppendQuoted(text_, device.Description);
         text_ += device.IsSerial() ? " 0 " : " 1 ";
-        AppendQuoted(text_, device.IsSerial() ? device.Port : device.IPAddress);
+        AppendQuoted(text_, device.AddressOrPort());
         text_ += ' ';
         AppendNumber(text_, device.CheckOnAdd);
         text_ += ' ';

@@ -28,10 +28,7 @@ public:
     explicit RunningDevice(const InfoStruct& device)
         : before_(std::move(RunningName()))
     {
-        std::string name = device.NameText();
-        if (name.empty())
-            name = device.IsSerial() ? device.Port : device.IPAddress;
-        RunningName() = std::move(name);
+        RunningName() = device.DisplayName();
     }
     ~RunningDevice() { RunningName() = std::move(before_); }
     RunningDevice(const RunningDevice&) = delete;
@@ -177,17 +174,9 @@ std::string RunningTransferDevice()
     return RunningName();
 }
 
-// The device as a message names it: its name, else its address or port.
-static const std::string& DeviceMessageName(const InfoStruct& device)
-{
-    if (!device.NameText().empty())
-        return device.NameText();
-    return device.IsSerial() ? device.Port : device.IPAddress;
-}
-
 std::string WriteTooLargeText(const InfoStruct& device, std::size_t size, std::size_t limit)
 {
-    return FormatText(AppRes.conftoolargemsg, DeviceMessageName(device).c_str(), std::to_string(size).c_str(),
+    return FormatText(AppRes.conftoolargemsg, device.DisplayName().c_str(), std::to_string(size).c_str(),
                       std::to_string(limit).c_str());
 }
 

@@ -8,6 +8,8 @@
 #include "util/format_check.h"
 #include "util/resources.h"
 
+static void RunPendingDrop();
+
 namespace {
 
 struct PendingDrop {
@@ -130,7 +132,10 @@ bool DropReceived(unsigned long groupId, unsigned long deviceId, bool copy)
     return true;
 }
 
-void RunPendingDrop()
+// The pending drop's work: copies the device into the group or moves it
+// there, when group and device are still there and the device is still in
+// the current group.
+static void RunPendingDrop()
 {
     if (!Requests().drop)
         return;

@@ -83,10 +83,6 @@ DropDecision DecideDrop(std::string_view selection, int operation, DeviceGroup* 
 // (DeviceHooks.AddWorkTimer), after the drag has ended.  A later drop replaces a pending
 // one.  Returns whether the drop is now pending.
 bool DropReceived(unsigned long groupId, unsigned long deviceId, bool copy);
-// The pending drop's work: copies the device into the group or moves it
-// there, when group and device are still there and the device is still in
-// the current group.
-void RunPendingDrop();
 
 // ---- Deleting and renaming ---------------------------------------------------------
 

@@ -26,6 +26,9 @@
 #include "util/settings.h"
 #include "util/widgets_x.h"
 
+static void TreeSelectionChanged(Widget w, XtPointer client, XtPointer call);
+static void RenameGroup(DeviceGroup& group);
+
 namespace {
 
 // The pane's part of the main window: its menus, made once with the tree's
@@ -435,12 +438,13 @@ void SelectGroup(DeviceGroup& group)
     MakeGroupCurrent(group, CurrViewName);
 }
 
-void RenameGroup(DeviceGroup& group)
+// Opens the rename dialog for the group.
+static void RenameGroup(DeviceGroup& group)
 {
     Dialogs().Rename(group);
 }
 
-void TreeSelectionChanged(Widget, XtPointer, XtPointer call)
+static void TreeSelectionChanged(Widget, XtPointer, XtPointer call)
 {
     if (!RootGroup || !CurrGroup)
         return;

@@ -21,8 +21,6 @@ void SelectGroup(DeviceGroup& group);
 void DestroyGroupEntry(DeviceGroup& group);
 // Whether the group's entry is expanded (false without an entry).
 bool GroupEntryExpanded(const DeviceGroup& group);
-// Opens the rename dialog for the group.
-void RenameGroup(DeviceGroup& group);
 
 // The menus' commands (rows of ui/commands_x.h): a new group below the
 // group of the entry whose menu is up, or below the current group; the
@@ -33,6 +31,5 @@ void DeletePointerGroup();
 void RenamePointerGroup();
 
 // The container's callbacks, for tests that play the toolkit's part.
-void TreeSelectionChanged(Widget w, XtPointer client, XtPointer call);
 void TreeDropDestination(Widget w, XtPointer client, XtPointer call);
 void DropTransferProc(Widget w, XtPointer client, XtPointer call);

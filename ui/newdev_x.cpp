@@ -22,6 +22,8 @@
 #include "util/resources.h"
 #include "util/widgets_x.h"
 
+static void DoAdd(Widget w, XtPointer client, XtPointer call);
+
 namespace {
 
 struct NewDevWidgets {
@@ -451,7 +453,7 @@ void Start_NewDevice_Dialog(const DevicePtr& device, QueueToken token)
     ShowNextOpening();
 }
 
-void DoAdd(Widget, XtPointer, XtPointer)
+static void DoAdd(Widget, XtPointer, XtPointer)
 {
     NewDeviceDialog& dialog = Dialog();
     if (!Up())

@@ -21,5 +21,4 @@
 void Start_NewDevice_Dialog(const DevicePtr& device, QueueToken token = QueueToken());
 
 // The buttons' procedures; the window's close calls NewDevCancel.
-void DoAdd(Widget w, XtPointer client, XtPointer call);
 void NewDevCancel(Widget w, XtPointer client, XtPointer call);

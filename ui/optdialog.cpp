@@ -32,7 +32,8 @@ constexpr int kMaxSearchTimeout = 3600;
 
 }  // namespace
 
-int TftpSliderValue(int tftpSize)
+// What the slider shows for a TFTPSIZE: the value clamped to its range.
+static int TftpSliderValue(int tftpSize)
 {
     return std::clamp(tftpSize, kTftpSliderMin, kTftpSliderMax);
 }
@@ -52,7 +53,10 @@ OptionsForm OptionsToForm()
     return form;
 }
 
-bool ReadSearchTimeout(std::string_view text, int& value)
+// The search time-out that a typed text gives: a whole number by the rule
+// for typed numbers (ReadWholeInt) from 1 to 3600.  False for anything
+// else, the empty text included; value is then left alone.
+static bool ReadSearchTimeout(std::string_view text, int& value)
 {
     int typed = 0;
     if (!ReadWholeInt(text, typed) || typed < kMinSearchTimeout || typed > kMaxSearchTimeout)

@@ -31,16 +31,8 @@ struct OptionsForm {
     int TftpSize = kTftpSliderMin;  // "TFTPSlider"
 };
 
-// What the slider shows for a TFTPSIZE: the value clamped to its range.
-int TftpSliderValue(int tftpSize);
-
 // The controls as an opening of the dialog sets them from the options.
 OptionsForm OptionsToForm();
-
-// The search time-out that a typed text gives: a whole number by the rule
-// for typed numbers (ReadWholeInt) from 1 to 3600.  False for anything
-// else, the empty text included; value is then left alone.
-bool ReadSearchTimeout(std::string_view text, int& value);
 
 // OK: every option takes the state of its control; the toggles give 0 or 1,
 // USERLEVEL the expert toggle's state; a search time-out text that

@@ -22,6 +22,8 @@
 #include "util/resources.h"
 #include "util/widgets_x.h"
 
+static void IgnoreAboutMessage(Widget w, XtPointer client, XtPointer call);
+
 namespace {
 
 struct OptionsDialogWidgets {
@@ -356,11 +358,6 @@ void OptionsDialog::ShowAbout()
 
 }  // namespace
 
-void CreateOptionsDialog()
-{
-    Options().Create();
-}
-
 void SetOptionsPage(int page)
 {
     Options().SetPage(page);
@@ -386,5 +383,5 @@ void ShowAboutBox()
     Options().ShowAbout();
 }
 
-void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
+static void IgnoreAboutMessage(Widget, XtPointer, XtPointer) {}
 

@@ -3,8 +3,6 @@
 // about box.  Both are made on first use and kept.
 #include <Xm/Xm.h>
 
-// Builds the dialog (once; ShowOptionsDialog does it when needed).
-void CreateOptionsDialog();
 // Opens the dialog on page 1 with the current options.
 void ShowOptionsDialog();
 // Shows notebook page 1, 2 or 3.
@@ -17,5 +15,3 @@ void OptionsCancel(Widget w, XtPointer client, XtPointer call);
 
 // The about box: the program's name, platform, version and build date.
 void ShowAboutBox();
-// The about box's OK: nothing to do, the box closes.
-void IgnoreAboutMessage(Widget w, XtPointer client, XtPointer call);

@@ -13,6 +13,8 @@
 #include "ui/popupmenu.h"
 #include "util/widgets_x.h"
 
+static void KordexPopupButtonPress(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
+
 
 namespace {
 
@@ -211,7 +213,10 @@ std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& devic
     return std::make_unique<DevicePopup>(label, device);
 }
 
-void KordexPopupButtonPress(Widget, XtPointer client, XEvent* event, Boolean* goOn)
+// The label's button-press procedure: button 3 makes the items at the first
+// press, brings them up to date and posts the menu at the pointer; the
+// event goes no further.  Other buttons go on to selection and drag.
+static void KordexPopupButtonPress(Widget, XtPointer client, XEvent* event, Boolean* goOn)
 {
     if (event->type != ButtonPress || event->xbutton.button != Button3)
         return;

@@ -26,11 +26,6 @@
 // The record may go before or after the label.
 std::unique_ptr<KordexPopup> AddKordexPopup(Widget label, const DevicePtr& device);
 
-// The label's button-press procedure: button 3 makes the items at the first
-// press, brings them up to date and posts the menu at the pointer; the
-// event goes no further.  Other buttons go on to selection and drag.
-void KordexPopupButtonPress(Widget w, XtPointer client, XEvent* event, Boolean* goOn);
-
 // An image toggle of the popup menu the widget is in chosen: until the
 // switch has ended the toggles show the image asked for (PopupSwitchFirmDone).
 void PopupSwitchImage(Widget w, int image);

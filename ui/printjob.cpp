@@ -18,6 +18,14 @@
 #include "util/settings.h"
 #include "util/uislot.h"
 
+static void StartPrint2(const DevicePtr& device, const std::string& text, bool toCommand, const std::string& destination);
+static void StartPrint(bool toCommand, const std::string& destination);
+
+// The document of a configuration text ("[type] vversion" first) for the
+// device, or of a saved file.  Empty with error set when it cannot be made.
+static std::string DeviceDocument(const InfoStruct& device, const std::string& text, std::string& error);
+static std::string FileDocument(const std::string& path, std::string& error);
+
 namespace {
 
 UiSlot<PrintUi> g_ui{"PrintUi"};
@@ -177,7 +185,8 @@ void PrintCancel()
     EndStep(Job().done);
 }
 
-void StartPrint(bool toCommand, const std::string& destination)
+// Runs the job into the destination (a shell command line or a file).
+static void StartPrint(bool toCommand, const std::string& destination)
 {
     if (!Job().open)
         return;
@@ -202,7 +211,8 @@ void StartPrint(bool toCommand, const std::string& destination)
         PrintBoxes().ShowError(error);
 }
 
-void StartPrint2(const DevicePtr& device, const std::string& text, bool toCommand, const std::string& destination)
+// The device job's read continuation.
+static void StartPrint2(const DevicePtr& device, const std::string& text, bool toCommand, const std::string& destination)
 {
     std::string error;
     std::string document = DeviceDocument(*device, text, error);
@@ -212,7 +222,7 @@ void StartPrint2(const DevicePtr& device, const std::string& text, bool toComman
         PrintBoxes().ShowError(error);
 }
 
-std::string DeviceDocument(const InfoStruct& device, const std::string& text, std::string& error)
+static std::string DeviceDocument(const InfoStruct& device, const std::string& text, std::string& error)
 {
     PrintContext context;
     std::optional<std::string_view> body = ParseVersionLine(text, context.DeviceType, context.FirmVersion);
@@ -230,7 +240,7 @@ std::string DeviceDocument(const InfoStruct& device, const std::string& text, st
     return MakeDocument(context, error);
 }
 
-std::string FileDocument(const std::string& path, std::string& error)
+static std::string FileDocument(const std::string& path, std::string& error)
 {
     std::optional<RDXInfo> info;
     FilePtr file = OpenConfigFile(path, error, &info);

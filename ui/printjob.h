@@ -56,14 +56,5 @@ void CmdOK(const std::string& command);
 void PrintGotName(const std::string& path);
 void PrintCancel();
 
-// Runs the job into the destination (a shell command line or a file).
-void StartPrint(bool toCommand, const std::string& destination);
-// The device job's read continuation.
-void StartPrint2(const DevicePtr& device, const std::string& text, bool toCommand, const std::string& destination);
-
-// The document of a configuration text ("[type] vversion" first) for the
-// device, or of a saved file.  Empty with error set when it cannot be made.
-std::string DeviceDocument(const InfoStruct& device, const std::string& text, std::string& error);
-std::string FileDocument(const std::string& path, std::string& error);
 // Sends a document to a print command or a file: the error text, or empty.
 std::string DeliverDocument(bool toCommand, const std::string& destination, const std::string& document);

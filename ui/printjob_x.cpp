@@ -13,6 +13,8 @@
 #include "util/resources.h"
 #include "util/widgets_x.h"
 
+static void SetPrintDestination(bool command);
+
 namespace {
 
 // The print dialog's widgets and its error box, each made on first use.
@@ -173,7 +175,8 @@ void CreatePrintDialog()
     D().Create();
 }
 
-void SetPrintDestination(bool command)
+// Shows the file box or the command field.
+static void SetPrintDestination(bool command)
 {
     D().SetDestination(command);
 }

@@ -17,8 +17,6 @@ public:
 };
 
 void CreatePrintDialog();
-// Shows the file box or the command field.
-void SetPrintDestination(bool command);
 // For tests: the file selection (its functions take the object); nullptr
 // before it is made.
 XxFileSel* PrintFileSel();

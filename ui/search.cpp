@@ -55,7 +55,10 @@ bool IsKnownDevice(const std::vector<DevicePtr>& devices, std::string_view text,
     return false;
 }
 
-DevicePtr NewFoundDevice(const std::string& text, bool serial)
+// A record for a device that the search found: described as found by the
+// search, no password, the address (or the serial port), marked, not checked
+// when added, state unknown.
+static DevicePtr NewFoundDevice(const std::string& text, bool serial)
 {
     DevicePtr d = CreateInfoStruct();
     d->Description = AppRes.autodetectmsg;
@@ -73,7 +76,11 @@ DevicePtr NewFoundDevice(const std::string& text, bool serial)
     return d;
 }
 
-bool OfferSetup(const DevicePtr& device)
+// What happens after a new device's check: a device that reports 0.0.0.0 as
+// its ip and its intranet address gets "Must configure device" on standard
+// output and the setup wizard, when AUTOSTARTASSIST is on.  Returns true
+// when it did.
+static bool OfferSetup(const DevicePtr& device)
 {
     if (device->Removed || !ProgramSettings().AutoStartAssist)
         return false;

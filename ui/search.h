@@ -32,17 +32,6 @@ std::string FoundAddressText(const std::string& dotted, bool reverse, const Reve
 // serial search its Port) equals text without regard to case.
 bool IsKnownDevice(const std::vector<DevicePtr>& devices, std::string_view text, bool serial);
 
-// A record for a device that the search found: described as found by the
-// search, no password, the address (or the serial port), marked, not checked
-// when added, state unknown.
-DevicePtr NewFoundDevice(const std::string& text, bool serial);
-
-// What happens after a new device's check: a device that reports 0.0.0.0 as
-// its ip and its intranet address gets "Must configure device" on standard
-// output and the setup wizard, when AUTOSTARTASSIST is on.  Returns true
-// when it did.
-bool OfferSetup(const DevicePtr& device);
-
 // One run of the search over the addresses (or ports) that it found.
 class DeviceSearch {
 public:

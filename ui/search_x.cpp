@@ -25,6 +25,12 @@
 #include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
+static int SearchProgress(const std::string& name, int found, int update);
+static void SearchOK(Widget w, XtPointer client, XtPointer call);
+static void SearchCancel(Widget w, XtPointer client, XtPointer call);
+static void AbortSearch(Widget w, XtPointer client, XtPointer call);
+static void IgnoreSearchMessage(Widget w, XtPointer client, XtPointer call);
+
 namespace {
 
 struct SearchDialogWidgets {
@@ -314,7 +320,7 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
     Search().Run(interactive, interfaceNames);
 }
 
-int SearchProgress(const std::string& name, int found, int update)
+static int SearchProgress(const std::string& name, int found, int update)
 {
     return Search().Progress(name, found, update);
 }
@@ -324,19 +330,19 @@ void Start_Search_Dialog()
     Search().Start();
 }
 
-void SearchOK(Widget, XtPointer, XtPointer)
+static void SearchOK(Widget, XtPointer, XtPointer)
 {
     Search().Ok();
 }
 
-void SearchCancel(Widget, XtPointer, XtPointer)
+static void SearchCancel(Widget, XtPointer, XtPointer)
 {
     Search().Cancel();
 }
 
-void AbortSearch(Widget, XtPointer, XtPointer)
+static void AbortSearch(Widget, XtPointer, XtPointer)
 {
     Search().Abort();
 }
 
-void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}
+static void IgnoreSearchMessage(Widget, XtPointer, XtPointer) {}

@@ -24,19 +24,3 @@ void SearchDevices(int interactive, const std::vector<std::string>* interfaceNam
 // broadcast, every one of them selected.
 void Start_Search_Dialog();
 
-// The dialog's OK: hides it, stores the toggles in SEARCHLAN and
-// SEARCHSERIAL and searches the selected interfaces.
-void SearchOK(Widget w, XtPointer client, XtPointer call);
-// The dialog's Cancel and the window manager's close: hides it.
-void SearchCancel(Widget w, XtPointer client, XtPointer call);
-// The wait box's Cancel: the LAN search ends after its next wait on each
-// remaining interface, keeping what it found.
-void AbortSearch(Widget w, XtPointer client, XtPointer call);
-// OK of the result boxes: nothing to do, the box closes.
-void IgnoreSearchMessage(Widget w, XtPointer client, XtPointer call);
-
-// The search hook of both clients: animates the wait box, shows where the
-// search is and how many devices answered, and dispatches pending events.
-// 0 once the wait box's Cancel was pressed.
-int SearchProgress(const std::string& name, int found, int update);
-

@@ -30,6 +30,10 @@
 #include "util/transferwait_x.h"
 #include "util/widgets_x.h"
 
+static void StopWatchingTransfer();
+static void QuitAckOK(Widget w, XtPointer client, XtPointer call);
+static void QuitAckCancel(Widget w, XtPointer client, XtPointer call);
+
 
 namespace {
 
@@ -284,7 +288,8 @@ void WatchTransfer(XtPointer, XtIntervalId*)
 
 }  // namespace
 
-void StopWatchingTransfer()
+// Stops looking whether the transfer the quit question names has ended.
+static void StopWatchingTransfer()
 {
     StartupDialogs& state = State();
     if (state.transferTimer)
@@ -336,13 +341,13 @@ void DoQuitProc(Widget, XtPointer, XtPointer)
     DoQuit();
 }
 
-void QuitAckOK(Widget, XtPointer, XtPointer)
+static void QuitAckOK(Widget, XtPointer, XtPointer)
 {
     TakeAckQuitToggle();
     SaveAndExit();
 }
 
-void QuitAckCancel(Widget, XtPointer, XtPointer)
+static void QuitAckCancel(Widget, XtPointer, XtPointer)
 {
     TakeAckQuitToggle();
     State().keyboard.GiveBack();

@@ -45,12 +45,8 @@ void StartupWork(XtPointer client, XtIntervalId* id);
 // That question says so when the transfer ends while it is up.  Cancel
 // gives the keyboard back to where it was.
 void DoQuit();
-// Stops looking whether the transfer the quit question names has ended.
-void StopWatchingTransfer();
 // The same as a toolkit callback (the application shell's close).
 void DoQuitProc(Widget w, XtPointer client, XtPointer call);
-void QuitAckOK(Widget w, XtPointer client, XtPointer call);
-void QuitAckCancel(Widget w, XtPointer client, XtPointer call);
 
 // Stores the main window's size in MAINWIDTH and MAINHEIGHT, rewrites the
 // per-user list file and exits with status 0.  When another program changed

@@ -11,11 +11,18 @@
 #include "util/settings.h"
 #include "util/uislot.h"
 
+// The uploads chosen in the dialog: the path and the trial time, for one
+// device or the marked devices.
 struct UploadBatch {
     DevicePtr device;  // nullptr: the marked devices
     std::string path;
     int minutes = 0;
 };
+
+static void UploadToDevice(const std::shared_ptr<UploadBatch>& batch, const DevicePtr& device, QueueToken token);
+static void UploadDone(const std::shared_ptr<UploadBatch>& batch, QueueToken token, const DevicePtr& device, int ok);
+static void TriggerUpload(const std::string& path, const UploadChoice& choice);
+static void StartUploads(const std::shared_ptr<UploadBatch>& batch);
 
 namespace {
 
@@ -130,7 +137,10 @@ void UploadCancel()
     UploadBoxes().HideDialog();
 }
 
-void TriggerUpload(const std::string& path, const UploadChoice& choice)
+// Stores the directory as UPXPATH, reads the trial time (bell and the dialog
+// stays when it is not a number above 0), hides the dialog and asks or
+// starts the uploads.
+static void TriggerUpload(const std::string& path, const UploadChoice& choice)
 {
     UploadDialog& dialog = Dialog();
     ProgramSettings().UpxPath = choice.directory;
@@ -180,7 +190,7 @@ DevicePtr UploadDialogDevice()
     return Dialog().device;
 }
 
-void StartUploads(const std::shared_ptr<UploadBatch>& batch)
+static void StartUploads(const std::shared_ptr<UploadBatch>& batch)
 {
     Dialog().running = batch;
     if (batch->device) {
@@ -192,13 +202,13 @@ void StartUploads(const std::shared_ptr<UploadBatch>& batch)
     NextMarkedDevice(first);
 }
 
-void UploadToDevice(const std::shared_ptr<UploadBatch>& batch, const DevicePtr& device, QueueToken token)
+static void UploadToDevice(const std::shared_ptr<UploadBatch>& batch, const DevicePtr& device, QueueToken token)
 {
     StartUpload(device, batch->path, batch->minutes,
                 [batch, token](const DevicePtr& d, int ok) { UploadDone(batch, token, d, ok); });
 }
 
-void UploadDone(const std::shared_ptr<UploadBatch>&, QueueToken token, const DevicePtr&, int)
+static void UploadDone(const std::shared_ptr<UploadBatch>&, QueueToken token, const DevicePtr&, int)
 {
     // The batch goes once the queue and this completion have let it go.
     NextMarkedDevice(token);

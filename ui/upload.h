@@ -99,18 +99,7 @@ void UploadOK(const UploadChoice& choice);
 void UploadGotName(const std::string& path, const UploadChoice& choice);
 // "CancelButton" and the window's close: hides the dialog.
 void UploadCancel();
-// Stores the directory as UPXPATH, reads the trial time (bell and the dialog
-// stays when it is not a number above 0), hides the dialog and asks or
-// starts the uploads.
-void TriggerUpload(const std::string& path, const UploadChoice& choice);
 // True while uploads chosen in the dialog are pending or queued.
 bool UploadsUnderWay();
 // The device the dialog was last opened for (nullptr: the marked devices).
 DevicePtr UploadDialogDevice();
-
-// The steps of a batch, for the queue and the firmware module: the batch
-// holds the path and the trial time.
-struct UploadBatch;
-void StartUploads(const std::shared_ptr<UploadBatch>& batch);
-void UploadToDevice(const std::shared_ptr<UploadBatch>& batch, const DevicePtr& device, QueueToken token);
-void UploadDone(const std::shared_ptr<UploadBatch>& batch, QueueToken token, const DevicePtr& device, int ok);

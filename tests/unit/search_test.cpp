@@ -96,7 +96,7 @@ protected:
     {
         ProgramStateTest::SetUp();
         DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string& text, int) {
-            std::string at = d->IsSerial() ? d->Port : d->IPAddress;
+            std::string at = d->AddressOrPort();
             requests.push_back(at);
             auto it = answers.find(at);
             if (it == answers.end())
