@@ -363,8 +363,14 @@ void SetOptionsPage(int page)
     Options().SetPage(page);
 }
 
+void CreateOptionsDialog()
+{
+    Options().Create();
+}
+
 void ShowOptionsDialog()
 {
+    CreateOptionsDialog();
     Options().Show();
 }
 

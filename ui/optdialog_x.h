@@ -3,6 +3,8 @@
 // about box.  Both are made on first use and kept.
 #include <Xm/Xm.h>
 
+// Builds the dialog (once; ShowOptionsDialog does it when needed).
+void CreateOptionsDialog();
 // Opens the dialog on page 1 with the current options.
 void ShowOptionsDialog();
 // Shows notebook page 1, 2 or 3.
