@@ -627,16 +627,19 @@ void SendDeleteWindow(Widget shell)
 
 namespace {
 
-// The nanoseconds that the threads of the process waited for a processor.
-long long ProcessorWaitNs(const std::string& pid)
+// The nanoseconds that the threads of the process ran on a processor and
+// waited for one.
+std::pair<long long, long long> ProcessorNs(const std::string& pid)
 {
-    long long sum = 0;
+    std::pair<long long, long long> sum{0, 0};
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
         std::ifstream in(task.path() / "schedstat");
         long long running = 0, waiting = 0;
-        if (in >> running >> waiting)
-            sum += waiting;
+        if (in >> running >> waiting) {
+            sum.first += running;
+            sum.second += waiting;
+        }
     }
     return sum;
 }
@@ -655,15 +658,29 @@ std::string DisplayServerPid()
     return "";
 }
 
+// This process's and its display server's: ran, waited.
+std::pair<double, double> ProcessorMs()
+{
+    static const std::string server = DisplayServerPid();
+    std::pair<long long, long long> ns = ProcessorNs(std::to_string(getpid()));
+    if (!server.empty()) {
+        const std::pair<long long, long long> more = ProcessorNs(server);
+        ns.first += more.first;
+        ns.second += more.second;
+    }
+    return {static_cast<double>(ns.first) / 1e6, static_cast<double>(ns.second) / 1e6};
+}
+
 }  // namespace
 
 double ProcessorWaitMs()
 {
-    static const std::string server = DisplayServerPid();
-    long long ns = ProcessorWaitNs(std::to_string(getpid()));
-    if (!server.empty())
-        ns += ProcessorWaitNs(server);
-    return static_cast<double>(ns) / 1e6;
+    return ProcessorMs().second;
+}
+
+double ProcessorRunMs()
+{
+    return ProcessorMs().first;
 }
 
 namespace {

@@ -144,6 +144,9 @@ bool HasFocus(Widget w);
 // waiting for a processor, ready to run, so far: what a loaded machine adds
 // to a measured time.  0 where the system does not count it.
 double ProcessorWaitMs();
+// The milliseconds that they have spent running on a processor so far: the
+// work itself, whatever else the machine runs.
+double ProcessorRunMs();
 
 // Runs xdotool with the arguments on the test's display, then handles the
 // events its input brought; returns its exit status.

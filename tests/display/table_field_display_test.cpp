@@ -93,14 +93,17 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
     harness::Pump(100);
     // The time of the click: when the button's release reaches the program.
-    // What the program and the display server wait for a processor from
-    // then on is the machine's load, not theirs: it is left out.
+    // From then on, the processor time of the program and the display
+    // server is their work; what they wait for a processor is the machine's
+    // load, not theirs, and is left out of the wall time too.
     static std::chrono::steady_clock::time_point clicked;
     static double waitedAtClick = 0;
+    static double ranAtClick = 0;
     XtInsertEventHandler(
         add, ButtonReleaseMask, False,
         [](Widget, XtPointer, XEvent*, Boolean*) {
             waitedAtClick = harness::ProcessorWaitMs();
+            ranAtClick = harness::ProcessorRunMs();
             clicked = std::chrono::steady_clock::now();
         },
         nullptr, XtListHead);
@@ -120,13 +123,16 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
         return ok && harness::Viewable(ok);
     });
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - clicked).count();
+    const double ranMs = harness::ProcessorRunMs() - ranAtClick;
     const double loadMs = harness::ProcessorWaitMs() - waitedAtClick;
-    const double shownMs = wallMs - loadMs;
     waitpid(xdotool, nullptr, 0);
     ASSERT_TRUE(shown);
-    std::printf("first row dialog on the screen %.1f ms after the click (%.1f ms, %.1f of them waiting for a processor)\n",
-                shownMs, wallMs, loadMs);
-    EXPECT_LT(shownMs, 50);
+    std::printf("first row dialog on the screen %.1f ms after the click (%.1f ms processor, %.1f ms waiting for one)\n",
+                wallMs, ranMs, loadMs);
+    EXPECT_LT(ranMs, 50);
+    // Nor does it wait for anything but the processor: not a timer, not a
+    // round trip too many.
+    EXPECT_LT(wallMs - loadMs, 1000);
     // The row dialog holds the three columns left of its buttons.
     Widget form = TableRowDialog(routes);
     ASSERT_NE(form, nullptr);

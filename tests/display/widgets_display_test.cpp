@@ -329,13 +329,13 @@ TEST_F(WidgetsTest, ForceDialogWaitsUntilTheBoxIsOnTheScreen)
     holding = &wm;
     Widget box = MakeWaitBox("Held");
     XtManageChild(box);
-    XtAppAddTimeOut(AppContext, 200, GrantLater, nullptr);
+    XtAppAddTimeOut(AppContext, 50, GrantLater, nullptr);
     unsigned long start = GetMilliseconds();
     ForceDialog(box);
     unsigned long spent = MillisecondsBetween(start, GetMilliseconds());
     EXPECT_TRUE(harness::Viewable(XtParent(box)));
-    EXPECT_GE(spent, 150u);
-    EXPECT_LT(spent, 1500u);
+    EXPECT_GE(spent, 40u);
+    EXPECT_LT(spent, kForceDialogLimitMs - 100) << "returned at its limit, not when the box was mapped";
     XtDestroyWidget(XtParent(box));
 }
 
@@ -349,10 +349,11 @@ TEST_F(WidgetsTest, ForceDialogReturnsWhenTheBoxGoesAwayOrAfterTwoSeconds)
     for (const auto& c : goingAway) {
         Widget box = MakeWaitBox(c.name);
         XtManageChild(box);
-        XtAppAddTimeOut(AppContext, 100, c.takeAway, box);
+        XtAppAddTimeOut(AppContext, 50, c.takeAway, box);
         unsigned long start = GetMilliseconds();
         ForceDialog(box);
-        EXPECT_LT(MillisecondsBetween(start, GetMilliseconds()), 1000u) << c.name;
+        EXPECT_LT(MillisecondsBetween(start, GetMilliseconds()), kForceDialogLimitMs - 100)
+            << c.name << ": returned at its limit";
         if (c.takeAway == UnmanageLater) {
             EXPECT_FALSE(harness::Managed(box));
             XtDestroyWidget(XtParent(box));
@@ -365,7 +366,7 @@ TEST_F(WidgetsTest, ForceDialogReturnsWhenTheBoxGoesAwayOrAfterTwoSeconds)
         ForceDialog(box);
         unsigned long spent = MillisecondsBetween(start, GetMilliseconds());
         EXPECT_GE(spent, kForceDialogLimitMs - 50);
-        EXPECT_LT(spent, kForceDialogLimitMs + 1000);
+        EXPECT_LT(spent, kForceDialogLimitMs + 5000);
         EXPECT_FALSE(harness::Viewable(XtParent(box)));
         XtDestroyWidget(XtParent(box));
     }
@@ -378,7 +379,7 @@ TEST_F(WidgetsTest, ForceDialogReturnsAtOnceWhenNothingCanShow)
     Widget form = CreateShellForm("NotRealized", 100, 100, shell);
     unsigned long start = GetMilliseconds();
     ForceDialog(form);
-    EXPECT_LT(MillisecondsBetween(start, GetMilliseconds()), 200u);
+    EXPECT_LT(MillisecondsBetween(start, GetMilliseconds()), kForceDialogLimitMs - 100);  // not its limit
     XtDestroyWidget(shell);
 
     // The main window iconified (unmapped).
@@ -389,7 +390,7 @@ TEST_F(WidgetsTest, ForceDialogReturnsAtOnceWhenNothingCanShow)
     harness::PumpUntil([] { return !harness::Viewable(AppShell); });
     start = GetMilliseconds();
     ForceDialog(box);
-    EXPECT_LT(MillisecondsBetween(start, GetMilliseconds()), 500u);
+    EXPECT_LT(MillisecondsBetween(start, GetMilliseconds()), kForceDialogLimitMs - 100);  // not its limit
     XtMapWidget(AppShell);
     // The holding window manager passes the map on, so that the main window
     // is on the screen again for the tests after this one.

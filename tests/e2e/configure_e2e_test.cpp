@@ -983,6 +983,7 @@ TEST_F(ConfigureE2E, RestoreFromAMissingFileSaysSoAtOnceWithoutTheTypeQuestion)
     ASSERT_FALSE(fs::exists(missing));
     Click(files, kFileNameX, kFileNameY);
     Type(files, missing);
+    const std::string logBefore = Log(1);
     Keys(files, {"Return"});
     const auto typed = Clock::now();
 
@@ -995,7 +996,9 @@ TEST_F(ConfigureE2E, RestoreFromAMissingFileSaysSoAtOnceWithoutTheTypeQuestion)
         return (error = screen_.Top(texts_.errortitle)) != 0;
     });
     ASSERT_TRUE(error) << testing::PrintToString(screen_.Titles());
-    EXPECT_LT(Clock::now() - typed, std::chrono::seconds(2));
+    // At once: the device was not asked anything first, nor a time-out waited.
+    EXPECT_EQ(Log(1), logBefore);
+    EXPECT_LT(Clock::now() - typed, std::chrono::seconds(10));
     menukeys::WaitStill(screen_.display(), error);
     e2e::Shot(error, "restore_missing_file");
     Keys(error, {"Return"});
@@ -1302,15 +1305,18 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
     EXPECT_FALSE(p->Running());
 }
 
-// The browser's first part stays open for 10 seconds and then fails (as a
-// browser that the user keeps open and then closes): the program answers
-// at once all the while, a second device's browser starts meanwhile, and
+// The browser's first part stays open until the test lets it end, and then
+// fails (as a browser that the user keeps open and then closes): the program
+// answers all the while, a second device's browser starts meanwhile, and
 // each second part runs only after its first part has ended.
 TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
 {
     StartDevice(1, "gw-berlin", 0x41);
     StartDevice(2, "a-dev", 0x41);
-    const std::string slow = "#!/bin/sh\necho \"firefox $* start\" >> " + runs_ + "\nsleep 10\necho \"firefox $* end\" >> " +
+    const std::string hold = runs_ + ".hold";
+    testnet::WriteAll(hold, "");
+    const std::string slow = "#!/bin/sh\necho \"firefox $* start\" >> " + runs_ + "\nn=0\nwhile [ -e " + hold +
+                             " ] && [ $n -lt 1200 ]; do sleep 0.1; n=$((n+1)); done\necho \"firefox $* end\" >> " +
                              runs_ + "\nexit 1\n";
     testnet::WriteAll(bin_ + "/firefox", slow);
     const std::string second = "#!/bin/sh\necho \"x-www-browser $*\" >> " + runs_ + "\n";
@@ -1326,12 +1332,11 @@ TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
     const std::string first = "firefox --new-tab http://" + Addr(1) + "/ start\n";
     ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), first) == 1; }))
         << testnet::ReadAll(runs_);
-    // The main window answers while the browser stays: a menu comes up far
-    // sooner than the browser's 10 seconds (the bound leaves room for a
-    // loaded machine; a program that waited would take all ten).
-    auto asked = std::chrono::steady_clock::now();
+    // The main window answers while the browser stays: a menu comes up
+    // before the browser ends (a program that waited for it would show none).
+    const std::string ended = "firefox --new-tab http://" + Addr(1) + "/ end\n";
     Choose(EditMenu, "Escape");
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3));
+    EXPECT_EQ(Count(testnet::ReadAll(runs_), ended), 0) << "the menu came only after the browser ended";
     // The second device's browser runs while the first one's still stays.
     Choose(EditMenu, "m");  // Mark all
     menukeys::WaitStill(screen_.display(), Main());
@@ -1339,9 +1344,9 @@ TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
     const std::string other = "firefox --new-tab http://" + Addr(2) + "/ start\n";
     ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), other) == 1; }))
         << testnet::ReadAll(runs_);
-    const std::string ended = "firefox --new-tab http://" + Addr(1) + "/ end\n";
     EXPECT_EQ(Count(testnet::ReadAll(runs_), ended), 0) << "the first browser ended early";
     EXPECT_EQ(Count(testnet::ReadAll(runs_), "x-www-browser"), 0) << "a second part before its first ended";
+    fs::remove(hold);  // the user closes the browsers
     // Once the first parts end, failed, the second parts run, each after its own.
     ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), "x-www-browser http://" + Addr(1) + "/\n") == 1; }))
         << testnet::ReadAll(runs_);

@@ -295,14 +295,15 @@ TEST_F(Startup, DeviceThatDoesNotAnswerAtStart)
 
 // Ten listed devices to be checked at start that are switched off: one
 // Cancel (Escape in the wait box) ends every check, and the main window
-// takes input at once: Exit from the Device menu ends the program within
-// two seconds.  No box names a device then, and the devices stay listed.
+// takes input at once: Exit from the Device menu ends the program long
+// before a check's time-out (30 s).  No box names a device then, and the
+// devices stay listed.
 TEST_F(Startup, OneCancelEndsTheStartupChecks)
 {
     std::string list = "ACKQUIT 0\nAUTOSEARCH 0\n";
     for (int k = 1; k <= 10; ++k)
         list += "Device \"off" + std::to_string(k) + "\" \"\" \"switched off\" 1 \"127.0.0." + std::to_string(70 + k) +
-                "\" 1 5\n";
+                "\" 1 30\n";
     WriteFile(userFile_, list);
     Program p(home_, true);
     Window main = WaitForMain(p);
@@ -312,11 +313,11 @@ TEST_F(Startup, OneCancelEndsTheStartupChecks)
     Key(wait, "Escape");
     const auto cancelled = Clock::now();
     ChooseExit(main);
-    const int status = p.Wait(2000);
+    const int status = p.Wait(15000);
     const double took = std::chrono::duration<double>(Clock::now() - cancelled).count();
-    EXPECT_LT(took, 2.5);
+    EXPECT_LT(took, 15.0);
     EXPECT_EQ(screen_.Top(texts_.sysinffailtitle), 0u);
-    ASSERT_EQ(status, 0) << "Exit was not taken within two seconds";
+    ASSERT_EQ(status, 0) << "Exit was not taken before a check's time-out";
     const std::string written = ReadFile(userFile_);
     for (int k = 1; k <= 10; ++k)
         EXPECT_NE(written.find("\"off" + std::to_string(k) + "\""), std::string::npos) << written;

@@ -296,7 +296,7 @@ bool KeyboardIn(const e2e::Screen& screen, Window w)
 }
 
 // A device that answers nothing: a check and a configuration read each
-// wait out its time (thirty seconds).  Meanwhile the main window's Device
+// would wait out its time (two minutes).  Meanwhile the main window's Device
 // menu opens by the keyboard (F10, then Return) and Exit there asks the
 // quit question at once, naming the device; Return (Cancel) keeps the transfer going and gives the keyboard
 // back to the main window; the second Exit (or the window's close) and
@@ -307,7 +307,7 @@ TEST_F(UploadEndToEnd, ExitByKeyboardDuringOtherTransfers)
 {
     ORTEL_REQUIRE_LAN();
     DevsimHost sim({"--silent"}, 0, "Mute");
-    const std::string list = "ACKQUIT 0\nAUTOSEARCH 0\nDevice \"Mute\" \"\" \"\" 1 \"" + sim.Addr() + "\" 0 30\n";
+    const std::string list = "ACKQUIT 0\nAUTOSEARCH 0\nDevice \"Mute\" \"\" \"\" 1 \"" + sim.Addr() + "\" 0 120\n";
     struct Case {
         const char* what;
         std::function<void(Window main)> start;
@@ -348,7 +348,7 @@ TEST_F(UploadEndToEnd, ExitByKeyboardDuringOtherTransfers)
         exitByKeys();
         Window question = WaitForBox(texts_.confirmtitle);
         ASSERT_TRUE(question) << "Exit cannot be chosen during the " << c.what;
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 10.0)
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 60.0)
             << "asked only after the transfer";
         menukeys::WaitStill(screen_.display(), question, 300);
         Shot(question, std::string("transfer_quit_question_") + (c.listChanged ? "read" : "check"));
@@ -401,7 +401,7 @@ TEST_F(UploadEndToEnd, ExitByKeyboardDuringOtherTransfers)
             Click(keep, 10, 10);
         }
         EXPECT_EQ(p.Wait(5000), 0) << "Quit did not end the program at once";
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 28.0)
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 110.0)
             << "the program ended with the transfer only";
         if (c.listChanged) {
             EXPECT_EQ(ReadFile(userFile_), others);

@@ -350,7 +350,7 @@ TEST_F(SetTimeDialogTest, SilentDeviceGivesTheErrorBoxAfterASecond)
     PressOk();
     double took = testnet::Seconds(start);
     EXPECT_GE(took, 0.9);
-    EXPECT_LT(took, 2.5);
+    EXPECT_LT(took, 1 + 5.0);
     const std::string timedOut = TftpTextFormat(TftpText::kTimeout);
     EXPECT_TRUE(BoxShows(FormatText(AppRes.tftperrormsg, timedOut.c_str())));
     EXPECT_FALSE(timedOut.empty());

@@ -194,7 +194,7 @@ TEST_F(StartupChecks, EveryViewsIconFollowsTheCheck)
 // The group tree pane was up before the first check.
 TEST_F(StartupChecks, OneCancelEndsTheChecksAndTheTreeShowsFirst)
 {
-    std::vector<DevicePtr> off = SwitchedOff(5);
+    std::vector<DevicePtr> off = SwitchedOff(30);
     ProgramSettings().TreeView = 1;
     bool treeUp = false;
     harness::After(1500, [&] {
@@ -207,7 +207,7 @@ TEST_F(StartupChecks, OneCancelEndsTheChecksAndTheTreeShowsFirst)
     });
     const auto start = Clock::now();
     StartupWork(nullptr, nullptr);
-    EXPECT_LT(Seconds(start), 4.0);
+    EXPECT_LT(Seconds(start), 15.0);  // no device's 30 s time-out was waited out
     EXPECT_TRUE(treeUp);
 
     EXPECT_EQ(CurrGroup->Devices.size(), off.size());

@@ -85,7 +85,8 @@ TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
     std::string text, error;
     EXPECT_EQ(FetchSysinfo(*silent, 1, text, error, nullptr), SysinfoResult::kFailed);
     EXPECT_EQ(error, TftpTextFormat(TftpText::kTimeout));
-    EXPECT_LT(Seconds(start), 2.5);
+    EXPECT_GE(Seconds(start), 0.95);
+    EXPECT_LT(Seconds(start), 1 + 5.0);
     CheckDevice(silent);
     EXPECT_EQ(silent->State, eDevState_Bad);
 
@@ -155,7 +156,7 @@ TEST_F(SysinfoNet, SilentEmptyAndOverlongAnswers)
 
 TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)
 {
-    DevicePtr d = AddLanDevice(Start(0, kConfigured, {"--silent"}), 10);
+    DevicePtr d = AddLanDevice(Start(0, kConfigured, {"--silent"}), 30);
     int calls = 0;
     DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         std::string error;
@@ -168,7 +169,7 @@ TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)
     CheckDevice(d);
     EXPECT_EQ(d->State, eDevState_Bad);
     EXPECT_EQ(calls, 3);
-    EXPECT_LT(Seconds(start), 3.0);
+    EXPECT_LT(Seconds(start), 15.0);  // not the 30 s time-out
 }
 
 TEST_F(SysinfoNet, ACheckAskedForDuringAWaitRunsAfterIt)

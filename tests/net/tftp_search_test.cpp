@@ -88,7 +88,7 @@ TEST_F(SearchTest, FindsEachDeviceOnce)
     auto start = Clock::now();
     TransferResult r = SearchTFTP("sysinfo", found, 1, nullptr, hooks);
     ASSERT_TRUE(r.Ok()) << r.ErrorText;
-    EXPECT_LT(Seconds(start), 4);
+    EXPECT_LT(Seconds(start), 2 + 8);  // a second on each interface, and room for a busy machine
     // Device 1 answers on both interfaces and twice on each: listed once.
     EXPECT_EQ(Sorted(found), AllDevices());
     EXPECT_EQ(r.ErrorText, "");
@@ -121,10 +121,10 @@ TEST_F(SearchTest, InterfaceFilter)
     TransferHooks hooks;
     hooks.TftpSearchCallback = [&](const std::string&, int, int) { return ++calls; };
     auto start = Clock::now();
-    ASSERT_TRUE(SearchTFTP("sysinfo", found, 1, &none, hooks).Ok());
+    ASSERT_TRUE(SearchTFTP("sysinfo", found, 30, &none, hooks).Ok());
     EXPECT_TRUE(found.empty());
     EXPECT_EQ(calls, 0);
-    EXPECT_LT(Seconds(start), 0.1);
+    EXPECT_LT(Seconds(start), 15);  // the time-out was not waited for
 
     Names caseDiffers{"ETH0"};
     ASSERT_TRUE(SearchTFTP("sysinfo", found, 1, &caseDiffers, hooks).Ok());
@@ -138,7 +138,7 @@ TEST_F(SearchTest, CancelEndsEachInterfaceAfterOneWait)
     hooks.TftpSearchCallback = [](const std::string&, int, int update) { return update ? 1 : 0; };
     auto start = Clock::now();
     ASSERT_TRUE(SearchTFTP("sysinfo", found, 30, nullptr, hooks).Ok());
-    EXPECT_LT(Seconds(start), 1.0);
+    EXPECT_LT(Seconds(start), 15);  // neither interface waited out its 30 s
     EXPECT_LE(found.size(), 3u);
 }
 

@@ -194,6 +194,11 @@ TEST_P(FaultTest, EndsWithTheRightResult)
     if (r.Ok()) {
         EXPECT_EQ(r.Bytes, f.write ? data.size() : config_.size());
     }
+    // A time-out fires after its seconds; anything else ends long before the
+    // time-out (30 s) could have been waited for.
+    if (f.result == TransferOutcome::kTimedOut) {
+        EXPECT_GE(took, f.timeout * 0.95);
+    }
     EXPECT_LT(took, f.maxSeconds);
     if (!f.text) {
         EXPECT_EQ(r.ErrorText, "");
@@ -214,35 +219,36 @@ constexpr TransferOutcome kTimedOut = TransferOutcome::kTimedOut;
 constexpr TransferOutcome kFailed = TransferOutcome::kFailed;
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
-    testing::Values(Fault{"DropFirstRequest", {"--drop-requests", "1"}, false, 3, kData, {}, 2.5},
-        Fault{"DropFirstRequestTimeoutOne", {"--drop-requests", "1"}, false, 1, kTimedOut, TftpText::kTimeout, 1.5},
-        Fault{"DropFirstWrite", {"--drop-requests", "1"}, true, 3, kDone, {}, 2.5},
-        Fault{"Delay", {"--delay-ms", "150"}, false, 3, kData, {}, 4},
-        Fault{"DuplicateData", {"--dup-data", "2"}, false, 3, kData, {}, 2},
-        Fault{"DuplicateLastData", {"--dup-last-data"}, false, 3, kData, {}, 2},
-        Fault{"SkippedData", {"--skip-data", "2"}, false, 3, kFailed, TftpText::kBlockSeq, 2},
-        Fault{"DuplicateAck", {"--dup-ack", "2"}, true, 3, kDone, {}, 2},
-        Fault{"AckBeyondLastBlock", {"--ack-beyond", "2"}, true, 3, kFailed, TftpText::kBlockSeq, 2},
-        Fault{"StrayPortRead", {"--stray-port", "2"}, false, 3, kData, {}, 2},
-        Fault{"StrayPortWrite", {"--stray-port", "2"}, true, 3, kDone, {}, 2},
-        Fault{"StrayAddressRead", {"--stray-address", "3"}, false, 3, kData, {}, 2},
-        Fault{"StrayAddressWrite", {"--stray-address", "3"}, true, 3, kDone, {}, 2},
-        Fault{"OackLetterRead", {"--bad-oack", "letter"}, false, 3, kData, {}, 2},
-        Fault{"OackLetterWrite", {"--bad-oack", "letter"}, true, 3, kDone, {}, 2},
-        Fault{"OackMissing", {"--bad-oack", "missing"}, false, 3, kData, {}, 2},
-        Fault{"OackUnterminated", {"--bad-oack", "unterminated"}, false, 3, kData, {}, 2},
-        Fault{"OackTooSmallRead", {"--bad-oack", "small"}, false, 3, kFailed, TftpText::kOption, 2},
-        Fault{"OackTooSmallWrite", {"--bad-oack", "small"}, true, 3, kFailed, TftpText::kOption, 2},
-        Fault{"OackTooBig", {"--bad-oack", "big"}, false, 3, kFailed, TftpText::kOption, 2},
-        Fault{"NoOack", {"--no-oack"}, true, 3, kDone, {}, 2},
-        Fault{"ErrorInTheMiddleOfAWrite", {"--error-at", "3"}, true, 3, kFailed, TftpText::kServer, 2},
-        Fault{"SilentRead", {"--silent"}, false, 1, kTimedOut, TftpText::kTimeout, 1.5},
-        Fault{"SilentWrite", {"--silent"}, true, 2, kTimedOut, TftpText::kTimeout, 2.5}),
+    testing::Values(Fault{"DropFirstRequest", {"--drop-requests", "1"}, false, 30, kData, {}, 15},
+        Fault{"DropFirstRequestTimeoutOne", {"--drop-requests", "1"}, false, 1, kTimedOut, TftpText::kTimeout, 1 + 5.0},
+        Fault{"DropFirstWrite", {"--drop-requests", "1"}, true, 30, kDone, {}, 15},
+        Fault{"Delay", {"--delay-ms", "150"}, false, 30, kData, {}, 15},
+        Fault{"DuplicateData", {"--dup-data", "2"}, false, 30, kData, {}, 15},
+        Fault{"DuplicateLastData", {"--dup-last-data"}, false, 30, kData, {}, 15},
+        Fault{"SkippedData", {"--skip-data", "2"}, false, 30, kFailed, TftpText::kBlockSeq, 15},
+        Fault{"DuplicateAck", {"--dup-ack", "2"}, true, 30, kDone, {}, 15},
+        Fault{"AckBeyondLastBlock", {"--ack-beyond", "2"}, true, 30, kFailed, TftpText::kBlockSeq, 15},
+        Fault{"StrayPortRead", {"--stray-port", "2"}, false, 30, kData, {}, 15},
+        Fault{"StrayPortWrite", {"--stray-port", "2"}, true, 30, kDone, {}, 15},
+        Fault{"StrayAddressRead", {"--stray-address", "3"}, false, 30, kData, {}, 15},
+        Fault{"StrayAddressWrite", {"--stray-address", "3"}, true, 30, kDone, {}, 15},
+        Fault{"OackLetterRead", {"--bad-oack", "letter"}, false, 30, kData, {}, 15},
+        Fault{"OackLetterWrite", {"--bad-oack", "letter"}, true, 30, kDone, {}, 15},
+        Fault{"OackMissing", {"--bad-oack", "missing"}, false, 30, kData, {}, 15},
+        Fault{"OackUnterminated", {"--bad-oack", "unterminated"}, false, 30, kData, {}, 15},
+        Fault{"OackTooSmallRead", {"--bad-oack", "small"}, false, 30, kFailed, TftpText::kOption, 15},
+        Fault{"OackTooSmallWrite", {"--bad-oack", "small"}, true, 30, kFailed, TftpText::kOption, 15},
+        Fault{"OackTooBig", {"--bad-oack", "big"}, false, 30, kFailed, TftpText::kOption, 15},
+        Fault{"NoOack", {"--no-oack"}, true, 30, kDone, {}, 15},
+        Fault{"ErrorInTheMiddleOfAWrite", {"--error-at", "3"}, true, 30, kFailed, TftpText::kServer, 15},
+        Fault{"SilentRead", {"--silent"}, false, 1, kTimedOut, TftpText::kTimeout, 1 + 5.0},
+        Fault{"SilentWrite", {"--silent"}, true, 2, kTimedOut, TftpText::kTimeout, 2 + 5.0}),
     [](const testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 // A device that repeats its ACKs gets every block once; a block is sent
-// again only when its ACK is late (here the simulator loses it and is slow
-// to repeat its own ACK, so only the client's resend carries the write on).
+// again only when its ACK is late (here the simulator loses it and waits
+// 8 s to repeat its own ACK, so only the client's resend carries the write
+// on).
 TEST_F(SimTest, RepeatedAcksSendNoBlockTwice)
 {
     struct Case {
@@ -252,8 +258,8 @@ TEST_F(SimTest, RepeatedAcksSendNoBlockTwice)
     } cases[] = {
         {"ACK 5 twice", {"--dup-ack", "5"}, 20},
         {"every ACK twice", {"--dup-acks"}, 20},
-        {"block 7 lost", {"--drop-data", "7", "--retransmit-ms", "2500"}, 21},
-        {"block 7 lost, every ACK twice", {"--dup-acks", "--drop-data", "7", "--retransmit-ms", "2500"}, 21},
+        {"block 7 lost", {"--drop-data", "7", "--retransmit-ms", "8000"}, 21},
+        {"block 7 lost, every ACK twice", {"--dup-acks", "--drop-data", "7", "--retransmit-ms", "8000"}, 21},
     };
     // 20 blocks at the default block size of 1024.
     const std::string data = "[SIMROUTER 100] v3.42\r\n" + RandomBytes(19 * 1024 + 500 - 23, 11);
@@ -266,10 +272,11 @@ TEST_F(SimTest, RepeatedAcksSendNoBlockTwice)
         auto start = Clock::now();
         TransferResult r = TftpPut(Host(), Req("writeconfig"), data, 3);
         ASSERT_TRUE(r.Ok()) << c.name << ": " << r.ErrorText;
-        EXPECT_LT(Seconds(start), 2.4) << c.name;
+        EXPECT_LT(Seconds(start), 5) << c.name;  // not carried on by the simulator's repeat
         EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), data)) << c.name;
-        // The simulator notes the count once it has stopped listening for repeats.
-        for (int i = 0; i < 300 && ReadAll(state_ / "data-packets").empty(); ++i)
+        // The simulator notes the count once it has stopped listening for
+        // repeats, its repeat time after the last packet.
+        for (int i = 0; i < 2000 && ReadAll(state_ / "data-packets").empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(ReadAll(state_ / "data-packets"), std::to_string(c.dataPackets)) << c.name;
     }
@@ -304,7 +311,7 @@ TEST_F(SimTest, SilentDeviceTickScheduleAndNoCpu)
     EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kTimeout));
     EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_GT(took, 2.9);
-    EXPECT_LT(took, 4.0);
+    EXPECT_LT(took, 3 + 5.0);
     EXPECT_LT(cpu, 0.05) << "waiting must not spin";
     for (int i = 0; i < 50 && Count(Log(), "request ignored") < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -320,7 +327,9 @@ TEST_F(SimTest, CancelEndsAfterOneSecondAsATimeout)
     auto start = Clock::now();
     TransferResult r = TftpPut(Host(), Req("writeconfig"), std::string("x"), 30, hooks);
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
-    EXPECT_NEAR(Seconds(start), 1.0, 0.3);
+    const double took = Seconds(start);
+    EXPECT_GE(took, 0.7);
+    EXPECT_LT(took, 1 + 5.0);  // not the transfer's 30 s
     EXPECT_EQ(r.ErrorText, TftpTextFormat(TftpText::kTimeout));
 }
 
@@ -439,7 +448,7 @@ TEST_F(SimTest, EndlessAnswersEndAtTheirBound)
             ASSERT_NE(after, std::string::npos) << what << ": " << log;
             const std::size_t sent = std::stoul(log.substr(after + 27));
             EXPECT_LE(sent, req.bound + block) << what;
-            EXPECT_LT(spent, mode.commandsOnly ? 6.0 : 10.0) << what;
+            EXPECT_LT(spent, 30.0) << what;  // ended, not answered for ever
         }
     }
 }

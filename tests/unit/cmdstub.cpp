@@ -3,9 +3,12 @@
 // program's name, it writes $STUB_LOG/<name>.<pid>:
 //   first line: its parent's process id and its open descriptors;
 //   then every argument after the program name, each ended by a NUL byte.
-// It waits the milliseconds in $STUB_LOG/<name>.sleep (none without one),
-// then exits with the number in $STUB_LOG/<name>.exit (0 without one).
+// While $STUB_LOG/<name>.hold is there it waits until the test removes it
+// (60 s at most); then it waits the milliseconds in $STUB_LOG/<name>.sleep
+// (none without one), writes an empty $STUB_LOG/<name>.<pid>.ended and exits
+// with the number in $STUB_LOG/<name>.exit (0 without one).
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -46,11 +49,16 @@ int main(int argc, char** argv)
     }
     if (std::rename((file + ".tmp").c_str(), file.c_str()) != 0)
         return 97;
+    struct stat held;
+    for (int waited = 0; waited < 6000 && stat((base + ".hold").c_str(), &held) == 0; ++waited)
+        usleep(10 * 1000);
     int sleepMs = 0;
     std::ifstream sleepFile(base + ".sleep");
     sleepFile >> sleepMs;
     if (sleepMs > 0)
         usleep(static_cast<useconds_t>(sleepMs) * 1000);
+    if (!std::ofstream(file + ".ended"))
+        return 96;
     int status = 0;
     std::ifstream exitFile(base + ".exit");
     exitFile >> status;

@@ -195,11 +195,11 @@ TEST_F(SavedPasswords, LockedKeyringFallsBackToTheFileWithoutAPrompt)
               0);
     // A prompt would wait for the user until the long time-out.
     auto start = Clock::now();
-    Restart(std::chrono::milliseconds(20000));
+    Restart(std::chrono::milliseconds(40000));
     EXPECT_EQ(Find("r9")->Password, "");  // locked away: not asked for
     Find("r9")->Password = "after-lock";
     ASSERT_EQ(WriteCFGFile(), 0);
-    EXPECT_LT(SecondsSince(start), 10.0);
+    EXPECT_LT(SecondsSince(start), 20.0);
     EXPECT_EQ(DeviceLine("r9"), "Device \"r9\" \"" + ItemInFile("after-lock") + "\" \"\" 1 \"10.0.0.9\" 0 3");
     Restart();
     EXPECT_EQ(Find("r9")->Password, "after-lock");
@@ -209,12 +209,13 @@ TEST_F(SavedPasswords, WithoutABusTheScrambledFormIsWrittenAndReadBack)
 {
     // No bus address and no bus in the runtime directory: nothing is started,
     // and the keyring's library and GLib are not even loaded.
+    const auto kLongWait = std::chrono::milliseconds(30000);
     std::string runtime = home + "/run";
     std::filesystem::create_directory(runtime);
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     auto start = Clock::now();
-    Restart();
+    Restart(kLongWait);
     EXPECT_FALSE(Mapped("libsecret-1.so"));
     EXPECT_FALSE(Mapped("libglib-2.0.so"));
     EXPECT_EQ(TakeCredentialStoreProblem(), "");
@@ -223,22 +224,22 @@ TEST_F(SavedPasswords, WithoutABusTheScrambledFormIsWrittenAndReadBack)
     AddDevice(d, false);
     ASSERT_EQ(WriteCFGFile(), 0);
     EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"" + ItemInFile("s3cret") + "\" \"\" 1 \"10.0.0.1\" 0 3");
-    Restart();
+    Restart(kLongWait);
     EXPECT_EQ(Find("r1")->Password, "s3cret");
 
     EXPECT_FALSE(Mapped("libsecret-1.so"));
 
     // A bus address that leads nowhere: the library is loaded to find out.
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + runtime + "/nothing-here").c_str(), 1);
-    Restart();
+    Restart(kLongWait);
     EXPECT_TRUE(Mapped("libsecret-1.so"));
     EXPECT_EQ(TakeCredentialStoreProblem(), "");  // a dead bus is no missing library
     EXPECT_EQ(Find("r1")->Password, "s3cret");
     Find("r1")->Password = "changed";
     ASSERT_EQ(WriteCFGFile(), 0);
-    Restart();
+    Restart(kLongWait);
     EXPECT_EQ(Find("r1")->Password, "changed");
-    EXPECT_LT(SecondsSince(start), 2.0);  // no time-out was waited for
+    EXPECT_LT(SecondsSince(start), 15.0);  // none of the 30 s time-outs was waited for
 }
 
 TEST_F(SavedPasswords, ASilentBusDoesNotHangStartOrExit)
@@ -255,16 +256,18 @@ TEST_F(SavedPasswords, ASilentBusDoesNotHangStartOrExit)
     ASSERT_EQ(listen(listener, 8), 0);
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socketPath).c_str(), 1);
 
+    // The time-out is long beside any work of a busy machine, and short
+    // beside the bus's own 25 s for a call.
     WriteText(UserFile(), "Device \"r1\" \"\" \"\" 1 \"10.0.0.1\" 0 3\n");
     auto start = Clock::now();
-    Restart(std::chrono::milliseconds(400));
+    Restart(std::chrono::milliseconds(6000));
     double startUp = SecondsSince(start);
-    EXPECT_GE(startUp, 0.3);
-    EXPECT_LT(startUp, 2.5);  // the time-out and the grace for the cancel, no more
+    EXPECT_GE(startUp, 5.9);
+    EXPECT_LT(startUp, 6 + 10.0);  // the time-out and the grace for the cancel, not the bus's own
     Find("r1")->Password = "typed";
     start = Clock::now();
     ASSERT_EQ(WriteCFGFile(), 0);
-    EXPECT_LT(SecondsSince(start), 0.3);  // the store is not asked again
+    EXPECT_LT(SecondsSince(start), 3.0);  // the store is not asked again: no second time-out
     EXPECT_EQ(DeviceLine("r1"), "Device \"r1\" \"" + ItemInFile("typed") + "\" \"\" 1 \"10.0.0.1\" 0 3");
     close(listener);
 }

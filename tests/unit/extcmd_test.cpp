@@ -192,7 +192,8 @@ protected:
             std::string file = entry.path().filename();
             std::size_t dot = file.find('.');
             if (file.find(".tmp") != std::string::npos || file.find(".exit") != std::string::npos ||
-                file.find(".sleep") != std::string::npos)
+                file.find(".sleep") != std::string::npos || file.find(".hold") != std::string::npos ||
+                file.find(".ended") != std::string::npos)
                 continue;
             std::ifstream in(entry.path(), std::ios::binary);
             std::string first, rest;
@@ -304,23 +305,31 @@ TEST_F(Commands, BrowserPartsUntilOneSucceeds)
     EXPECT_EQ(runs[0].program, "tool");
 }
 
-// A first part that stays open for a while: the program goes on at once, the
-// second part starts only after the first ended, and a second device's
-// request runs meanwhile.
+// A first part that stays open: the program goes on at once, the second part
+// starts only after the first ended, and a second device's request runs
+// meanwhile.
 TEST_F(Commands, BrowserPartsRunWithoutHoldingTheProgram)
 {
     Add("10.4.4.1", "one");
     Add("10.4.4.2", "two");
     ProgramSettings().BrowserCommand = "remote %A;browser %A";
-    std::ofstream(root_ / "log" / "remote.sleep") << 1500;
+    const fs::path hold = root_ / "log" / "remote.hold";
+    std::ofstream(hold).put('\n');  // the first parts stay until released
     ExitStatus("remote", 1);
-    auto start = std::chrono::steady_clock::now();
     BrowseMarked();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    auto ended = [this] {
+        int count = 0;
+        for (const auto& e : fs::directory_iterator(root_ / "log"))
+            count += e.path().extension() == ".ended";
+        return count;
+    };
+    EXPECT_EQ(ended(), 0) << "returned only after a first part ended";
     std::vector<StubRun> runs = WaitForRuns(2);
     ASSERT_EQ(runs.size(), 2u);
     for (const StubRun& run : runs)
         EXPECT_EQ(run.program, "remote") << "both first parts run side by side, nothing else yet";
+    EXPECT_EQ(ended(), 0);
+    fs::remove(hold);
     runs = WaitForRuns(4);
     ASSERT_EQ(runs.size(), 4u);
     std::vector<std::string> browsed;

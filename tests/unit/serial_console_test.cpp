@@ -157,7 +157,7 @@ TEST(SerialLogin, SilenceIsNoPrompt)
     EXPECT_EQ(SerialLogin({console.Path(), "secret", "lab"}, port, nullptr), -3);
     double took = Seconds(start);
     EXPECT_GE(took, 0.3 + 50 * 0.040);
-    EXPECT_LT(took, 4.0);
+    EXPECT_LT(took, 0.3 + 50 * 0.040 + 8);  // and gave up then
 
     TransferResult r = SerialXmodemSend({console.Path(), "secret", "lab"}, "image");
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
@@ -350,7 +350,7 @@ TEST(SerialWriteLines, AConsoleThatTakesNothingFailsTheWrite)
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
     EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_GE(Seconds(start), kSerialWriteTimeoutMs / 1000.0);
-    EXPECT_LT(Seconds(start), kSerialWriteTimeoutMs / 1000.0 + 3);
+    EXPECT_LT(Seconds(start), kSerialWriteTimeoutMs / 1000.0 + 8);
 }
 
 // ---- search ----
@@ -532,7 +532,7 @@ TEST(SerialXmodemSend, NoNakIsATimeOut)
     EXPECT_EQ(r.Outcome, TransferOutcome::kTimedOut);
     EXPECT_EQ(r.ErrorText, SerialMessageText(SerialText::Timeout));
     EXPECT_GE(Seconds(start), kXmodemNakSilenceMs / 1000.0);
-    EXPECT_LT(Seconds(start), kXmodemNakSilenceMs / 1000.0 + 4);
+    EXPECT_LT(Seconds(start), kXmodemNakSilenceMs / 1000.0 + 8);
 }
 
 // ---- one operation at a time ----

@@ -88,11 +88,15 @@ TEST(ProgPath, CommandNameAndPathSearch)
 
 TEST(Milliseconds, MonotonicAndWrapSafe)
 {
+    const auto before = std::chrono::steady_clock::now();
     unsigned long a = GetMilliseconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     unsigned long b = GetMilliseconds();
+    const auto after = std::chrono::steady_clock::now();
     EXPECT_GE(MillisecondsBetween(a, b), 29u);
-    EXPECT_LT(MillisecondsBetween(a, b), 2000u);
+    // Milliseconds, no more than passed around the two readings.
+    EXPECT_LE(MillisecondsBetween(a, b),
+              static_cast<unsigned long>(std::chrono::duration_cast<std::chrono::milliseconds>(after - before).count()) + 1);
     const unsigned long max = ~0UL;
     EXPECT_EQ(MillisecondsBetween(max - 5, 10), 16u);
     EXPECT_EQ(MillisecondsBetween(max, max), 0u);
