@@ -150,11 +150,6 @@ void SetFileConfigUi(FileConfigUi* ui)
     g_ui.Install(ui);
 }
 
-std::optional<FileConfMode> FileConfigMode()
-{
-    return Dialog().Mode();
-}
-
 void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)
 {
     WhenChecked(device, [device, load, done](bool ready) mutable {
