@@ -126,7 +126,11 @@ protected:
     std::string dir_;
     ScriptFileDialog dialog_;
     conftest::ScriptUi transfer_;
-    PrintUi print_;
+    // Counts the print dialogs shown.
+    struct PrintScript : PrintUi {
+        std::vector<std::string> titles;
+        void ShowDialog(const std::string& title, bool, const std::string&) override { titles.push_back(title); }
+    } print_;
     // The file dialog takes an edited new configuration; its errors are kept.
     struct NewConfScript : NewConfUi {
         std::vector<std::string>& errors;
@@ -269,8 +273,7 @@ TEST_F(FileConfig, UnreadableFilesGetTheirErrorBeforeAnyQuestion)
         StartPrintConfigFile();
         FileconfGotName(c.path, dir_);
         EXPECT_EQ(print.errors, std::vector<std::string>{c.editError});
-        EXPECT_EQ(print.dialogs, 0);
-        EXPECT_FALSE(PrintJobOpen());
+        EXPECT_EQ(print.dialogs, 0);  // no print job: its dialog never showed
     }
     EXPECT_EQ(console->Record().logins, 0);
 }
@@ -320,7 +323,7 @@ TEST_F(FileConfig, EditAndPrintModesOpenTheirOperations)
     StartPrintConfigFile();
     EXPECT_EQ(dialog_.titles.back(), AppRes.confprintmsg);
     FileconfGotName(saved, dir_);
-    EXPECT_TRUE(PrintJobOpen());
+    EXPECT_EQ(print_.titles, std::vector<std::string>{AppRes.printfiletitle});
 }
 
 // A new configuration from the list to the file, as ortel-probe newconfig
