@@ -476,11 +476,6 @@ static void PopupSingleTabEdit(ConfigField& table)
     ViewOf(t).ShowRow(t.RowTitle);
 }
 
-std::string RowDialogTitle(const ConfigField& table)
-{
-    return AsTabField(table).RowTitle;
-}
-
 int GetFreeTabIndex(const ConfigField& table)
 {
     const TabField& t = AsTabField(table);

@@ -144,9 +144,6 @@ int CompareSortRecords(const TabSortRecord& a, const TabSortRecord& b);
 // A static table's row entry k (pictures first, then the texts): the row
 // dialog for the row that entry shows.
 void PopupSingleTable(ConfigField& table, int entry);
-// The title the row dialog shows now: "Add to %s", or editstring/copystring,
-// elementstring, the row number, instring and the description.
-std::string RowDialogTitle(const ConfigField& table);
 // The smallest number from 1 up that no row of the working copy holds in
 // the AUTO_INDEX column (a cell reading wholly as that decimal number,
 // leading blanks and zeros allowed).

@@ -167,7 +167,6 @@ TEST_F(TableListTest, AddWithTheAutoIndexToAnEmptyTable)
     AddTabListList(Routes());
     EXPECT_TRUE(TabRowShown(Routes()));
     EXPECT_EQ(view.rowTitle, "Add to Routes");
-    EXPECT_EQ(RowDialogTitle(Routes()), "Add to Routes");
     EXPECT_EQ(Col(Routes(), 1).GetActValProc(), "001");
     ASSERT_TRUE(Col(Routes(), 2).UserEdit("home"));
     EXPECT_EQ(ApplyTabRow(Routes()), TabRowResult::Stored);
