@@ -81,14 +81,6 @@ public:
 // The view of a table's dialogs; nullptr takes it away (the view goes).
 void SetTabDialogsView(ConfigField& table, TabDialogsView* view);
 
-// ---- State -----------------------------------------------------------------------
-
-bool TabListShown(const ConfigField& table);
-bool TabRowShown(const ConfigField& table);
-// The working copy of the table node while the list dialog is shown, else
-// nullptr.  Its children are the rows.
-const SNMPNode* TabWorkTree(const ConfigField& table);
-
 // ---- The list dialog ---------------------------------------------------------------
 
 // "%s List" with the table's description.
