@@ -36,7 +36,6 @@ struct WaitingUse {
 // in order.
 class FileConfigDialog : public DialogObject {
 public:
-    std::optional<FileConfMode> Mode() const { return use_ ? std::optional(use_->mode) : std::nullopt; }
     // Opens the dialog for the use, or lets it wait for the use being served.
     void Request(FileConfigUse use, std::string title);
     void Ok(const std::optional<std::string>& selection, const std::string& directory);
@@ -148,11 +147,6 @@ FileConfigUi& FileConfigBoxes()
 void SetFileConfigUi(FileConfigUi* ui)
 {
     g_ui.Install(ui);
-}
-
-std::optional<FileConfMode> FileConfigMode()
-{
-    return Dialog().Mode();
 }
 
 void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)
