@@ -105,6 +105,20 @@ FileConfigUse FileConfigDialog::Take()
     return use;
 }
 
+// The answers of the device-type question when a file is loaded onto a
+// marked device; the restore holds the step's completion.  OK: the file is
+// loaded all the same, and the queue goes on once it is written.  Cancel:
+// the device is left as it is, and the queue goes on at once.
+void IncompConfOK(const ConfigRestorePtr& restore)
+{
+    ConfDevMismatchOK(restore);
+}
+
+void IncompConfCancel(const ConfigRestorePtr& restore)
+{
+    ConfDevMismatchCancel(restore);
+}
+
 void ExecuteFileConfig(FileConfigUse use, const std::string& file)
 {
     switch (use.mode) {
@@ -120,8 +134,9 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
             SaveConfig(device, file, std::move(use.done));
             break;
         }
-        // The restore asks about a file of another device type.
-        RestoreConfig(device, file, std::move(use.done));
+        // The restore asks about a file of another device type; these are
+        // the answers.
+        RestoreConfig(device, file, std::move(use.done), {IncompConfOK, IncompConfCancel});
         break;
     }
     case FileConfMode::kEdit:

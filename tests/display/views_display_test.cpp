@@ -293,10 +293,10 @@ protected:
 
     // Button 1 on a name label with xdotool, with the modifier key held
     // when one is given; the click must change the marks.
-    // Lets the rows' double-click time pass, so that the next plain click
-    // on a row clicked before is a click of its own: time that has to pass,
-    // not a wait for the display.
-    static void LetTheDoubleClickTimePass() { harness::Pump(static_cast<int>(kDoubleClickMs) + 100); }
+    // Lets the rows' double-click time pass on the server's clock (the
+    // clicks' times), so that the next plain click on a row clicked before
+    // is a click of its own.
+    static void LetTheDoubleClickTimePass() { harness::LetClickTimePass(kDoubleClickMs); }
 
     static void ClickChangingMarks(Widget label, const char* modifier)
     {

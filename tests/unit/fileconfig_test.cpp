@@ -214,6 +214,44 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     EXPECT_EQ(console->Record().written.back(), "  1.1.1 = z");
 }
 
+// Loading a file of another type onto the marked devices: the question comes
+// for each; Cancel leaves its device unloaded and the queue goes on to the
+// next marked device, OK loads under the device's own type line.
+TEST_F(FileConfig, TypeQuestionOnTheMarkedDevicesCancelGoesOnOkLoads)
+{
+    std::vector<std::unique_ptr<sim::ConsoleSim>> consoles;
+    for (const char* name : {"alpha", "beta"}) {
+        consoles.push_back(Console(name));
+        Device(*consoles.back(), name)->Marked = true;
+    }
+    const std::string other = dir_ + "/other.rdx";
+    WriteFile(other, DeviceSaveHeader("x", {1, 2, 2003}, "1.0", -1, 0) + "[ORTEL A220] v1.0 / x\r\n  1.1.1 = y\r\n");
+    MarkedOperations.RestoreConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
+        RestoreConfigStep(device, [token] { NextMarkedDevice(token); });
+    };
+    FakeTimer timer;
+    RestoreConfigOfMarked();
+    std::vector<std::string> order;
+    for (int round = 0; round < 20 && MarkedQueueBusy(); ++round) {
+        timer.FireAll();
+        if (FileConfigMode() == FileConfMode::kLoad) {
+            const std::string name = dialog_.titles.back().substr(dialog_.titles.back().rfind(' ') + 1);
+            order.push_back(name);
+            transfer_.answerMismatch = name == "beta";  // Cancel for alpha, OK for beta
+            FileconfGotName(other, dir_);
+        }
+    }
+    MarkedOperations = {};
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(transfer_.log, (std::vector<std::string>{"mismatch ORTEL R4100", "mismatch ORTEL R4100",
+                                                       "wait " + FormatText(AppRes.transconftomsg, "beta")}));
+    EXPECT_FALSE(MarkedQueueBusy());
+    ASSERT_TRUE(consoles[1]->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
+    EXPECT_EQ(consoles[1]->Record().written, (std::vector<std::string>{"", "[ORTEL R4100] v4.21", "  1.1.1 = y"}));
+    EXPECT_EQ(consoles[0]->Record().logins, 0);
+    EXPECT_EQ(consoles[0]->Record().writeconfigsDone, 0);
+}
+
 // A file that cannot be read, or has no complete header, gets its error at
 // once in Restore, Edit and Print: no type question, no print destination.
 // Only a readable file of another type asks.
