@@ -411,11 +411,19 @@ private:
     // may overrate.
     void RealizeField(ConfigField& field, PlacementTargets targets, int formWidth)
     {
-        field.RealizeProc();
+        bool placed = false;
+        {
+            PlacementAtCreation creation(field, Targets(targets));
+            field.RealizeProc();
+            placed = creation.Placed();
+        }
         Widget w = FieldWidget(field);
         if (!w)
             return;
-        ApplyFieldPlacement(w, field.Placement, Targets(targets));
+        if (placed)
+            ManageAsPlaced(w, field.Placement);
+        else
+            ApplyFieldPlacement(w, field.Placement, Targets(targets));
         Dimension logoWidth = 0;
         if (targets.logo)
             XtVaGetValues(targets.logo, XmNwidth, &logoWidth, nullptr);

@@ -1,10 +1,12 @@
 // The common part of the field views: the top widget and the watches on
 // widgets the toolkit may destroy first.
+#include <Xm/RowColumn.h>
 #include <Xm/Xm.h>
 #include <X11/IntrinsicP.h>
 
 #include "config/fieldview_x.h"
 
+#include "config/placement_x.h"
 #include "config/scrollpage_x.h"
 #include "util/refusal_x.h"
 
@@ -28,6 +30,18 @@ XFieldView::~XFieldView()
 Widget XFieldView::ParentWidget() const
 {
     return field_.Parent ? static_cast<Widget>(field_.Parent->HostWidget) : nullptr;
+}
+
+Widget XFieldView::CreateTop(const char* name, WidgetClass widgetClass, Widget parent, std::vector<Arg> args)
+{
+    AddCreationPlacement(field_, args);
+    return XtCreateWidget(name, widgetClass, parent, args.data(), static_cast<Cardinal>(args.size()));
+}
+
+Widget XFieldView::CreateTopOptionMenu(const char* name, Widget parent, std::vector<Arg> args)
+{
+    AddCreationPlacement(field_, args);
+    return XmCreateOptionMenu(parent, const_cast<char*>(name), args.data(), static_cast<Cardinal>(args.size()));
 }
 
 Widget FieldWidget(const ConfigField& field)

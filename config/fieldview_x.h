@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/field.h"
 
@@ -19,9 +20,21 @@ public:
 protected:
     // The widget the field's widgets are made in.
     Widget ParentWidget() const;
+    // The top widget, made with args and, where its dialog places it so,
+    // its form attachments (placement_x.h); an option menu for CreateTopOptionMenu.
+    Widget CreateTop(const char* name, WidgetClass widgetClass, Widget parent, std::vector<Arg> args = {});
+    Widget CreateTopOptionMenu(const char* name, Widget parent, std::vector<Arg> args);
     ConfigField& field_;
     Widget top_ = nullptr;
 };
+
+// One resource for an argument list.
+inline Arg ResourceArg(const char* name, XtArgVal value)
+{
+    Arg arg;
+    XtSetArg(arg, const_cast<char*>(name), value);
+    return arg;
+}
 
 // The top widget of a field's view, or nullptr.
 Widget FieldWidget(const ConfigField& field);

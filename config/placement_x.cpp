@@ -6,6 +6,7 @@
 #include <Xm/Xm.h>
 #include <X11/Xutil.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,6 +64,21 @@ void ApplySide(std::vector<Arg>& args, Attachment a, const SideNames& names, con
     }
 }
 
+// The one field whose top widget is being made with its placement.
+PlacementAtCreation* g_creating = nullptr;
+
+// The four sides' resources.
+std::vector<Arg> PlacementArgs(const FieldPlacement& p, const PlacementTargets& targets)
+{
+    std::vector<Arg> args;
+    args.reserve(12);
+    ApplySide(args, p.left, {XmNleftAttachment, XmNleftPosition, XmNleftOffset, XmNleftWidget}, targets);
+    ApplySide(args, p.right, {XmNrightAttachment, XmNrightPosition, XmNrightOffset, XmNrightWidget}, targets);
+    ApplySide(args, p.top, {XmNtopAttachment, XmNtopPosition, XmNtopOffset, XmNtopWidget}, targets);
+    ApplySide(args, p.bottom, {XmNbottomAttachment, XmNbottomPosition, XmNbottomOffset, XmNbottomWidget}, targets);
+    return args;
+}
+
 void KeyHelpEvent(Widget, XtPointer data, XEvent* event, Boolean* continueToDispatch)
 {
     if (event->type != KeyPress)
@@ -80,17 +96,40 @@ void ApplyFieldPlacement(Widget w, const FieldPlacement& p, const PlacementTarge
 {
     if (!w || !p.planned)
         return;
-    std::vector<Arg> args;
-    args.reserve(12);
-    ApplySide(args, p.left, {XmNleftAttachment, XmNleftPosition, XmNleftOffset, XmNleftWidget}, targets);
-    ApplySide(args, p.right, {XmNrightAttachment, XmNrightPosition, XmNrightOffset, XmNrightWidget}, targets);
-    ApplySide(args, p.top, {XmNtopAttachment, XmNtopPosition, XmNtopOffset, XmNtopWidget}, targets);
-    ApplySide(args, p.bottom, {XmNbottomAttachment, XmNbottomPosition, XmNbottomOffset, XmNbottomWidget}, targets);
+    std::vector<Arg> args = PlacementArgs(p, targets);
     XtSetValues(w, args.data(), static_cast<Cardinal>(args.size()));
+    ManageAsPlaced(w, p);
+}
+
+void ManageAsPlaced(Widget w, const FieldPlacement& p)
+{
+    if (!w || !p.planned)
+        return;
     if (p.managed)
         XtManageChild(w);
     else
         XtUnmanageChild(w);
+}
+
+PlacementAtCreation::PlacementAtCreation(const ConfigField& field, PlacementTargets targets)
+    : field_(field), targets_(std::move(targets)), outer_(g_creating)
+{
+    g_creating = this;
+}
+
+PlacementAtCreation::~PlacementAtCreation()
+{
+    g_creating = outer_;
+}
+
+void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args)
+{
+    PlacementAtCreation* at = g_creating;
+    if (!at || &at->field_ != &field || at->placed_ || !field.Placement.planned)
+        return;
+    const std::vector<Arg> sides = PlacementArgs(field.Placement, at->targets_);
+    args.insert(args.end(), sides.begin(), sides.end());
+    at->placed_ = true;
 }
 
 void InstallKeyHelp(Widget w, const ConfigField& field)

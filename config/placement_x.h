@@ -3,6 +3,7 @@
 #include <X11/Intrinsic.h>
 
 #include <functional>
+#include <vector>
 
 #include "config/field.h"
 
@@ -17,6 +18,34 @@ struct PlacementTargets {
 // Sets the form attachments of w as the placement says and manages it when
 // the placement does.  An unplanned placement changes nothing.
 void ApplyFieldPlacement(Widget w, const FieldPlacement& placement, const PlacementTargets& targets);
+
+// While one lives, the top widget of `field` is made with its form
+// attachments (AddCreationPlacement): no second pass over its resources.
+// Placed() says whether the field's view took them; then ManageAsPlaced
+// is all that is left to do, else ApplyFieldPlacement.
+class PlacementAtCreation {
+public:
+    PlacementAtCreation(const ConfigField& field, PlacementTargets targets);
+    ~PlacementAtCreation();
+    PlacementAtCreation(const PlacementAtCreation&) = delete;
+    PlacementAtCreation& operator=(const PlacementAtCreation&) = delete;
+    bool Placed() const { return placed_; }
+
+private:
+    friend void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args);
+    const ConfigField& field_;
+    PlacementTargets targets_;
+    PlacementAtCreation* outer_;
+    bool placed_ = false;
+};
+
+// Adds the form attachments of the field's placement to the resources of
+// its top widget about to be made, when a PlacementAtCreation for the field
+// lives (and only once).
+void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args);
+
+// Manages w or not as its placement says (an unplanned one changes nothing).
+void ManageAsPlaced(Widget w, const FieldPlacement& placement);
 
 // Installs the help key on an input widget of the field: Help, F1 and KP_F1
 // are taken before any other handler or translation sees them (and open the

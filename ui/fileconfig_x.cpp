@@ -16,14 +16,18 @@
 namespace {
 
 // The dialog's widgets, made on first use.
-class FileConfigWidgets : public DialogObject {
+class FileConfigWidgets : public DialogObject, public FileConfigUi {
 public:
     void Destroy() override { DestroyShellsOf({shell_}); }
+
+    // The configuration file use's boxes.
+    void ShowDialog(const std::string& title, const std::string& directory) override { Show(title, directory); }
+    void HideDialog() override { Hide(); }
 
     void Create();
     void Show(const std::string& title, const std::string& directory);
     void Hide();
-    void Bell()
+    void Bell() override
     {
         if (form_)
             XBell(XtDisplay(form_), 0);
@@ -102,19 +106,9 @@ void CreateFileConfigDialog()
     D().Create();
 }
 
-void FileConfigDialogX::ShowDialog(const std::string& title, const std::string& directory)
+FileConfigUi& FileConfigDialogUi()
 {
-    D().Show(title, directory);
-}
-
-void FileConfigDialogX::HideDialog()
-{
-    D().Hide();
-}
-
-void FileConfigDialogX::Bell()
-{
-    D().Bell();
+    return D();
 }
 
 XxFileSel* FileConfigFileSel()

@@ -8,12 +8,9 @@
 #include "ui/fileconfig.h"
 #include "util/filesel_x.h"
 
-class FileConfigDialogX : public FileConfigUi {
-public:
-    void ShowDialog(const std::string& title, const std::string& directory) override;
-    void HideDialog() override;
-    void Bell() override;
-};
+// The dialog's object as the configuration file use's boxes, made at the
+// first call.
+FileConfigUi& FileConfigDialogUi();
 
 void CreateFileConfigDialog();
 XxFileSel* FileConfigFileSel();

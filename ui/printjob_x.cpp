@@ -18,9 +18,16 @@ static void SetPrintDestination(bool command);
 namespace {
 
 // The print dialog's widgets and its error box, each made on first use.
-class PrintDialogWidgets : public DialogObject {
+class PrintDialogWidgets : public DialogObject, public PrintUi {
 public:
     void Destroy() override { DestroyShellsOf({shell_, errorBox_}); }
+
+    // The print job's boxes.
+    void ShowDialog(const std::string& title, bool toCommand, const std::string& command) override
+    {
+        Show(title, toCommand, command);
+    }
+    void HideDialog() override { Hide(); }
 
     void Create();
     void Show(const std::string& title, bool toCommand, const std::string& command);
@@ -29,8 +36,8 @@ public:
         if (form_)
             XtUnmanageChild(form_);
     }
-    void ShowError(const std::string& text);
-    void Bell()
+    void ShowError(const std::string& text) override;
+    void Bell() override
     {
         if (form_)
             XBell(XtDisplay(form_), 0);
@@ -181,24 +188,9 @@ static void SetPrintDestination(bool command)
     D().SetDestination(command);
 }
 
-void PrintDialogX::ShowDialog(const std::string& title, bool toCommand, const std::string& command)
+PrintUi& PrintDialogUi()
 {
-    D().Show(title, toCommand, command);
-}
-
-void PrintDialogX::HideDialog()
-{
-    D().Hide();
-}
-
-void PrintDialogX::ShowError(const std::string& text)
-{
-    D().ShowError(text);
-}
-
-void PrintDialogX::Bell()
-{
-    D().Bell();
+    return D();
 }
 
 XxFileSel* PrintFileSel()

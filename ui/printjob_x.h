@@ -8,13 +8,8 @@
 #include "ui/printjob.h"
 #include "util/filesel_x.h"
 
-class PrintDialogX : public PrintUi {
-public:
-    void ShowDialog(const std::string& title, bool toCommand, const std::string& command) override;
-    void HideDialog() override;
-    void ShowError(const std::string& text) override;
-    void Bell() override;
-};
+// The dialog's object as the print job's boxes, made at the first call.
+PrintUi& PrintDialogUi();
 
 void CreatePrintDialog();
 // For tests: the file selection (its functions take the object); nullptr

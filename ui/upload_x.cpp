@@ -16,15 +16,19 @@ namespace {
 
 // The upload dialog's widgets and its question before an upload, each made
 // on first use.
-class UploadWidgets : public DialogObject {
+class UploadWidgets : public DialogObject, public UploadUi {
 public:
     void Destroy() override { DestroyShellsOf({shell_, ackBox_}); }
+
+    // The upload's boxes.
+    void ShowDialog(const std::string& title, const std::string& directory) override { Show(title, directory); }
+    void HideDialog() override { Hide(); }
 
     void Create();
     void Show(const std::string& title, const std::string& directory);
     void Hide();
-    void Bell();
-    void AskUpload();
+    void Bell() override;
+    void AskUpload() override;
     XxFileSel* FileSel() const { return fileSel_; }
 
 private:
@@ -184,24 +188,9 @@ void CreateUploadDialog()
     D().Create();
 }
 
-void UploadDialogX::ShowDialog(const std::string& title, const std::string& directory)
+UploadUi& UploadDialogUi()
 {
-    D().Show(title, directory);
-}
-
-void UploadDialogX::HideDialog()
-{
-    D().Hide();
-}
-
-void UploadDialogX::Bell()
-{
-    D().Bell();
-}
-
-void UploadDialogX::AskUpload()
-{
-    D().AskUpload();
+    return D();
 }
 
 XxFileSel* UploadFileSel()

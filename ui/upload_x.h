@@ -9,13 +9,8 @@
 #include "ui/upload.h"
 #include "util/filesel_x.h"
 
-class UploadDialogX : public UploadUi {
-public:
-    void ShowDialog(const std::string& title, const std::string& directory) override;
-    void HideDialog() override;
-    void Bell() override;
-    void AskUpload() override;
-};
+// The dialog's object as the upload's boxes, made at the first call.
+UploadUi& UploadDialogUi();
 
 void CreateUploadDialog();
 // For tests: the file selection (its functions take the object); nullptr

@@ -95,8 +95,7 @@ void WireWizardDialog(WizardBoxesX* boxes)
 
 void WirePrintDialog()
 {
-    static PrintDialogX dialog;
-    SetPrintUi(&dialog);
+    SetPrintUi(&PrintDialogUi());
     MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
         Start_PrintDevice_Dialog(device, [token] { NextMarkedDevice(token); });
     };
@@ -104,8 +103,7 @@ void WirePrintDialog()
 
 void WireFileConfigDialog()
 {
-    static FileConfigDialogX dialog;
-    SetFileConfigUi(&dialog);
+    SetFileConfigUi(&FileConfigDialogUi());
     static NewConfBoxesX newConf;
     SetNewConfUi(&newConf);
     WireConfigFiles();
@@ -124,8 +122,7 @@ void WireNewDeviceDialog()
 
 void WireUploadDialog()
 {
-    static UploadDialogX dialog;
-    SetUploadUi(&dialog);
+    SetUploadUi(&UploadDialogUi());
 }
 
 void WireGroupTree()

@@ -24,7 +24,7 @@ class EntryView : public XFieldView {
 public:
     explicit EntryView(EntryField& field) : XFieldView(field), entry_(field)
     {
-        top_ = XtVaCreateWidget("Form", xmFormWidgetClass, ParentWidget(), nullptr);
+        top_ = CreateTop("Form", xmFormWidgetClass, ParentWidget());
         Track(top_);
         // The label is made with its text: no second pass over its size.
         labelShown_ = field.Description.empty() ? "???" : field.Description;

@@ -30,9 +30,10 @@ public:
         Widget parent = ParentWidget();
         if (field.IsToggle) {
             const ShownString text(field.Description);
-            top_ = XtVaCreateWidget("Button", xmToggleButtonWidgetClass, parent, XmNalignment, XmALIGNMENT_BEGINNING,
-                                    XmNlabelString, text.get(), XmNset, field.GetChkIndex() == 1 ? XmSET : XmUNSET,
-                                    nullptr);
+            top_ = CreateTop("Button", xmToggleButtonWidgetClass, parent,
+                             {ResourceArg(XmNalignment, XmALIGNMENT_BEGINNING),
+                              ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(text.get())),
+                              ResourceArg(XmNset, field.GetChkIndex() == 1 ? XmSET : XmUNSET)});
             Track(top_);
             XtAddCallback(top_, XmNvalueChangedCallback, Switched, this);
             Dimension ml = 0, mr = 0, mw = 0, mt = 0, mb = 0, mh = 0;
@@ -43,11 +44,9 @@ public:
         } else {
             menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
             XmString label = MakeXmStringLocalized(field.Description.c_str());
-            Arg args[2];
-            int n = 0;
-            XtSetArg(args[n], XmNsubMenuId, menu_), ++n;
-            XtSetArg(args[n], XmNlabelString, label), ++n;
-            top_ = XmCreateOptionMenu(parent, const_cast<char*>("Button"), args, n);
+            top_ = CreateTopOptionMenu("Button", parent,
+                                       {ResourceArg(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_)),
+                                        ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(label))});
             XmStringFree(label);
             Track(top_);
             // The label starts where the other fields' labels do.

@@ -27,7 +27,7 @@ class RadioView : public XFieldView {
 public:
     explicit RadioView(RadioField& field) : XFieldView(field), radio_(field)
     {
-        top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
+        top_ = CreateTop("Container", xmFormWidgetClass, ParentWidget());
         Track(top_);
         if (!field.Description.empty()) {
             const ShownString text(field.Description);

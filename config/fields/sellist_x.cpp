@@ -43,7 +43,7 @@ class SelListView : public XFieldView {
 public:
     explicit SelListView(SelListField& field) : XFieldView(field), sel_(field)
     {
-        top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
+        top_ = CreateTop("Container", xmFormWidgetClass, ParentWidget());
         Track(top_);
         XmString text = MakeXmString(field.Description.empty() ? "???" : field.Description.c_str());
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,

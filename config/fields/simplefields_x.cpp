@@ -19,7 +19,7 @@ class SepView : public XFieldView {
 public:
     explicit SepView(ConfigField& field) : XFieldView(field)
     {
-        top_ = XtVaCreateWidget("Sep", xmSeparatorWidgetClass, ParentWidget(), XmNorientation, XmHORIZONTAL, nullptr);
+        top_ = CreateTop("Sep", xmSeparatorWidgetClass, ParentWidget(), {ResourceArg(XmNorientation, XmHORIZONTAL)});
         Track(top_);
     }
 };
@@ -33,10 +33,11 @@ public:
         Widget parent = ParentWidget();
         const ShownString text(field.OrigText);
         if (field.IconKind == -1) {
-            top_ = label_ = XtVaCreateWidget("Label", xmLabelWidgetClass, parent, XmNalignment, XmALIGNMENT_BEGINNING,
-                                             XmNlabelString, text.get(), nullptr);
+            top_ = label_ = CreateTop("Label", xmLabelWidgetClass, parent,
+                                      {ResourceArg(XmNalignment, XmALIGNMENT_BEGINNING),
+                                       ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(text.get()))});
         } else {
-            top_ = XtVaCreateWidget("Container", xmFormWidgetClass, parent, nullptr);
+            top_ = CreateTop("Container", xmFormWidgetClass, parent);
             icon_ = XtVaCreateManagedWidget("ILabel", xmLabelWidgetClass, top_, XmNlabelType, XmPIXMAP, XmNlabelPixmap,
                                             GetPixmap(field.IconKind == 2 ? 22 : 23), XmNleftAttachment,
                                             XmATTACH_POSITION, XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION,

@@ -25,7 +25,7 @@ class ScaleView : public XFieldView {
 public:
     explicit ScaleView(ScaleField& field) : XFieldView(field), scale_(field)
     {
-        top_ = XtVaCreateWidget("Container", xmFormWidgetClass, ParentWidget(), nullptr);
+        top_ = CreateTop("Container", xmFormWidgetClass, ParentWidget());
         Track(top_);
         const ShownString label(field.Label);
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_FORM,

@@ -44,14 +44,14 @@ public:
                 XtSetArg(args[n], XmNnumColumns, 2), ++n;
             menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), args, n);
             Track(menu_);
-            n = 0;
-            XtSetArg(args[n], XmNlabelString, label), ++n;
-            XtSetArg(args[n], XmNsubMenuId, menu_), ++n;
-            top_ = XmCreateOptionMenu(parent, const_cast<char*>("Activator"), args, n);
+            top_ = CreateTopOptionMenu("Activator", parent,
+                                       {ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(label)),
+                                        ResourceArg(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_))});
             if (Widget optionLabel = XmOptionLabelGadget(top_))
                 XtVaSetValues(optionLabel, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
         } else {
-            top_ = XtVaCreateWidget("Button", xmPushButtonWidgetClass, parent, XmNlabelString, label, nullptr);
+            top_ = CreateTop("Button", xmPushButtonWidgetClass, parent,
+                             {ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(label))});
             XtAddCallback(top_, XmNactivateCallback, OpenList, &table_);
         }
         XmStringFree(label);
