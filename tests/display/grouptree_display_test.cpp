@@ -27,6 +27,7 @@
 #include "device/listfile.h"
 #include "device/worktimer.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
@@ -124,7 +125,8 @@ protected:
     {
         ProgramStateTest::SetUp();
         WireGroupTree();
-        DeviceHooks.AddWorkTimer = [](unsigned long ms, WorkProc proc) {
+        WireDeviceDrags();
+        TestDeviceWork().addWorkTimer = [](unsigned long ms, WorkProc proc) {
             XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
         };
         OpenMainWindow();

@@ -126,7 +126,7 @@ protected:
         cfgfixture::InstallConfigUi();
         WireSysinfoBoxes();
         WireDeviceListBoxes();
-        WireNewDeviceDialog();
+        WireMarkedOperations();
         WireGroupTree();
         SetDescMessageSink([](const std::string&) {});
     }

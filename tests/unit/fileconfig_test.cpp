@@ -25,6 +25,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
@@ -139,7 +140,7 @@ TEST_F(FileConfig, ThreeMarkedDevicesSaveInOrderOneAfterThePrompt)
         d->Marked = true;
     }
     transfer_.typedPassword = "s3cret";
-    MarkedOperations.SaveConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
+    TestMarkedOperations().saveConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
         SaveConfigStep(device, [token] { NextMarkedDevice(token); });
     };
     FakeTimer timer;
@@ -155,7 +156,7 @@ TEST_F(FileConfig, ThreeMarkedDevicesSaveInOrderOneAfterThePrompt)
         if (!MarkedQueueBusy())
             break;
     }
-    MarkedOperations = {};
+    TestMarkedOperations().saveConfigOfDevice = nullptr;
     EXPECT_EQ(order, (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_EQ(dialog_.titles.front(), "Save configuration of alpha");
     EXPECT_EQ(transfer_.passwordsAsked, 1);
