@@ -301,7 +301,7 @@ TEST_F(TableListDisplayTest, ListDialogAddsWithTheAutomaticNumber)
     // the dialog's tree.
     harness::SendDeleteWindow(XtParent(form));
     EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(form); }));
-    EXPECT_FALSE(TabListShown(Routes()));
+    EXPECT_FALSE(AsTabField(Routes()).ListShown);
     OpenList(Routes());
     EXPECT_EQ(Lines(Routes()).size(), 2u);
 }
@@ -357,7 +357,7 @@ TEST_F(TableListDisplayTest, UnchangedCopyMeetsTheDuplicateBox)
     TypeInto(Input(Hosts(), 1), "epsilon");
     harness::SendDeleteWindow(XtParent(RowDialog(Hosts())));
     EXPECT_TRUE(harness::PumpUntil([&] { return !RowShown(Hosts()); }));
-    EXPECT_FALSE(TabRowShown(Hosts()));
+    EXPECT_FALSE(AsTabField(Hosts()).RowShown);
     EXPECT_EQ(Lines(Hosts()).front(), "beta|10.1.0.2");
 }
 
@@ -382,7 +382,7 @@ TEST_F(TableListDisplayTest, DeleteAndSortByAHeadline)
     // Upper case sorts before lower case; the rows take the new order.
     Click(t->Headlines[0]);
     EXPECT_EQ(Lines(Hosts()), (std::vector<std::string>{"Delta|10.1.0.4", "beta|10.1.0.2", "gamma|10.1.0.3"}));
-    const SNMPNode* work = TabWorkTree(Hosts());
+    const SNMPNode* work = AsTabField(Hosts()).WorkTree.get();
     ASSERT_NE(work, nullptr);
     EXPECT_EQ(GetSNMPValue(*work, MakeSNMPid("1.1")), "Delta");
     EXPECT_EQ(GetSNMPValue(*work, MakeSNMPid("3.1")), "gamma");

@@ -380,7 +380,7 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
 TEST_F(FileConfig, ANewConfigurationWaitsWhileTheDialogServesAnotherUse)
 {
     Start_NewConf_Dialog();
-    const auto& names = NewConfCatalog().EnumNames;
+    const std::vector<std::string>& names = newConf_.shown;
     auto at = std::find(names.begin(), names.end(), "ORTEL R4200 1.3");
     NewConfEdit* edit = NewConfChoose(static_cast<int>(at - names.begin()));
     ASSERT_NE(edit, nullptr);
