@@ -36,7 +36,6 @@ struct WaitingUse {
 // in order.
 class FileConfigDialog : public DialogObject {
 public:
-    std::optional<FileConfMode> Mode() const { return use_ ? std::optional(use_->mode) : std::nullopt; }
     // Opens the dialog for the use, or lets it wait for the use being served.
     void Request(FileConfigUse use, std::string title);
     void Ok(const std::optional<std::string>& selection, const std::string& directory);
@@ -106,6 +105,20 @@ FileConfigUse FileConfigDialog::Take()
     return use;
 }
 
+// The answers of the device-type question when a file is loaded onto a
+// marked device; the restore holds the step's completion.  OK: the file is
+// loaded all the same, and the queue goes on once it is written.  Cancel:
+// the device is left as it is, and the queue goes on at once.
+void IncompConfOK(const ConfigRestorePtr& restore)
+{
+    ConfDevMismatchOK(restore);
+}
+
+void IncompConfCancel(const ConfigRestorePtr& restore)
+{
+    ConfDevMismatchCancel(restore);
+}
+
 void ExecuteFileConfig(FileConfigUse use, const std::string& file)
 {
     switch (use.mode) {
@@ -121,8 +134,9 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
             SaveConfig(device, file, std::move(use.done));
             break;
         }
-        // The restore asks about a file of another device type.
-        RestoreConfig(device, file, std::move(use.done));
+        // The restore asks about a file of another device type; these are
+        // the answers.
+        RestoreConfig(device, file, std::move(use.done), {IncompConfOK, IncompConfCancel});
         break;
     }
     case FileConfMode::kEdit:
@@ -148,11 +162,6 @@ FileConfigUi& FileConfigBoxes()
 void SetFileConfigUi(FileConfigUi* ui)
 {
     g_ui.Install(ui);
-}
-
-std::optional<FileConfMode> FileConfigMode()
-{
-    return Dialog().Mode();
 }
 
 void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)

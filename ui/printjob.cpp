@@ -43,7 +43,6 @@ struct PrintJob {
 // the dialog and given up when another job comes.
 class PrintDialog : public DialogObject {
 public:
-    bool Open() const { return job_.open; }
     // Shows the dialog for the job, titled by title.
     void Start(PrintJob job, const std::string& title);
     void Ok(bool toCommand, const std::string& command, const std::optional<std::string>& file);
@@ -117,11 +116,6 @@ PrintUi& PrintBoxes()
 void SetPrintUi(PrintUi* ui)
 {
     g_ui.Install(ui);
-}
-
-bool PrintJobOpen()
-{
-    return Dialog().Open();
 }
 
 void PrintDialog::Start(PrintJob job, const std::string& title)

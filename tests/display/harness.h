@@ -81,6 +81,12 @@ void Pump(int ms);
 void After(unsigned long ms, std::function<void()> proc);
 // Flushes the request queue, waits for the server and dispatches what came.
 void Sync();
+// Round trips to the server until it has nothing more for us: each one
+// flushes our requests, waits until the server has processed them and
+// dispatches every event they brought and every due timer.  The display is
+// then settled on what the program asked for so far (drawn, mapped,
+// focused), whatever the machine's load; a timer not yet due is left.
+void Settle();
 
 // Calls the named callback list of w ("activateCallback", ...).
 void Call(Widget w, const char* callbackName, XtPointer callData = nullptr);
@@ -169,6 +175,20 @@ std::vector<std::string> Names(const std::vector<Widget>& widgets);
 // button 1 unless another is given), once it is on the screen, and
 // dispatches what follows for a moment.
 void ClickWidget(Widget w, int button = 1);
+
+// Waits (with the common limit) until the window manager has handled every
+// request made before the call (a window to manage, its focus), then
+// settles; false when it did not answer.  The sentinel of a check that the
+// window manager does not do something.
+bool WindowManagerSettle();
+
+// The X server's time now (the time its events carry).
+Time ServerTime();
+// Dispatches events until the server's clock has gone on by more than ms
+// (the display's multi-click time for 0) since the call, which comes after
+// the last input: the next click then is one of its own, not the second of
+// a double click.  Time that has to pass, not a wait for the display.
+void LetClickTimePass(unsigned long ms = 0);
 
 }  // namespace harness
 

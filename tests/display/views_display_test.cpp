@@ -294,6 +294,11 @@ protected:
 
     // Button 1 on a name label with xdotool, with the modifier key held
     // when one is given; the click must change the marks.
+    // Lets the rows' double-click time pass on the server's clock (the
+    // clicks' times), so that the next plain click on a row clicked before
+    // is a click of its own.
+    static void LetTheDoubleClickTimePass() { harness::LetClickTimePass(kDoubleClickMs); }
+
     static void ClickChangingMarks(Widget label, const char* modifier)
     {
         const std::string before = Marks();
@@ -611,7 +616,7 @@ TEST_F(Views, IconsAndTexts)
     XtVaGetValues(descs[3], XmNforeground, &fg3, nullptr);
     EXPECT_EQ(fg, bg);
     EXPECT_NE(fg3, bg);
-    harness::Pump(100);
+    harness::Settle();
     Position y0 = 0, y3 = 0, n3 = 0;
     Dimension h0 = 0, h3 = 0;
     XtVaGetValues(descs[0], XmNheight, &h0, nullptr);
@@ -636,7 +641,7 @@ TEST_F(Views, IconsAndTexts)
 TEST_F(Views, XdotoolClicksOnDetailRows)
 {
     AddNamed({"r0", "r1", "r2", "r3", "r4", "r5"});
-    harness::Pump(200);
+    harness::Settle();
     std::vector<Widget> rows = DetailNames();
     ASSERT_EQ(rows.size(), 6u);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(rows[5]); }));
@@ -661,7 +666,7 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     EXPECT_EQ(Marks(), "010100");
     click(5, "shift");  // the Control click cleared the anchor: a plain click
     EXPECT_EQ(Marks(), "000001");
-    harness::Pump(800);
+    LetTheDoubleClickTimePass();  // row 1's first click is long past
     click(1);
     click(4, "shift");
     EXPECT_EQ(Marks(), "011110");
@@ -674,20 +679,22 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
 
     // Button 3 posts the row's device menu and selects nothing.
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[3])), "8", "6", "click", "3"});
-    harness::Pump(300);
+    EXPECT_TRUE(harness::PumpUntil([&] { return popupdriver::Posted(rows[3]); }));
+    harness::Settle();
     EXPECT_EQ(Marks(), "110000");
     harness::Xdotool({"key", "Escape"});
-    harness::Pump(300);
+    EXPECT_TRUE(harness::PumpUntil([&] { return !popupdriver::Posted(rows[3]); }));
+    harness::Settle();
     click(2);
     EXPECT_EQ(Marks(), "001000");
     EXPECT_TRUE(harness::Sensitive(harness::Find("*SetTimeButton")));
 
     // A double click configures the device once.
-    harness::Pump(800);
+    LetTheDoubleClickTimePass();
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[4])), "8", "6", "click", "--repeat",
                       "3", "--delay", "80", "1"});
     harness::PumpUntil([&] { return !configured.empty(); });
-    harness::Pump(300);
+    harness::Settle();  // the third click handled too
     EXPECT_EQ(configured, std::vector<std::string>{"r4"});
     EXPECT_EQ(Marks(), "000010");
 
@@ -722,7 +729,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     for (const DevicePtr& d : CurrGroup->Devices)
         addresses.push_back(d->IPAddress);
     EXPECT_EQ(Texts(DetailColumn("AddressForm", "TopAddressSep", "AddrSep", "AddrLabel")), addresses);
-    harness::Pump(100);
+    harness::Settle();
     ExpectRowsLineUp();
 
     // Clicks on the rows where they are now shown.
@@ -732,7 +739,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     EXPECT_EQ(Marks(), "0100000");
     click(5, "ctrl");
     EXPECT_EQ(Marks(), "0100010");
-    harness::Pump(800);  // no double click
+    LetTheDoubleClickTimePass();  // no double click
     click(2);
     click(4, "shift");
     EXPECT_EQ(Marks(), "0011100");
@@ -755,7 +762,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     EXPECT_EQ(Texts(DetailNames()), (std::vector<std::string>{"alpha", "charlie", "delta", "golf", "kilo", "mike",
                                                               "xray"}));
     EXPECT_EQ(DetailHighlights(), "0011100");
-    harness::Pump(100);
+    harness::Settle();
     ExpectRowsLineUp();
 
     // A wider window: the list follows the visible area, the last column
@@ -769,7 +776,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     XtVaSetValues(AppShell, XmNwidth, 900, nullptr);
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width > 800 && followsClip(); }));
     EXPECT_GT(harness::GeometryOf(XtNameToWidget(Top(DetailViewName), "StateForm")).width, stateWidth + 150);
-    harness::Pump(100);
+    harness::Settle();
     ExpectRowsLineUp();
     harness::Screenshot(MainWindowForm(), "detail-rows-wide");
     XtVaSetValues(AppShell, XmNwidth, 700, nullptr);
@@ -880,7 +887,7 @@ TEST_F(Views, Screenshots)
     UpdateSensitivity();
     for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
         ShowView(view);
-        harness::Pump(250);
+        harness::Settle();
         std::string name = std::string("views-") + view;
         std::transform(name.begin(), name.end(), name.begin(), ::tolower);
         EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;
@@ -897,7 +904,7 @@ TEST_F(Views, Screenshots)
     for (int kind = 0; kind < 7; ++kind)
         EXPECT_GE(pictureHeight(ePixmap_LargeDevice + kind), 2 * pictureHeight(ePixmap_SmallDevice + kind)) << kind;
     ShowView(LargeViewName);
-    harness::Pump(250);
+    harness::Settle();
     std::vector<XRectangle> names;
     for (Widget form : IconForms(LargeViewName)) {
         Widget label = XtNameToWidget(form, "NameLabel");
@@ -931,7 +938,7 @@ TEST_F(Views, ScreenshotsOfSixtyDevices)
         other.Devices.push_back(d);
     }
     auto shoot = [](const char* view, const char* step) {
-        harness::Pump(250);
+        harness::Settle();
         std::string name = std::string("views60-") + step + "-" + view;
         std::transform(name.begin(), name.end(), name.begin(), ::tolower);
         EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;

@@ -126,6 +126,7 @@ class TestMarkedOperationUi : public MarkedOperationUi {
 public:
     DeviceOperation propertiesOfDevice;
     DeviceOperation saveConfigOfDevice;
+    DeviceOperation restoreConfigOfDevice;
     DeviceOperation startWizard;
     DeviceOperation configureDevice;
     DeviceOperation printDevice;
@@ -146,7 +147,7 @@ public:
     }
     void RestoreConfigOfDevice(const DevicePtr& device, QueueToken token) override
     {
-        before->RestoreConfigOfDevice(device, token);
+        Run(restoreConfigOfDevice, &MarkedOperationUi::RestoreConfigOfDevice, device, token);
     }
     void StartWizard(const DevicePtr& device, QueueToken token) override
     {
@@ -167,11 +168,12 @@ private:
         switch (operation) {
         case kProperties: return &propertiesOfDevice;
         case kSaveConfig: return &saveConfigOfDevice;
+        case kRestoreConfig: return &restoreConfigOfDevice;
         case kWizard: return &startWizard;
         case kConfigure: return &configureDevice;
         case kPrint: return &printDevice;
-        default: return nullptr;
         }
+        return nullptr;
     }
     void Run(const DeviceOperation& own, void (MarkedOperationUi::*next)(const DevicePtr&, QueueToken),
              const DevicePtr& device, QueueToken token)
@@ -189,6 +191,7 @@ inline TestMarkedOperationUi& TestMarkedOperations()
     return test_ui::InFront<MarkedOperationUi>(ui, MarkedOperations, SetMarkedOperationUi, [] {
         ui.propertiesOfDevice = nullptr;
         ui.saveConfigOfDevice = nullptr;
+        ui.restoreConfigOfDevice = nullptr;
         ui.startWizard = nullptr;
         ui.configureDevice = nullptr;
         ui.printDevice = nullptr;
