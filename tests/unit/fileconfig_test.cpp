@@ -64,8 +64,9 @@ public:
         ++hidden;
         showing.reset();
     }
-    // Shown to save a device's configuration.
+    // Shown to save, or to load, a device's configuration.
     bool Saving() const { return showing && showing->starts_with(FormatText(AppRes.confformsg, AppRes.savestring, "")); }
+    bool Loading() const { return showing && showing->starts_with(FormatText(AppRes.confformsg, AppRes.loadstring, "")); }
     void Bell() override { ++bells; }
 };
 
@@ -235,7 +236,7 @@ TEST_F(FileConfig, TypeQuestionOnTheMarkedDevicesCancelGoesOnOkLoads)
     std::vector<std::string> order;
     for (int round = 0; round < 20 && MarkedQueueBusy(); ++round) {
         timer.FireAll();
-        if (FileConfigMode() == FileConfMode::kLoad) {
+        if (dialog_.Loading()) {
             const std::string name = dialog_.titles.back().substr(dialog_.titles.back().rfind(' ') + 1);
             order.push_back(name);
             transfer_.answerMismatch = name == "beta";  // Cancel for alpha, OK for beta
