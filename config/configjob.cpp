@@ -147,10 +147,10 @@ void SendNow(ConfigWrite& write)
             if (!device->Removed)
                 CheckDevice(device);
         };
-    if (device->ConfigStatus & kRecheckAtOnceStatus || !DeviceHooks.AddWorkTimer)
+    if (device->ConfigStatus & kRecheckAtOnceStatus || !DeviceWork().HasWorkTimer())
         recheck();
     else
-        DeviceHooks.AddWorkTimer(kRecheckAfterWriteMs, recheck);
+        DeviceWork().AddWorkTimer(kRecheckAfterWriteMs, recheck);
 }
 
 bool IsUnicast(std::uint32_t address)

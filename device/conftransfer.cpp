@@ -78,10 +78,10 @@ TransferHooks BoxHooks()
 // main loop to come back from.
 bool RetryWhenBusy(const TransferResult& result, WorkProc retry)
 {
-    if (result.Outcome != TransferOutcome::kBusy || !DeviceHooks.AddWorkTimer)
+    if (result.Outcome != TransferOutcome::kBusy || !DeviceWork().HasWorkTimer())
         return false;
     ConfigTransferBoxes().HideBoxes();
-    DeviceHooks.AddWorkTimer(kIdleRetryMs, std::move(retry));
+    DeviceWork().AddWorkTimer(kIdleRetryMs, std::move(retry));
     return true;
 }
 
@@ -231,8 +231,8 @@ void AskBeforeWrite(const DevicePtr& device, ConfigDoneProc write, ConfigDonePro
 
 void RunAfterTransfers(std::function<void()> work)
 {
-    if (TransferScope::Active() && DeviceHooks.AddWorkTimer) {
-        DeviceHooks.AddWorkTimer(kIdleRetryMs, [work = std::move(work)]() mutable { RunAfterTransfers(std::move(work)); });
+    if (TransferScope::Active() && DeviceWork().HasWorkTimer()) {
+        DeviceWork().AddWorkTimer(kIdleRetryMs, [work = std::move(work)]() mutable { RunAfterTransfers(std::move(work)); });
         return;
     }
     work();

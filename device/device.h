@@ -20,6 +20,7 @@
 #include "device/worktimer.h"
 
 struct _WidgetRec;  // the toolkit's widget record, opaque here
+class DragDeviceCheck;
 
 enum eDevState {
     eDevState_Ok = 0,            // checked and configured
@@ -204,6 +205,10 @@ bool GroupHoldsDevices(const DeviceGroup& group);
 
 // The device with the given Id in any group, or nullptr.
 DevicePtr FindDeviceById(unsigned long id);
+// The check of device drags (util/dragids.h): a drag of a device view
+// carries the device's Id, which stands for a device only while some group
+// still lists it.
+DragDeviceCheck& DeviceListDragCheck();
 // The group with the given Id in the tree, or nullptr.
 DeviceGroup* FindGroupById(unsigned long id);
 
@@ -230,52 +235,85 @@ public:
 
 extern std::vector<DeviceView*> ViewList;
 
-// Where the status line and the two firmware-image toggles are shown; set by
-// the main window once it has built them.
-class StatusLineSink {
+// Where the status line and the two firmware-image toggles are shown: the
+// main window's, installed by the wiring.  The base class shows nothing.
+class StatusLineUi {
 public:
-    virtual ~StatusLineSink() = default;
-    virtual void SetStatusText(const std::string& text) = 0;
+    virtual ~StatusLineUi() = default;
+    virtual void SetStatusText(const std::string& text) {}
     // Sets toggle j (0 or 1) without calling its callbacks.
-    virtual void SetImageToggle(int j, bool set, const std::string& label, bool sensitive) = 0;
+    virtual void SetImageToggle(int j, bool set, const std::string& label, bool sensitive) {}
 };
 
-extern StatusLineSink* StatusLine;
+StatusLineUi& StatusLine();
+// Installs ui (not owned; nullptr: the base class again).
+void SetStatusLineUi(StatusLineUi* ui);
 
 // ---- Operations that live elsewhere ---------------------------------------------
 
 enum class SysinfoResult;
 
-// Procedures of other modules that the device layer calls, all set by the
-// program's wiring (ui/wiring.h); an unset one is skipped.
-struct DeviceListHooks {
-    // Shows the erase confirmation; its OK calls EraseAckOK, Cancel
-    // EraseAckCancel.
-    std::function<void(const InfoStruct&)> ConfirmErase;
-    // The group tree: build a group's entry, make a group current (emptying
-    // the views and filling them from it), destroy an entry.
-    std::function<void(DeviceGroup&)> BuildGroupTree;
-    std::function<void(DeviceGroup&)> SelectGroup;
-    std::function<void(DeviceGroup&)> DestroyGroupEntry;
-    // Whether a group's tree entry is expanded (asked only for a group that
-    // has an entry).
-    std::function<bool(const DeviceGroup&)> GroupEntryExpanded;
-    // How a check asks a device for its system information: the request with
-    // the wait and error boxes (device/sysinfo_x.h).  Unset: FetchSysinfo
-    // without hook or box.
-    std::function<SysinfoResult(const DevicePtr& device, std::string& text, int timeout)> RequestSysinfo;
-    // Runs proc once, about ms milliseconds from now, from the main loop (or
-    // a nested event loop that dispatches timers): the toolkit's timer, or a
-    // test's that it fires by hand.  Unset: nothing is ever run later, and
-    // callers that can do their work at once do so.
-    std::function<void(unsigned long ms, WorkProc proc)> AddWorkTimer;
-    // Called from every device transfer's hooks: repaints the windows and
-    // takes the few inputs that may come meanwhile (never a request to a
-    // device).  Unset: nothing.
-    std::function<void()> ServeWindows;
+// What the device list asks of the windows, installed by the wiring
+// (ui/wiring.h).
+class DeviceListUi {
+public:
+    virtual ~DeviceListUi() = default;
+    // Asks whether to erase the device; ok or cancel is called once the
+    // user has answered.  The base class erases without asking.
+    virtual void ConfirmErase(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel)
+    {
+        ok();
+    }
 };
 
-extern DeviceListHooks DeviceHooks;
+DeviceListUi& DeviceListBoxes();
+void SetDeviceListUi(DeviceListUi* ui);
+
+// The group tree of the main window, installed by the wiring.  The base
+// class has no tree.
+class GroupTreeUi {
+public:
+    virtual ~GroupTreeUi() = default;
+    // Builds a group's entry.
+    virtual void BuildGroupTree(DeviceGroup& group) {}
+    // Makes a group current, emptying the views and filling them from it;
+    // false when there is no tree to do it (the caller does it itself).
+    virtual bool SelectGroup(DeviceGroup& group) { return false; }
+    virtual void DestroyGroupEntry(DeviceGroup& group) {}
+    // Whether a group's tree entry is expanded (asked only for a group that
+    // has an entry); the base class answers the group's Expanded flag.
+    virtual bool GroupEntryExpanded(const DeviceGroup& group);
+};
+
+GroupTreeUi& GroupTree();
+void SetGroupTreeUi(GroupTreeUi* ui);
+
+// How device work runs beside the windows, installed by the wiring.
+class DeviceWorkUi {
+public:
+    virtual ~DeviceWorkUi() = default;
+    // How a check asks a device for its system information: the request with
+    // the wait and error boxes (device/sysinfo_x.h).  The base class calls
+    // FetchSysinfo without hook or box.
+    virtual SysinfoResult RequestSysinfo(const DevicePtr& device, std::string& text, int timeout);
+    // Whether AddWorkTimer runs anything.  The base class has no timer:
+    // nothing is ever run later, and callers that can do their work at once
+    // do so.
+    virtual bool HasWorkTimer() const { return false; }
+    // Runs proc once, about ms milliseconds from now, from the main loop (or
+    // a nested event loop that dispatches timers): the toolkit's timer, or a
+    // test's that it fires by hand.
+    virtual void AddWorkTimer(unsigned long ms, WorkProc proc) {}
+    // Whether ServeWindows does anything (the base class: no).
+    virtual bool ServesWindows() const { return false; }
+    // Called from every device transfer's hooks: repaints the windows and
+    // takes the few inputs that may come meanwhile (never a request to a
+    // device).
+    virtual void ServeWindows() {}
+};
+
+DeviceWorkUi& DeviceWork();
+void SetDeviceWorkUi(DeviceWorkUi* ui);
 
 // ---- The device list of the current group ----------------------------------------
 // Operations that take a device out of a list take their own reference, so

@@ -16,21 +16,67 @@
 std::unique_ptr<DeviceGroup> RootGroup;
 DeviceGroup* CurrGroup = nullptr;
 std::vector<DeviceView*> ViewList;
-StatusLineSink* StatusLine = nullptr;
-DeviceListHooks DeviceHooks;
 
 namespace {
 
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, ConfirmErase);
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, BuildGroupTree);
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, SelectGroup);
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, DestroyGroupEntry);
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, GroupEntryExpanded);
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, RequestSysinfo);
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, AddWorkTimer);
-ORTEL_TABLE_HOOK_SLOT(DeviceHooks, ServeWindows);
+UiSlot<StatusLineUi> g_statusLine{"StatusLineUi"};
+UiSlot<DeviceListUi> g_deviceList{"DeviceListUi"};
+UiSlot<GroupTreeUi> g_groupTree{"GroupTreeUi"};
+UiSlot<DeviceWorkUi> g_deviceWork{"DeviceWorkUi"};
 
 }  // namespace
+
+StatusLineUi& StatusLine()
+{
+    return g_statusLine.Get();
+}
+
+void SetStatusLineUi(StatusLineUi* ui)
+{
+    g_statusLine.Install(ui);
+}
+
+DeviceListUi& DeviceListBoxes()
+{
+    return g_deviceList.Get();
+}
+
+void SetDeviceListUi(DeviceListUi* ui)
+{
+    g_deviceList.Install(ui);
+}
+
+bool GroupTreeUi::GroupEntryExpanded(const DeviceGroup& group)
+{
+    return group.Expanded != 0;
+}
+
+GroupTreeUi& GroupTree()
+{
+    return g_groupTree.Get();
+}
+
+void SetGroupTreeUi(GroupTreeUi* ui)
+{
+    g_groupTree.Install(ui);
+}
+
+SysinfoResult DeviceWorkUi::RequestSysinfo(const DevicePtr& device, std::string& text, int timeout)
+{
+    std::string error;
+    return FetchSysinfo(*device, timeout, text, error, nullptr);
+}
+
+DeviceWorkUi& DeviceWork()
+{
+    return g_deviceWork.Get();
+}
+
+void SetDeviceWorkUi(DeviceWorkUi* ui)
+{
+    g_deviceWork.Install(ui);
+}
+
 std::vector<SystemDeviceKey> ErasedSystemDevices;
 
 bool HasControlCharacter(std::string_view text)
@@ -185,9 +231,6 @@ void InitDeviceGroups()
     ErasedSystemDevices.clear();
     RootGroup = NewGroup(RootGroupName);
     CurrGroup = RootGroup.get();
-    // A drag of a device view carries the device's Id: it stands for a
-    // device only while some group still lists it.
-    SetDragDeviceCheck([](unsigned long id) { return FindDeviceById(id) != nullptr; });
 }
 
 DeviceGroup::DeviceGroup(std::string_view name) : Id(NextGroupId()), Name(name) {}
@@ -202,8 +245,8 @@ DeviceGroup& AddGroup(DeviceGroup& parent, std::string_view name, bool build)
     parent.SubGroups.push_back(NewGroup(name));
     DeviceGroup& group = *parent.SubGroups.back();
     group.ParentGadget = parent.Gadget;
-    if (build && DeviceHooks.BuildGroupTree)
-        DeviceHooks.BuildGroupTree(group);
+    if (build)
+        GroupTree().BuildGroupTree(group);
     return group;
 }
 
@@ -233,9 +276,7 @@ bool DeleteGroup(DeviceGroup& group)
     if (!parent || !group.SubGroups.empty())
         return false;
     if (CurrGroup == &group) {
-        if (DeviceHooks.SelectGroup) {
-            DeviceHooks.SelectGroup(*parent);
-        } else {
+        if (!GroupTree().SelectGroup(*parent)) {
             for (DeviceView* view : ViewList)
                 view->RemoveAllEntries();
             group.IsCurrent = 0;
@@ -247,8 +288,8 @@ bool DeleteGroup(DeviceGroup& group)
         device->Removed = true;
     if (PendingErase && PendingErase->Removed)
         PendingErase.reset();
-    if (group.Gadget && DeviceHooks.DestroyGroupEntry)
-        DeviceHooks.DestroyGroupEntry(group);
+    if (group.Gadget)
+        GroupTree().DestroyGroupEntry(group);
     auto& subs = parent->SubGroups;
     subs.erase(std::find_if(subs.begin(), subs.end(), [&](const auto& g) { return g.get() == &group; }));
     UpdateStatusLine();
@@ -265,6 +306,16 @@ DevicePtr FindDeviceById(unsigned long id)
                     found = d;
         });
     return found;
+}
+
+DragDeviceCheck& DeviceListDragCheck()
+{
+    class Check : public DragDeviceCheck {
+    public:
+        bool Known(unsigned long id) override { return FindDeviceById(id) != nullptr; }
+    };
+    static Check check;
+    return check;
 }
 
 DeviceGroup* FindGroupById(unsigned long id)
@@ -378,9 +429,9 @@ void RemoveDevice(DevicePtr device)
 
 void EraseDevice(DevicePtr device)
 {
-    if (ProgramSettings().AckErase && DeviceHooks.ConfirmErase) {
+    if (ProgramSettings().AckErase) {
         PendingErase = device;
-        DeviceHooks.ConfirmErase(*device);
+        DeviceListBoxes().ConfirmErase(*device, EraseAckOK, EraseAckCancel);
         return;
     }
     RemoveDevice(device);
@@ -532,14 +583,15 @@ std::string StatusLineText()
 
 void UpdateStatusLine()
 {
-    if (!StatusLine || !CurrGroup)
+    // Without a status line the texts are not even worked out.
+    if (!g_statusLine.Installed() || !CurrGroup)
         return;
-    StatusLine->SetStatusText(StatusLineText());
+    StatusLine().SetStatusText(StatusLineText());
     Marks m = CountMarks();
     for (int j = 0; j < 2; ++j) {
         std::string label;
         bool present = GetFirmwareImageLabel(label, m.last, j);
-        StatusLine->SetImageToggle(j, m.marked == 1 && m.last->FirmStatus1 == j, label, present);
+        StatusLine().SetImageToggle(j, m.marked == 1 && m.last->FirmStatus1 == j, label, present);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "device/devlist_x.h"
 
+#include <functional>
+#include <utility>
 
 #include "device/device.h"
 #include "util/dialogs.h"
@@ -18,8 +20,10 @@ class DevlistBoxes : public DialogObject {
 public:
     void Destroy() override { DestroyShellsOf({erase_, error_, progress_}); }
 
-    void AskErase(const InfoStruct& device)
+    void AskErase(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel)
     {
+        ok_ = std::move(ok);
+        cancel_ = std::move(cancel);
         std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
         ShowMessage(erase_, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc,
                     EraseCancelProc, nullptr);
@@ -39,8 +43,19 @@ public:
     void HideProgress() { HideBox(progress_); }
 
 private:
-    static void EraseOkProc(Widget, XtPointer, XtPointer) { EraseAckOK(); }
-    static void EraseCancelProc(Widget, XtPointer, XtPointer) { EraseAckCancel(); }
+    // The answer goes to the procedure handed over with the question, once.
+    void Answer(bool ok)
+    {
+        std::function<void()> okProc = std::exchange(ok_, {});
+        std::function<void()> cancelProc = std::exchange(cancel_, {});
+        std::function<void()>& proc = ok ? okProc : cancelProc;
+        if (proc)
+            proc();
+    }
+    static void EraseOkProc(Widget, XtPointer, XtPointer);
+    static void EraseCancelProc(Widget, XtPointer, XtPointer);
+
+    std::function<void()> ok_, cancel_;
 
     Widget erase_ = nullptr;
     Widget error_ = nullptr;
@@ -52,11 +67,21 @@ DevlistBoxes& Boxes()
     return TheDialog<DevlistBoxes>();
 }
 
+void DevlistBoxes::EraseOkProc(Widget, XtPointer, XtPointer)
+{
+    Boxes().Answer(true);
+}
+
+void DevlistBoxes::EraseCancelProc(Widget, XtPointer, XtPointer)
+{
+    Boxes().Answer(false);
+}
+
 }  // namespace
 
-void ShowEraseConfirmation(const InfoStruct& device)
+void ShowEraseConfirmation(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel)
 {
-    Boxes().AskErase(device);
+    Boxes().AskErase(device, std::move(ok), std::move(cancel));
 }
 
 void ShowDevlistError(const std::string& text)

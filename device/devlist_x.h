@@ -3,13 +3,14 @@
 
 #include <Xm/Xm.h>
 
+#include <functional>
 #include <string>
 
 #include "device/device.h"
 
 // Asks whether the device is to be erased; the answer comes from the event
-// loop (OK: EraseAckOK, Cancel: EraseAckCancel).
-void ShowEraseConfirmation(const InfoStruct& device);
+// loop (OK: ok, Cancel: cancel).
+void ShowEraseConfirmation(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel);
 
 // The device list's error box (its OK does nothing; IgnoreDevlistMessage).
 void ShowDevlistError(const std::string& text);

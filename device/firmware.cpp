@@ -199,8 +199,8 @@ std::int64_t NowMs()
 // else after sleeping here.
 void After(int ms, WorkProc proc)
 {
-    if (DeviceHooks.AddWorkTimer) {
-        DeviceHooks.AddWorkTimer(static_cast<unsigned long>(ms), std::move(proc));
+    if (DeviceWork().HasWorkTimer()) {
+        DeviceWork().AddWorkTimer(static_cast<unsigned long>(ms), std::move(proc));
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -497,10 +497,10 @@ void RecheckNow(const DevicePtr& device, std::function<void(int)> then)
     }
     std::string text;
     SysinfoResult result = FirmwareBoxes().RequestAfterRestart(device, text, kRestartRequestTimeout);
-    if (result == SysinfoResult::kBusy && DeviceHooks.AddWorkTimer) {
+    if (result == SysinfoResult::kBusy && DeviceWork().HasWorkTimer()) {
         // Another transfer runs (a nested event loop ran our timer): ask
         // again once it is over.
-        DeviceHooks.AddWorkTimer(kBusyRetryMs, [device, then = std::move(then)]() mutable { RecheckNow(device, std::move(then)); });
+        DeviceWork().AddWorkTimer(kBusyRetryMs, [device, then = std::move(then)]() mutable { RecheckNow(device, std::move(then)); });
         return;
     }
     if (result == SysinfoResult::kAnswered) {

@@ -705,7 +705,7 @@ int WrittenExpanded(const DeviceGroup& group)
 {
     if (!group.Gadget)
         return 1;
-    bool open = DeviceHooks.GroupEntryExpanded ? DeviceHooks.GroupEntryExpanded(group) : group.Expanded != 0;
+    bool open = GroupTree().GroupEntryExpanded(group);
     return open && !group.SubGroups.empty() ? 1 : 0;
 }
 

@@ -8,18 +8,21 @@
 
 static void MarkedQueueStep();
 
-MarkedOperationTable MarkedOperations;
-
 namespace {
 
-ORTEL_TABLE_HOOK_SLOT(MarkedOperations, PropertiesOfDevice);
-ORTEL_TABLE_HOOK_SLOT(MarkedOperations, SaveConfigOfDevice);
-ORTEL_TABLE_HOOK_SLOT(MarkedOperations, RestoreConfigOfDevice);
-ORTEL_TABLE_HOOK_SLOT(MarkedOperations, StartWizard);
-ORTEL_TABLE_HOOK_SLOT(MarkedOperations, ConfigureDevice);
-ORTEL_TABLE_HOOK_SLOT(MarkedOperations, PrintDevice);
+UiSlot<MarkedOperationUi> g_ui{"MarkedOperationUi"};
 
 }  // namespace
+
+MarkedOperationUi& MarkedOperations()
+{
+    return g_ui.Get();
+}
+
+void SetMarkedOperationUi(MarkedOperationUi* ui)
+{
+    g_ui.Install(ui);
+}
 
 class MarkedQueueAccess {
 public:
@@ -59,9 +62,17 @@ void Clear()
 
 void RunBatch(const DeviceOperation& operation)
 {
-    if (!operation)
-        return;
     NextMarkedDevice(StartMarkedQueue(operation));
+}
+
+// A batch of one of the operations that other modules provide; nothing
+// happens when it is not provided.
+void RunProvided(MarkedOperationUi::Operation operation,
+                 void (MarkedOperationUi::*run)(const DevicePtr& device, QueueToken token))
+{
+    if (!MarkedOperations().Provides(operation))
+        return;
+    RunBatch([run](const DevicePtr& device, QueueToken token) { (MarkedOperations().*run)(device, token); });
 }
 
 }  // namespace
@@ -89,12 +100,12 @@ int NextMarkedDevice(QueueToken token)
     }
     unsigned long step = ++g_lastStep;
     Q.scheduledStep = step;
-    if (!DeviceHooks.AddWorkTimer) {
+    if (!DeviceWork().HasWorkTimer()) {
         Q.scheduledStep = 0;
         MarkedQueueStep();
         return 1;
     }
-    DeviceHooks.AddWorkTimer(1, [step] {
+    DeviceWork().AddWorkTimer(1, [step] {
         if (Q.scheduledStep != step)
             return;  // the batch was replaced meanwhile
         Q.scheduledStep = 0;
@@ -168,32 +179,32 @@ void EraseMarked()
 
 void PropertiesOfMarked()
 {
-    RunBatch(MarkedOperations.PropertiesOfDevice);
+    RunProvided(MarkedOperationUi::kProperties, &MarkedOperationUi::PropertiesOfDevice);
 }
 
 void SaveConfigOfMarked()
 {
-    RunBatch(MarkedOperations.SaveConfigOfDevice);
+    RunProvided(MarkedOperationUi::kSaveConfig, &MarkedOperationUi::SaveConfigOfDevice);
 }
 
 void RestoreConfigOfMarked()
 {
-    RunBatch(MarkedOperations.RestoreConfigOfDevice);
+    RunProvided(MarkedOperationUi::kRestoreConfig, &MarkedOperationUi::RestoreConfigOfDevice);
 }
 
 void AssistMarked()
 {
-    RunBatch(MarkedOperations.StartWizard);
+    RunProvided(MarkedOperationUi::kWizard, &MarkedOperationUi::StartWizard);
 }
 
 void ConfigureMarked()
 {
-    RunBatch(MarkedOperations.ConfigureDevice);
+    RunProvided(MarkedOperationUi::kConfigure, &MarkedOperationUi::ConfigureDevice);
 }
 
 void PrintMarked()
 {
-    RunBatch(MarkedOperations.PrintDevice);
+    RunProvided(MarkedOperationUi::kPrint, &MarkedOperationUi::PrintDevice);
 }
 
 void NextAfterErase()

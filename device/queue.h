@@ -59,18 +59,28 @@ bool AnyMarkedUploadable();
 
 // ---- Batch entries ------------------------------------------------------------
 
-// The operations that other modules provide; an entry whose operation is not
-// set does nothing.  Each is also called for one device from the popup menu,
-// with the empty token.
-struct MarkedOperationTable {
-    DeviceOperation PropertiesOfDevice;     // the properties dialog
-    DeviceOperation SaveConfigOfDevice;     // configuration-file dialog, saving
-    DeviceOperation RestoreConfigOfDevice;  // configuration-file dialog, restoring
-    DeviceOperation StartWizard;            // the setup wizard
-    DeviceOperation ConfigureDevice;        // the configuration dialog
-    DeviceOperation PrintDevice;            // the print dialog
+// The operations that other modules provide, installed by the wiring
+// (ui/wiring.h).  Each is run for one device of a batch with the step's
+// token, and hands it to NextMarkedDevice once its own part is done.  The
+// base class provides none: a batch entry whose operation is not provided
+// does nothing (Provides).
+class MarkedOperationUi {
+public:
+    enum Operation { kProperties, kSaveConfig, kRestoreConfig, kWizard, kConfigure, kPrint };
+    virtual ~MarkedOperationUi() = default;
+    // Whether the operation is there to be run.
+    virtual bool Provides(Operation operation) const { return false; }
+    virtual void PropertiesOfDevice(const DevicePtr& device, QueueToken token) {}     // the properties dialog
+    virtual void SaveConfigOfDevice(const DevicePtr& device, QueueToken token) {}     // configuration-file dialog, saving
+    virtual void RestoreConfigOfDevice(const DevicePtr& device, QueueToken token) {}  // configuration-file dialog, restoring
+    virtual void StartWizard(const DevicePtr& device, QueueToken token) {}            // the setup wizard
+    virtual void ConfigureDevice(const DevicePtr& device, QueueToken token) {}        // the configuration dialog
+    virtual void PrintDevice(const DevicePtr& device, QueueToken token) {}            // the print dialog
 };
-extern MarkedOperationTable MarkedOperations;
+
+MarkedOperationUi& MarkedOperations();
+// Installs ui (not owned; nullptr: the base class again).
+void SetMarkedOperationUi(MarkedOperationUi* ui);
 
 // Erasing as a batch operation: the device list's erase, which goes on with
 // the queue once it is confirmed or cancelled.

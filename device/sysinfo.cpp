@@ -264,10 +264,10 @@ bool g_runningDeferred = false;
 
 void ScheduleRetry()
 {
-    if (g_retryScheduled || g_deferred.empty() || !DeviceHooks.AddWorkTimer)
+    if (g_retryScheduled || g_deferred.empty() || !DeviceWork().HasWorkTimer())
         return;
     g_retryScheduled = true;
-    DeviceHooks.AddWorkTimer(kDeferredRetryMs, [] {
+    DeviceWork().AddWorkTimer(kDeferredRetryMs, [] {
         g_retryScheduled = false;
         RunDeferredChecks();
     });
@@ -443,13 +443,7 @@ bool RunCheck(const DevicePtr& device, std::function<void()> done, CancelLeaves 
     UpdateStatusLine();
 
     std::string text;
-    SysinfoResult result;
-    if (DeviceHooks.RequestSysinfo) {
-        result = DeviceHooks.RequestSysinfo(device, text, device->Timeout);
-    } else {
-        std::string error;
-        result = FetchSysinfo(*device, device->Timeout, text, error, nullptr);
-    }
+    SysinfoResult result = DeviceWork().RequestSysinfo(device, text, device->Timeout);
     if (result == SysinfoResult::kBusy) {
         // Another module's transfer runs: wait for it with the record as it was.
         static_cast<DeviceData&>(*device) = before.data;
@@ -471,7 +465,7 @@ bool RunCheck(const DevicePtr& device, std::function<void()> done, CancelLeaves 
     if (done)
         done();
     // Without a main-loop timer, checks that had to wait run now.
-    if (!DeviceHooks.AddWorkTimer && !g_runningDeferred && !TransferScope::Active())
+    if (!DeviceWork().HasWorkTimer() && !g_runningDeferred && !TransferScope::Active())
         RunDeferredChecks();
     return true;
 }

@@ -48,7 +48,7 @@ private:
     SysinfoFailures* outer_;
 };
 
-// The toolkit's timer for the work queue and the retries (DeviceHooks.AddWorkTimer).
+// The toolkit's timer for the work queue and the retries (DeviceWorkUi::AddWorkTimer).
 void AddToolkitTimer(unsigned long ms, WorkProc proc);
 // Programs started for a device must not inherit the display connection:
 // it closes on exec.

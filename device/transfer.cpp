@@ -42,10 +42,10 @@ private:
 // hook of the caller's goes on (1).
 TransferHooks ServingWindows(const TransferHooks& hooks)
 {
-    if (!DeviceHooks.ServeWindows)
+    if (!DeviceWork().ServesWindows())
         return hooks;
     TransferHooks served = hooks;
-    std::function<void()> serve = DeviceHooks.ServeWindows;
+    std::function<void()> serve = [] { DeviceWork().ServeWindows(); };
     served.TftpWaitCallback = [wait = hooks.TftpWaitCallback, serve](int ticks) {
         serve();
         return wait ? wait(ticks) : 1;

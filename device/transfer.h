@@ -114,7 +114,7 @@ std::size_t ConfigReadBackSize(std::string_view data, bool console);
 // record names a port and the request is not OverLan, else TFTP to its
 // address), inside a TransferScope.
 // Besides the caller's hooks, every hook point serves the windows
-// (DeviceHooks.ServeWindows), so they repaint while the data flows.
+// (DeviceWorkUi::ServeWindows), so they repaint while the data flows.
 // The request name with the password in it is wiped afterwards.
 TransferResult DeviceTransfer(const InfoStruct& device, const TransferRequest& request,
                               const TransferHooks& hooks = {});

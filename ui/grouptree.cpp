@@ -124,8 +124,8 @@ bool DropReceived(unsigned long groupId, unsigned long deviceId, bool copy)
     const bool scheduled = Requests().drop.has_value();
     Requests().drop = PendingDrop{groupId, deviceId, copy};
     if (!scheduled) {
-        if (DeviceHooks.AddWorkTimer)
-            DeviceHooks.AddWorkTimer(1, RunPendingDrop);
+        if (DeviceWork().HasWorkTimer())
+            DeviceWork().AddWorkTimer(1, RunPendingDrop);
         else
             RunPendingDrop();
     }

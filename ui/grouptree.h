@@ -80,7 +80,7 @@ DropDecision DecideDrop(std::string_view selection, int operation, DeviceGroup* 
 // The device id that a drop on a group received.  It is taken only when this
 // process's own drag source has just answered it (a foreign client's data is
 // never a device); the list then changes 1 ms later from the main loop
-// (DeviceHooks.AddWorkTimer), after the drag has ended.  A later drop replaces a pending
+// (DeviceWorkUi::AddWorkTimer), after the drag has ended.  A later drop replaces a pending
 // one.  Returns whether the drop is now pending.
 bool DropReceived(unsigned long groupId, unsigned long deviceId, bool copy);
 

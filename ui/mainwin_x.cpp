@@ -95,11 +95,14 @@ void ApplySensitivity()
 // The status line and the two image toggles of the Firmware menu.  A text
 // or toggle that stays as it is is not set again: setting a label lays out
 // its parent anew, and the status line is rewritten after every change of
-// the list and every change of the current group.
-class MainStatusLine : public StatusLineSink {
+// the list and every change of the current group.  Nothing is shown before
+// the window is built.
+class MainStatusLineX : public StatusLineUi {
 public:
     void SetStatusText(const std::string& text) override
     {
+        if (!W.statusLabel)
+            return;
         if (!shown_ || text != text_) {
             SetLabelText(W.statusLabel, text.c_str());
             text_ = text;
@@ -109,7 +112,7 @@ public:
     }
     void SetImageToggle(int j, bool set, const std::string& label, bool sensitive) override
     {
-        if (j < 0 || j > 1)
+        if (j < 0 || j > 1 || !W.imageToggles[j])
             return;
         Widget toggle = W.imageToggles[j];
         XmToggleButtonSetState(toggle, set, False);
@@ -132,7 +135,7 @@ private:
     ImageToggle toggles_[2];
 };
 
-MainStatusLine StatusSink;
+MainStatusLineX StatusSink;
 
 // ---------------------------------------------------------------- commands
 
@@ -463,9 +466,14 @@ Widget CreateMainWindow(Widget appShell)
     BuildSymbolBar(appShell);
     BuildPanes();
 
-    StatusLine = &StatusSink;
+    SetStatusLineUi(&StatusSink);
     UpdateSensitivity();
     return W.form;
+}
+
+StatusLineUi& MainStatusLine()
+{
+    return StatusSink;
 }
 
 Widget ViewPane()
@@ -663,10 +671,10 @@ void ApplyTreeView()
     if (!W.scrTreeWindow)
         return;
     if (ProgramSettings().TreeView) {
-        if (RootGroup && DeviceHooks.BuildGroupTree)
-            DeviceHooks.BuildGroupTree(*RootGroup);
-        if (CurrGroup && DeviceHooks.SelectGroup)
-            DeviceHooks.SelectGroup(*CurrGroup);
+        if (RootGroup)
+            GroupTree().BuildGroupTree(*RootGroup);
+        if (CurrGroup)
+            GroupTree().SelectGroup(*CurrGroup);
         ShowTreePane();
     } else {
         StoreTreeWidth();

@@ -25,7 +25,7 @@
 //
 // The group tree finds its container "TreeWindow" (made here, empty, with
 // its looks) through TreeContainer(); ApplyTreeView uses the BuildGroupTree
-// and SelectGroup procedures of DeviceHooks and keeps the tree menu's
+// and SelectGroup members of the group tree's interface (GroupTreeUi) and keeps the tree menu's
 // toggle "PopupTreeButton" (anywhere below "TreeWindow") in step with
 // "TreeViewButton".
 #include <Xm/Xm.h>
@@ -37,9 +37,13 @@
 // Builds the whole main window in the application shell: the form with the
 // size MAINWIDTH x MAINHEIGHT, status line, menus, then (after realizing the
 // shell and preparing the pictures, which need its window) the symbol bar
-// with its tips and the panes.  The status line is connected (StatusLine)
-// and the sensitivity computed.  Returns the form.  Called once.
+// with its tips and the panes.  The status line is installed
+// (SetStatusLineUi) and the sensitivity computed.  Returns the form.  Called
+// once.
 Widget CreateMainWindow(Widget appShell);
+// The main window's status line and image toggles; it shows nothing before
+// the window is built.
+StatusLineUi& MainStatusLine();
 
 // The device view pane "ScrWindow": the parent of the views' top widgets.
 Widget ViewPane();

@@ -104,9 +104,9 @@ void ClockTimer::Stop()
 
 void ClockTimer::Arm(const std::shared_ptr<State>& state)
 {
-    if (!DeviceHooks.AddWorkTimer)
+    if (!DeviceWork().HasWorkTimer())
         return;
-    DeviceHooks.AddWorkTimer(kTickMs, [weak = std::weak_ptr<State>(state), generation = state->generation] {
+    DeviceWork().AddWorkTimer(kTickMs, [weak = std::weak_ptr<State>(state), generation = state->generation] {
         const std::shared_ptr<State> s = weak.lock();
         if (!s || !s->running || generation != s->generation)
             return;

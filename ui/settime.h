@@ -57,7 +57,7 @@ bool TimeChangeFits(std::string_view newText);
 
 // ---- The one-second clock ------------------------------------------------------
 
-// Ticks every second on DeviceHooks.AddWorkTimer while it runs.  Stop invalidates the
+// Ticks every second on DeviceWorkUi::AddWorkTimer while it runs.  Stop invalidates the
 // tick already asked for, so a tick due after Stop (or after a Stop and a
 // new Start, or after the timer is gone) does nothing; Start while running
 // changes nothing.

@@ -21,26 +21,54 @@
 #include "ui/printjob.h"
 #include "ui/upload.h"
 #include "util/clock.h"
+#include "util/dragids.h"
 #include "util/uislot.h"
 
-void WireConfigJobs()
+namespace {
+
+// What ends a step of the queue: the next device.
+ConfigStepDone NextOf(QueueToken token)
 {
-    MarkedOperations.ConfigureDevice = [](const DevicePtr& device, QueueToken token) {
-        ConfigureDevice(device, [token] { NextMarkedDevice(token); });
-    };
-    MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
-        StartWizard(device, [token] { NextMarkedDevice(token); });
-    };
+    return [token] { NextMarkedDevice(token); };
 }
 
-void WireConfigFiles()
+}  // namespace
+
+bool QueueSteps::Provides(Operation operation) const
 {
-    MarkedOperations.SaveConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
-        SaveConfigStep(device, [token] { NextMarkedDevice(token); });
-    };
-    MarkedOperations.RestoreConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
-        RestoreConfigStep(device, [token] { NextMarkedDevice(token); });
-    };
+    return operation == kSaveConfig || operation == kRestoreConfig || operation == kWizard ||
+           operation == kConfigure;
+}
+
+void QueueSteps::SaveConfigOfDevice(const DevicePtr& device, QueueToken token)
+{
+    SaveConfigStep(device, NextOf(token));
+}
+
+void QueueSteps::RestoreConfigOfDevice(const DevicePtr& device, QueueToken token)
+{
+    RestoreConfigStep(device, NextOf(token));
+}
+
+void QueueSteps::StartWizard(const DevicePtr& device, QueueToken token)
+{
+    ::StartWizard(device, NextOf(token));
+}
+
+void QueueSteps::ConfigureDevice(const DevicePtr& device, QueueToken token)
+{
+    ::ConfigureDevice(device, NextOf(token));
+}
+
+void WireQueueSteps()
+{
+    static QueueSteps steps;
+    SetMarkedOperationUi(&steps);
+}
+
+void WireDeviceDrags()
+{
+    SetDragDeviceCheck(&DeviceListDragCheck());
 }
 
 void UnwireCore()

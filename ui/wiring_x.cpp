@@ -1,6 +1,7 @@
 #include "ui/wiring_x.h"
 
 #include <functional>
+#include <utility>
 
 #include "config/configjob.h"
 #include "config/configjob_x.h"
@@ -37,22 +38,58 @@
 #include "util/helpview_x.h"
 #include "util/transferwait_x.h"
 
-void WireDeviceListBoxes()
-{
-    DeviceHooks.ConfirmErase = ShowEraseConfirmation;
-}
-
-void WireSysinfoBoxes()
-{
-    DeviceHooks.RequestSysinfo = [](const DevicePtr& device, std::string& text, int timeout) {
-        return RequestSysinfoResult(device, text, timeout);
-    };
-    DeviceHooks.AddWorkTimer = AddToolkitTimer;
-    DeviceHooks.ServeWindows = ServeWindowsDuringTransfer;
-    CloseDisplayOnExec();
-}
-
 namespace {
+
+class DeviceListBoxesX : public DeviceListUi {
+public:
+    void ConfirmErase(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel) override
+    {
+        ShowEraseConfirmation(device, std::move(ok), std::move(cancel));
+    }
+};
+
+// The system information request with its boxes, the toolkit's timer and
+// the windows served during transfers.
+class DeviceWorkX : public DeviceWorkUi {
+public:
+    SysinfoResult RequestSysinfo(const DevicePtr& device, std::string& text, int timeout) override
+    {
+        return RequestSysinfoResult(device, text, timeout);
+    }
+    bool HasWorkTimer() const override { return true; }
+    void AddWorkTimer(unsigned long ms, WorkProc proc) override { AddToolkitTimer(ms, std::move(proc)); }
+    bool ServesWindows() const override { return true; }
+    void ServeWindows() override { ServeWindowsDuringTransfer(); }
+};
+
+class GroupTreeX : public GroupTreeUi {
+public:
+    void BuildGroupTree(DeviceGroup& group) override { ::BuildGroupTree(group); }
+    bool SelectGroup(DeviceGroup& group) override
+    {
+        ::SelectGroup(group);
+        return true;
+    }
+    void DestroyGroupEntry(DeviceGroup& group) override { ::DestroyGroupEntry(group); }
+    bool GroupEntryExpanded(const DeviceGroup& group) override { return ::GroupEntryExpanded(group); }
+};
+
+// The display-free steps and the two that open the program's own dialogs.
+class ProgramQueueSteps : public QueueSteps {
+public:
+    bool Provides(Operation operation) const override
+    {
+        return operation == kProperties || operation == kPrint || QueueSteps::Provides(operation);
+    }
+    void PropertiesOfDevice(const DevicePtr& device, QueueToken token) override
+    {
+        Start_NewDevice_Dialog(device, token);
+    }
+    void PrintDevice(const DevicePtr& device, QueueToken token) override
+    {
+        Start_PrintDevice_Dialog(device, [token] { NextMarkedDevice(token); });
+    }
+};
 
 // The list of description files and its error box; the file dialog takes an
 // edited new configuration.
@@ -72,6 +109,24 @@ void InstallBoxes(Boxes* given, void (*install)(Interface*))
 }
 
 }  // namespace
+
+void WireDeviceListBoxes()
+{
+    static DeviceListBoxesX boxes;
+    SetDeviceListUi(&boxes);
+}
+
+void WireStatusLine()
+{
+    SetStatusLineUi(&MainStatusLine());
+}
+
+void WireSysinfoBoxes()
+{
+    static DeviceWorkX work;
+    SetDeviceWorkUi(&work);
+    CloseDisplayOnExec();
+}
 
 void WireFirmwareBoxes(FirmwareMessageBoxes* boxes)
 {
@@ -96,9 +151,6 @@ void WireWizardDialog(WizardBoxesX* boxes)
 void WirePrintDialog()
 {
     SetPrintUi(&PrintDialogUi());
-    MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
-        Start_PrintDevice_Dialog(device, [token] { NextMarkedDevice(token); });
-    };
 }
 
 void WireFileConfigDialog()
@@ -106,7 +158,6 @@ void WireFileConfigDialog()
     SetFileConfigUi(&FileConfigDialogUi());
     static NewConfBoxesX newConf;
     SetNewConfUi(&newConf);
-    WireConfigFiles();
 }
 
 void WireConfigDialogUi()
@@ -115,9 +166,10 @@ void WireConfigDialogUi()
     SetConfigDialogUi(&boxes);
 }
 
-void WireNewDeviceDialog()
+void WireMarkedOperations()
 {
-    MarkedOperations.PropertiesOfDevice = Start_NewDevice_Dialog;
+    static ProgramQueueSteps steps;
+    SetMarkedOperationUi(&steps);
 }
 
 void WireUploadDialog()
@@ -127,26 +179,25 @@ void WireUploadDialog()
 
 void WireGroupTree()
 {
-    DeviceHooks.BuildGroupTree = BuildGroupTree;
-    DeviceHooks.SelectGroup = SelectGroup;
-    DeviceHooks.DestroyGroupEntry = DestroyGroupEntry;
-    DeviceHooks.GroupEntryExpanded = GroupEntryExpanded;
+    static GroupTreeX tree;
+    SetGroupTreeUi(&tree);
 }
 
 void WireProgram()
 {
     WireDeviceListBoxes();
+    WireStatusLine();
+    WireDeviceDrags();
     WireSysinfoBoxes();
     WireFirmwareBoxes();
     WireConfigTransferBoxes();
     WireConfigJobBoxes();
     WireFileConfigDialog();
     WireConfigDialogUi();
-    WireNewDeviceDialog();
+    WireMarkedOperations();
     WireUploadDialog();
     WireGroupTree();
     WireWizardDialog();
-    WireConfigJobs();
     WirePrintDialog();
 }
 

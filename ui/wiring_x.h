@@ -1,6 +1,6 @@
 #pragma once
 // The widget side of the wiring (see wiring.h): the dialogs and boxes that
-// fill the hook tables and interface slots, the main window's entries, and
+// fill the interface slots, the main window's entries, and
 // WireProgram, which connects everything.
 #include <string>
 #include <vector>
@@ -14,6 +14,9 @@ class WizardBoxesX;
 
 // The erase confirmation of the device list.
 void WireDeviceListBoxes();
+// The main window's status line and image toggles (shown once the window is
+// built).
+void WireStatusLine();
 // The system information request with its boxes, the toolkit's timer for
 // the work queue and the retries; the display connection closes on exec.
 void WireSysinfoBoxes();
@@ -24,19 +27,20 @@ void WireFirmwareBoxes(FirmwareMessageBoxes* boxes = nullptr);
 void WireConfigTransferBoxes(ConfigTransferBoxesX* boxes = nullptr);
 void WireConfigJobBoxes(ConfigJobBoxesX* boxes = nullptr);
 void WireWizardDialog(WizardBoxesX* boxes = nullptr);
-// The print dialog: the device job of the configure job's Print.
+// The print dialog's boxes.
 void WirePrintDialog();
-// The configuration-file dialog: the queue's save and restore steps, and
-// the list, error box and file dialog of new configurations.
+// The configuration-file dialog, and the list, error box and file dialog of
+// new configurations.
 void WireFileConfigDialog();
 // Shown configuration dialogs: their widgets, the field views, the
 // progress box of long descriptions and the help viewer of the help keys.
 void WireConfigDialogUi();
-// The properties of marked devices.
-void WireNewDeviceDialog();
+// The queue's steps: the display-free ones (QueueSteps) and the
+// properties and print dialogs.
+void WireMarkedOperations();
 // The upload dialog's boxes.
 void WireUploadDialog();
-// The group tree pane's procedures of the device list.
+// The group tree pane of the device list.
 void WireGroupTree();
 
 // Everything above and the display-free part: what main calls.

@@ -1,12 +1,11 @@
 #include "util/dragids.h"
 
-#include <utility>
-
 #include "util/system.h"
+#include "util/uislot.h"
 
 namespace {
 
-std::function<bool(unsigned long)> deviceCheck;
+UiSlot<DragDeviceCheck> g_check{"DragDeviceCheck"};
 
 struct Answer {
     bool pending = false;
@@ -21,14 +20,14 @@ constexpr unsigned long kAnswerLifetimeMs = 5000;
 
 }  // namespace
 
-void SetDragDeviceCheck(std::function<bool(unsigned long id)> check)
+void SetDragDeviceCheck(DragDeviceCheck* check)
 {
-    deviceCheck = std::move(check);
+    g_check.Install(check);
 }
 
 bool DragDeviceKnown(unsigned long id)
 {
-    return deviceCheck && deviceCheck(id);
+    return g_check.Get().Known(id);
 }
 
 void NoteDragAnswer(unsigned long id)

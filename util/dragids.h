@@ -4,11 +4,17 @@
 // only while the device list knows it; the drop takes an id only when this
 // process's own drag source has just answered it, and then looks the device
 // up again by that id.
-#include <functional>
 
-// Installed by the device list: whether the id still names a device.
-// Without a check every id is refused.
-void SetDragDeviceCheck(std::function<bool(unsigned long id)> check);
+// Whether an id still names a device: the device list's, installed by the
+// wiring.  The base class refuses every id.
+class DragDeviceCheck {
+public:
+    virtual ~DragDeviceCheck() = default;
+    virtual bool Known(unsigned long id) { return false; }
+};
+
+// Installs check (not owned; nullptr: the base class again).
+void SetDragDeviceCheck(DragDeviceCheck* check);
 bool DragDeviceKnown(unsigned long id);
 
 // Called by the drag source when it hands the id to a drop.

@@ -37,23 +37,6 @@ private:
 // Every slot of the program, in no particular order.
 const std::vector<UiSlotBase*>& UiSlots();
 
-// A hook that is not an interface of its own (a member of a hook table, a
-// single procedure): listed like a slot by what tells whether it is set and
-// what empties it.
-class HookSlot final : public UiSlotBase {
-public:
-    HookSlot(const char* name, bool (*installed)(), void (*reset)())
-        : UiSlotBase(name), installed_(installed), reset_(reset)
-    {
-    }
-    bool Installed() const override { return installed_(); }
-    void Reset() override { reset_(); }
-
-private:
-    bool (*installed_)();
-    void (*reset_)();
-};
-
 template <typename Interface>
 class UiSlot final : public UiSlotBase {
 public:
@@ -63,6 +46,8 @@ public:
     Interface& Get() { return installed_ ? *installed_ : base_; }
     // Installs ui (not owned; nullptr: the base class again).
     void Install(Interface* ui) { installed_ = ui; }
+    // The installed implementation, nullptr when none is.
+    Interface* Current() const { return installed_; }
 
     bool Installed() const override { return installed_ != nullptr; }
     void Reset() override { installed_ = nullptr; }
@@ -71,10 +56,3 @@ private:
     Interface base_;
     Interface* installed_ = nullptr;
 };
-
-// A HookSlot for member of the hook table named table (a global object).
-#define ORTEL_TABLE_HOOK_SLOT(table, member)                                                  \
-    HookSlot table##_##member##_Slot                                                          \
-    {                                                                                         \
-        #table "." #member, [] { return static_cast<bool>(table.member); }, [] { table.member = {}; } \
-    }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "config/wizardjob.h"
+#include "device/device.h"
 #include "device/sysinfo.h"
 #include "device/worktimer.h"
 #include "tests/bench/cpu_clock.h"
@@ -130,8 +131,12 @@ int main(int argc, char** argv)
 
     ProgramSettings().LibPath = data + "/wizdev/lib";
     // The check after the write waits for a timer that the bench never runs.
-    std::vector<WorkProc> later;
-    DeviceHooks.AddWorkTimer = [&later](unsigned long, WorkProc proc) { later.push_back(std::move(proc)); };
+    struct Later : DeviceWorkUi {
+        std::vector<WorkProc> procs;
+        bool HasWorkTimer() const override { return true; }
+        void AddWorkTimer(unsigned long, WorkProc proc) override { procs.push_back(std::move(proc)); }
+    } later;
+    SetDeviceWorkUi(&later);
     DevicePtr device = CreateInfoStruct();
     SortDataIn(*device, ReadAll(data + "/wizdev/unconfigured-sysinfo.txt"));
     device->ConfigStatus = 0x40;

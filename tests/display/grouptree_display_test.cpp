@@ -27,6 +27,7 @@
 #include "device/listfile.h"
 #include "device/worktimer.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "ui/grouptree_x.h"
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
@@ -124,8 +125,9 @@ protected:
     {
         ProgramStateTest::SetUp();
         WireGroupTree();
+        WireDeviceDrags();
         pendingWork_ = 0;
-        DeviceHooks.AddWorkTimer = [this](unsigned long ms, WorkProc proc) {
+        TestDeviceWork().addWorkTimer = [this](unsigned long ms, WorkProc proc) {
             ++pendingWork_;
             XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc([this, proc = std::move(proc)] {
                                 proc();

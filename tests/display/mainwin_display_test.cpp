@@ -22,6 +22,7 @@
 #include "device/device.h"
 #include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "ui/mainwin_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -853,8 +854,8 @@ TEST_F(MainWindowTest, TreePaneFollowsTheOption)
         popupToggle = AddCheckToggle(menu, "PopupTreeButton", nullptr);
     }
     std::vector<std::string> treeCalls;
-    DeviceHooks.BuildGroupTree = [&](DeviceGroup& g) { treeCalls.push_back("build " + g.Name); };
-    DeviceHooks.SelectGroup = [&](DeviceGroup& g) { treeCalls.push_back("select " + g.Name); };
+    TestGroupTree().buildGroupTree = [&](DeviceGroup& g) { treeCalls.push_back("build " + g.Name); };
+    TestGroupTree().selectGroup = [&](DeviceGroup& g) { treeCalls.push_back("select " + g.Name); };
 
     Widget pane = W("ScrTreeWindow");
     EXPECT_FALSE(harness::Managed(pane));  // TREEVIEW was 0 at start

@@ -17,6 +17,7 @@
 #include "device/queue.h"
 #include "device/sysinfo_x.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/test_devices.h"
 #include "ui/mainwin_x.h"
 #include "ui/newdev.h"
@@ -132,12 +133,12 @@ protected:
         ProgramStateTest::SetUp();
         OpenMainWindow(700, 400);
         WireSysinfoBoxes();  // the toolkit's timer for the queue
-        WireNewDeviceDialog();
+        WireMarkedOperations();
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         ProgramSettings().AutoAlign = 0;
         Checked.clear();
-        DeviceHooks.RequestSysinfo = [](const DevicePtr& d, std::string&, int) {
+        TestDeviceWork().requestSysinfo = [](const DevicePtr& d, std::string&, int) {
             Checked.push_back(d);
             return SysinfoResult::kFailed;
         };

@@ -124,7 +124,7 @@ protected:
         cfgfixture::InstallConfigUi();
         WireSysinfoBoxes();
         WireDeviceListBoxes();
-        WireNewDeviceDialog();
+        WireMarkedOperations();
         WireGroupTree();
         SetDescMessageSink([](const std::string&) {});
     }

@@ -23,6 +23,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
+#include "ui/wiring.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/dragids.h"
@@ -842,6 +843,7 @@ TEST_F(Views, ViewMenuTogglesShowTheViews)
 
 TEST_F(Views, EveryLabelCarriesTheDeviceId)
 {
+    WireDeviceDrags();
     AddNamed({"drag"});
     ShowView(LargeViewName);
     ShowView(DetailViewName);

@@ -662,7 +662,10 @@ TEST_F(WidgetsTest, DragConversionCarriesTheDeviceIdOnly)
         DragConvertProc(label, DragClientData(id), &cs);
         return cs;
     };
-    SetDragDeviceCheck([](unsigned long id) { return id == 12; });
+    struct OnlyTwelve : DragDeviceCheck {
+        bool Known(unsigned long id) override { return id == 12; }
+    } check;
+    SetDragDeviceCheck(&check);
 
     XmConvertCallbackStruct targets = convert("_MOTIF_EXPORT_TARGETS", 12);
     ASSERT_EQ(targets.status, XmCONVERT_DONE);

@@ -51,8 +51,7 @@ protected:
 TEST_F(Wiring, WireProgramSetsEveryHookAndInterface)
 {
     UnwireProgram();
-    // Unwired, the hooks of the tables, the single hooks and the interface
-    // slots are open, and the check names them...
+    // Unwired, the interface slots are open, and the check names them...
     const std::vector<std::string> unwired = UnsetHooks();
     EXPECT_FALSE(unwired.empty());
     WireProgram();
@@ -78,11 +77,11 @@ TEST_F(Wiring, EachOpenHookIsNamed)
     // Every name is given once.
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << Joined(seen);
-    // Among them the hook tables' members, the single hooks and the
-    // interfaces of each layer.
-    for (const char* name : {"DeviceHooks.ConfirmErase", "MarkedOperations.PrintDevice", "NewConfUi",
-                             "ConfigDialogUi", "ConfigTransferUi",
-                             "FirmwareUi", "ConfigJobUi", "WizardJobUi", "PrintUi", "FileConfigUi", "UploadUi"})
+    // Among them the interfaces of each layer, the status line and the
+    // drag check.
+    for (const char* name : {"DeviceListUi", "GroupTreeUi", "DeviceWorkUi", "MarkedOperationUi", "NewConfUi",
+                             "ConfigDialogUi", "ConfigTransferUi", "FirmwareUi", "ConfigJobUi", "WizardJobUi",
+                             "PrintUi", "FileConfigUi", "UploadUi", "StatusLineUi", "DragDeviceCheck"})
         EXPECT_TRUE(std::binary_search(seen.begin(), seen.end(), std::string(name))) << name;
 }
 
@@ -92,17 +91,18 @@ TEST_F(Wiring, TheOrderOfTheWiringDoesNotMatter)
 {
     UnwireProgram();
     WirePrintDialog();
-    WireConfigJobs();
+    WireMarkedOperations();
     WireWizardDialog();
     WireGroupTree();
     WireUploadDialog();
-    WireNewDeviceDialog();
+    WireDeviceDrags();
     WireConfigDialogUi();
     WireFileConfigDialog();
     WireConfigJobBoxes();
     WireConfigTransferBoxes();
     WireFirmwareBoxes();
     WireSysinfoBoxes();
+    WireStatusLine();
     WireDeviceListBoxes();
     const std::vector<std::string> unset = UnsetHooks();
     EXPECT_TRUE(unset.empty()) << "unset: " << Joined(unset);

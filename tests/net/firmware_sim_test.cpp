@@ -11,6 +11,7 @@
 #include "tests/net/firmware_sim.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
 #include "util/settings.h"
@@ -219,7 +220,7 @@ TEST_F(FirmwareSim, TransferFailuresAreReportedAndCheckedAgain)
     StartSim({"--error-at", "5"});
     DevicePtr d = Device();
     int checked = 0;
-    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
+    TestDeviceWork().requestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         ++checked;
         std::string error;
         return FetchSysinfo(*device, timeout, text, error, nullptr);
@@ -244,7 +245,7 @@ TEST_F(FirmwareSim, TransferFailuresAreReportedAndCheckedAgain)
     EXPECT_EQ(ui_.log[0], std::string("upload-error ") + TftpTextFormat(TftpText::kResolve));
     EXPECT_EQ(done_.Count(), 2);
     EXPECT_EQ(d->State, eDevState_Bad);
-    DeviceHooks.RequestSysinfo = nullptr;
+    TestDeviceWork().requestSysinfo = nullptr;
 }
 
 // The device is erased while the transfer runs (as a dispatched event would
@@ -291,7 +292,7 @@ TEST_F(FirmwareSim, DeviceErasedDuringTheUpload)
 
     // During the restart wait, which runs on the main loop's timer.
     std::vector<WorkProc> timers;
-    DeviceHooks.AddWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
+    TestDeviceWork().addWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
     DevicePtr f = Device();
     std::string small = testimage::Make({.size = 2000});
     testimage::Write(Path(), small);
@@ -300,7 +301,7 @@ TEST_F(FirmwareSim, DeviceErasedDuringTheUpload)
     ASSERT_EQ(timers.size(), 1u);
     RemoveDevice(f);
     timers[0]();
-    DeviceHooks.AddWorkTimer = nullptr;
+    TestDeviceWork().addWorkTimer = nullptr;
     EXPECT_EQ(done_.Count(), 3);
     EXPECT_EQ(done_.LastOk(), 0);
     EXPECT_EQ(Count(Log(), "sysinfo"), 0);

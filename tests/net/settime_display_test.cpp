@@ -19,6 +19,7 @@
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "ui/mainwin_x.h"
 #include "ui/settime.h"
 #include "ui/settime_x.h"
@@ -105,7 +106,7 @@ protected:
             harness::PumpUntil([] { return harness::Viewable(MainWindowForm()); });
         }
         Timers.clear();
-        DeviceHooks.AddWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
+        TestDeviceWork().addWorkTimer = [](unsigned long, WorkProc proc) { Timers.push_back(std::move(proc)); };
         Now = kT;
         SetProgramClock(&PcClock);
     }

@@ -15,6 +15,7 @@
 #include "tests/net/sysinfo_sims.h"
 #include "tests/support/program_state.h"
 #include "tests/sim/console_sim.h"
+#include "tests/support/test_ui.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
@@ -173,13 +174,13 @@ TEST_F(SysinfoBoxes, CancelGivesNoErrorBox)
     });
     // The request's own result: the click reached its Cancel.
     SysinfoResult seen = SysinfoResult::kAnswered;
-    auto wired = DeviceHooks.RequestSysinfo;
-    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
-        return seen = wired(device, text, timeout);
+    DeviceWorkUi* wired = TestDeviceWork().before;
+    TestDeviceWork().requestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
+        return seen = wired->RequestSysinfo(device, text, timeout);
     };
     auto start = Clock::now();
     CheckDevice(d);
-    DeviceHooks.RequestSysinfo = wired;
+    TestDeviceWork().requestSysinfo = nullptr;
     EXPECT_LT(Seconds(start), 15.0);  // not the 30 s time-out
     EXPECT_EQ(seen, SysinfoResult::kCancelled);
     EXPECT_EQ(d->State, eDevState_Bad);

@@ -10,6 +10,7 @@
 #include "device/tftp.h"
 #include "tests/net/sysinfo_sims.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "util/resources.h"
 
 namespace {
@@ -30,11 +31,11 @@ protected:
     {
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
-        DeviceHooks.RequestSysinfo = nullptr;
+        TestDeviceWork().requestSysinfo = nullptr;
     }
     void TearDown() override
     {
-        DeviceHooks.RequestSysinfo = nullptr;
+        TestDeviceWork().requestSysinfo = nullptr;
         DropDeferredChecks();
         ProgramStateTest::TearDown();
     }
@@ -158,7 +159,7 @@ TEST_F(SysinfoNet, CancelEndsTheRequestAtOnce)
 {
     DevicePtr d = AddLanDevice(Start(0, kConfigured, {"--silent"}), 30);
     int calls = 0;
-    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
+    TestDeviceWork().requestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         std::string error;
         return FetchSysinfo(*device, timeout, text, error, [&](int ticks) {
             ++calls;
@@ -179,7 +180,7 @@ TEST_F(SysinfoNet, ACheckAskedForDuringAWaitRunsAfterIt)
     DevicePtr other = AddLanDevice(Start(1, kUnconfigured));
     int waits = 0;
     bool nestedRan = true;
-    DeviceHooks.RequestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
+    TestDeviceWork().requestSysinfo = [&](const DevicePtr& device, std::string& text, int timeout) {
         std::string error;
         return FetchSysinfo(*device, timeout, text, error, [&](int) {
             if (waits++ == 0)

@@ -31,6 +31,7 @@
 #include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/normalfont_x.h"
@@ -88,7 +89,7 @@ protected:
         WireConfigJobBoxes(&JobBoxes);
         WireConfigDialogUi();
         WireWizardDialog();
-        MarkedOperations.StartWizard = [](const DevicePtr& device, QueueToken token) {
+        TestMarkedOperations().startWizard = [](const DevicePtr& device, QueueToken token) {
             StartWizard(device, [token] { NextMarkedDevice(token); });
         };
         ProgramSettings().LibPath = Data + "/wizdev/lib";

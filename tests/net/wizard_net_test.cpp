@@ -20,6 +20,7 @@
 #include "tests/net/net_fixture.h"
 #include "tests/net/wizard_sim.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "ui/wiring.h"
 #include "util/settings.h"
 
@@ -44,14 +45,14 @@ protected:
         ProgramStateTest::SetUp();
         ORTEL_REQUIRE_LAN();
         ProgramSettings().LibPath = wizardsim::Data + "/wizdev/lib";
-        DeviceHooks.AddWorkTimer = nullptr;
+        TestDeviceWork().addWorkTimer = nullptr;
     }
     void TearDown() override
     {
         for (WizardRun* run : OpenWizardRuns())
             DestroyWizard(*run);
-        MarkedOperations.StartWizard = nullptr;
-        DeviceHooks.AddWorkTimer = nullptr;
+        TestMarkedOperations().startWizard = nullptr;
+        TestDeviceWork().addWorkTimer = nullptr;
         ProgramStateTest::TearDown();
     }
 
@@ -98,9 +99,9 @@ TEST_F(WizardDevice, TheQueueGoesOnOnceForEveryDeviceWhateverBecomesOfIt)
     DevicePtr none = NewDevice(lan.devices[1].addr, "s3cret");    // no wizard for its type
     DevicePtr good = NewDevice(lan.devices[0].addr);             // its wizard opens
     std::vector<WorkProc> timers;
-    DeviceHooks.AddWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
+    TestDeviceWork().addWorkTimer = [&](unsigned long, WorkProc proc) { timers.push_back(std::move(proc)); };
     std::map<InfoStruct*, int> ends;
-    MarkedOperations.StartWizard = [&](const DevicePtr& device, QueueToken token) {
+    TestMarkedOperations().startWizard = [&](const DevicePtr& device, QueueToken token) {
         StartWizard(device, [&, device, token] {
             ++ends[device.get()];
             NextMarkedDevice(token);

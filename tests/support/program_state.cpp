@@ -23,11 +23,11 @@
 #include "util/dialogs.h"
 #include "util/help.h"
 #include "util/settings.h"
+#include "util/uislot.h"
 
 // What a reset puts back, by the groups of tests/module_state.txt:
-// - settings, hook tables, interface slots, the program clock and the drag
-//   check: UnwireCore, Settings{}, initglobals (InitDeviceGroups sets the
-//   drag check again);
+// - settings, interface slots (the drag check among them) and the program
+//   clock: UnwireCore, Settings{}, initglobals;
 // - the program's data: the root and current group, the erase waiting for
 //   its confirmation and the erased system devices (InitDeviceGroups), the
 //   aliases and the list file's read state (ClearListFileState), the
@@ -92,14 +92,19 @@ void ResetProgramState(KeepState keep)
     for (auto* reset : ExtraResets())
         reset();
     DropOperations();
+    // A kept window keeps its status line.
+    StatusLineUi* statusLine = nullptr;
+    if (keep == KeepState::kWindow)
+        for (UiSlotBase* slot : UiSlots())
+            if (auto* kept = dynamic_cast<UiSlot<StatusLineUi>*>(slot))
+                statusLine = kept->Current();
     UnwireCore();
+    SetStatusLineUi(statusLine);
     DropDialogs();
     // The views go first, so that no view of an earlier test is told about
     // the fresh root group.
-    if (keep != KeepState::kWindow) {
+    if (keep != KeepState::kWindow)
         ViewList.clear();
-        StatusLine = nullptr;
-    }
     ProgramSettings() = Settings{};
     initglobals();
     UseCredentialStore(nullptr);

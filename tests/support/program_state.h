@@ -12,8 +12,8 @@ enum class KeepState {
     kWindow,
 };
 
-// Puts back what a test may have changed of the program's state: every hook
-// table, interface slot and the program clock to their display-free defaults
+// Puts back what a test may have changed of the program's state: every
+// interface slot and the program clock to their display-free defaults
 // (nothing wired), the settings to their defaults (LIBPATH the program's
 // directory, the language English and the formats the C locale's), no
 // aliases and no list file state, no credential store asked, a fresh root

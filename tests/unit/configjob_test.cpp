@@ -19,6 +19,7 @@
 #include "device/sysinfo.h"
 #include "tests/support/config_dialog_script.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/fake_timer.h"
@@ -95,7 +96,7 @@ protected:
         dialogUi_->realize = [](ConfigDialog& d) { d.View = std::make_unique<CountingView>(); };
         SetConfigJobUi(&boxes_);
         SetDescMessageSink([](const std::string&) {});
-        DeviceHooks.RequestSysinfo = [this](const DevicePtr&, std::string& text, int) {
+        TestDeviceWork().requestSysinfo = [this](const DevicePtr&, std::string& text, int) {
             ++checks_;
             text = sysinfo_;
             return text.empty() ? SysinfoResult::kFailed : SysinfoResult::kAnswered;
@@ -108,8 +109,7 @@ protected:
         dialogUi_.reset();
         SetConfigJobUi(nullptr);
         SetDescMessageSink(nullptr);
-        DeviceHooks.RequestSysinfo = nullptr;
-        MarkedOperations = {};
+        TestDeviceWork().requestSysinfo = nullptr;
         fs::remove_all(dir_);
         ProgramStateTest::TearDown();
     }
@@ -345,7 +345,7 @@ TEST_F(ConfigureJob, PrintReachesItsHookOncePerMarkedDevice)
         AddDevice(d, false);
     }
     FakeTimer timer;
-    MarkedOperations.PrintDevice = [&](const DevicePtr& d, QueueToken token) {
+    TestMarkedOperations().printDevice = [&](const DevicePtr& d, QueueToken token) {
         printed.push_back(d->NameText());
         NextMarkedDevice(token);
     };
@@ -355,9 +355,9 @@ TEST_F(ConfigureJob, PrintReachesItsHookOncePerMarkedDevice)
     EXPECT_EQ(printed, (std::vector<std::string>{"a", "b", "c"}));
 
     // Without a print dialog nothing waits, even with the configure job wired.
-    MarkedOperations.PrintDevice = nullptr;
-    WireConfigJobs();
-    EXPECT_FALSE(MarkedOperations.PrintDevice);
+    TestMarkedOperations().printDevice = nullptr;
+    WireQueueSteps();
+    EXPECT_FALSE(MarkedOperations().Provides(MarkedOperationUi::kPrint));
     PrintMarked();
     while (timer.FireAll() > 0) {
     }

@@ -5,6 +5,7 @@
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/test_devices.h"
 #include "util/resources.h"
 #include "util/settings.h"
@@ -26,7 +27,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class RecordingStatus : public StatusLineSink {
+class RecordingStatus : public StatusLineUi {
 public:
     void SetStatusText(const std::string& t) override { text = t; }
     void SetImageToggle(int j, bool set, const std::string& label, bool sensitive) override
@@ -47,8 +48,8 @@ protected:
     {
         ProgramStateTest::SetUp();
         ViewList = {&view};
-        StatusLine = &status;
-        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string&, int) {
+        SetStatusLineUi(&status);
+        TestDeviceWork().requestSysinfo = [this](const DevicePtr& d, std::string&, int) {
             checked.push_back(d->NameText());
             return SysinfoResult::kFailed;
         };
@@ -63,7 +64,6 @@ protected:
     }
     void TearDown() override
     {
-        DeviceHooks = {};
         ProgramStateTest::TearDown();
     }
 
@@ -207,7 +207,7 @@ TEST_F(DeviceList, SortKeys)
 TEST_F(DeviceList, EraseWithAndWithoutConfirmation)
 {
     std::string asked;
-    DeviceHooks.ConfirmErase = [&](const InfoStruct& d) { asked = d.NameText(); };
+    TestDeviceList().confirmErase = [&](const InfoStruct& d) { asked = d.NameText(); };
     DevicePtr a = Device("a"), b = Device("b"), c = Device("c");
     for (auto& d : {a, b, c})
         AddDevice(d, false);

@@ -1,10 +1,11 @@
-// A main-loop timer that the test fires by hand (DeviceHooks.AddWorkTimer).
+// A main-loop timer that the test fires by hand (DeviceWorkUi::AddWorkTimer).
 #pragma once
 
 #include <utility>
 #include <vector>
 
 #include "device/device.h"
+#include "tests/support/test_ui.h"
 
 struct FakeTimer {
     std::vector<std::pair<unsigned long, WorkProc>> due;
@@ -14,9 +15,9 @@ struct FakeTimer {
     // hooks back).
     void Install()
     {
-        DeviceHooks.AddWorkTimer = [this](unsigned long ms, WorkProc proc) { due.emplace_back(ms, std::move(proc)); };
+        TestDeviceWork().addWorkTimer = [this](unsigned long ms, WorkProc proc) { due.emplace_back(ms, std::move(proc)); };
     }
-    ~FakeTimer() { DeviceHooks.AddWorkTimer = nullptr; }
+    ~FakeTimer() { TestDeviceWork().addWorkTimer = nullptr; }
     FakeTimer(const FakeTimer&) = delete;
     FakeTimer& operator=(const FakeTimer&) = delete;
 

@@ -26,6 +26,7 @@
 #include "device/options.h"
 #include "device/queue.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
 #include "tests/unit/conftransfer_script.h"
@@ -154,7 +155,7 @@ TEST_F(FileConfig, ThreeMarkedDevicesSaveInOrderOneAfterThePrompt)
         d->Marked = true;
     }
     transfer_.typedPassword = "s3cret";
-    MarkedOperations.SaveConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
+    TestMarkedOperations().saveConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
         SaveConfigStep(device, [token] { NextMarkedDevice(token); });
     };
     FakeTimer timer;
@@ -170,7 +171,7 @@ TEST_F(FileConfig, ThreeMarkedDevicesSaveInOrderOneAfterThePrompt)
         if (!MarkedQueueBusy())
             break;
     }
-    MarkedOperations = {};
+    TestMarkedOperations().saveConfigOfDevice = nullptr;
     EXPECT_EQ(order, (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_EQ(dialog_.titles.front(), "Save configuration of alpha");
     EXPECT_EQ(transfer_.passwordsAsked, 1);
@@ -227,7 +228,7 @@ TEST_F(FileConfig, TypeQuestionOnTheMarkedDevicesCancelGoesOnOkLoads)
     }
     const std::string other = dir_ + "/other.rdx";
     WriteFile(other, DeviceSaveHeader("x", {1, 2, 2003}, "1.0", -1, 0) + "[ORTEL A220] v1.0 / x\r\n  1.1.1 = y\r\n");
-    MarkedOperations.RestoreConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
+    TestMarkedOperations().restoreConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
         RestoreConfigStep(device, [token] { NextMarkedDevice(token); });
     };
     FakeTimer timer;
@@ -242,7 +243,7 @@ TEST_F(FileConfig, TypeQuestionOnTheMarkedDevicesCancelGoesOnOkLoads)
             FileconfGotName(other, dir_);
         }
     }
-    MarkedOperations = {};
+    TestMarkedOperations().restoreConfigOfDevice = nullptr;
     EXPECT_EQ(order, (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(transfer_.log, (std::vector<std::string>{"mismatch ORTEL R4100", "mismatch ORTEL R4100",
                                                        "wait " + FormatText(AppRes.transconftomsg, "beta")}));

@@ -19,6 +19,7 @@
 #include "device/tftp_engine.h"
 #include "tests/sim/console_sim.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/fake_timer.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
@@ -181,7 +182,7 @@ protected:
     {
         ProgramStateTest::SetUp();
         firmwaretest::StartFresh(views_, ui_);
-        DeviceHooks.RequestSysinfo = [this](const DevicePtr&, std::string& text, int) {
+        TestDeviceWork().requestSysinfo = [this](const DevicePtr&, std::string& text, int) {
             ++checks_;
             text = checkAnswer_;
             return checkAnswer_.empty() ? SysinfoResult::kFailed : SysinfoResult::kAnswered;
@@ -193,7 +194,7 @@ protected:
     {
         firmwaretest::ExpectSettled(views_);
         SetFirmwareUi(nullptr);
-        DeviceHooks.RequestSysinfo = nullptr;
+        TestDeviceWork().requestSysinfo = nullptr;
         std::remove(image_.c_str());
         ProgramStateTest::TearDown();
     }

@@ -32,7 +32,7 @@ public:
     std::vector<std::string> calls;
 };
 
-class StatusText : public StatusLineSink {
+class StatusText : public StatusLineUi {
 public:
     void SetStatusText(const std::string& t) override { text = t; }
     void SetImageToggle(int, bool, const std::string&, bool) override {}
@@ -64,7 +64,7 @@ protected:
         for (DeviceGroup* g : {root, a, a1, a2, a2x, b})
             g->Gadget = FakeEntry(n++);
         ViewList = {&detail, &large};
-        StatusLine = &status;
+        SetStatusLineUi(&status);
         AppRes.devicestring = "device";
         AppRes.devicesstring = "devices";
         AppRes.confirmdelgroupmsg = "Delete the group %s and the %d devices in it?";

@@ -17,6 +17,7 @@
 #include "device/sysinfo.h"
 #include "device/options.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/test_devices.h"
 
 class ListFileTest : public ProgramStateTest {
@@ -33,7 +34,7 @@ protected:
         setenv("HOME", home.c_str(), 1);
         UseCredentialStore(nullptr);
         // A check is recorded at its request, which no device answers.
-        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string&, int) {
+        TestDeviceWork().requestSysinfo = [this](const DevicePtr& d, std::string&, int) {
             checked.push_back(d->NameText());
             return SysinfoResult::kFailed;
         };
@@ -41,7 +42,6 @@ protected:
 
     void TearDown() override
     {
-        DeviceHooks = {};
         ProgramStateTest::TearDown();
         std::filesystem::remove_all(home);
         if (hadHome_)

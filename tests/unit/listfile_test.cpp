@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 
+#include "tests/support/test_ui.h"
 #include "tests/unit/listfile_fixture.h"
 #include "ui/newdev.h"
 #include "device/sysinfo.h"
@@ -499,7 +500,7 @@ TEST_F(ListFileTest, BuiltTreeWritesItsOwnExpansion)
 {
     // Entries of a built tree, all open: only groups with sub-groups count as expanded.
     auto* gadget = reinterpret_cast<_WidgetRec*>(0x1000);
-    DeviceHooks.GroupEntryExpanded = [](const DeviceGroup&) { return true; };
+    TestGroupTree().groupEntryExpanded = [](const DeviceGroup&) { return true; };
     RootGroup->Gadget = gadget;
     DeviceGroup& a = AddGroup(*RootGroup, "A", false);
     DeviceGroup& leaf = AddGroup(a, "leaf", false);
@@ -512,7 +513,7 @@ TEST_F(ListFileTest, BuiltTreeWritesItsOwnExpansion)
                                                      "Group \"A\" 0 1 1\n"
                                                      "Group \"leaf\" 0 0 2\n"
                                                      "Group \"B\" 0 0 1\n");
-    DeviceHooks.GroupEntryExpanded = [](const DeviceGroup&) { return false; };
+    TestGroupTree().groupEntryExpanded = [](const DeviceGroup&) { return false; };
     ASSERT_EQ(WriteCFGFile(), 0);
     EXPECT_EQ(ReadText(UserFile()).rfind("ROOTGROUPEXPANDED 0\nGroup \"A\" 0 0 1\n", 0), 0u);
     RootGroup->Gadget = a.Gadget = leaf.Gadget = b.Gadget = nullptr;
@@ -797,7 +798,7 @@ TEST_F(ListFileTest, ChecksWaitForBothFilesAndFollowTheUsersLines)
               "EditedDevice \"asked\" 1 \"10.0.0.5\" \"asked\" \"\" \"\" 1 \"10.0.0.5\" 1 2\n"
               "ErasedDevice \"gone\" 1 \"10.0.0.1\"\n");
     std::vector<std::string> asked;
-    DeviceHooks.RequestSysinfo = [&](const DevicePtr& d, std::string&, int timeout) {
+    TestDeviceWork().requestSysinfo = [&](const DevicePtr& d, std::string&, int timeout) {
         asked.push_back(d->IPAddress + "/" + std::to_string(timeout));
         return SysinfoResult::kFailed;
     };

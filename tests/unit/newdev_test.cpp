@@ -1,6 +1,7 @@
 // The new-device and properties dialog without a display: the information
 // page's lines and footers, the time-out field, the record update of OK and
 // the openings with their queue tokens.
+#include "tests/support/test_ui.h"
 #include "ui/newdev.h"
 
 #include <gtest/gtest.h>
@@ -324,18 +325,15 @@ protected:
         ProgramStateTest::SetUp();
         timer.Install();
         LoadTexts();
-        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string&, int) {
+        TestDeviceWork().requestSysinfo = [this](const DevicePtr& d, std::string&, int) {
             checked.push_back(d->IPAddress + d->Port);
             return SysinfoResult::kFailed;
         };
-        MarkedOperations = {};
         ViewList = {&view};
     }
     void TearDown() override
     {
         StartMarkedQueue(nullptr);
-        MarkedOperations = {};
-        DeviceHooks = {};
         ProgramStateTest::TearDown();
     }
 
@@ -351,7 +349,7 @@ protected:
     // opens the device's properties; shown records which.
     void StartPropertiesBatch()
     {
-        MarkedOperations.PropertiesOfDevice = [this](const DevicePtr& d, QueueToken token) {
+        TestMarkedOperations().propertiesOfDevice = [this](const DevicePtr& d, QueueToken token) {
             session.Open(d, token);
             if (session.ShowNext())
                 shown.push_back(d->NameText());

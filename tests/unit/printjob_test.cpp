@@ -24,6 +24,7 @@
 #include "device/queue.h"
 #include "device/sysinfo.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/test_files.h"
 #include "tests/sim/console_sim.h"
@@ -121,7 +122,6 @@ protected:
         PrintCancel();
         SetPrintUi(nullptr);
         SetDescMessageSink(nullptr);
-        MarkedOperations = {};
         fs::remove_all(dir_);
         ProgramStateTest::TearDown();
     }
@@ -229,7 +229,7 @@ TEST_F(Printing, ThreeMarkedDevicesCancelOnTheSecond)
         d->Name = o.name;
         d->Marked = true;
     }
-    MarkedOperations.PrintDevice = [](const DevicePtr& device, QueueToken token) {
+    TestMarkedOperations().printDevice = [](const DevicePtr& device, QueueToken token) {
         Start_PrintDevice_Dialog(device, [token] { NextMarkedDevice(token); });
     };
     FakeTimer timer;

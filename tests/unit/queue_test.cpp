@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/fake_timer.h"
 #include "ui/wiring.h"
 #include "util/settings.h"
@@ -19,14 +20,11 @@ protected:
     {
         ProgramStateTest::SetUp();
         timer.Install();
-        MarkedOperations = {};
         ProgramSettings().AckErase = 0;
     }
     void TearDown() override
     {
         StartMarkedQueue(nullptr);
-        MarkedOperations = {};
-        DeviceHooks = {};
         ProgramStateTest::TearDown();
     }
 
@@ -169,7 +167,7 @@ TEST_F(Queue, BatchEntriesAndErase)
     EXPECT_FALSE(MarkedQueueBusy());
 
     std::vector<std::string> configured;
-    MarkedOperations.ConfigureDevice = [&](const DevicePtr& d, QueueToken t) {
+    TestMarkedOperations().configureDevice = [&](const DevicePtr& d, QueueToken t) {
         configured.push_back(d->NameText());
         NextMarkedDevice(t);
     };
@@ -181,7 +179,7 @@ TEST_F(Queue, BatchEntriesAndErase)
     // Erase, confirmed each time: the queue goes on from the confirmation.
     ProgramSettings().AckErase = 1;
     int asked = 0;
-    DeviceHooks.ConfirmErase = [&](const InfoStruct&) { ++asked; };
+    TestDeviceList().confirmErase = [&](const InfoStruct&) { ++asked; };
     EraseMarked();
     timer.FireAll();
     EXPECT_EQ(asked, 1);

@@ -1,6 +1,7 @@
 // The device search without widgets: the name rule for reverse lookups, the
 // known-device test, what happens to found devices, and the wait box's
 // animation and count.
+#include "tests/support/test_ui.h"
 #include "ui/search.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ protected:
     void SetUp() override
     {
         ProgramStateTest::SetUp();
-        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string& text, int) {
+        TestDeviceWork().requestSysinfo = [this](const DevicePtr& d, std::string& text, int) {
             std::string at = d->AddressOrPort();
             requests.push_back(at);
             auto it = answers.find(at);
@@ -109,9 +110,8 @@ protected:
     void TearDown() override
     {
         DropDeferredChecks();
-        DeviceHooks.RequestSysinfo = nullptr;
+        TestDeviceWork().requestSysinfo = nullptr;
         SetConfigTransferUi(nullptr);
-        DeviceHooks = {};
         ProgramStateTest::TearDown();
     }
 

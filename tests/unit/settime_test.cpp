@@ -10,6 +10,7 @@
 
 #include "device/device.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/test_locale.h"
 #include "ui/settime.h"
 #include "util/nls.h"
@@ -152,7 +153,7 @@ TEST_F(ClockTimerTest, StopInvalidatesThePendingTick)
 {
     std::vector<WorkProc> timers;
     std::vector<unsigned long> delays;
-    DeviceHooks.AddWorkTimer = [&](unsigned long ms, WorkProc proc) {
+    TestDeviceWork().addWorkTimer = [&](unsigned long ms, WorkProc proc) {
         delays.push_back(ms);
         timers.push_back(std::move(proc));
     };

@@ -10,6 +10,7 @@
 #include "device/sysinfo.h"
 #include "tests/sim/console_sim.h"
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ protected:
     void SetUp() override
     {
         ProgramStateTest::SetUp();
-        DeviceHooks.RequestSysinfo = nullptr;
+        TestDeviceWork().requestSysinfo = nullptr;
     }
 };
 

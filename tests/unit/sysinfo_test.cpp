@@ -8,6 +8,7 @@
 #include <map>
 
 #include "tests/support/program_state.h"
+#include "tests/support/test_ui.h"
 #include "tests/unit/fake_timer.h"
 #include "ui/wiring.h"
 
@@ -270,7 +271,7 @@ public:
     std::vector<std::string> seen;
 };
 
-class CountingStatus : public StatusLineSink {
+class CountingStatus : public StatusLineUi {
 public:
     void SetStatusText(const std::string&) override { ++updates; }
     void SetImageToggle(int, bool, const std::string&, bool) override {}
@@ -283,9 +284,9 @@ protected:
     {
         ProgramStateTest::SetUp();
         ViewList = {&view};
-        StatusLine = &status;
-        DeviceHooks.AddWorkTimer = nullptr;
-        DeviceHooks.RequestSysinfo = [this](const DevicePtr& d, std::string& text, int timeout) {
+        SetStatusLineUi(&status);
+        TestDeviceWork().addWorkTimer = nullptr;
+        TestDeviceWork().requestSysinfo = [this](const DevicePtr& d, std::string& text, int timeout) {
             requests.push_back(d->NameText() + "/" + std::to_string(timeout));
             // The views show the check while it runs.
             EXPECT_EQ(d->State, eDevState_Checking);
@@ -301,9 +302,8 @@ protected:
     void TearDown() override
     {
         DropDeferredChecks();
-        DeviceHooks.RequestSysinfo = nullptr;
-        DeviceHooks.AddWorkTimer = nullptr;
-        DeviceHooks = {};
+        TestDeviceWork().requestSysinfo = nullptr;
+        TestDeviceWork().addWorkTimer = nullptr;
         ProgramStateTest::TearDown();
     }
 

@@ -153,7 +153,10 @@ TEST(DragIds, OnlyKnownDevicesAndOnlyOwnAnswers)
 {
     SetDragDeviceCheck(nullptr);
     EXPECT_FALSE(DragDeviceKnown(7)) << "without the device list nothing is known";
-    SetDragDeviceCheck([](unsigned long id) { return id == 7 || id == 8; });
+    struct SevenAndEight : DragDeviceCheck {
+        bool Known(unsigned long id) override { return id == 7 || id == 8; }
+    } check;
+    SetDragDeviceCheck(&check);
     EXPECT_TRUE(DragDeviceKnown(7));
     EXPECT_FALSE(DragDeviceKnown(9));
 

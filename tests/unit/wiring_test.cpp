@@ -29,11 +29,9 @@ class Wiring : public ProgramStateTest {};
 TEST_F(Wiring, NothingIsSetAfterTheReset)
 {
     const std::vector<std::string> unset = UnsetHooks();
-    // Members of the tables and the interface slots of the modules in this
-    // program, each named once.
-    for (const char* name : {"DeviceHooks.RequestSysinfo", "MarkedOperations.PrintDevice", "NewConfUi",
-                             "ConfigDialogUi", "DeviceHooks.AddWorkTimer", "ConfigTransferUi", "FirmwareUi",
-                             "FileConfigUi"})
+    // The interface slots of the modules in this program, each named once.
+    for (const char* name : {"DeviceWorkUi", "MarkedOperationUi", "NewConfUi", "ConfigDialogUi", "ConfigTransferUi",
+                             "FirmwareUi", "FileConfigUi", "StatusLineUi", "DragDeviceCheck"})
         EXPECT_TRUE(Lists(unset, name)) << name;
     EXPECT_EQ(std::set<std::string>(unset.begin(), unset.end()).size(), unset.size());
 }
@@ -41,22 +39,26 @@ TEST_F(Wiring, NothingIsSetAfterTheReset)
 TEST_F(Wiring, EachPartSetsItsHooksAndTheResetTakesThemBack)
 {
     const std::vector<std::string> fresh = UnsetHooks();
-    WireConfigJobs();
-    WireConfigFiles();
+    WireQueueSteps();
+    WireDeviceDrags();
     const std::vector<std::string> unset = UnsetHooks();
-    for (const char* name : {"MarkedOperations.ConfigureDevice",
-                             "MarkedOperations.StartWizard",
-                             "MarkedOperations.SaveConfigOfDevice", "MarkedOperations.RestoreConfigOfDevice"})
+    for (const char* name : {"MarkedOperationUi", "DragDeviceCheck"})
         EXPECT_FALSE(Lists(unset, name)) << name;
-    // What only the widget side sets is still open: the print step is the
-    // print dialog's alone, so the parts may be wired in any order.
-    EXPECT_TRUE(Lists(unset, "DeviceHooks.ConfirmErase"));
-    EXPECT_TRUE(Lists(unset, "MarkedOperations.PrintDevice"));
+    // The display-free steps are there; the print and properties steps
+    // are the widget side's.
+    for (MarkedOperationUi::Operation operation :
+         {MarkedOperationUi::kConfigure, MarkedOperationUi::kWizard, MarkedOperationUi::kSaveConfig,
+          MarkedOperationUi::kRestoreConfig})
+        EXPECT_TRUE(MarkedOperations().Provides(operation)) << operation;
+    EXPECT_FALSE(MarkedOperations().Provides(MarkedOperationUi::kPrint));
+    EXPECT_FALSE(MarkedOperations().Provides(MarkedOperationUi::kProperties));
+    // What only the widget side sets is still open.
+    EXPECT_TRUE(Lists(unset, "DeviceListUi"));
     EXPECT_TRUE(Lists(unset, "NewConfUi"));
 
     ResetProgramState();
     EXPECT_EQ(UnsetHooks(), fresh);
-    EXPECT_FALSE(MarkedOperations.ConfigureDevice);
+    EXPECT_FALSE(MarkedOperations().Provides(MarkedOperationUi::kConfigure));
 }
 
 TEST_F(Wiring, TheProgramClockIsTheSystemsUntilOneIsInstalled)
