@@ -73,14 +73,22 @@ void HideShownBoxes();
 // limit; an explicit short time is for a check that something does not
 // happen within it, or for a measured time.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitLimit);
-// Dispatches events for ms milliseconds: for a check that nothing comes,
-// never as a wait for something that should.
+// Dispatches events until a timer of ms milliseconds has run, after the
+// program's timers due before it: for a check that nothing comes within a
+// time the program sets itself (a tip's delay, a watch), never as a wait
+// for something that should come.
 void Pump(int ms);
 // Runs proc from the event loop after ms, also from a nested loop (the wait
 // of a transfer or a search).
 void After(unsigned long ms, std::function<void()> proc);
 // Flushes the request queue, waits for the server and dispatches what came.
 void Sync();
+// Round trips to the server until it has nothing more for us: each one
+// flushes our requests, waits until the server has processed them and
+// dispatches every event they brought and every due timer.  The display is
+// then settled on what the program asked for so far (drawn, mapped,
+// focused), whatever the machine's load; a timer not yet due is left.
+void Settle();
 
 // Calls the named callback list of w ("activateCallback", ...).
 void Call(Widget w, const char* callbackName, XtPointer callData = nullptr);
