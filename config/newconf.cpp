@@ -45,11 +45,6 @@ void Start_NewConf_Dialog()
     NewConfBoxes().ShowList(g_catalog);
 }
 
-const DSCCatalog& NewConfCatalog()
-{
-    return g_catalog;
-}
-
 NewConfEdit* NewConfChoose(int index)
 {
     NewConfEdit* edit = StartDia(g_catalog, index);

@@ -45,8 +45,6 @@ void SetNewConfUi(NewConfUi* ui);
 
 // Opens the list of description files (a new catalogue each time).
 void Start_NewConf_Dialog();
-// The catalogue the list shows, until a choice or Cancel.
-const DSCCatalog& NewConfCatalog();
 // The list's answers: an entry chosen (OK or double click), or Cancel.
 // An index outside the catalogue does nothing.
 NewConfEdit* NewConfChoose(int index);

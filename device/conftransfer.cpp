@@ -26,8 +26,6 @@ static void GetConfigPwdCancelled(const ConfigReadPtr& read);
 static void GetConfigErrorOK(const ConfigReadPtr& read);
 static void ForceLoadConf(const ConfigRestorePtr& restore, bool forced);
 static void DoGetConfig(const ConfigReadPtr& read, bool askPassword);
-static void ConfDevMismatchOK(const ConfigRestorePtr& restore);
-static void ConfDevMismatchCancel(const ConfigRestorePtr& restore);
 static void CancelWriteConfig(const ConfigRestorePtr& restore);
 
 struct ConfigRead {
@@ -43,6 +41,7 @@ struct ConfigRestore {
     FilePtr File;           // open from the header check until the body is read
     std::string Buffer;     // what is written
     ConfigDoneProc Done;
+    DeviceTypeAnswers Answers;  // of the question about another device type
     bool Ended = false;
     ~ConfigRestore() { WipeBytes(Buffer.data(), Buffer.size()); }
 };
@@ -163,7 +162,7 @@ void StartRestore(const ConfigRestorePtr& restore)
         ForceLoadConf(restore, true);
     } else {
         ui.AskTypeMismatch(
-            *device, [restore] { ConfDevMismatchOK(restore); }, [restore] { ConfDevMismatchCancel(restore); });
+            *device, [restore] { restore->Answers.ok(restore); }, [restore] { restore->Answers.cancel(restore); });
     }
 }
 
@@ -362,12 +361,13 @@ void SaveConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc
 
 // ---- Restoring ------------------------------------------------------------------------
 
-void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done)
+void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done, DeviceTypeAnswers answers)
 {
     auto restore = std::make_shared<ConfigRestore>();
     restore->Device = device;
     restore->Path = path;
     restore->Done = std::move(done);
+    restore->Answers = answers;
     // A device that is not ready is checked first; the restore goes on
     // from the check's completion.
     RunAfterTransfers([restore] { WhenChecked(restore->Device, [restore](bool) { StartRestore(restore); }); });
@@ -427,12 +427,12 @@ static void CancelWriteConfig(const ConfigRestorePtr& restore)
     Finish(restore);
 }
 
-static void ConfDevMismatchOK(const ConfigRestorePtr& restore)
+void ConfDevMismatchOK(const ConfigRestorePtr& restore)
 {
     ForceLoadConf(restore, true);
 }
 
-static void ConfDevMismatchCancel(const ConfigRestorePtr& restore)
+void ConfDevMismatchCancel(const ConfigRestorePtr& restore)
 {
     restore->File.reset();
     Finish(restore);

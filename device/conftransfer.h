@@ -114,13 +114,29 @@ std::string DeviceSaveText(const InfoStruct& device, const std::string& text, st
 struct ConfigRestore;
 using ConfigRestorePtr = std::shared_ptr<ConfigRestore>;
 
+// The restore's own answers to the question about a file saved from
+// another device type.  OK: the file is written under the device's own type
+// line; Cancel: the file is closed and nothing is written.  Either way the
+// restore ends with its completion (OK: once the write has ended).
+void ConfDevMismatchOK(const ConfigRestorePtr& restore);
+void ConfDevMismatchCancel(const ConfigRestorePtr& restore);
+
+// What the question's OK and Cancel call, given the restore it was asked
+// for; a caller that runs the restore as a step of its own hands over its
+// answers.
+struct DeviceTypeAnswers {
+    void (*ok)(const ConfigRestorePtr& restore) = ConfDevMismatchOK;
+    void (*cancel)(const ConfigRestorePtr& restore) = ConfDevMismatchCancel;
+};
+
 // Writes the saved file at path into the device.  A device that is not ready
 // is checked first.  A file of another device type (compared without regard
-// to case) is written only after the user said yes to the one question
-// about it; for such a file, and for types equal but for case, the device's
-// own type line goes first.  A file without a readable header gets its
-// error, never the question.
-void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done = {});
+// to case) asks the one question about it, whose answers are those given;
+// for such a file, and for types equal but for case, the device's own type
+// line goes first.  A file without a readable header gets its error, never
+// the question.
+void RestoreConfig(const DevicePtr& device, const std::string& path, ConfigDoneProc done = {},
+                   DeviceTypeAnswers answers = {});
 // The bytes ForceLoadConf sends for a whole file: the text after the two
 // header lines; forced: after the third line too, with "[type] vversion"
 // of the device in front.

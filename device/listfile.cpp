@@ -1043,11 +1043,6 @@ const std::optional<LeftOutLines>& UserListFileLeftOut()
     return State().leftOut;
 }
 
-bool UserListFileKept()
-{
-    return State().userFileKept;
-}
-
 bool UserListFileChanged()
 {
     const ListFileState& state = State();

@@ -92,17 +92,13 @@ int WriteCFGFile(const char* path = nullptr);
 // it was read is first kept whole under copy (mode 0600; beside it, with
 // ListFileCopySuffix), which the start names.  When the copy could not be
 // made, copyError says why ("path: the system's error text") and the file
-// is kept as it is (UserListFileKept).  Nothing when every line was used.
+// is kept as it is: no write goes over it.  Nothing when every line was used.
 struct LeftOutLines {
     std::size_t lines = 0;
     std::string copy;
     std::string copyError;
 };
 const std::optional<LeftOutLines>& UserListFileLeftOut();
-
-// Whether the per-user file could not be read (or not be kept in a copy)
-// and is left as it is.
-bool UserListFileKept();
 
 // Whether the per-user file is no longer what this run read (or last wrote):
 // another program, as a second instance with the same HOME, wrote, made or

@@ -260,77 +260,89 @@ int PendingPasswordRequests()
 
 namespace {
 
-struct PwdAck {
-    PasswordAckProc proc;  // the owner is bound into it
-    SecretText CurrPasswd;
-    SecretText RealPasswd;  // the password to match
-    Widget shell = nullptr;
-    Widget form = nullptr;
-    Widget text = nullptr;
-    bool answered = false;
-};
+void IgnorePWDMessage(Widget, XtPointer, XtPointer) {}
 
 // The box that tells a confirmation's typed text did not match, shared by
 // every confirmation.
-struct PwdAckMismatch : DialogObject {
-    void Destroy() override { DestroyShellsOf({box}); }
+class PwdAckMismatch : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({box_}); }
 
-    Widget box = nullptr;
+    void Show()
+    {
+        ShowMessage(box_, GetPixmap(ePixmap_Error), AppRes.nomatchackmsg, AppRes.nomatchpwdtitle, IgnorePWDMessage,
+                    nullptr, nullptr);
+        XtManageChild(box_);
+    }
+
+private:
+    Widget box_ = nullptr;
 };
 
-void IgnorePWDMessage(Widget, XtPointer, XtPointer) {}
+// One open confirmation: its widgets and what it holds.  It is made per
+// call and goes with its shell.
+class PwdAck {
+public:
+    PwdAck(std::string_view newPassword, PasswordAckProc proc) : proc_(std::move(proc))
+    {
+        RealPasswd.Assign(newPassword);
+    }
 
-// Hides the dialog, calls the procedure, then destroys the dialog; the record
-// goes with it.
-void FinishPWDAck(PwdAck& ack, bool ok)
+    // Builds and shows the dialog; from then on the shell owns the object.
+    void Show();
+
+private:
+    // Hides the dialog, calls the procedure, then destroys the dialog; the
+    // object goes with it.
+    void Finish(bool ok);
+    void OK();
+    void Cancel()
+    {
+        if (!answered_)
+            Finish(false);
+    }
+
+    static void PWDAckOK(Widget, XtPointer client, XtPointer) { static_cast<PwdAck*>(client)->OK(); }
+    static void PWDAckCancel(Widget, XtPointer client, XtPointer) { static_cast<PwdAck*>(client)->Cancel(); }
+    static void FreePWDAck(Widget, XtPointer client, XtPointer) { delete static_cast<PwdAck*>(client); }
+
+    PasswordAckProc proc_;  // the owner is bound into it
+    SecretText CurrPasswd;
+    SecretText RealPasswd;  // the password to match
+    Widget shell_ = nullptr;
+    Widget form_ = nullptr;
+    Widget text_ = nullptr;
+    bool answered_ = false;
+};
+
+void PwdAck::Finish(bool ok)
 {
-    ack.answered = true;
-    XtUnmanageChild(ack.form);
-    if (ack.proc)
-        ack.proc(ok);
-    XtDestroyWidget(ack.shell);
+    answered_ = true;
+    XtUnmanageChild(form_);
+    if (proc_)
+        proc_(ok);
+    XtDestroyWidget(shell_);
 }
 
-void PWDAckOK(Widget, XtPointer client, XtPointer)
+void PwdAck::OK()
 {
-    auto& ack = *static_cast<PwdAck*>(client);
-    if (ack.answered)
+    if (answered_)
         return;
-    if (ack.CurrPasswd.View() != ack.RealPasswd.View()) {
-        Widget& box = TheDialog<PwdAckMismatch>().box;
-        ShowMessage(box, GetPixmap(ePixmap_Error), AppRes.nomatchackmsg, AppRes.nomatchpwdtitle,
-                    IgnorePWDMessage, nullptr, nullptr);
-        XtManageChild(box);
+    if (CurrPasswd.View() != RealPasswd.View()) {
+        TheDialog<PwdAckMismatch>().Show();
         // Start the next try on an empty field.
-        XmTextFieldSetString(ack.text, const_cast<char*>(""));
-        ack.CurrPasswd.Clear();
+        XmTextFieldSetString(text_, const_cast<char*>(""));
+        CurrPasswd.Clear();
         return;
     }
-    FinishPWDAck(ack, true);
+    Finish(true);
 }
 
-void PWDAckCancel(Widget, XtPointer client, XtPointer)
+void PwdAck::Show()
 {
-    auto& ack = *static_cast<PwdAck*>(client);
-    if (!ack.answered)
-        FinishPWDAck(ack, false);
-}
-
-void FreePWDAck(Widget, XtPointer client, XtPointer)
-{
-    delete static_cast<PwdAck*>(client);
-}
-
-}  // namespace
-
-void Start_PWDAck_Dialog(std::string_view newPassword, PasswordAckProc proc)
-{
-    auto* ack = new PwdAck;
-    ack->proc = std::move(proc);
-    ack->RealPasswd.Assign(newPassword);
     // Sized to its texts: it says what the password is for.
-    ack->form = CreateShellForm("AckPWD", 0, 0, ack->shell);
-    XtAddCallback(ack->shell, XmNdestroyCallback, FreePWDAck, ack);
+    form_ = CreateShellForm("AckPWD", 0, 0, shell_);
+    XtAddCallback(shell_, XmNdestroyCallback, FreePWDAck, this);
 
     Args infoArgs;
     infoArgs.Add(XmNtopAttachment, XmATTACH_FORM);
@@ -340,42 +352,48 @@ void Start_PWDAck_Dialog(std::string_view newPassword, PasswordAckProc proc)
     infoArgs.Add(XmNrightAttachment, XmATTACH_FORM);
     infoArgs.Add(XmNrightOffset, 5);
     infoArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    Widget info = XmCreateLabel(ack->form, const_cast<char*>("InfoLabel"), infoArgs.List(), infoArgs.Count());
+    Widget info = XmCreateLabel(form_, const_cast<char*>("InfoLabel"), infoArgs.List(), infoArgs.Count());
     XtManageChild(info);
 
     Args labelArgs;
     AttachTopWidget(labelArgs, info, 8);
     labelArgs.Add(XmNleftAttachment, XmATTACH_FORM);
     labelArgs.Add(XmNleftOffset, 5);
-    Widget label = XmCreateLabel(ack->form, const_cast<char*>("Label"), labelArgs.List(), labelArgs.Count());
+    Widget label = XmCreateLabel(form_, const_cast<char*>("Label"), labelArgs.List(), labelArgs.Count());
     XtManageChild(label);
 
     Args textArgs;
     AttachTopWidget(textArgs, info, 8);
     AttachLeftWidget(textArgs, label, 5);
     SetPosAttachments(textArgs, -1, -1, 99, -1);
-    ack->text = XmCreateTextField(ack->form, const_cast<char*>("Text"), textArgs.List(), textArgs.Count());
-    XtAddCallback(ack->text, XmNmodifyVerifyCallback, HidePasswd, &ack->CurrPasswd);
-    XtManageChild(ack->text);
-    MatchHeight(label, ack->text);
+    text_ = XmCreateTextField(form_, const_cast<char*>("Text"), textArgs.List(), textArgs.Count());
+    XtAddCallback(text_, XmNmodifyVerifyCallback, HidePasswd, &CurrPasswd);
+    XtManageChild(text_);
+    MatchHeight(label, text_);
 
     // The buttons after the text, so that Tab comes to them after it.
-    Widget ok = AddPushButton(ack->form, "OKButton", PWDAckOK, ack);
-    Widget cancel = AddPushButton(ack->form, "CancelButton", PWDAckCancel, ack);
-    TabReachesEveryControl(ack->form);
+    Widget ok = AddPushButton(form_, "OKButton", PWDAckOK, this);
+    Widget cancel = AddPushButton(form_, "CancelButton", PWDAckCancel, this);
+    TabReachesEveryControl(form_);
     Args okArgs, cancelArgs;
     SetPosAttachments(okArgs, 1, -1, 49, -1);
     SetPosAttachments(cancelArgs, 51, -1, 99, -1);
     for (Args* args : {&okArgs, &cancelArgs}) {
-        AttachTopWidget(*args, ack->text, 8);
+        AttachTopWidget(*args, text_, 8);
         args->Add(XmNbottomAttachment, XmATTACH_FORM);
         args->Add(XmNbottomOffset, 5);
     }
     XtSetValues(ok, okArgs.List(), okArgs.Count());
     XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
 
-    XtVaSetValues(ack->form, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, ack->text,
-                  nullptr);
-    SetCloseHandler(ack->shell, PWDAckCancel, ack);
-    XtManageChild(ack->form);
+    XtVaSetValues(form_, XmNdefaultButton, ok, XmNcancelButton, cancel, XmNinitialFocus, text_, nullptr);
+    SetCloseHandler(shell_, PWDAckCancel, this);
+    XtManageChild(form_);
+}
+
+}  // namespace
+
+void Start_PWDAck_Dialog(std::string_view newPassword, PasswordAckProc proc)
+{
+    (new PwdAck(newPassword, std::move(proc)))->Show();
 }

@@ -40,3 +40,17 @@ const Command* FindTreeCommand(std::span<const Command> table, std::string_view 
 {
     return FindBy(table, entry, [](const Command& c) { return c.tree; });
 }
+
+ChoiceRow FindChoiceCommand(std::span<const Command> table, std::string_view widget)
+{
+    for (const Command& row : table)
+        for (const ChoiceToggle& toggle : row.choice.toggles)
+            if (toggle.widget && widget == toggle.widget)
+                return {&row, &toggle};
+    return {};
+}
+
+const Command* FindCascadeCommand(std::span<const Command> table, std::string_view widget)
+{
+    return FindBy(table, widget, [](const Command& c) { return c.choice.cascade.widget; });
+}

@@ -4,9 +4,11 @@
 // menus is one row: its name (the name of its toolkit action, by which menus,
 // buttons, keys and tests invoke it), the widgets that offer it with the rule
 // of when each can be chosen, and what it does.  The rows are the only place
-// that binds a widget to a command: the menus, the symbol bar and the popup
-// menu, the group tree's menus lay out widgets by name and take their commands and rules from the
-// row that names them.  The table itself is in commands_x.h.
+// that binds a widget to a command: the menus, the symbol bar, the popup
+// menu and the group tree's menus lay out widgets by name and take their
+// commands, arguments and rules from the row that names them.  The table
+// itself is in commands_x.h.
+#include <array>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -32,6 +34,22 @@ struct PopupPlace {
     DeviceRule rule = DeviceRule::AnyDevice;
 };
 
+// A radio toggle that chooses the command's argument: the image of a
+// firmware image toggle; none for a view's toggle, whose view gives its own
+// name as it registers.
+struct ChoiceToggle {
+    const char* widget = nullptr;
+    const char* arg = nullptr;
+};
+
+// The toggles that choose the command's argument, by widget name, in the
+// main window's menus and in the device popup menu; and the cascade entry of
+// the main window's menu that holds them, with the rule it follows.
+struct ChoicePlace {
+    std::array<ChoiceToggle, 3> toggles{};
+    CommandPlace cascade{};
+};
+
 // What a command on the marked devices does for one device: the operation
 // itself, as its module offers it (called without a step's end or batch).
 using DeviceOperationFn = std::variant<std::monostate, void (*)(const DevicePtr&),
@@ -49,6 +67,7 @@ struct Command {
     CommandPlace symbol{};          // the button of the symbol bar
     PopupPlace popup{};             // the item of the device popup menu
     const char* tree = nullptr;     // the entry of a group tree menu: "<menu>.<entry>"
+    ChoicePlace choice{};           // the toggles that choose the argument
     void (*plain)() = nullptr;      // without a device given
     DeviceOperationFn device{};     // on the one device given (the popup's, a double click's)
     void (*run)(const CommandCall& call) = nullptr;
@@ -62,3 +81,11 @@ const Command* FindSymbolCommand(std::span<const Command> table, std::string_vie
 const Command* FindPopupCommand(std::span<const Command> table, std::string_view widget);
 // The row whose group tree menu entry is "<menu>.<entry>".
 const Command* FindTreeCommand(std::span<const Command> table, std::string_view entry);
+// The row that holds the choice toggle of that widget name, and the toggle.
+struct ChoiceRow {
+    const Command* row = nullptr;
+    const ChoiceToggle* toggle = nullptr;
+};
+ChoiceRow FindChoiceCommand(std::span<const Command> table, std::string_view widget);
+// The row whose choice toggles sit in the main window's cascade of that name.
+const Command* FindCascadeCommand(std::span<const Command> table, std::string_view widget);

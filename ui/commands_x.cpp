@@ -30,6 +30,7 @@
 #include "util/helpview_x.h"
 #include "util/settings.h"
 #include "util/transferwait_x.h"
+#include "util/widgets_x.h"
 
 namespace {
 
@@ -151,15 +152,18 @@ constexpr std::array<Command, kCommandCount> kTable = {{
     // The image toggles of the Firmware menu and of the popup menu: the
     // argument is the image, 0 or 1.  The toggles show the device's images
     // (the status line and the popup menu set their sensitivity); the
-    // Firmware menu that holds them follows this rule.
-    {.name = "SwitchImage", .menu = {nullptr, SR::AnyMarked}, .run = SwitchImage},
+    // Firmware menu's cascade entry follows the rule.
+    {.name = "SwitchImage",
+     .choice = {.toggles = {{{"FW1Button", "0"}, {"FW2Button", "1"}}}, .cascade = {"Firmware_Button", SR::AnyMarked}},
+     .run = SwitchImage},
     {.name = "MarkAll", .menu = {"MarkAllButton"}, .plain = MarkAll},
     {.name = "InvertMarks", .menu = {"InvMarkButton"}, .plain = InvertMarks},
     {.name = "ToggleSymbolBar", .menu = {"SymbolBarButton"}, .run = SymbolBar},
     {.name = "ToggleStatusBar", .menu = {"StatusBarButton"}, .run = StatusBar},
     {.name = "ToggleTreeView", .menu = {"TreeViewButton"}, .tree = "TreePopup.PopupTreeButton", .plain = TreeView},
-    // The argument is the view's name; each view's toggle carries its label.
-    {.name = "ShowView", .run = ChooseView},
+    // The View menu's toggle of each view; the argument is the view's name.
+    {.name = "ShowView", .choice = {.toggles = {{{"LargeSymsButton"}, {"SmallSymsButton"}, {"DetailsButton"}}}},
+     .run = ChooseView},
     {.name = "AlignByName", .menu = {"NameAlignButton"}, .plain = Align<SortByName>},
     {.name = "AlignByDescription", .menu = {"DescrAlignButton"}, .plain = Align<SortByDescription>},
     {.name = "AlignByAddress", .menu = {"AddressAlignButton"}, .plain = Align<SortByAddress>},
@@ -215,21 +219,25 @@ struct Binding {
     DevicePtr device;
 };
 
-// Calls the action with the argument and the device.
-void CallAction(Widget w, const char* name, XEvent* event, const std::string& arg, const DevicePtr& device)
-{
-    String param = const_cast<String>(arg.c_str());
-    PendingDevice = device;
-    XtCallActionProc(w, name, event, arg.empty() ? nullptr : &param, arg.empty() ? 0 : 1);
-    PendingDevice = nullptr;  // an action that did not take it
-}
+// Hands the device to the action called in its scope; an action that did
+// not take it leaves it to nobody.
+class HandOver {
+public:
+    explicit HandOver(const DevicePtr& device) { PendingDevice = device; }
+    ~HandOver() { PendingDevice = nullptr; }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+};
 
+// Calls the binding's action with its argument and device.
 void CallBinding(Widget w, XtPointer client, XtPointer call)
 {
     XEvent* event = call ? static_cast<XmAnyCallbackStruct*>(call)->event : nullptr;
     // A copy: the command may destroy the widget, and the binding with it.
     const Binding b = *static_cast<const Binding*>(client);
-    CallAction(w, b.name, event, b.arg, b.device);
+    String param = const_cast<String>(b.arg.c_str());
+    HandOver hand(b.device);
+    XtCallActionProc(w, b.name, event, b.arg.empty() ? nullptr : &param, b.arg.empty() ? 0 : 1);
 }
 
 void FreeBinding(Widget, XtPointer client, XtPointer)
@@ -262,9 +270,20 @@ void BindCommand(Widget w, const char* name, const char* arg, const char* callba
     XtAddCallback(w, XmNdestroyCallback, FreeBinding, binding);
 }
 
+Widget AddChoiceToggle(Widget parent, const char* name, const char* arg, const DevicePtr& device)
+{
+    Widget toggle = AddRadioToggle(parent, name, nullptr, nullptr);
+    const ChoiceRow choice = FindChoiceCommand(kTable, name);
+    if (choice.row)
+        BindCommand(toggle, choice.row->name, choice.toggle->arg ? choice.toggle->arg : arg,
+                    XmNvalueChangedCallback, device);
+    return toggle;
+}
+
 void InvokeCommand(Widget w, const char* name, const DevicePtr& device)
 {
-    CallAction(w, name, nullptr, "", device);
+    HandOver hand(device);
+    XtCallActionProc(w, name, nullptr, nullptr, 0);
 }
 
 CommandCall TakeCommandCall(Widget w, String* params, Cardinal count)

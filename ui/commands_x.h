@@ -1,9 +1,9 @@
 #pragma once
 // The command table (see commands.h) on the display.  Every row is a toolkit
 // action of its name, registered in the application context by
-// RegisterCommands; a menu entry, symbol button or toggle is bound to a row
-// by name (BindCommand), so that choosing it calls the action, and a test or
-// a translation can call the same action.  A test that wants to see the
+// RegisterCommands; a menu entry, symbol button or toggle is bound to the
+// row that names it (BindCommand), so that choosing it calls the action, and
+// a test or a translation can call the same action.  A test that wants to see the
 // invocations registers actions of the same names after these (the toolkit
 // takes the last registered) and may pass them on with RunCommand.
 //
@@ -39,6 +39,12 @@ void RegisterCommands(XtAppContext app);
 // device, that device.  The name must be a row's.
 void BindCommand(Widget w, const char* name, const char* arg = nullptr,
                  const char* callback = XmNactivateCallback, const DevicePtr& device = nullptr);
+
+// A radio toggle of that name in parent, bound to the row that names it as a
+// choice toggle (see commands.h), on its value change, with the toggle's
+// argument (arg where the row leaves it to the maker) and, for a command on
+// one device, the device.  A name no row holds: the toggle alone.
+Widget AddChoiceToggle(Widget parent, const char* name, const char* arg = nullptr, const DevicePtr& device = nullptr);
 
 // Calls the action of the row named on the widget, for the device when given.
 void InvokeCommand(Widget w, const char* name, const DevicePtr& device = nullptr);

@@ -32,11 +32,28 @@ struct WaitingUse {
     std::string title;
 };
 
-// The use the dialog serves, and those whose request came meanwhile, in
-// order.
-struct FileConfigDialog : DialogObject {
-    std::optional<FileConfigUse> use;
-    std::deque<WaitingUse> waiting;
+// The dialog: the use it serves, and those whose request came meanwhile,
+// in order.
+class FileConfigDialog : public DialogObject {
+public:
+    // Opens the dialog for the use, or lets it wait for the use being served.
+    void Request(FileConfigUse use, std::string title);
+    void Ok(const std::optional<std::string>& selection, const std::string& directory);
+    void GotName(const std::string& path, const std::string& directory)
+    {
+        if (use_)
+            Choose(path, directory);
+    }
+    void Cancel();
+
+private:
+    // The use served, taken out of the dialog, which is hidden.
+    FileConfigUse Take();
+    void Choose(const std::string& file, const std::string& directory);
+    void NextUse();
+
+    std::optional<FileConfigUse> use_;
+    std::deque<WaitingUse> waiting_;
 };
 
 FileConfigDialog& Dialog()
@@ -49,27 +66,24 @@ bool DeviceGone(const FileConfigUse& use)
     return use.device && (use.device->Removed || !IsReadyState(use.device->State));
 }
 
-// Opens the dialog for the use, or lets it wait for the use being served.
-void Request(FileConfigUse use, std::string title)
+void FileConfigDialog::Request(FileConfigUse use, std::string title)
 {
-    FileConfigDialog& dialog = Dialog();
-    if (dialog.use) {
-        dialog.waiting.push_back({std::move(use), std::move(title)});
+    if (use_) {
+        waiting_.push_back({std::move(use), std::move(title)});
         return;
     }
-    dialog.use = std::move(use);
+    use_ = std::move(use);
     FileConfigBoxes().ShowDialog(title, ProgramSettings().RdxPath);
 }
 
 // The dialog is free again: the next waiting use takes it.  A new
 // configuration closed meanwhile is dropped, a device that went away or
 // is no longer ready ends its step.
-void NextUse()
+void FileConfigDialog::NextUse()
 {
-    FileConfigDialog& dialog = Dialog();
-    while (!dialog.use && !dialog.waiting.empty()) {
-        WaitingUse next = std::move(dialog.waiting.front());
-        dialog.waiting.pop_front();
+    while (!use_ && !waiting_.empty()) {
+        WaitingUse next = std::move(waiting_.front());
+        waiting_.pop_front();
         if (next.use.edit) {
             auto open = OpenNewConfigs();
             if (std::find(open.begin(), open.end(), next.use.edit) == open.end())
@@ -81,6 +95,28 @@ void NextUse()
         }
         Request(std::move(next.use), std::move(next.title));
     }
+}
+
+FileConfigUse FileConfigDialog::Take()
+{
+    FileConfigUse use = std::move(*use_);
+    use_.reset();
+    FileConfigBoxes().HideDialog();
+    return use;
+}
+
+// The answers of the device-type question when a file is loaded onto a
+// marked device; the restore holds the step's completion.  OK: the file is
+// loaded all the same, and the queue goes on once it is written.  Cancel:
+// the device is left as it is, and the queue goes on at once.
+void IncompConfOK(const ConfigRestorePtr& restore)
+{
+    ConfDevMismatchOK(restore);
+}
+
+void IncompConfCancel(const ConfigRestorePtr& restore)
+{
+    ConfDevMismatchCancel(restore);
 }
 
 void ExecuteFileConfig(FileConfigUse use, const std::string& file)
@@ -98,8 +134,9 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
             SaveConfig(device, file, std::move(use.done));
             break;
         }
-        // The restore asks about a file of another device type.
-        RestoreConfig(device, file, std::move(use.done));
+        // The restore asks about a file of another device type; these are
+        // the answers.
+        RestoreConfig(device, file, std::move(use.done), {IncompConfOK, IncompConfCancel});
         break;
     }
     case FileConfMode::kEdit:
@@ -115,17 +152,6 @@ void ExecuteFileConfig(FileConfigUse use, const std::string& file)
     }
 }
 
-void Choose(const std::string& file, const std::string& directory)
-{
-    FileConfigDialog& dialog = Dialog();
-    ProgramSettings().RdxPath = directory;
-    FileConfigUse use = std::move(*dialog.use);
-    dialog.use.reset();
-    FileConfigBoxes().HideDialog();
-    ExecuteFileConfig(std::move(use), file);
-    NextUse();
-}
-
 }  // namespace
 
 FileConfigUi& FileConfigBoxes()
@@ -138,11 +164,6 @@ void SetFileConfigUi(FileConfigUi* ui)
     g_ui.Install(ui);
 }
 
-std::optional<FileConfMode> FileConfigMode()
-{
-    return Dialog().use ? std::optional(Dialog().use->mode) : std::nullopt;
-}
-
 void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone done)
 {
     WhenChecked(device, [device, load, done](bool ready) mutable {
@@ -152,28 +173,35 @@ void Start_FileConfig_Dialog(const DevicePtr& device, bool load, ConfigStepDone 
         }
         std::string title =
             FormatText(AppRes.confformsg, load ? AppRes.loadstring : AppRes.savestring, device->NameText().c_str());
-        Request({load ? FileConfMode::kLoad : FileConfMode::kSave, device, std::move(done), nullptr}, title);
+        Dialog().Request({load ? FileConfMode::kLoad : FileConfMode::kSave, device, std::move(done), nullptr}, title);
     });
 }
 
 void StartEditConfigFile()
 {
-    Request({FileConfMode::kEdit, nullptr, {}, nullptr}, AppRes.confeditmsg);
+    Dialog().Request({FileConfMode::kEdit, nullptr, {}, nullptr}, AppRes.confeditmsg);
 }
 
 void Start_SaveNewConfig_Dialog(NewConfEdit& edit)
 {
-    Request({FileConfMode::kNew, nullptr, {}, &edit}, AppRes.confnewmsg);
+    Dialog().Request({FileConfMode::kNew, nullptr, {}, &edit}, AppRes.confnewmsg);
 }
 
 void StartPrintConfigFile()
 {
-    Request({FileConfMode::kPrint, nullptr, {}, nullptr}, AppRes.confprintmsg);
+    Dialog().Request({FileConfMode::kPrint, nullptr, {}, nullptr}, AppRes.confprintmsg);
 }
 
-void FileConfigOK(const std::optional<std::string>& selection, const std::string& directory)
+void FileConfigDialog::Choose(const std::string& file, const std::string& directory)
 {
-    if (!Dialog().use)
+    ProgramSettings().RdxPath = directory;
+    ExecuteFileConfig(Take(), file);
+    NextUse();
+}
+
+void FileConfigDialog::Ok(const std::optional<std::string>& selection, const std::string& directory)
+{
+    if (!use_)
         return;
     if (!selection) {
         // Nothing chosen: the dialog stays for the same use.
@@ -183,24 +211,30 @@ void FileConfigOK(const std::optional<std::string>& selection, const std::string
     Choose(*selection, directory);
 }
 
-void FileconfGotName(const std::string& path, const std::string& directory)
+void FileConfigDialog::Cancel()
 {
-    if (Dialog().use)
-        Choose(path, directory);
-}
-
-void FileConfigCancel()
-{
-    FileConfigDialog& dialog = Dialog();
-    if (!dialog.use)
+    if (!use_)
         return;
-    FileConfigUse use = std::move(*dialog.use);
-    dialog.use.reset();
-    FileConfigBoxes().HideDialog();
+    FileConfigUse use = Take();
     if (use.mode == FileConfMode::kNew && use.edit)
         FreeNewConfEdit(*use.edit);
     EndStep(use.done);
     NextUse();
+}
+
+void FileConfigOK(const std::optional<std::string>& selection, const std::string& directory)
+{
+    Dialog().Ok(selection, directory);
+}
+
+void FileconfGotName(const std::string& path, const std::string& directory)
+{
+    Dialog().GotName(path, directory);
+}
+
+void FileConfigCancel()
+{
+    Dialog().Cancel();
 }
 
 std::string ConfigFileInfo(const std::string& path)

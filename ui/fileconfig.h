@@ -42,9 +42,6 @@ void StartEditConfigFile();
 void Start_SaveNewConfig_Dialog(NewConfEdit& edit);
 void StartPrintConfigFile();
 
-// The use the dialog serves, if any.
-std::optional<FileConfMode> FileConfigMode();
-
 // The dialog's answers.  OK: the box's selection (none: the bell, the dialog
 // stays for the same use) and its current directory, which becomes RDXPATH.
 void FileConfigOK(const std::optional<std::string>& selection, const std::string& directory);

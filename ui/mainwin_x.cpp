@@ -11,6 +11,7 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -62,7 +63,7 @@ struct MainWidgets {
     Widget viewTogglesEnd = nullptr;  // the separator after the views' toggles
     Widget treeViewToggle = nullptr;
     Widget autoAlignToggle = nullptr;
-    Widget imageToggles[2] = {nullptr, nullptr};
+    std::array<Widget, 2> imageToggles{};
     // The commands whose sensitivity follows the marks, with their rules.
     std::vector<std::pair<Widget, SensitivityRule>> ruled;
 };
@@ -173,12 +174,18 @@ struct MenuEntry {
     const char* name = nullptr;
 };
 
+// The widget's sensitivity follows the rule.
+void Rule(Widget w, SensitivityRule rule)
+{
+    if (rule != SensitivityRule::Anytime)
+        W.ruled.emplace_back(w, rule);
+}
+
 // Binds the widget to the row; its sensitivity follows the rule given.
 void Bind(Widget w, const Command& row, SensitivityRule rule, const char* callback = XmNactivateCallback)
 {
     BindCommand(w, row.name, nullptr, callback);
-    if (rule != SensitivityRule::Anytime)
-        W.ruled.emplace_back(w, rule);
+    Rule(w, rule);
 }
 
 // The row of the menu entry of that name; the raster entry has none.
@@ -248,18 +255,14 @@ void BuildEditMenu(Widget menubar)
                       {"PrintConfigButton"},
                       {}});
 
-    // The Firmware menu follows the rule of its image toggles' row.
+    // The Firmware menu's cascade follows the rule of the row whose image
+    // toggles it holds.
     Widget firmwareCascade;
     Widget firmware = AddPulldown(menu, "Firmware", firmwareCascade);
-    const Command* images = FindCommand(CommandTable(), "SwitchImage");
-    if (images->menu.rule != SensitivityRule::Anytime)
-        W.ruled.emplace_back(firmwareCascade, images->menu.rule);
+    if (const Command* row = FindCascadeCommand(CommandTable(), XtName(firmwareCascade)))
+        Rule(firmwareCascade, row->choice.cascade.rule);
     AddEntries(firmware, {{"UploadButton"}, {}});
-    for (int j = 0; j < 2; ++j) {
-        std::string name = "FW" + std::to_string(j + 1) + "Button";
-        W.imageToggles[j] = AddRadioToggle(firmware, name.c_str(), nullptr, nullptr);
-        BindCommand(W.imageToggles[j], images->name, j ? "1" : "0", XmNvalueChangedCallback);
-    }
+    W.imageToggles = {AddChoiceToggle(firmware, "FW1Button"), AddChoiceToggle(firmware, "FW2Button")};
 
     AddEntries(menu, {{}, {"MarkAllButton"}, {"InvMarkButton"}});
 }
@@ -477,8 +480,7 @@ Widget TreeContainer()
 
 Widget RegisterView(DeviceView& view, const char* toggleName, Widget topWidget)
 {
-    Widget toggle = AddRadioToggle(W.viewMenu, toggleName, nullptr, nullptr);
-    BindCommand(toggle, "ShowView", view.Name.c_str(), XmNvalueChangedCallback);
+    Widget toggle = AddChoiceToggle(W.viewMenu, toggleName, view.Name.c_str());
     short end = 0;
     XtVaGetValues(W.viewTogglesEnd, XmNpositionIndex, &end, nullptr);
     XtVaSetValues(toggle, XmNpositionIndex, end, nullptr);

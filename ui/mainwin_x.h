@@ -12,7 +12,8 @@
 //   1. it makes its top widget as an unmanaged child of ViewPane();
 //   2. it calls RegisterView (view, toggle name, top widget).  That adds the
 //      view's radio toggle to the View menu (after the toggles of the views
-//      registered before it), remembers toggle and top widget, and puts the
+//      registered before it), bound to the command row that names it with
+//      the view's name, remembers toggle and top widget, and puts the
 //      view at the head of ViewList (so the list runs detail, small, large).
 // ShowView (name) then manages the named view's top widget, calls its
 // ActivateView and sets its toggle; every other view whose top widget is

@@ -52,11 +52,37 @@ struct NewDevWidgets {
 
 // The dialog: its widgets and the opening it shows (with those waiting
 // their turn).
-struct NewDeviceDialog : DialogObject {
-    void Destroy() override { DestroyShellsOf({w.shell, w.refusedBox}); }
+class NewDeviceDialog : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({w_.shell, w_.refusedBox}); }
 
-    NewDevWidgets w;
-    NewDeviceSession session;
+    // Shows the opening, or lets it wait its turn.
+    void Open(const DevicePtr& device, QueueToken token);
+    // OK: checks the entries, then adds the device or updates it.
+    void Add();
+    void Cancel();
+
+private:
+    static NewDeviceDialog& Self() { return TheDialog<NewDeviceDialog>(); }
+    static void ConnectionToggled(Widget w, XtPointer, XtPointer);
+    static void InfoSelected(Widget, XtPointer, XtPointer call);
+    static void CloseRequested(Widget w, XtPointer client, XtPointer call);
+
+    void Build();
+    void BuildGeneralPage(Widget page);
+    void BuildInfoPage(Widget page);
+    Widget NotebookChild(WidgetClass kind, const char* name, int page, unsigned char childType);
+    void SetConnectionMode(bool lan);
+    bool LanChosen() const;
+    void ClearPassword();
+    void FillInfoList(const InfoStruct& device);
+    void ShowOpening();
+    void ShowNextOpening();
+    void Hide();
+    bool Up() const;
+
+    NewDevWidgets w_;
+    NewDeviceSession session_;
 };
 
 NewDeviceDialog& Dialog()
@@ -119,13 +145,12 @@ Widget FieldRow(const char* labelName, const char* fieldName, Widget parent, Wid
     return field;
 }
 
-void SetConnectionMode(bool lan)
+void NewDeviceDialog::SetConnectionMode(bool lan)
 {
-    NewDeviceDialog& dialog = Dialog();
-    XmToggleButtonSetState(dialog.w.ipToggle, lan, False);
-    XmToggleButtonSetState(dialog.w.portToggle, !lan, False);
-    Widget lanWidgets[] = {dialog.w.ipLab, dialog.w.ipInp, dialog.w.timeoutLab, dialog.w.timeoutInp, dialog.w.timeoutLab2};
-    Widget serialWidgets[] = {dialog.w.portLab, dialog.w.portInp};
+    XmToggleButtonSetState(w_.ipToggle, lan, False);
+    XmToggleButtonSetState(w_.portToggle, !lan, False);
+    Widget lanWidgets[] = {w_.ipLab, w_.ipInp, w_.timeoutLab, w_.timeoutInp, w_.timeoutLab2};
+    Widget serialWidgets[] = {w_.portLab, w_.portInp};
     if (lan) {
         XtUnmanageChildren(serialWidgets, XtNumber(serialWidgets));
         XtManageChildren(lanWidgets, XtNumber(lanWidgets));
@@ -135,34 +160,34 @@ void SetConnectionMode(bool lan)
     }
     // Below the last row shown: a hidden row has no place of its own (never
     // shown yet, it lies at the top of the form).
-    XtVaSetValues(dialog.w.check, XmNtopWidget, lan ? dialog.w.timeoutInp : dialog.w.portInp, nullptr);
+    XtVaSetValues(w_.check, XmNtopWidget, lan ? w_.timeoutInp : w_.portInp, nullptr);
 }
 
-bool LanChosen()
+bool NewDeviceDialog::LanChosen() const
 {
-    return XmToggleButtonGetState(Dialog().w.ipToggle);
+    return XmToggleButtonGetState(w_.ipToggle);
 }
 
 // Either toggle: the one pressed is the connection, also when it was set.
-void ConnectionToggled(Widget w, XtPointer, XtPointer)
+void NewDeviceDialog::ConnectionToggled(Widget w, XtPointer, XtPointer)
 {
-    SetConnectionMode(w == Dialog().w.ipToggle);
+    NewDeviceDialog& self = Self();
+    self.SetConnectionMode(w == self.w_.ipToggle);
 }
 
-void InfoSelected(Widget, XtPointer, XtPointer call)
+void NewDeviceDialog::InfoSelected(Widget, XtPointer, XtPointer call)
 {
     auto* cbs = static_cast<XmListCallbackStruct*>(call);
-    SetLabelText(Dialog().w.infoFooter, InfoFooterText(cbs->item_position));
+    SetLabelText(Self().w_.infoFooter, InfoFooterText(cbs->item_position));
 }
 
-void CloseRequested(Widget w, XtPointer client, XtPointer call)
+void NewDeviceDialog::CloseRequested(Widget w, XtPointer client, XtPointer call)
 {
     NewDevCancel(w, client, call);
 }
 
-void BuildGeneralPage(Widget page)
+void NewDeviceDialog::BuildGeneralPage(Widget page)
 {
-    NewDeviceDialog& dialog = Dialog();
     Args genFrameArgs;
     SetPosAttachments(genFrameArgs, 1, -1, 99, 99);
     Widget genFrame = nullptr;
@@ -190,27 +215,27 @@ void BuildGeneralPage(Widget page)
     Args pwInpArgs;
     AttachTopWidget(pwInpArgs, genTitle, 3);
     SetPosAttachments(pwInpArgs, -1, -1, 99, -1);
-    dialog.w.password = TextField("PasswordInp", gen, pwInpArgs);
-    XtAddCallback(dialog.w.password, XmNmodifyVerifyCallback, HidePasswd, &dialog.session.Password());
+    w_.password = TextField("PasswordInp", gen, pwInpArgs);
+    XtAddCallback(w_.password, XmNmodifyVerifyCallback, HidePasswd, &session_.Password());
 
     Args descrLabArgs;
     AttachLeftWidget(descrLabArgs, genLabel, 5);
-    AttachTopWidget(descrLabArgs, dialog.w.password, 3);
+    AttachTopWidget(descrLabArgs, w_.password, 3);
     descrLabArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
     Widget descrLab = Create(xmLabelWidgetClass, "DescrLab", gen, descrLabArgs);
 
     Args descrInpArgs;
     AttachLeftWidget(descrInpArgs, descrLab, 3);
-    AttachTopWidget(descrInpArgs, dialog.w.password, 3);
+    AttachTopWidget(descrInpArgs, w_.password, 3);
     SetPosAttachments(descrInpArgs, -1, -1, 99, -1);
     descrInpArgs.Add(XmNbottomAttachment, XmATTACH_FORM);
     descrInpArgs.Add(XmNbottomOffset, 3);
-    dialog.w.description = TextField("DescrInp", gen, descrInpArgs);
+    w_.description = TextField("DescrInp", gen, descrInpArgs);
     Args pwLeft;
     AttachLeftWidget(pwLeft, descrLab, 3);
-    XtSetValues(dialog.w.password, pwLeft.List(), pwLeft.Count());
-    MatchHeight(pwLab, dialog.w.password);
-    MatchHeight(descrLab, dialog.w.description);
+    XtSetValues(w_.password, pwLeft.List(), pwLeft.Count());
+    MatchHeight(pwLab, w_.password);
+    MatchHeight(descrLab, w_.description);
 
     // The connection: LAN with address and time-out, or a serial port.
     Widget connTitle = Title("ConnTitle", conn);
@@ -219,47 +244,46 @@ void BuildGeneralPage(Widget page)
     AttachTopWidget(connLabelArgs, connTitle, 3);
     Widget connLabel = PictureLabel("ConnLabel", conn, connLabelArgs, ePixmap_Connection);
 
-    dialog.w.ipToggle = AddRadioToggle(conn, "IPButton", ConnectionToggled, nullptr);
-    dialog.w.portToggle = AddRadioToggle(conn, "PortButton", ConnectionToggled, nullptr);
+    w_.ipToggle = AddRadioToggle(conn, "IPButton", ConnectionToggled, nullptr);
+    w_.portToggle = AddRadioToggle(conn, "PortButton", ConnectionToggled, nullptr);
     Args ipButtonArgs, portButtonArgs;
     AttachLeftWidget(ipButtonArgs, connLabel, 5);
     AttachTopWidget(ipButtonArgs, connTitle, 3);
     AttachLeftWidget(portButtonArgs, connLabel, 5);
-    AttachTopWidget(portButtonArgs, dialog.w.ipToggle, 0);
-    XtSetValues(dialog.w.ipToggle, ipButtonArgs.List(), ipButtonArgs.Count());
-    XtSetValues(dialog.w.portToggle, portButtonArgs.List(), portButtonArgs.Count());
+    AttachTopWidget(portButtonArgs, w_.ipToggle, 0);
+    XtSetValues(w_.ipToggle, ipButtonArgs.List(), ipButtonArgs.Count());
+    XtSetValues(w_.portToggle, portButtonArgs.List(), portButtonArgs.Count());
 
     // The address and the port take the same place; one pair is shown.
-    dialog.w.ipInp = FieldRow("IPLab", "IPInp", conn, connLabel, dialog.w.portToggle, dialog.w.ipLab);
+    w_.ipInp = FieldRow("IPLab", "IPInp", conn, connLabel, w_.portToggle, w_.ipLab);
 
     Args timeoutLabArgs;
     AttachLeftWidget(timeoutLabArgs, connLabel, 5);
-    AttachTopWidget(timeoutLabArgs, dialog.w.ipInp, 3);
-    dialog.w.timeoutLab = Create(xmLabelWidgetClass, "TimeoutLab", conn, timeoutLabArgs);
+    AttachTopWidget(timeoutLabArgs, w_.ipInp, 3);
+    w_.timeoutLab = Create(xmLabelWidgetClass, "TimeoutLab", conn, timeoutLabArgs);
     Args timeoutLab2Args;
-    AttachTopWidget(timeoutLab2Args, dialog.w.ipInp, 3);
+    AttachTopWidget(timeoutLab2Args, w_.ipInp, 3);
     SetPosAttachments(timeoutLab2Args, -1, -1, 99, -1);
-    dialog.w.timeoutLab2 = Create(xmLabelWidgetClass, "TimeoutLab2", conn, timeoutLab2Args);
+    w_.timeoutLab2 = Create(xmLabelWidgetClass, "TimeoutLab2", conn, timeoutLab2Args);
     Args timeoutInpArgs;
-    AttachLeftWidget(timeoutInpArgs, dialog.w.timeoutLab, 3);
-    AttachRightWidget(timeoutInpArgs, dialog.w.timeoutLab2, 3);
-    AttachTopWidget(timeoutInpArgs, dialog.w.ipInp, 3);
-    dialog.w.timeoutInp = TextField("TimeoutInp", conn, timeoutInpArgs);
-    MatchHeight(dialog.w.timeoutLab, dialog.w.timeoutInp);
-    MatchHeight(dialog.w.timeoutLab2, dialog.w.timeoutInp);
+    AttachLeftWidget(timeoutInpArgs, w_.timeoutLab, 3);
+    AttachRightWidget(timeoutInpArgs, w_.timeoutLab2, 3);
+    AttachTopWidget(timeoutInpArgs, w_.ipInp, 3);
+    w_.timeoutInp = TextField("TimeoutInp", conn, timeoutInpArgs);
+    MatchHeight(w_.timeoutLab, w_.timeoutInp);
+    MatchHeight(w_.timeoutLab2, w_.timeoutInp);
 
-    dialog.w.portInp = FieldRow("PortLab", "PortInp", conn, connLabel, dialog.w.portToggle, dialog.w.portLab);
+    w_.portInp = FieldRow("PortLab", "PortInp", conn, connLabel, w_.portToggle, w_.portLab);
 
-    dialog.w.check = AddCheckToggle(conn, "CheckButton", nullptr);
+    w_.check = AddCheckToggle(conn, "CheckButton", nullptr);
     Args checkArgs;
     AttachLeftWidget(checkArgs, connLabel, 5);
-    AttachTopWidget(checkArgs, dialog.w.timeoutInp, 10);
-    XtSetValues(dialog.w.check, checkArgs.List(), checkArgs.Count());
+    AttachTopWidget(checkArgs, w_.timeoutInp, 10);
+    XtSetValues(w_.check, checkArgs.List(), checkArgs.Count());
 }
 
-void BuildInfoPage(Widget page)
+void NewDeviceDialog::BuildInfoPage(Widget page)
 {
-    NewDeviceDialog& dialog = Dialog();
     Args frameArgs;
     SetPosAttachments(frameArgs, 1, 1, 99, 99);
     Widget frame = nullptr;
@@ -283,37 +307,36 @@ void BuildInfoPage(Widget page)
     Args footerArgs;
     SetPosAttachments(footerArgs, 1, -1, 99, 99);
     footerArgs.Add(XmNalignment, XmALIGNMENT_BEGINNING);
-    dialog.w.infoFooter = Create(xmLabelWidgetClass, "InfoFooter", info, footerArgs);
+    w_.infoFooter = Create(xmLabelWidgetClass, "InfoFooter", info, footerArgs);
 
     Args listArgs;
     listArgs.Add(XmNlistSizePolicy, XmCONSTANT);
     listArgs.Add(XmNselectionPolicy, XmBROWSE_SELECT);
-    dialog.w.infoList = XmCreateScrolledList(info, const_cast<char*>("InfoList"), listArgs.List(), listArgs.Count());
+    w_.infoList = XmCreateScrolledList(info, const_cast<char*>("InfoList"), listArgs.List(), listArgs.Count());
     Args swArgs;
     AttachTopWidget(swArgs, box, 3);
-    AttachBottomWidget(swArgs, dialog.w.infoFooter, 3);
+    AttachBottomWidget(swArgs, w_.infoFooter, 3);
     SetPosAttachments(swArgs, 1, -1, 99, -1);
-    XtSetValues(XtParent(dialog.w.infoList), swArgs.List(), swArgs.Count());
-    XtAddCallback(dialog.w.infoList, XmNbrowseSelectionCallback, InfoSelected, nullptr);
-    XtManageChild(dialog.w.infoList);
+    XtSetValues(XtParent(w_.infoList), swArgs.List(), swArgs.Count());
+    XtAddCallback(w_.infoList, XmNbrowseSelectionCallback, InfoSelected, nullptr);
+    XtManageChild(w_.infoList);
 }
 
 // A page or a page's tab of the notebook.
-Widget NotebookChild(WidgetClass kind, const char* name, int page, unsigned char childType)
+Widget NewDeviceDialog::NotebookChild(WidgetClass kind, const char* name, int page, unsigned char childType)
 {
     Args args;
     args.Add(XmNpageNumber, page);
     args.Add(XmNnotebookChildType, childType);
-    return Create(kind, name, Dialog().w.notebook, args);
+    return Create(kind, name, w_.notebook, args);
 }
 
-void BuildDialog()
+void NewDeviceDialog::Build()
 {
-    NewDeviceDialog& dialog = Dialog();
-    dialog.w.form = CreateShellForm("NewDevDialog", 330, 420, dialog.w.shell);
-    XtVaSetValues(dialog.w.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
+    w_.form = CreateShellForm("NewDevDialog", 330, 420, w_.shell);
+    XtVaSetValues(w_.form, XmNdialogStyle, XmDIALOG_PRIMARY_APPLICATION_MODAL, nullptr);
 
-    auto [box, ok, cancel] = AddOkCancelBox(dialog.w.form, DoAdd, NewDevCancel);
+    auto [box, ok, cancel] = AddOkCancelBox(w_.form, DoAdd, NewDevCancel);
     Args boxArgs;
     SetPosAttachments(boxArgs, 2, 90, 98, 98);
     boxArgs.Add(XmNleftOffset, 0);
@@ -331,7 +354,7 @@ void BuildDialog()
     sepArgs.Add(XmNleftOffset, 3);
     sepArgs.Add(XmNrightOffset, 3);
     AttachBottomWidget(sepArgs, box, 3);
-    Widget separator = Create(xmSeparatorWidgetClass, "BottomSep", dialog.w.form, sepArgs);
+    Widget separator = Create(xmSeparatorWidgetClass, "BottomSep", w_.form, sepArgs);
 
     Args bookArgs;
     SetPosAttachments(bookArgs, 1, 1, 99, -1);
@@ -339,23 +362,23 @@ void BuildDialog()
     bookArgs.Add(XmNorientation, XmVERTICAL);
     bookArgs.Add(XmNbindingType, XmNONE);
     bookArgs.Add(XmNbackPagePlacement, XmBOTTOM_LEFT);
-    dialog.w.notebook = Create(xmNotebookWidgetClass, "Notebook", dialog.w.form, bookArgs);
+    w_.notebook = Create(xmNotebookWidgetClass, "Notebook", w_.form, bookArgs);
 
     Widget general = NotebookChild(xmFormWidgetClass, "GeneralContainer", 1, XmPAGE);
-    dialog.w.infoPage = NotebookChild(xmFormWidgetClass, "InfoContainer", 2, XmPAGE);
+    w_.infoPage = NotebookChild(xmFormWidgetClass, "InfoContainer", 2, XmPAGE);
     NotebookChild(xmPushButtonWidgetClass, "GeneralButton", 1, XmMAJOR_TAB);
-    dialog.w.infoTab = NotebookChild(xmPushButtonWidgetClass, "InfoButton", 2, XmMAJOR_TAB);
+    w_.infoTab = NotebookChild(xmPushButtonWidgetClass, "InfoButton", 2, XmMAJOR_TAB);
 
     BuildGeneralPage(general);
-    BuildInfoPage(dialog.w.infoPage);
+    BuildInfoPage(w_.infoPage);
     // The tabs choose the page; the notebook's own page counter would only
     // count the hidden information page too.
-    if (Widget scroller = XtNameToWidget(dialog.w.notebook, "PageScroller"))
+    if (Widget scroller = XtNameToWidget(w_.notebook, "PageScroller"))
         XtUnmanageChild(scroller);
 
-    XtVaSetValues(dialog.w.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
-    SetCloseHandler(dialog.w.shell, CloseRequested, nullptr);
-    TabInReadingOrderWhenShown(dialog.w.form, {ok, cancel});
+    XtVaSetValues(w_.form, XmNdefaultButton, ok, XmNcancelButton, cancel, nullptr);
+    SetCloseHandler(w_.shell, CloseRequested, nullptr);
+    TabInReadingOrderWhenShown(w_.form, {ok, cancel});
 }
 
 void SetField(Widget w, const std::string& text)
@@ -369,129 +392,139 @@ std::string FieldText(Widget w)
 }
 
 // The password field and its clear text, both emptied.
-void ClearPassword()
+void NewDeviceDialog::ClearPassword()
 {
-    SetField(Dialog().w.password, "");
-    Dialog().session.Password().Clear();
+    SetField(w_.password, "");
+    session_.Password().Clear();
 }
 
-void FillInfoList(const InfoStruct& device)
+void NewDeviceDialog::FillInfoList(const InfoStruct& device)
 {
-    NewDeviceDialog& dialog = Dialog();
-    XmListDeleteAllItems(dialog.w.infoList);
+    XmListDeleteAllItems(w_.infoList);
     int position = 1;
     for (const std::string& line : DeviceInfoLines(device)) {
         XmString item = MakeXmString(line.c_str());
-        XmListAddItemUnselected(dialog.w.infoList, item, position++);
+        XmListAddItemUnselected(w_.infoList, item, position++);
         XmStringFree(item);
     }
-    SetLabelText(dialog.w.infoFooter, " ");
+    SetLabelText(w_.infoFooter, " ");
 }
 
 // Sets every field for the shown opening and shows the dialog.
-void ShowOpening()
+void NewDeviceDialog::ShowOpening()
 {
-    NewDeviceDialog& dialog = Dialog();
-    const DevicePtr& device = dialog.session.Device();
+    const DevicePtr& device = session_.Device();
     ClearPassword();
     if (!device) {
-        SetField(dialog.w.ipInp, "");
-        SetField(dialog.w.portInp, "");
-        SetField(dialog.w.description, "");
-        SetField(dialog.w.timeoutInp, "10");
-        XmToggleButtonSetState(dialog.w.check, False, False);
+        SetField(w_.ipInp, "");
+        SetField(w_.portInp, "");
+        SetField(w_.description, "");
+        SetField(w_.timeoutInp, "10");
+        XmToggleButtonSetState(w_.check, False, False);
         SetConnectionMode(true);
-        SetDialogTitle(dialog.w.form, AppRes.newdevtitle);
-        XtUnmanageChild(dialog.w.infoTab);
-        XtUnmanageChild(dialog.w.infoPage);
+        SetDialogTitle(w_.form, AppRes.newdevtitle);
+        XtUnmanageChild(w_.infoTab);
+        XtUnmanageChild(w_.infoPage);
     } else {
-        SetField(dialog.w.ipInp, device->IPAddress);
-        SetField(dialog.w.portInp, device->Port);
+        SetField(w_.ipInp, device->IPAddress);
+        SetField(w_.portInp, device->Port);
         SetConnectionMode(device->Port.empty());
-        SetField(dialog.w.description, device->Description);
-        SetField(dialog.w.password, device->Password);  // the field takes stars, the session the text
-        SetField(dialog.w.timeoutInp, std::to_string(device->Timeout));
-        XmToggleButtonSetState(dialog.w.check, device->CheckOnAdd != 0, False);
-        SetDialogTitle(dialog.w.form, FormatText(AppRes.proptitle, device->NameText().c_str()).c_str());
-        XtManageChild(dialog.w.infoTab);
-        XtManageChild(dialog.w.infoPage);
+        SetField(w_.description, device->Description);
+        SetField(w_.password, device->Password);  // the field takes stars, the session the text
+        SetField(w_.timeoutInp, std::to_string(device->Timeout));
+        XmToggleButtonSetState(w_.check, device->CheckOnAdd != 0, False);
+        SetDialogTitle(w_.form, FormatText(AppRes.proptitle, device->NameText().c_str()).c_str());
+        XtManageChild(w_.infoTab);
+        XtManageChild(w_.infoPage);
         FillInfoList(*device);
     }
-    XtVaSetValues(dialog.w.notebook, XmNcurrentPageNumber, 1, nullptr);
-    XtManageChild(dialog.w.form);
-    XmProcessTraversal(LanChosen() ? dialog.w.ipInp : dialog.w.portInp, XmTRAVERSE_CURRENT);
+    XtVaSetValues(w_.notebook, XmNcurrentPageNumber, 1, nullptr);
+    XtManageChild(w_.form);
+    XmProcessTraversal(LanChosen() ? w_.ipInp : w_.portInp, XmTRAVERSE_CURRENT);
 }
 
-void ShowNextOpening()
+void NewDeviceDialog::ShowNextOpening()
 {
-    if (Dialog().session.ShowNext())
+    if (session_.ShowNext())
         ShowOpening();
 }
 
 // Takes the dialog off the screen; the typed password is dropped.
-void Hide()
+void NewDeviceDialog::Hide()
 {
-    XtUnmanageChild(Dialog().w.form);
+    XtUnmanageChild(w_.form);
     ClearPassword();
-    XFlush(XtDisplay(Dialog().w.form));
+    XFlush(XtDisplay(w_.form));
 }
 
-bool Up()
+bool NewDeviceDialog::Up() const
 {
-    NewDeviceDialog& dialog = Dialog();
-    return dialog.w.form && dialog.session.Shown() && XtIsManaged(dialog.w.form);
+    return w_.form && session_.Shown() && XtIsManaged(w_.form);
+}
+
+void NewDeviceDialog::Open(const DevicePtr& device, QueueToken token)
+{
+    if (!w_.form)
+        Build();
+    session_.Open(device, token);
+    ShowNextOpening();
+}
+
+void NewDeviceDialog::Add()
+{
+    if (!Up())
+        return;
+    NewDeviceEntries entries;
+    entries.description = FieldText(w_.description);
+    entries.password = session_.Password().View();
+    entries.timeout = FieldText(w_.timeoutInp);
+    entries.lan = LanChosen();
+    entries.address = FieldText(w_.ipInp);
+    entries.port = FieldText(w_.portInp);
+    entries.check = XmToggleButtonGetState(w_.check);
+    const EntriesCheck check = CheckNewDeviceEntries(entries, session_.Device().get());
+    if (const char* message = EntriesCheckMessage(check)) {
+        ShowMessage(w_.refusedBox, GetPixmap(ePixmap_Error), message, AppRes.errortitle, IgnoreRefusedBox, nullptr,
+                    nullptr);
+        XtManageChild(w_.refusedBox);
+        return;
+    }
+    if (check != EntriesCheck::Accepted) {
+        XBell(XtDisplay(w_.form), 0);
+        return;
+    }
+    // Off the screen first: adding or updating may check the device, with
+    // boxes of its own.  The session still holds the password for the record.
+    XtUnmanageChild(w_.form);
+    XFlush(XtDisplay(w_.form));
+    session_.Accept(entries);
+    if (!session_.Shown())  // (an opening may have come up while the device was checked)
+        ClearPassword();
+    ShowNextOpening();
+}
+
+void NewDeviceDialog::Cancel()
+{
+    if (!Up())
+        return;
+    Hide();
+    session_.Cancel();
+    ShowNextOpening();
 }
 
 }  // namespace
 
 void Start_NewDevice_Dialog(const DevicePtr& device, QueueToken token)
 {
-    NewDeviceDialog& dialog = Dialog();
-    if (!dialog.w.form)
-        BuildDialog();
-    dialog.session.Open(device, token);
-    ShowNextOpening();
+    Dialog().Open(device, token);
 }
 
 static void DoAdd(Widget, XtPointer, XtPointer)
 {
-    NewDeviceDialog& dialog = Dialog();
-    if (!Up())
-        return;
-    NewDeviceEntries entries;
-    entries.description = FieldText(dialog.w.description);
-    entries.password = dialog.session.Password().View();
-    entries.timeout = FieldText(dialog.w.timeoutInp);
-    entries.lan = LanChosen();
-    entries.address = FieldText(dialog.w.ipInp);
-    entries.port = FieldText(dialog.w.portInp);
-    entries.check = XmToggleButtonGetState(dialog.w.check);
-    const EntriesCheck check = CheckNewDeviceEntries(entries, dialog.session.Device().get());
-    if (const char* message = EntriesCheckMessage(check)) {
-        ShowMessage(dialog.w.refusedBox, GetPixmap(ePixmap_Error), message, AppRes.errortitle, IgnoreRefusedBox, nullptr,
-                    nullptr);
-        XtManageChild(dialog.w.refusedBox);
-        return;
-    }
-    if (check != EntriesCheck::Accepted) {
-        XBell(XtDisplay(dialog.w.form), 0);
-        return;
-    }
-    // Off the screen first: adding or updating may check the device, with
-    // boxes of its own.  The session still holds the password for the record.
-    XtUnmanageChild(dialog.w.form);
-    XFlush(XtDisplay(dialog.w.form));
-    dialog.session.Accept(entries);
-    if (!dialog.session.Shown())  // (an opening may have come up while the device was checked)
-        ClearPassword();
-    ShowNextOpening();
+    Dialog().Add();
 }
 
 void NewDevCancel(Widget, XtPointer, XtPointer)
 {
-    if (!Up())
-        return;
-    Hide();
-    Dialog().session.Cancel();
-    ShowNextOpening();
+    Dialog().Cancel();
 }

@@ -4,7 +4,6 @@
 #include <Xm/ToggleB.h>
 
 #include <array>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -135,13 +134,11 @@ void DevicePopup::BuildDevicePopup()
     Widget firmware = AddPulldown(edit, "PFirmware", cascade);
     AddCommand(firmware, "PUploadButton");
     AddSeparator(firmware);
-    for (std::size_t j = 0; j < 2; ++j) {
-        const std::string name = "FW" + std::to_string(j + 1) + "Button";
-        images_[j] = AddRadioToggle(firmware, name.c_str(), nullptr, nullptr);
-        // The image toggles' command finds the menu through it.
-        XtVaSetValues(images_[j], XmNuserData, static_cast<XtPointer>(this), nullptr);
-        BindCommand(images_[j], "SwitchImage", j ? "1" : "0", XmNvalueChangedCallback, device_);
-    }
+    images_ = {AddChoiceToggle(firmware, "FW1Button", nullptr, device_),
+               AddChoiceToggle(firmware, "FW2Button", nullptr, device_)};
+    // The image toggles' command finds the menu through them.
+    for (Widget toggle : images_)
+        XtVaSetValues(toggle, XmNuserData, static_cast<XtPointer>(this), nullptr);
 
     AddCommand(extras, "PAssistButton");
     AddSeparator(extras);

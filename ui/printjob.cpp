@@ -39,13 +39,26 @@ struct PrintJob {
     ConfigStepDone done;
 };
 
-struct PrintDialog : DialogObject {
-    PrintJob job;
+// The print dialog's job: the one waiting for a destination, shown with
+// the dialog and given up when another job comes.
+class PrintDialog : public DialogObject {
+public:
+    // Shows the dialog for the job, titled by title.
+    void Start(PrintJob job, const std::string& title);
+    void Ok(bool toCommand, const std::string& command, const std::optional<std::string>& file);
+    void CmdOk(const std::string& command);
+    void GotName(const std::string& path);
+    void Cancel();
+    // Runs the job into the destination (a shell command line or a file).
+    void Run(bool toCommand, const std::string& destination);
+
+private:
+    PrintJob job_;
 };
 
-PrintJob& Job()
+PrintDialog& Dialog()
 {
-    return TheDialog<PrintDialog>().job;
+    return TheDialog<PrintDialog>();
 }
 
 // Writes the printout of a configuration into memory.
@@ -105,9 +118,13 @@ void SetPrintUi(PrintUi* ui)
     g_ui.Install(ui);
 }
 
-bool PrintJobOpen()
+void PrintDialog::Start(PrintJob job, const std::string& title)
 {
-    return Job().open;
+    // One job at a time: a job still waiting gives way.
+    if (job_.open)
+        Cancel();
+    job_ = std::move(job);
+    ShowDialogFor(title);
 }
 
 void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
@@ -117,11 +134,7 @@ void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done)
             EndStep(done);
             return;
         }
-        // One job at a time: a job still waiting gives way.
-        if (Job().open)
-            PrintCancel();
-        Job() = {true, device, {}, std::move(done)};
-        ShowDialogFor(FormatText(AppRes.printdevtitle, device->NameText().c_str()));
+        Dialog().Start({true, device, {}, std::move(done)}, FormatText(AppRes.printdevtitle, device->NameText().c_str()));
     });
 }
 
@@ -134,15 +147,12 @@ void PrintConfigFile(const std::string& path)
         PrintBoxes().ShowError(error);
         return;
     }
-    if (Job().open)
-        PrintCancel();
-    Job() = {true, nullptr, path, {}};
-    ShowDialogFor(AppRes.printfiletitle);
+    Dialog().Start({true, nullptr, path, {}}, AppRes.printfiletitle);
 }
 
-void PrintOK(bool toCommand, const std::string& command, const std::optional<std::string>& file)
+void PrintDialog::Ok(bool toCommand, const std::string& command, const std::optional<std::string>& file)
 {
-    if (!Job().open)
+    if (!job_.open)
         return;
     if (toCommand) {
         ProgramSettings().PrintCmd = command;
@@ -156,9 +166,9 @@ void PrintOK(bool toCommand, const std::string& command, const std::optional<std
     StartPrint(toCommand, toCommand ? command : *file);
 }
 
-void CmdOK(const std::string& command)
+void PrintDialog::CmdOk(const std::string& command)
 {
-    if (!Job().open)
+    if (!job_.open)
         return;
     PrintBoxes().HideDialog();
     ProgramSettings().PrintToCmd = 1;
@@ -166,32 +176,31 @@ void CmdOK(const std::string& command)
     StartPrint(true, command);
 }
 
-void PrintGotName(const std::string& path)
+void PrintDialog::GotName(const std::string& path)
 {
-    if (!Job().open)
+    if (!job_.open)
         return;
     PrintBoxes().HideDialog();
     ProgramSettings().PrintToCmd = 0;
     StartPrint(false, path);
 }
 
-void PrintCancel()
+void PrintDialog::Cancel()
 {
-    if (!Job().open)
+    if (!job_.open)
         return;
     PrintBoxes().HideDialog();
-    Job().open = false;
-    Job().device.reset();
-    EndStep(Job().done);
+    job_.open = false;
+    job_.device.reset();
+    EndStep(job_.done);
 }
 
-// Runs the job into the destination (a shell command line or a file).
-static void StartPrint(bool toCommand, const std::string& destination)
+void PrintDialog::Run(bool toCommand, const std::string& destination)
 {
-    if (!Job().open)
+    if (!job_.open)
         return;
-    PrintJob job = std::move(Job());
-    Job() = {};
+    PrintJob job = std::move(job_);
+    job_ = {};
     if (job.device) {
         // The read's end ends the step: after the document went out, or
         // once the read's failure was answered.
@@ -209,6 +218,31 @@ static void StartPrint(bool toCommand, const std::string& destination)
         error = DeliverDocument(toCommand, destination, document);
     if (!error.empty())
         PrintBoxes().ShowError(error);
+}
+
+void PrintOK(bool toCommand, const std::string& command, const std::optional<std::string>& file)
+{
+    Dialog().Ok(toCommand, command, file);
+}
+
+void CmdOK(const std::string& command)
+{
+    Dialog().CmdOk(command);
+}
+
+void PrintGotName(const std::string& path)
+{
+    Dialog().GotName(path);
+}
+
+void PrintCancel()
+{
+    Dialog().Cancel();
+}
+
+static void StartPrint(bool toCommand, const std::string& destination)
+{
+    Dialog().Run(toCommand, destination);
 }
 
 // The device job's read continuation.

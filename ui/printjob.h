@@ -43,8 +43,6 @@ void SetPrintUi(PrintUi* ui);
 void Start_PrintDevice_Dialog(const DevicePtr& device, ConfigStepDone done = {});
 // The file job.
 void PrintConfigFile(const std::string& path);
-// Whether a job waits in the dialog.
-bool PrintJobOpen();
 
 // The dialog's answers.  OK: with the command toggle set the command text
 // is the destination (and becomes PRINTCMD), else the file chosen in the box

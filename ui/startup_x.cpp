@@ -37,27 +37,57 @@ static void QuitAckCancel(Widget w, XtPointer client, XtPointer call);
 
 namespace {
 
+constexpr unsigned long kTransferWatchMs = 250;
+
 // The ways out and what the start reports: the boxes (each made on first
 // use) with the quit question's toggle, the user's choice to write this
 // run's list over the file that another program changed, and the list file
 // problems not yet shown.
-struct StartupDialogs : DialogObject {
-    void Destroy() override { DestroyShellsOf({quit, transferQuit, saveError, listChanged, listFileError}); }
+class StartupDialogs : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({quit_, transferQuit_, saveError_, listChanged_, listFileError_}); }
 
-    Widget quit = nullptr;
-    Widget transferQuit = nullptr;
-    Widget ackQuitToggle = nullptr;
-    Widget saveError = nullptr;
-    Widget listChanged = nullptr;
-    Widget listFileError = nullptr;
-    bool replaceChangedList = false;
+    // One more paragraph for the start's error box.
+    void AddProblem(const std::string& text);
+    void ShowProblems();
+    void Quit();
+    void SaveAndExit();
+    // The answer to the quit question (ACKQUIT taken from its toggle).
+    void QuitAnswered(bool ok);
+    void StopWatchingTransfer();
+    void Reset();
+
+private:
+    static StartupDialogs& Self() { return TheDialog<StartupDialogs>(); }
+    static void RetrySave(Widget, XtPointer, XtPointer);
+    static void QuitWithoutSaving(Widget, XtPointer, XtPointer) { std::exit(1); }
+    static void ReplaceChangedFile(Widget, XtPointer, XtPointer);
+    static void KeepChangedFile(Widget, XtPointer, XtPointer) { std::exit(0); }
+    static void KeepProgram(Widget, XtPointer, XtPointer);
+    static void IgnoreListFileError(Widget, XtPointer, XtPointer) {}
+    static void TransferQuitOK(Widget, XtPointer, XtPointer);
+    static void TransferQuitCancel(Widget, XtPointer, XtPointer);
+    static void WatchTransfer(XtPointer, XtIntervalId*);
+
+    void TakeAckQuitToggle();
+    void ShowSaveError(const std::string& reason);
+    void AskChangedList();
+    void ShowTransferQuit(const std::string& device);
+
+    Widget quit_ = nullptr;
+    Widget transferQuit_ = nullptr;
+    Widget ackQuitToggle_ = nullptr;
+    Widget saveError_ = nullptr;
+    Widget listChanged_ = nullptr;
+    Widget listFileError_ = nullptr;
+    bool replaceChangedList_ = false;
     // The device of the transfer the quit question names, and the timer
     // that looks whether that transfer has ended.
-    std::string transferDevice;
-    XtIntervalId transferTimer = 0;
+    std::string transferDevice_;
+    XtIntervalId transferTimer_ = 0;
     // Where the keyboard was when the user asked to quit.
-    KeyboardReturn keyboard;
-    std::string listFileProblems;
+    KeyboardReturn keyboard_;
+    std::string listFileProblems_;
 };
 
 StartupDialogs& State()
@@ -65,24 +95,17 @@ StartupDialogs& State()
     return TheDialog<StartupDialogs>();
 }
 
-constexpr unsigned long kTransferWatchMs = 250;
-
 // ACKQUIT from the toggle: a ticked toggle turns the question off.
-void TakeAckQuitToggle()
+void StartupDialogs::TakeAckQuitToggle()
 {
-    if (Widget toggle = State().ackQuitToggle)
-        ProgramSettings().AckQuit = XmToggleButtonGetState(toggle) ? 0 : 1;
+    if (ackQuitToggle_)
+        ProgramSettings().AckQuit = XmToggleButtonGetState(ackQuitToggle_) ? 0 : 1;
 }
 
-void RetrySave(Widget, XtPointer, XtPointer)
+void StartupDialogs::RetrySave(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(State().saveError);
-    SaveAndExit();
-}
-
-void QuitWithoutSaving(Widget, XtPointer, XtPointer)
-{
-    std::exit(1);
+    XtUnmanageChild(Self().saveError_);
+    ::SaveAndExit();
 }
 
 // A modal message box of the way out, without a Help button; its button
@@ -104,114 +127,102 @@ Widget MakeExitBox(const char* name, const char* titleText, int picture, bool au
     return box;
 }
 
-void ShowSaveError(const std::string& reason)
+void StartupDialogs::ShowSaveError(const std::string& reason)
 {
-    StartupDialogs& state = State();
-    if (!state.saveError) {
+    if (!saveError_) {
         // A failed retry shows the box again from inside its own callback.
-        state.saveError = MakeExitBox("SaveErrorBox", AppRes.errortitle, ePixmap_Error, false);
-        XtAddCallback(state.saveError, XmNokCallback, RetrySave, nullptr);
-        XtAddCallback(state.saveError, XmNcancelCallback, QuitWithoutSaving, nullptr);
+        saveError_ = MakeExitBox("SaveErrorBox", AppRes.errortitle, ePixmap_Error, false);
+        XtAddCallback(saveError_, XmNokCallback, RetrySave, nullptr);
+        XtAddCallback(saveError_, XmNcancelCallback, QuitWithoutSaving, nullptr);
     }
     std::string text(std::strlen(AppRes.writeerrormsg) + reason.size() + 1, '\0');
     std::snprintf(text.data(), text.size(), AppRes.writeerrormsg, reason.c_str());
     text.resize(std::strlen(text.c_str()));
     XmString message = MakeXmString(text.c_str());
-    XtVaSetValues(state.saveError, XmNmessageString, message, nullptr);
+    XtVaSetValues(saveError_, XmNmessageString, message, nullptr);
     XmStringFree(message);
     // Also answered when the quit came during a transfer.
-    ServeInputDuringTransfer(state.saveError);
-    XtManageChild(state.saveError);
+    ServeInputDuringTransfer(saveError_);
+    XtManageChild(saveError_);
 }
 
-void ReplaceChangedFile(Widget, XtPointer, XtPointer)
+void StartupDialogs::ReplaceChangedFile(Widget, XtPointer, XtPointer)
 {
-    State().replaceChangedList = true;
-    SaveAndExit();
-}
-
-void KeepChangedFile(Widget, XtPointer, XtPointer)
-{
-    std::exit(0);
+    Self().replaceChangedList_ = true;
+    ::SaveAndExit();
 }
 
 // Cancel: back to the program, the keyboard where it was.
-void KeepProgram(Widget, XtPointer, XtPointer)
+void StartupDialogs::KeepProgram(Widget, XtPointer, XtPointer)
 {
-    State().keyboard.GiveBack();
+    Self().keyboard_.GiveBack();
 }
 
 // The per-user file changed since this run read it: ask before it is
 // written over.  Cancel, Escape and the window's close go back.
-void AskChangedList()
+void StartupDialogs::AskChangedList()
 {
-    StartupDialogs& state = State();
-    if (!state.listChanged) {
-        state.listChanged = MakeExitBox("ListChangedBox", AppRes.confirmtitle, ePixmap_Warning, true);
+    if (!listChanged_) {
+        listChanged_ = MakeExitBox("ListChangedBox", AppRes.confirmtitle, ePixmap_Warning, true);
         // A further button of a message box goes between OK and Cancel.
-        Widget keep = XmCreatePushButton(state.listChanged, const_cast<char*>("KeepButton"), nullptr, 0);
+        Widget keep = XmCreatePushButton(listChanged_, const_cast<char*>("KeepButton"), nullptr, 0);
         XtAddCallback(keep, XmNactivateCallback, KeepChangedFile, nullptr);
         XtManageChild(keep);
-        XtAddCallback(state.listChanged, XmNokCallback, ReplaceChangedFile, nullptr);
-        XtAddCallback(state.listChanged, XmNcancelCallback, KeepProgram, nullptr);
+        XtAddCallback(listChanged_, XmNokCallback, ReplaceChangedFile, nullptr);
+        XtAddCallback(listChanged_, XmNcancelCallback, KeepProgram, nullptr);
         // Return and the keyboard start on Cancel: no one overwrites the
         // other window's changes by accident.
-        SetMessageBoxDefault(state.listChanged, true);
+        SetMessageBoxDefault(listChanged_, true);
     }
     const std::string text = FormatText(AppRes.listchangedmsg, ListFilePath(nullptr).c_str());
     XmString message = MakeXmString(text.c_str());
-    XtVaSetValues(state.listChanged, XmNmessageString, message, nullptr);
+    XtVaSetValues(listChanged_, XmNmessageString, message, nullptr);
     XmStringFree(message);
     // Also answered when the quit came during a transfer.
-    ServeInputDuringTransfer(state.listChanged);
-    XtManageChild(state.listChanged);
+    ServeInputDuringTransfer(listChanged_);
+    XtManageChild(listChanged_);
 }
 
-void IgnoreListFileError(Widget, XtPointer, XtPointer) {}
-
-void ShowListFileProblems()
+void StartupDialogs::ShowProblems()
 {
-    StartupDialogs& state = State();
-    if (state.listFileProblems.empty())
+    if (listFileProblems_.empty())
         return;
-    ShowMessage(state.listFileError, GetPixmap(ePixmap_Error), state.listFileProblems.c_str(), AppRes.errortitle,
+    ShowMessage(listFileError_, GetPixmap(ePixmap_Error), listFileProblems_.c_str(), AppRes.errortitle,
                 IgnoreListFileError, nullptr, nullptr);
-    XtManageChild(state.listFileError);
-    state.listFileProblems.clear();
+    XtManageChild(listFileError_);
+    listFileProblems_.clear();
 }
 
-// One more paragraph for the start's error box.
-void AddStartupProblem(const std::string& text)
+void StartupDialogs::AddProblem(const std::string& text)
 {
-    StartupDialogs& state = State();
-    if (!state.listFileProblems.empty())
-        state.listFileProblems += "\n\n";
-    state.listFileProblems += text;
+    if (!listFileProblems_.empty())
+        listFileProblems_ += "\n\n";
+    listFileProblems_ += text;
 }
 
 }  // namespace
 
 void ReportUnreadableListFile(const std::string& problem)
 {
-    AddStartupProblem(FormatText(AppRes.listreaderrormsg, problem.c_str()));
+    State().AddProblem(FormatText(AppRes.listreaderrormsg, problem.c_str()));
 }
 
 void ReportLeftOutLines(const std::string& file, const LeftOutLines& leftOut)
 {
     const int lines = static_cast<int>(std::min<std::size_t>(leftOut.lines, INT_MAX));
-    AddStartupProblem(leftOut.copyError.empty()
-                          ? FormatText(AppRes.listleftoutmsg, file.c_str(), lines, leftOut.copy.c_str())
-                          : FormatText(AppRes.listnocopymsg, file.c_str(), lines, leftOut.copyError.c_str()));
+    State().AddProblem(leftOut.copyError.empty()
+                           ? FormatText(AppRes.listleftoutmsg, file.c_str(), lines, leftOut.copy.c_str())
+                           : FormatText(AppRes.listnocopymsg, file.c_str(), lines, leftOut.copyError.c_str()));
 }
 
 void ReportCredentialStoreProblem(const std::string& problem)
 {
-    AddStartupProblem(FormatText(AppRes.keyringlibraryerrormsg, problem.c_str()));
+    State().AddProblem(FormatText(AppRes.keyringlibraryerrormsg, problem.c_str()));
 }
 
 void StartupWork(XtPointer, XtIntervalId*)
 {
-    ShowListFileProblems();
+    State().ShowProblems();
     OpenHelp(ProgramSettings().LibPath, HelpFileName(ProgramSettings().LanguageName));
     // The group tree pane first: the checks and the search may take long.
     ApplyTreeView();
@@ -230,16 +241,16 @@ void StartupWork(XtPointer, XtIntervalId*)
 
 namespace {
 
-void TransferQuitOK(Widget, XtPointer, XtPointer)
+void StartupDialogs::TransferQuitOK(Widget, XtPointer, XtPointer)
 {
-    StopWatchingTransfer();
-    SaveAndExit();
+    ::StopWatchingTransfer();
+    ::SaveAndExit();
 }
 
-void TransferQuitCancel(Widget, XtPointer, XtPointer)
+void StartupDialogs::TransferQuitCancel(Widget, XtPointer, XtPointer)
 {
-    StopWatchingTransfer();
-    State().keyboard.GiveBack();
+    ::StopWatchingTransfer();
+    Self().keyboard_.GiveBack();
 }
 
 // The question, then the windows whose changes quitting throws away.
@@ -256,104 +267,90 @@ std::string QuitText(const std::string& question, const std::vector<std::string>
 
 // The transfer's question while the transfer runs; once it has ended, the
 // box says so and asks the ordinary question.
-void ShowTransferQuit(const std::string& device)
+void StartupDialogs::ShowTransferQuit(const std::string& device)
 {
-    StartupDialogs& state = State();
     std::string text;
     if (!device.empty())
         text = QuitText(FormatText(AppRes.transferquitmsg, device.c_str()), UnwrittenWindows());
     else
-        text = QuitText(FormatText(AppRes.transferendedmsg, state.transferDevice.c_str()) + "\n" +
-                            AppRes.confirmquitmsg,
+        text = QuitText(FormatText(AppRes.transferendedmsg, transferDevice_.c_str()) + "\n" + AppRes.confirmquitmsg,
                         UnwrittenWindows());
-    ShowMessage(state.transferQuit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, TransferQuitOK,
+    ShowMessage(transferQuit_, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, TransferQuitOK,
                 TransferQuitCancel, nullptr);
     // Return never ends the transfer nor throws edits away.
-    SetMessageBoxDefault(state.transferQuit, true);
+    SetMessageBoxDefault(transferQuit_, true);
 }
 
 // Looks whether the transfer has ended while its question is up.
-void WatchTransfer(XtPointer, XtIntervalId*)
+void StartupDialogs::WatchTransfer(XtPointer, XtIntervalId*)
 {
-    StartupDialogs& state = State();
-    state.transferTimer = 0;
-    if (!state.transferQuit || !XtIsManaged(state.transferQuit))
+    StartupDialogs& self = Self();
+    self.transferTimer_ = 0;
+    if (!self.transferQuit_ || !XtIsManaged(self.transferQuit_))
         return;
     if (RunningTransferDevice().empty()) {
-        ShowTransferQuit("");
+        self.ShowTransferQuit("");
         return;
     }
-    state.transferTimer = XtAppAddTimeOut(AppContext, kTransferWatchMs, WatchTransfer, nullptr);
+    self.transferTimer_ = XtAppAddTimeOut(AppContext, kTransferWatchMs, WatchTransfer, nullptr);
 }
-
-}  // namespace
 
 // Stops looking whether the transfer the quit question names has ended.
-static void StopWatchingTransfer()
+void StartupDialogs::StopWatchingTransfer()
 {
-    StartupDialogs& state = State();
-    if (state.transferTimer)
-        XtRemoveTimeOut(state.transferTimer);
-    state.transferTimer = 0;
+    if (transferTimer_)
+        XtRemoveTimeOut(transferTimer_);
+    transferTimer_ = 0;
 }
 
-void DoQuit()
+void StartupDialogs::Quit()
 {
-    StartupDialogs& state = State();
     // The keyboard goes back there when the user stays.
-    state.keyboard.Remember();
+    keyboard_.Remember();
     const std::vector<std::string> unwritten = UnwrittenWindows();
     // Quitting ends a transfer half done: always asked, whatever ACKQUIT
     // says.  The box is answered while the transfer goes on.
     if (const std::string device = RunningTransferDevice(); !device.empty()) {
-        state.transferDevice = device;
+        transferDevice_ = device;
         ShowTransferQuit(device);
-        ServeInputDuringTransfer(state.transferQuit);
-        XtManageChild(state.transferQuit);
+        ServeInputDuringTransfer(transferQuit_);
+        XtManageChild(transferQuit_);
         StopWatchingTransfer();
-        state.transferTimer = XtAppAddTimeOut(AppContext, kTransferWatchMs, WatchTransfer, nullptr);
+        transferTimer_ = XtAppAddTimeOut(AppContext, kTransferWatchMs, WatchTransfer, nullptr);
         return;
     }
     // Changes not yet written are never thrown away unasked.
     if (!ProgramSettings().AckQuit && unwritten.empty()) {
-        SaveAndExit();
+        ::SaveAndExit();
         return;
     }
     const std::string text = QuitText(AppRes.confirmquitmsg, unwritten);
-    ShowMessage(state.quit, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, QuitAckOK,
-                QuitAckCancel, nullptr);
-    if (!state.ackQuitToggle) {
-        state.ackQuitToggle = XmCreateToggleButton(state.quit, const_cast<char*>("AckQuitButton"), nullptr, 0);
-        XtVaSetValues(state.ackQuitToggle, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-        XtManageChild(state.ackQuitToggle);
-        XmToggleButtonSetState(state.ackQuitToggle, False, False);
+    ShowMessage(quit_, GetPixmap(ePixmap_Question), text.c_str(), AppRes.confirmtitle, QuitAckOK, QuitAckCancel,
+                nullptr);
+    if (!ackQuitToggle_) {
+        ackQuitToggle_ = XmCreateToggleButton(quit_, const_cast<char*>("AckQuitButton"), nullptr, 0);
+        XtVaSetValues(ackQuitToggle_, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
+        XtManageChild(ackQuitToggle_);
+        XmToggleButtonSetState(ackQuitToggle_, False, False);
     }
     // Asked only for the changes: the question stays off unless the user
     // unticks the toggle.
     if (!ProgramSettings().AckQuit)
-        XmToggleButtonSetState(state.ackQuitToggle, True, False);
-    SetMessageBoxDefault(state.quit, !unwritten.empty());
-    XtManageChild(state.quit);
+        XmToggleButtonSetState(ackQuitToggle_, True, False);
+    SetMessageBoxDefault(quit_, !unwritten.empty());
+    XtManageChild(quit_);
 }
 
-void DoQuitProc(Widget, XtPointer, XtPointer)
-{
-    DoQuit();
-}
-
-static void QuitAckOK(Widget, XtPointer, XtPointer)
+void StartupDialogs::QuitAnswered(bool ok)
 {
     TakeAckQuitToggle();
-    SaveAndExit();
+    if (ok)
+        ::SaveAndExit();
+    else
+        keyboard_.GiveBack();
 }
 
-static void QuitAckCancel(Widget, XtPointer, XtPointer)
-{
-    TakeAckQuitToggle();
-    State().keyboard.GiveBack();
-}
-
-void SaveAndExit()
+void StartupDialogs::SaveAndExit()
 {
     if (Widget form = MainWindowForm()) {
         Dimension width = 0, height = 0;
@@ -362,7 +359,7 @@ void SaveAndExit()
         ProgramSettings().MainHeight = height;
     }
     StoreTreeWidth();
-    if (!State().replaceChangedList && UserListFileChanged()) {
+    if (!replaceChangedList_ && UserListFileChanged()) {
         AskChangedList();
         return;
     }
@@ -376,18 +373,53 @@ void SaveAndExit()
     ShowSaveError(reason);
 }
 
+void StartupDialogs::Reset()
+{
+    listFileProblems_.clear();
+    replaceChangedList_ = false;
+    StopWatchingTransfer();
+    keyboard_.Forget();
+    for (Widget box : {quit_, transferQuit_, saveError_, listChanged_, listFileError_})
+        if (box)
+            XtUnmanageChild(box);
+}
+
+}  // namespace
+
+static void StopWatchingTransfer()
+{
+    State().StopWatchingTransfer();
+}
+
+void DoQuit()
+{
+    State().Quit();
+}
+
+void DoQuitProc(Widget, XtPointer, XtPointer)
+{
+    DoQuit();
+}
+
+static void QuitAckOK(Widget, XtPointer, XtPointer)
+{
+    State().QuitAnswered(true);
+}
+
+static void QuitAckCancel(Widget, XtPointer, XtPointer)
+{
+    State().QuitAnswered(false);
+}
+
+void SaveAndExit()
+{
+    State().SaveAndExit();
+}
+
 // ---- Back to the state at start ------------------------------------------------------
 
 void ResetStartupState()
 {
-    StartupDialogs* state = FindDialog<StartupDialogs>();
-    if (!state)
-        return;
-    state->listFileProblems.clear();
-    state->replaceChangedList = false;
-    StopWatchingTransfer();
-    state->keyboard.Forget();
-    for (Widget box : {state->quit, state->transferQuit, state->saveError, state->listChanged, state->listFileError})
-        if (box)
-            XtUnmanageChild(box);
+    if (StartupDialogs* state = FindDialog<StartupDialogs>())
+        state->Reset();
 }

@@ -28,15 +28,34 @@ namespace {
 
 UiSlot<UploadUi> g_ui{"UploadUi"};
 
-// The dialog's state: shown or not, for which device, the choice waiting
-// for the answer to the ACKUPLOAD question and the batch whose uploads run
-// (it lives in the queue's operation and in the completion of the pending
+// The dialog: shown or not, for which device, the choice waiting for the
+// answer to the ACKUPLOAD question and the batch whose uploads run (it
+// lives in the queue's operation and in the completion of the pending
 // upload).
-struct UploadDialog : DialogObject {
-    bool shown = false;
-    DevicePtr device;
-    std::shared_ptr<UploadBatch> asking;
-    std::weak_ptr<UploadBatch> running;
+class UploadDialog : public DialogObject {
+public:
+    void Start(const DevicePtr& device);
+    bool Shown() const { return shown_; }
+    void Cancel();
+    // Stores the directory as UPXPATH, reads the trial time (bell and the
+    // dialog stays when it is not a number above 0), hides the dialog and
+    // asks or starts the uploads.
+    void Trigger(const std::string& path, const UploadChoice& choice);
+    void AckOk()
+    {
+        if (auto batch = std::move(asking_))
+            Run(batch);
+    }
+    void AckCancel() { asking_.reset(); }
+    bool UnderWay() const { return !running_.expired(); }
+    const DevicePtr& Device() const { return device_; }
+    void Run(const std::shared_ptr<UploadBatch>& batch);
+
+private:
+    bool shown_ = false;
+    DevicePtr device_;
+    std::shared_ptr<UploadBatch> asking_;
+    std::weak_ptr<UploadBatch> running_;
 };
 
 UploadDialog& Dialog()
@@ -104,10 +123,10 @@ void SetUploadUi(UploadUi* ui)
     g_ui.Install(ui);
 }
 
-void StartUploadDialog(const DevicePtr& device)
+void UploadDialog::Start(const DevicePtr& device)
 {
-    Dialog().device = device;
-    Dialog().shown = true;
+    device_ = device;
+    shown_ = true;
     // The marked devices: one of them is named in the title like a single
     // device (the batch still runs over the marks).
     DevicePtr named = device;
@@ -119,33 +138,17 @@ void StartUploadDialog(const DevicePtr& device)
     UploadBoxes().ShowDialog(UploadDialogTitle(named.get()), ProgramSettings().UpxPath);
 }
 
-void UploadOK(const UploadChoice& choice)
+void UploadDialog::Cancel()
 {
-    if (Dialog().shown && choice.path)
-        TriggerUpload(*choice.path, choice);
-}
-
-void UploadGotName(const std::string& path, const UploadChoice& choice)
-{
-    if (Dialog().shown)
-        TriggerUpload(path, choice);
-}
-
-void UploadCancel()
-{
-    Dialog().shown = false;
+    shown_ = false;
     UploadBoxes().HideDialog();
 }
 
-// Stores the directory as UPXPATH, reads the trial time (bell and the dialog
-// stays when it is not a number above 0), hides the dialog and asks or
-// starts the uploads.
-static void TriggerUpload(const std::string& path, const UploadChoice& choice)
+void UploadDialog::Trigger(const std::string& path, const UploadChoice& choice)
 {
-    UploadDialog& dialog = Dialog();
     ProgramSettings().UpxPath = choice.directory;
     // A second batch would be refused device by device: one upload at a time.
-    if (UploadsUnderWay() || dialog.asking) {
+    if (UnderWay() || asking_) {
         UploadBoxes().Bell();
         return;
     }
@@ -158,41 +161,20 @@ static void TriggerUpload(const std::string& path, const UploadChoice& choice)
         }
         minutes = *typed;
     }
-    dialog.shown = false;
+    shown_ = false;
     UploadBoxes().HideDialog();
-    auto batch = std::make_shared<UploadBatch>(UploadBatch{dialog.device, path, minutes});
+    auto batch = std::make_shared<UploadBatch>(UploadBatch{device_, path, minutes});
     if (ProgramSettings().AckUpload) {
-        dialog.asking = std::move(batch);
+        asking_ = std::move(batch);
         UploadBoxes().AskUpload();
         return;
     }
     StartUploads(batch);
 }
 
-void UploadAckOK()
+void UploadDialog::Run(const std::shared_ptr<UploadBatch>& batch)
 {
-    if (auto batch = std::move(Dialog().asking))
-        StartUploads(batch);
-}
-
-void UploadAckCancel()
-{
-    Dialog().asking.reset();
-}
-
-bool UploadsUnderWay()
-{
-    return !Dialog().running.expired();
-}
-
-DevicePtr UploadDialogDevice()
-{
-    return Dialog().device;
-}
-
-static void StartUploads(const std::shared_ptr<UploadBatch>& batch)
-{
-    Dialog().running = batch;
+    running_ = batch;
     if (batch->device) {
         UploadToDevice(batch, batch->device, QueueToken());
         return;
@@ -200,6 +182,58 @@ static void StartUploads(const std::shared_ptr<UploadBatch>& batch)
     QueueToken first = StartMarkedQueue(
         [batch](const DevicePtr& device, QueueToken token) { UploadToDevice(batch, device, token); });
     NextMarkedDevice(first);
+}
+
+void StartUploadDialog(const DevicePtr& device)
+{
+    Dialog().Start(device);
+}
+
+void UploadOK(const UploadChoice& choice)
+{
+    if (Dialog().Shown() && choice.path)
+        TriggerUpload(*choice.path, choice);
+}
+
+void UploadGotName(const std::string& path, const UploadChoice& choice)
+{
+    if (Dialog().Shown())
+        TriggerUpload(path, choice);
+}
+
+void UploadCancel()
+{
+    Dialog().Cancel();
+}
+
+static void TriggerUpload(const std::string& path, const UploadChoice& choice)
+{
+    Dialog().Trigger(path, choice);
+}
+
+void UploadAckOK()
+{
+    Dialog().AckOk();
+}
+
+void UploadAckCancel()
+{
+    Dialog().AckCancel();
+}
+
+bool UploadsUnderWay()
+{
+    return Dialog().UnderWay();
+}
+
+DevicePtr UploadDialogDevice()
+{
+    return Dialog().Device();
+}
+
+static void StartUploads(const std::shared_ptr<UploadBatch>& batch)
+{
+    Dialog().Run(batch);
 }
 
 static void UploadToDevice(const std::shared_ptr<UploadBatch>& batch, const DevicePtr& device, QueueToken token)

@@ -50,21 +50,52 @@ struct HelpDialogWidgets {
 
 // The viewer: both dialogs' widgets, the links of the topic shown, the help
 // dialog's page and its search page's words.
-struct HelpViewer : DialogObject {
-    void Destroy() override { DestroyShellsOf({text.shell, help.shell}); }
+class HelpViewer : public DialogObject {
+public:
+    void Destroy() override { DestroyShellsOf({text_.shell, help_.shell}); }
 
-    TextDialogWidgets text;
+    // Shows a topic in the text dialog.
+    void ShowText(const std::string& title, const std::string& text);
+    // Opens the help dialog on the contents page.
+    void Start();
+
+private:
+    static HelpViewer& Self() { return TheDialog<HelpViewer>(); }
+    static void TextCancel(Widget, XtPointer, XtPointer);
+    static void TextContents(Widget, XtPointer, XtPointer);
+    static void FollowLink(Widget w, XtPointer data, XEvent*, Boolean*);
+    static void HelpCancel(Widget, XtPointer, XtPointer) { Self().HideHelp(); }
+    static void Selected(Widget, XtPointer, XtPointer) { Self().SetButtons(true); }
+    static void DoubleClick(Widget, XtPointer page, XtPointer call);
+    static void SearchTyped(Widget, XtPointer, XtPointer);
+    static void WordsSelected(Widget, XtPointer, XtPointer) { Self().MatchTopics(); }
+    static void PageChanged(Widget, XtPointer, XtPointer call);
+    static void DisplaySelected(Widget, XtPointer, XtPointer);
+
+    void DropContainer();
+    void BuildTextDialog();
+    void FitTextHeight();
+    void HideHelp();
+    void SetButtons(bool sensitive);
+    void ShowEntry(int page, int n);
+    void MatchTopics();
+    void ListWords();
+    void SetPage(int n);
+    Widget Page(const char* tab, const char* name, int number);
+    void BuildHelpDialog();
+
+    TextDialogWidgets text_;
     // The link target names of the labels shown, by the index the labels carry.
-    std::vector<std::string> shownLinks;
-    HelpDialogWidgets help;
-    int currentPage = 1;
+    std::vector<std::string> shownLinks_;
+    HelpDialogWidgets help_;
+    int currentPage_ = 1;
     // The search word set, built on the first visit of the search page for
     // the help file read then.
-    HelpSearch search;
-    unsigned long searchBuiltFor = 0;
-    std::vector<std::string> listedWords;
-    std::vector<std::size_t> matches;
-    bool settingSearchText = false;
+    HelpSearch search_;
+    unsigned long searchBuiltFor_ = 0;
+    std::vector<std::string> listedWords_;
+    std::vector<std::size_t> matches_;
+    bool settingSearchText_ = false;
 };
 
 HelpViewer& Viewer()
@@ -74,70 +105,69 @@ HelpViewer& Viewer()
 
 // ---- Text dialog ----------------------------------------------------------------------
 
-void DropContainer()
+void HelpViewer::DropContainer()
 {
-    HelpViewer& v = Viewer();
-    if (v.text.container)
-        XtDestroyWidget(v.text.container);
-    v.text.container = nullptr;
-    v.shownLinks.clear();
+    if (text_.container)
+        XtDestroyWidget(text_.container);
+    text_.container = nullptr;
+    shownLinks_.clear();
 }
 
-void TextCancel(Widget, XtPointer, XtPointer)
+void HelpViewer::TextCancel(Widget, XtPointer, XtPointer)
 {
-    DropContainer();
-    XtUnmanageChild(Viewer().text.form);
+    HelpViewer& self = Self();
+    self.DropContainer();
+    XtUnmanageChild(self.text_.form);
 }
 
-void TextContents(Widget, XtPointer, XtPointer)
+void HelpViewer::TextContents(Widget, XtPointer, XtPointer)
 {
-    DropContainer();
-    XtUnmanageChild(Viewer().text.form);
-    Start_Help_Dialog();
+    HelpViewer& self = Self();
+    self.DropContainer();
+    XtUnmanageChild(self.text_.form);
+    self.Start();
 }
 
-void BuildTextDialog()
+void HelpViewer::BuildTextDialog()
 {
-    HelpViewer& v = Viewer();
-    v.text.form = CreateShellForm("TextDialog", kTextWidth, kTextMinHeight, v.text.shell);
-    Widget contents = AddPushButton(v.text.form, "TextContentsButton", TextContents, nullptr);
+    text_.form = CreateShellForm("TextDialog", kTextWidth, kTextMinHeight, text_.shell);
+    Widget contents = AddPushButton(text_.form, "TextContentsButton", TextContents, nullptr);
     Args contentsArgs;
     SetPosAttachments(contentsArgs, 1, 1, -1, -1);
     XtSetValues(contents, contentsArgs.List(), contentsArgs.Count());
 
-    Widget cancel = AddPushButton(v.text.form, "TextCancelButton", TextCancel, nullptr);
+    Widget cancel = AddPushButton(text_.form, "TextCancelButton", TextCancel, nullptr);
     Args cancelArgs;
     SetPosAttachments(cancelArgs, -1, 1, -1, -1);
     AttachLeftWidget(cancelArgs, contents, 0);
     XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
-    XtVaSetValues(v.text.form, XmNcancelButton, cancel, nullptr);  // Escape closes it
+    XtVaSetValues(text_.form, XmNcancelButton, cancel, nullptr);  // Escape closes it
 
     Args scrollArgs;
     SetPosAttachments(scrollArgs, 1, -1, 99, 99);
     AttachTopWidget(scrollArgs, cancel, 3);
     scrollArgs.Add(XmNscrollingPolicy, XmAUTOMATIC);
     scrollArgs.Add(XmNvisualPolicy, XmVARIABLE);
-    v.text.scroller = XmCreateScrolledWindow(v.text.form, const_cast<char*>("TextScroller"), scrollArgs.List(),
+    text_.scroller = XmCreateScrolledWindow(text_.form, const_cast<char*>("TextScroller"), scrollArgs.List(),
                                            scrollArgs.Count());
-    XtManageChild(v.text.scroller);
-    SetCloseHandler(v.text.shell, TextCancel, nullptr);
+    XtManageChild(text_.scroller);
+    SetCloseHandler(text_.shell, TextCancel, nullptr);
 }
 
 // The topic window takes the height of its topic, within its bounds.
-void FitTextHeight()
+void HelpViewer::FitTextHeight()
 {
-    HelpViewer& v = Viewer();
     Dimension containerHeight = 0, scrollerHeight = 0, formHeight = 0;
-    XtVaGetValues(v.text.container, XmNheight, &containerHeight, nullptr);
-    XtVaGetValues(v.text.scroller, XmNheight, &scrollerHeight, nullptr);
-    XtVaGetValues(v.text.form, XmNheight, &formHeight, nullptr);
-    const int screenLimit = HeightOfScreen(XtScreen(v.text.form)) * 3 / 4;
+    XtVaGetValues(text_.container, XmNheight, &containerHeight, nullptr);
+    XtVaGetValues(text_.scroller, XmNheight, &scrollerHeight, nullptr);
+    XtVaGetValues(text_.form, XmNheight, &formHeight, nullptr);
+    const int screenLimit = HeightOfScreen(XtScreen(text_.form)) * 3 / 4;
     const int rest = static_cast<int>(formHeight) - static_cast<int>(scrollerHeight);  // buttons and margins
     const int wanted = std::clamp(static_cast<int>(containerHeight) + rest + 8, kTextMinHeight,
                                   std::min(kTextMaxHeight, std::max(kTextMinHeight, screenLimit)));
     if (wanted != formHeight) {
-        XtVaSetValues(v.text.shell, XmNheight, static_cast<Dimension>(wanted), nullptr);
-        XtVaSetValues(v.text.form, XmNheight, static_cast<Dimension>(wanted), nullptr);
+        XtVaSetValues(text_.shell, XmNheight, static_cast<Dimension>(wanted), nullptr);
+        XtVaSetValues(text_.form, XmNheight, static_cast<Dimension>(wanted), nullptr);
     }
 }
 
@@ -171,12 +201,13 @@ void LeaveLink(Widget w, XtPointer, XEvent*, Boolean*)
 
 // A release on a link label: the contents topic of the link's text, else
 // its index topic, else the bell.
-void FollowLink(Widget w, XtPointer data, XEvent*, Boolean*)
+void HelpViewer::FollowLink(Widget w, XtPointer data, XEvent*, Boolean*)
 {
+    HelpViewer& self = Self();
     auto index = reinterpret_cast<std::uintptr_t>(data);
-    if (index >= Viewer().shownLinks.size())
+    if (index >= self.shownLinks_.size())
         return;
-    const std::string name = Viewer().shownLinks[index];
+    const std::string name = self.shownLinks_[index];
     const HelpLink* target = nullptr;
     for (const HelpLink& link : LabLinks)
         if (link.Name && name == link.Name) {
@@ -188,7 +219,7 @@ void FollowLink(Widget w, XtPointer data, XEvent*, Boolean*)
         XBell(XtDisplay(w), 0);
         return;
     }
-    ShowHelpText(topic->Name, topic->Text);
+    self.ShowText(topic->Name, topic->Text);
 }
 
 void ScrollToTop(Widget scroller)
@@ -206,26 +237,16 @@ void ScrollToTop(Widget scroller)
 
 // ---- Help dialog ----------------------------------------------------------------------
 
-void HideHelp()
+void HelpViewer::HideHelp()
 {
-    if (Viewer().help.form)
-        XtUnmanageChild(Viewer().help.form);
+    if (help_.form)
+        XtUnmanageChild(help_.form);
 }
 
-void HelpCancel(Widget, XtPointer, XtPointer)
+void HelpViewer::SetButtons(bool sensitive)
 {
-    HideHelp();
-}
-
-void SetButtons(bool sensitive)
-{
-    XtSetSensitive(Viewer().help.disp, sensitive);
-    XtSetSensitive(Viewer().help.print, sensitive);
-}
-
-void Selected(Widget, XtPointer, XtPointer)
-{
-    SetButtons(true);
+    XtSetSensitive(help_.disp, sensitive);
+    XtSetSensitive(help_.print, sensitive);
 }
 
 void FillList(Widget list, const std::vector<std::string>& names)
@@ -251,9 +272,8 @@ std::vector<std::string> Names(const std::vector<HelpLink>& links)
 }
 
 // Shows entry n (from 1) of the page's list.
-void ShowEntry(int page, int n)
+void HelpViewer::ShowEntry(int page, int n)
 {
-    HelpViewer& v = Viewer();
     const HelpLink* link = nullptr;
     std::size_t i = static_cast<std::size_t>(n - 1);
     if (n < 1)
@@ -262,95 +282,89 @@ void ShowEntry(int page, int n)
         link = &ContentLinks[i];
     else if (page == 2 && i < KeywordLinks.size())
         link = &KeywordLinks[i];
-    else if (page == 3 && i < v.matches.size() && v.matches[i] < ContentLinks.size())
-        link = &ContentLinks[v.matches[i]];
+    else if (page == 3 && i < matches_.size() && matches_[i] < ContentLinks.size())
+        link = &ContentLinks[matches_[i]];
     if (!link)
         return;
     HideHelp();
-    ShowHelpText(link->Name ? link->Name : "", link->Text ? link->Text : "");
+    ShowText(link->Name ? link->Name : "", link->Text ? link->Text : "");
 }
 
-void DoubleClick(Widget, XtPointer page, XtPointer call)
+void HelpViewer::DoubleClick(Widget, XtPointer page, XtPointer call)
 {
     auto* cbs = static_cast<XmListCallbackStruct*>(call);
-    ShowEntry(static_cast<int>(reinterpret_cast<std::intptr_t>(page)), cbs->item_position);
+    Self().ShowEntry(static_cast<int>(reinterpret_cast<std::intptr_t>(page)), cbs->item_position);
 }
 
-void MatchTopics()
+void HelpViewer::MatchTopics()
 {
-    HelpViewer& v = Viewer();
-    XmListDeleteAllItems(v.help.topicList);
+    XmListDeleteAllItems(help_.topicList);
     SetButtons(false);
     std::vector<std::string> testWords;
     int* positions = nullptr;
     int count = 0;
-    if (XmListGetSelectedPos(v.help.wordList, &positions, &count)) {
+    if (XmListGetSelectedPos(help_.wordList, &positions, &count)) {
         for (int k = 0; k < count; ++k)
-            if (positions[k] >= 1 && static_cast<std::size_t>(positions[k]) <= v.listedWords.size())
-                testWords.push_back(v.listedWords[static_cast<std::size_t>(positions[k] - 1)]);
+            if (positions[k] >= 1 && static_cast<std::size_t>(positions[k]) <= listedWords_.size())
+                testWords.push_back(listedWords_[static_cast<std::size_t>(positions[k] - 1)]);
         XtFree(reinterpret_cast<char*>(positions));
     } else {
-        testWords = v.listedWords;
+        testWords = listedWords_;
     }
-    v.matches = v.search.Match(ContentLinks, testWords);
+    matches_ = search_.Match(ContentLinks, testWords);
     std::vector<std::string> names;
-    for (std::size_t i : v.matches)
+    for (std::size_t i : matches_)
         names.emplace_back(ContentLinks[i].Name ? ContentLinks[i].Name : "");
-    FillList(v.help.topicList, names);
+    FillList(help_.topicList, names);
 }
 
-void ListWords()
+void HelpViewer::ListWords()
 {
-    HelpViewer& v = Viewer();
-    char* prefix = XmTextFieldGetString(v.help.searchInput);
-    v.listedWords = v.search.WordsWithPrefix(prefix ? prefix : "");
+    char* prefix = XmTextFieldGetString(help_.searchInput);
+    listedWords_ = search_.WordsWithPrefix(prefix ? prefix : "");
     XtFree(prefix);
-    FillList(v.help.wordList, v.listedWords);
+    FillList(help_.wordList, listedWords_);
     MatchTopics();
 }
 
-void SearchTyped(Widget, XtPointer, XtPointer)
+void HelpViewer::SearchTyped(Widget, XtPointer, XtPointer)
 {
-    if (!Viewer().settingSearchText)
-        ListWords();
+    HelpViewer& self = Self();
+    if (!self.settingSearchText_)
+        self.ListWords();
 }
 
-void WordsSelected(Widget, XtPointer, XtPointer)
+void HelpViewer::SetPage(int n)
 {
-    MatchTopics();
-}
-
-void SetPage(int n)
-{
-    HelpViewer& v = Viewer();
-    XtVaSetValues(v.help.notebook, XmNcurrentPageNumber, n, nullptr);
+    XtVaSetValues(help_.notebook, XmNcurrentPageNumber, n, nullptr);
     if (n == 3) {
-        if (!v.search.Built() || v.searchBuiltFor != HelpGeneration()) {
-            v.search.Build(ContentLinks);
-            v.searchBuiltFor = HelpGeneration();
+        if (!search_.Built() || searchBuiltFor_ != HelpGeneration()) {
+            search_.Build(ContentLinks);
+            searchBuiltFor_ = HelpGeneration();
         }
-        v.settingSearchText = true;
-        XmTextFieldSetString(v.help.searchInput, const_cast<char*>(""));
-        v.settingSearchText = false;
+        settingSearchText_ = true;
+        XmTextFieldSetString(help_.searchInput, const_cast<char*>(""));
+        settingSearchText_ = false;
         ListWords();
     }
     const char* page = n == 1 ? AppRes.contentstring : n == 2 ? AppRes.indexstring : AppRes.searchstring;
     std::string title = std::string(AppRes.helptitle) + " - " + page;
-    SetDialogTitle(v.help.form, title.c_str());
-    v.currentPage = n;
+    SetDialogTitle(help_.form, title.c_str());
+    currentPage_ = n;
 }
 
-void PageChanged(Widget, XtPointer, XtPointer call)
+void HelpViewer::PageChanged(Widget, XtPointer, XtPointer call)
 {
     auto* cbs = static_cast<XmNotebookCallbackStruct*>(call);
     if (cbs->page_number >= 1 && cbs->page_number <= 3)
-        SetPage(cbs->page_number);
+        Self().SetPage(cbs->page_number);
 }
 
-void DisplaySelected(Widget, XtPointer, XtPointer)
+void HelpViewer::DisplaySelected(Widget, XtPointer, XtPointer)
 {
-    HelpViewer& v = Viewer();
-    Widget list = v.currentPage == 1 ? v.help.contentsList : v.currentPage == 2 ? v.help.indexList : v.help.topicList;
+    HelpViewer& self = Self();
+    const int page = self.currentPage_;
+    Widget list = page == 1 ? self.help_.contentsList : page == 2 ? self.help_.indexList : self.help_.topicList;
     int* positions = nullptr;
     int count = 0;
     if (!XmListGetSelectedPos(list, &positions, &count))
@@ -358,7 +372,7 @@ void DisplaySelected(Widget, XtPointer, XtPointer)
     int n = positions[0];
     XtFree(reinterpret_cast<char*>(positions));
     if (count == 1)
-        ShowEntry(v.currentPage, n);
+        self.ShowEntry(page, n);
 }
 
 // A label left and top at position 1 of a page.
@@ -393,40 +407,39 @@ Widget PageList(Widget page, const char* name, Widget label, int offset, bool fi
     return list;
 }
 
-Widget Page(const char* tab, const char* name, int number)
+Widget HelpViewer::Page(const char* tab, const char* name, int number)
 {
-    Widget button = XmCreatePushButton(Viewer().help.notebook, const_cast<char*>(tab), nullptr, 0);
+    Widget button = XmCreatePushButton(help_.notebook, const_cast<char*>(tab), nullptr, 0);
     XtVaSetValues(button, XmNpageNumber, number, nullptr);
     XtManageChild(button);
     Args args;
     args.Add(XmNnotebookChildType, XmPAGE);
     args.Add(XmNpageNumber, number);
-    Widget page = XmCreateForm(Viewer().help.notebook, const_cast<char*>(name), args.List(), args.Count());
+    Widget page = XmCreateForm(help_.notebook, const_cast<char*>(name), args.List(), args.Count());
     XtManageChild(page);
     return page;
 }
 
-void BuildHelpDialog()
+void HelpViewer::BuildHelpDialog()
 {
-    HelpViewer& v = Viewer();
-    v.help.form = CreateShellForm("HelpDialog", kHelpWidth, kHelpHeight, v.help.shell);
-    Widget cancel = AddPushButton(v.help.form, "CancelButton", HelpCancel, nullptr);
+    help_.form = CreateShellForm("HelpDialog", kHelpWidth, kHelpHeight, help_.shell);
+    Widget cancel = AddPushButton(help_.form, "CancelButton", HelpCancel, nullptr);
     Args cancelArgs;
     SetPosAttachments(cancelArgs, -1, -1, 99, 99);
     XtSetValues(cancel, cancelArgs.List(), cancelArgs.Count());
-    XtVaSetValues(v.help.form, XmNcancelButton, cancel, nullptr);
+    XtVaSetValues(help_.form, XmNcancelButton, cancel, nullptr);
 
-    v.help.print = AddPushButton(v.help.form, "PrintButton", nullptr, nullptr);
+    help_.print = AddPushButton(help_.form, "PrintButton", nullptr, nullptr);
     Args printArgs;
     SetPosAttachments(printArgs, -1, -1, -1, 99);
     AttachRightWidget(printArgs, cancel, 5);
-    XtSetValues(v.help.print, printArgs.List(), printArgs.Count());
+    XtSetValues(help_.print, printArgs.List(), printArgs.Count());
 
-    v.help.disp = AddPushButton(v.help.form, "DispButton", DisplaySelected, nullptr);
+    help_.disp = AddPushButton(help_.form, "DispButton", DisplaySelected, nullptr);
     Args dispArgs;
     SetPosAttachments(dispArgs, -1, -1, -1, 99);
-    AttachRightWidget(dispArgs, v.help.print, 5);
-    XtSetValues(v.help.disp, dispArgs.List(), dispArgs.Count());
+    AttachRightWidget(dispArgs, help_.print, 5);
+    XtSetValues(help_.disp, dispArgs.List(), dispArgs.Count());
 
     Args bookArgs;
     SetPosAttachments(bookArgs, 1, 1, 99, -1);
@@ -434,45 +447,45 @@ void BuildHelpDialog()
     bookArgs.Add(XmNorientation, XmVERTICAL);
     bookArgs.Add(XmNbindingType, XmNONE);
     bookArgs.Add(XmNbackPagePlacement, XmBOTTOM_LEFT);
-    v.help.notebook = XmCreateNotebook(v.help.form, const_cast<char*>("ButtonBox"), bookArgs.List(), bookArgs.Count());
-    XtAddCallback(v.help.notebook, XmNpageChangedCallback, PageChanged, nullptr);
+    help_.notebook = XmCreateNotebook(help_.form, const_cast<char*>("ButtonBox"), bookArgs.List(), bookArgs.Count());
+    XtAddCallback(help_.notebook, XmNpageChangedCallback, PageChanged, nullptr);
 
     Widget contents = Page("ContentsButton", "ContentsContainer", 1);
     Widget index = Page("IndexButton", "IndexContainer", 2);
     Widget search = Page("SearchButton", "SearchContainer", 3);
 
-    v.help.contentsList = PageList(contents, "ContentsList", PageLabel(contents, "ContentsLabel", nullptr), 5, true,
+    help_.contentsList = PageList(contents, "ContentsList", PageLabel(contents, "ContentsLabel", nullptr), 5, true,
                                  XmBROWSE_SELECT, 0);
-    v.help.indexList =
+    help_.indexList =
         PageList(index, "IndexList", PageLabel(index, "IndexLabel", nullptr), 5, true, XmBROWSE_SELECT, 0);
-    XtAddCallback(v.help.contentsList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(1));
-    XtAddCallback(v.help.indexList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(2));
+    XtAddCallback(help_.contentsList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(1));
+    XtAddCallback(help_.indexList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(2));
 
     Widget lab1 = PageLabel(search, "SearchLab1", nullptr);
     Args inputArgs;
     SetPosAttachments(inputArgs, 1, -1, 99, -1);
     AttachTopWidget(inputArgs, lab1, 3);
-    v.help.searchInput =
+    help_.searchInput =
         XmCreateTextField(search, const_cast<char*>("SearchInp1"), inputArgs.List(), inputArgs.Count());
-    XtAddCallback(v.help.searchInput, XmNvalueChangedCallback, SearchTyped, nullptr);
-    XtManageChild(v.help.searchInput);
+    XtAddCallback(help_.searchInput, XmNvalueChangedCallback, SearchTyped, nullptr);
+    XtManageChild(help_.searchInput);
     // The word list shows a fixed number of rows, the topics fill the rest
     // of the page.
-    v.help.wordList = PageList(search, "SearchList2", PageLabel(search, "SearchLab2", v.help.searchInput), 3, false,
+    help_.wordList = PageList(search, "SearchList2", PageLabel(search, "SearchLab2", help_.searchInput), 3, false,
                              XmMULTIPLE_SELECT, 0);
-    XtVaSetValues(v.help.wordList, XmNvisibleItemCount, kWordRows, nullptr);
-    XtAddCallback(v.help.wordList, XmNmultipleSelectionCallback, WordsSelected, nullptr);
-    v.help.topicList = PageList(search, "SearchList3", PageLabel(search, "SearchLab3", XtParent(v.help.wordList)), 3,
+    XtVaSetValues(help_.wordList, XmNvisibleItemCount, kWordRows, nullptr);
+    XtAddCallback(help_.wordList, XmNmultipleSelectionCallback, WordsSelected, nullptr);
+    help_.topicList = PageList(search, "SearchList3", PageLabel(search, "SearchLab3", XtParent(help_.wordList)), 3,
                               true, XmBROWSE_SELECT, 0);
-    XtAddCallback(v.help.topicList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(3));
+    XtAddCallback(help_.topicList, XmNdefaultActionCallback, DoubleClick, reinterpret_cast<XtPointer>(3));
 
-    for (Widget list : {v.help.contentsList, v.help.indexList, v.help.topicList})
+    for (Widget list : {help_.contentsList, help_.indexList, help_.topicList})
         XtAddCallback(list, XmNbrowseSelectionCallback, Selected, nullptr);
     // The pages are chosen by their tabs: no page counter.
-    if (Widget counter = XtNameToWidget(v.help.notebook, "PageScroller"))
+    if (Widget counter = XtNameToWidget(help_.notebook, "PageScroller"))
         XtUnmanageChild(counter);
-    XtManageChild(v.help.notebook);
-    SetCloseHandler(v.help.shell, HelpCancel, nullptr);
+    XtManageChild(help_.notebook);
+    SetCloseHandler(help_.shell, HelpCancel, nullptr);
 }
 
 void Raise(Widget shell)
@@ -481,19 +494,16 @@ void Raise(Widget shell)
         XRaiseWindow(XtDisplay(shell), XtWindow(shell));
 }
 
-}  // namespace
-
-void ShowHelpText(const std::string& title, const std::string& text)
+void HelpViewer::ShowText(const std::string& title, const std::string& text)
 {
-    HelpViewer& v = Viewer();
-    if (!v.text.form)
+    if (!text_.form)
         BuildTextDialog();
     DropContainer();
-    v.text.container = XmCreateForm(v.text.scroller, const_cast<char*>("TextContainer"), nullptr, 0);
-    SetDialogTitle(v.text.form, title.c_str());
+    text_.container = XmCreateForm(text_.scroller, const_cast<char*>("TextContainer"), nullptr, 0);
+    SetDialogTitle(text_.form, title.c_str());
 
     Dimension formWidth = 0;
-    XtVaGetValues(v.text.form, XmNwidth, &formWidth, nullptr);
+    XtVaGetValues(text_.form, XmNwidth, &formWidth, nullptr);
     const HelpLayout layout =
         LayoutHelpText(text, static_cast<int>(formWidth) - kTextMargin, {TextWidth, PictureWidth}, LabLinks);
     for (const std::string& name : layout.missingLinks)
@@ -529,7 +539,7 @@ void ShowHelpText(const std::string& title, const std::string& text)
         }
         if (label.linkColour)
             args.Add(XmNforeground, static_cast<XtArgVal>(LinkPixel));
-        Widget w = XmCreateLabel(v.text.container, const_cast<char*>("CurrWid"), args.List(), args.Count());
+        Widget w = XmCreateLabel(text_.container, const_cast<char*>("CurrWid"), args.List(), args.Count());
         if (string)
             XmStringFree(string);
         if (label.linkColour) {
@@ -537,29 +547,40 @@ void ShowHelpText(const std::string& title, const std::string& text)
             XtAddEventHandler(w, LeaveWindowMask, False, LeaveLink, nullptr);
         }
         if (label.link >= 0 && static_cast<std::size_t>(label.link) < LabLinks.size()) {
-            v.shownLinks.emplace_back(LabLinks[static_cast<std::size_t>(label.link)].Name);
+            shownLinks_.emplace_back(LabLinks[static_cast<std::size_t>(label.link)].Name);
             XtAddEventHandler(w, ButtonReleaseMask, False, FollowLink,
-                              reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(v.shownLinks.size() - 1)));
+                              reinterpret_cast<XtPointer>(static_cast<std::uintptr_t>(shownLinks_.size() - 1)));
         }
         XtManageChild(w);
         last = before = w;
     }
-    XtManageChild(v.text.container);
+    XtManageChild(text_.container);
     FitTextHeight();
-    ScrollToTop(v.text.scroller);
-    XtManageChild(v.text.form);
-    Raise(v.text.shell);
+    ScrollToTop(text_.scroller);
+    XtManageChild(text_.form);
+    Raise(text_.shell);
+}
+
+void HelpViewer::Start()
+{
+    if (!help_.form)
+        BuildHelpDialog();
+    XtManageChild(help_.form);
+    Raise(help_.shell);
+    FillList(help_.contentsList, Names(ContentLinks));
+    FillList(help_.indexList, Names(KeywordLinks));
+    SetButtons(false);
+    SetPage(1);
+}
+
+}  // namespace
+
+void ShowHelpText(const std::string& title, const std::string& text)
+{
+    Viewer().ShowText(title, text);
 }
 
 void Start_Help_Dialog()
 {
-    HelpViewer& v = Viewer();
-    if (!v.help.form)
-        BuildHelpDialog();
-    XtManageChild(v.help.form);
-    Raise(v.help.shell);
-    FillList(v.help.contentsList, Names(ContentLinks));
-    FillList(v.help.indexList, Names(KeywordLinks));
-    SetButtons(false);
-    SetPage(1);
+    Viewer().Start();
 }

@@ -376,12 +376,6 @@ const std::string& ScrambleKey()
     return ProgramSettings().ScrambleKey;
 }
 
-void SetScrambleKey(std::string_view key)
-{
-    if (!key.empty())
-        ProgramSettings().ScrambleKey.assign(key);
-}
-
 void ScramblePassword(std::string& text)
 {
     const std::string& key = ScrambleKey();

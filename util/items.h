@@ -125,7 +125,6 @@ void ExtendString(GrowString& string, std::size_t n);
 // setting so an installation can choose its own; files scrambled with one
 // key read back only with the same key.
 const std::string& ScrambleKey();
-void SetScrambleKey(std::string_view key);
 
 // Scrambles or unscrambles the text in place: every byte is XORed with the
 // next key character.  The same call does both.  This only keeps a

@@ -63,8 +63,3 @@ const FieldKeyword* FindFieldKeyword(std::string_view keyword, FieldGrammar gram
             return kind.wizardOnly && grammar != FieldGrammar::Wizard ? nullptr : &kind;
     return nullptr;
 }
-
-std::span<const FieldKeyword> FieldKeywords()
-{
-    return kFieldKeywords;
-}

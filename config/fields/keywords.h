@@ -4,7 +4,6 @@
 // block (fieldtypes.h); the entry keywords also give the entry's mode and
 // whether it is read-only.
 #include <memory>
-#include <span>
 #include <string_view>
 
 #include "config/descreader.h"
@@ -41,6 +40,3 @@ struct FieldKeyword {
 // The entry for a keyword in any case; nullptr when it names no field in
 // that grammar.
 const FieldKeyword* FindFieldKeyword(std::string_view keyword, FieldGrammar grammar);
-
-// Every field keyword of both grammars.
-std::span<const FieldKeyword> FieldKeywords();

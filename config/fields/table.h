@@ -91,7 +91,9 @@ public:
     bool RowShown = false;
     // The working copy was changed since the list dialog opened.
     bool WorkEdited = false;
-    // The row dialog's title, set when it opens.
+    // The row dialog's title, set when it opens: "Add to %s", or
+    // editstring/copystring, elementstring, the row number, instring and
+    // the description.
     std::string RowTitle;
     // The widgets of the two dialogs, set by the table's field view.
     TabDialogsView* DialogsView = nullptr;

@@ -185,23 +185,6 @@ void SetTabDialogsView(ConfigField& table, TabDialogsView* view)
     AsTabField(table).DialogsView = view;
 }
 
-// ---- State ---------------------------------------------------------------------------
-
-bool TabListShown(const ConfigField& table)
-{
-    return AsTabField(table).ListShown;
-}
-
-bool TabRowShown(const ConfigField& table)
-{
-    return AsTabField(table).RowShown;
-}
-
-const SNMPNode* TabWorkTree(const ConfigField& table)
-{
-    return AsTabField(table).WorkTree.get();
-}
-
 // ---- The list dialog -----------------------------------------------------------------
 
 std::string ListDialogTitle(const ConfigField& table)
@@ -474,11 +457,6 @@ static void PopupSingleTabEdit(ConfigField& table)
             column->WriteActProc(FormatTabIndex(t, GetFreeTabIndex(t)));
     t.RowShown = true;
     ViewOf(t).ShowRow(t.RowTitle);
-}
-
-std::string RowDialogTitle(const ConfigField& table)
-{
-    return AsTabField(table).RowTitle;
 }
 
 int GetFreeTabIndex(const ConfigField& table)

@@ -81,14 +81,6 @@ public:
 // The view of a table's dialogs; nullptr takes it away (the view goes).
 void SetTabDialogsView(ConfigField& table, TabDialogsView* view);
 
-// ---- State -----------------------------------------------------------------------
-
-bool TabListShown(const ConfigField& table);
-bool TabRowShown(const ConfigField& table);
-// The working copy of the table node while the list dialog is shown, else
-// nullptr.  Its children are the rows.
-const SNMPNode* TabWorkTree(const ConfigField& table);
-
 // ---- The list dialog ---------------------------------------------------------------
 
 // "%s List" with the table's description.
@@ -144,9 +136,6 @@ int CompareSortRecords(const TabSortRecord& a, const TabSortRecord& b);
 // A static table's row entry k (pictures first, then the texts): the row
 // dialog for the row that entry shows.
 void PopupSingleTable(ConfigField& table, int entry);
-// The title the row dialog shows now: "Add to %s", or editstring/copystring,
-// elementstring, the row number, instring and the description.
-std::string RowDialogTitle(const ConfigField& table);
 // The smallest number from 1 up that no row of the working copy holds in
 // the AUTO_INDEX column (a cell reading wholly as that decimal number,
 // leading blanks and zeros allowed).

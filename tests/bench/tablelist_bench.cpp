@@ -153,7 +153,7 @@ int main(int argc, char** argv)
         }
         Measure(applyMs, [&] {
             harness::Call(harness::Find("*ListOKButton", TableListDialog(*field)), XmNactivateCallback);
-            ok = !TabListShown(*field);
+            ok = !AsTabField(*field).ListShown;
         });
         Measure(bareMs, [&] { listbench::FillBareLists(bareLists, rows, [](int r, int c) { return Cell(r, c + 1); }); });
     }

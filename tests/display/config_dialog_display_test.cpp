@@ -81,7 +81,7 @@ void Click(Widget w)
     XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), width / 2, height / 2, &x, &y,
                           &child);
     harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-    harness::Pump(100);
+    harness::Settle();
 }
 
 class ConfigDialogTest : public ProgramStateTest {
@@ -130,7 +130,7 @@ protected:
     {
         XtVaSetValues(XtParent(form), XmNwidth, 540, nullptr);
         XtVaSetValues(form, XmNwidth, 540, nullptr);
-        harness::Pump(300);
+        harness::Settle();
     }
 
     // The managed children of w that are named name.
@@ -174,7 +174,7 @@ TEST_F(ConfigDialogTest, OneClassPageAndOneSectionPageAtATime)
     // Another class from the option menu.
     Widget expert = harness::Find("*SelMenu.Expert settings", form);
     harness::Call(expert, XmNactivateCallback);
-    harness::Pump(100);
+    harness::Settle();
     classes = Managed(form, "Container");
     ASSERT_EQ(classes.size(), 1u);
     EXPECT_EQ(Managed(classes[0], "PageScroller").size(), 1u);
@@ -271,7 +271,7 @@ TEST_F(ConfigDialogTest, EverySliderShowsItsValueAtBothEndsByKeysAndPointer)
         RootPoint(bar, width + 40, height / 2, endX, y);
         RootPoint(bar, -40, height / 2, startX, y);
         harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
-        harness::Pump(100);
+        harness::Settle();
         harness::Xdotool({"mousemove", std::to_string(endX), std::to_string(y)});
         EXPECT_TRUE(shows(right)) << "dragged right: " << harness::LabelText(value);
         harness::Xdotool({"mousemove", std::to_string(startX), std::to_string(y)});
@@ -309,7 +309,7 @@ TEST_F(ConfigDialogTest, TypingIntoEntriesGoesThroughTheirChecks)
     harness::FocusWidget(ipInput);
     harness::Xdotool({"type", "10.0.0.256"});
     EXPECT_TRUE(harness::PumpUntil([&] { return address->GetActValProc() == "10.0.0.25"; }));
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_EQ(address->GetActValProc(), "10.0.0.25");
     harness::Screenshot(form, "config-dialog-entries");
     harness::Call(harness::Find("*OKButton", form), XmNactivateCallback);
@@ -390,7 +390,7 @@ TEST_F(ConfigDialogTest, EntryModesOnTheScreen)
     XmTextFieldSetString(range, const_cast<char*>(""));
     harness::FocusWidget(range);
     harness::Xdotool({"type", "1"});
-    harness::Pump(150);
+    harness::Settle();
     char* text = XmTextFieldGetString(range);
     EXPECT_STREQ(text, "");
     XtFree(text);
@@ -412,7 +412,7 @@ TEST_F(ConfigDialogTest, EntryModesOnTheScreen)
         XtFree(t);
         return s == "abcdefgh";
     }));
-    harness::Pump(100);
+    harness::Settle();
     text = XmTextFieldGetString(eight);
     EXPECT_STREQ(text, "abcdefgh");
     XtFree(text);
@@ -445,7 +445,7 @@ TEST_F(ConfigDialogTest, HelpKeyShowsTheFieldsTopic)
         SCOPED_TRACE(key);
         harness::FocusWidget(plainInput);
         harness::Xdotool({"key", key});
-        harness::Pump(200);
+        harness::Settle();
         EXPECT_FALSE(textShown());
 
         harness::FocusWidget(helpInput);
@@ -482,7 +482,7 @@ TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
             if (!view || !view->FocusWidget())
                 return;  // texts, frames
             ShowConfigDialogField(*dialog, field);
-            harness::Pump(60);
+            harness::Settle();
             if (!XmIsTraversable(view->FocusWidget()))
                 return;  // read-only values
             ++asked;
@@ -538,7 +538,7 @@ TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
             if (!view || !view->FocusWidget())
                 return;
             ShowConfigDialogField(*dialog, field);
-            harness::Pump(40);
+            harness::Settle();
             if (!XmIsTraversable(view->FocusWidget()))
                 return;  // read-only values
             ++checked;
@@ -556,7 +556,7 @@ TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
             ASSERT_TRUE(harness::PumpUntil([&] { return TableListDialog(*sites) && harness::Viewable(TableListDialog(*sites)); }));
             harness::Call(harness::Find("ListForm.ListAddButton", TableListDialog(*sites)), XmNactivateCallback);
             ASSERT_TRUE(harness::PumpUntil([&] { return TableRowDialog(*sites) && harness::Viewable(TableRowDialog(*sites)); }));
-            harness::Pump(100);
+            harness::Settle();
             Widget row = TableRowDialog(*sites);
             harness::Screenshot(XtParent(row), "row-dialog-remote-site");
             std::set<Widget> reached =
@@ -676,7 +676,8 @@ TEST_F(ConfigDialogTest, AnInvalidFieldKeepsTheDialogAndGetsTheFocus)
     harness::Screenshot(XtParent(box), "config-dialog-refused");
     EXPECT_TRUE(written.empty());
     harness::Call(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback);
-    harness::Pump(200);
+    harness::PumpUntil([&] { return !harness::Viewable(box); });
+    harness::Settle();
     EXPECT_FALSE(harness::Viewable(box));
     EXPECT_TRUE(harness::Viewable(form));
     EXPECT_TRUE(XmToggleButtonGetState(harness::Find("*ButtonBox.LAN", form)));
@@ -725,13 +726,13 @@ TEST_F(ConfigDialogTest, ManyShownAndModelDialogsComeAndGo)
         auto dialog = Open();
         if (i % 2 == 0)
             Popup_Config_Dialog(*dialog);
-        harness::Pump(1);
+        harness::Sync();
         Destroy_Config_Dialog(std::move(dialog));
         auto model = Create_Config_Dialog(Data + "/dsc/router-full.DSC", -1, 0, false, false, nullptr);
         Fill_Config_Dialog(*model, std::make_unique<SNMPNode>(*device.tree));
         Destroy_Config_Dialog(std::move(model));
     }
-    harness::Pump(50);
+    harness::Settle();
 }
 
 // ---- ortel-cfgview, driven from outside -------------------------------------------------

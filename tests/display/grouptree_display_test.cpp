@@ -124,8 +124,13 @@ protected:
     {
         ProgramStateTest::SetUp();
         WireGroupTree();
-        DeviceHooks.AddWorkTimer = [](unsigned long ms, WorkProc proc) {
-            XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc(std::move(proc)));
+        pendingWork_ = 0;
+        DeviceHooks.AddWorkTimer = [this](unsigned long ms, WorkProc proc) {
+            ++pendingWork_;
+            XtAppAddTimeOut(AppContext, ms, RunWork, new WorkProc([this, proc = std::move(proc)] {
+                                proc();
+                                --pendingWork_;
+                            }));
         };
         OpenMainWindow();
         // A fresh tree from the fixture, shown as at start.
@@ -143,7 +148,7 @@ protected:
         ApplyTreeView();
         ShowView(DetailViewName);
         ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(TreeContainer()); }));
-        harness::Pump(100);
+        harness::Settle();
     }
     void TearDown() override
     {
@@ -151,13 +156,13 @@ protected:
             XtUnmanageChild(popup);
         if (Widget popup = TreePopupMenu())
             XtUnmanageChild(popup);
-        harness::Pump(50);
+        harness::Settle();
         // The entries and rows of this test's groups go before the reset
         // drops the groups.
         DestroyGroupTree(*RootGroup);
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        harness::Pump(50);
+        harness::Settle();
         ProgramStateTest::TearDown();
     }
 
@@ -245,7 +250,12 @@ protected:
     {
         ClickAt(w, x, y, 3);
         bool up = harness::PumpUntil([&] { return menu() && harness::Viewable(menu()); });
-        harness::Pump(150);
+        // The server and the toolkit done with the click: a menu that would
+        // go down with the button's release has gone.
+        harness::Settle();
+        // The menu takes a click within the multi-click time of the one
+        // that posted it as part of that one.
+        harness::LetClickTimePass();
         EXPECT_TRUE(up && harness::Viewable(menu())) << "the menu did not stay posted";
     }
 
@@ -264,7 +274,7 @@ protected:
         ASSERT_TRUE(w);
         ClickAt(w, 5, 5, 1);
         ASSERT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(menu); })) << button;
-        harness::Pump(50);
+        harness::Settle();
     }
 
     // The name label of the device's row in the detail view.
@@ -303,7 +313,7 @@ protected:
     }
 
     // A real drag with button 2 from the device's row onto the group's entry.
-    static void DragRowToEntry(const std::string& device, const DeviceGroup& group)
+    void DragRowToEntry(const std::string& device, const DeviceGroup& group)
     {
         Widget row = DetailRow(device);
         ASSERT_TRUE(row) << device;
@@ -328,6 +338,10 @@ protected:
         std::string command = "xdotool";
         for (const std::string& a : args)
             command += " " + a;
+        // Counts the drops that reach the tree, behind the callbacks there.
+        int drops = 0;
+        XtCallbackProc count = [](Widget, XtPointer client, XtPointer) { ++*static_cast<int*>(client); };
+        XtAddCallback(TreeContainer(), XmNdestinationCallback, count, &drops);
         std::atomic<bool> done{false};
         std::thread mover([&] {
             int rc = std::system(command.c_str());
@@ -336,8 +350,22 @@ protected:
         });
         harness::PumpUntil([&] { return done.load(); });
         mover.join();
-        harness::Pump(400);
+        // The drop has ended when the tree had it, the value it asked for
+        // came (the server quiet) and the work that took it ran.
+        EXPECT_TRUE(harness::PumpUntil([&] { return drops == 1; })) << "the drop did not reach the tree";
+        XtRemoveCallback(TreeContainer(), XmNdestinationCallback, count, &drops);
+        WorkDone();
     }
+
+    // Waits until the server is quiet and no work is left on the timer.
+    void WorkDone()
+    {
+        harness::Settle();
+        EXPECT_TRUE(harness::PumpUntil([&] { return pendingWork_ == 0; })) << "work left on the timer";
+        harness::Settle();
+    }
+
+    int pendingWork_ = 0;  // work on the timer that has not run
 };
 
 // ---- Entries and selection ---------------------------------------------------------
@@ -381,7 +409,7 @@ TEST_F(Tree, ClickOnAnEntryMakesItsGroupCurrent)
 
     ClickEntry(G("Branches/North"), 1);
     ASSERT_TRUE(harness::PumpUntil([] { return CurrGroup == &G("Branches/North"); }));
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_EQ(counting.emptied, 1);
     EXPECT_EQ(DetailNames(), (std::vector<std::string>{"n1", "n2"}));
     EXPECT_EQ(G("Head office").IsCurrent, 0);
@@ -396,7 +424,7 @@ TEST_F(Tree, ClickOnAnEntryMakesItsGroupCurrent)
     // The current entry again, and a click beside every entry (right of a
     // short one): nothing changes and the current entry stays selected.
     ClickEntry(G("Branches/North"), 1);
-    harness::Pump(400);
+    harness::Settle();
     auto [x, y] = EntryPoint(G("Branches/South"));
     Dimension width = 0;
     XtVaGetValues(TreeContainer(), XmNwidth, &width, nullptr);
@@ -405,7 +433,7 @@ TEST_F(Tree, ClickOnAnEntryMakesItsGroupCurrent)
     XtVaGetValues(G("Branches/South").Gadget, XmNx, &sx, XmNwidth, &sw, nullptr);
     ASSERT_GT(width, sx + sw + 4) << "no room beside the entry";
     ClickAt(TreeContainer(), width - 2, y, 1);
-    harness::Pump(400);
+    harness::Settle();
     EXPECT_EQ(CurrGroup, &G("Branches/North"));
     EXPECT_EQ(counting.emptied, 1);
     EXPECT_EQ(SelectedEntries(), std::vector<Widget>{G("Branches/North").Gadget});
@@ -431,7 +459,7 @@ TEST_F(Tree, ButtonThreeGivesTheEntryMenuWithItsSensitivity)
             harness::Screenshot(menu, "group-tree-menu");
         harness::Xdotool({"key", "Escape"});
         ASSERT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(menu); }));
-        harness::Pump(300);
+        harness::Settle();
     }
     EXPECT_EQ(CurrGroup, &G("Head office")) << "button 3 selects nothing";
 }
@@ -450,14 +478,14 @@ TEST_F(Tree, OnlyTheMenuKeysPostTheMenuAndItTakesTheKeyboard)
     harness::FocusWidget(office.Gadget);
     for (const char* key : {"Alt_L", "d", "F10", "space", "Down", "Up"}) {
         harness::Xdotool({"key", key});
-        harness::Pump(250);
+        harness::Settle();
         EXPECT_FALSE(up()) << key << " posted a menu";
         if (up())
             harness::Xdotool({"key", "Escape"});
-        harness::Pump(100);
+        harness::Settle();
     }
     ClickEntry(office, 1);
-    harness::Pump(200);
+    harness::Settle();
     ASSERT_EQ(CurrGroup, &office);
     harness::FocusWidget(office.Gadget);
 
@@ -465,20 +493,20 @@ TEST_F(Tree, OnlyTheMenuKeysPostTheMenuAndItTakesTheKeyboard)
     harness::Xdotool({"key", "shift+F10"});
     ASSERT_TRUE(harness::PumpUntil([] { return GroupPopupMenu() && harness::Viewable(GroupPopupMenu()); }));
     EXPECT_EQ(LabelText(harness::Find("MenuLabel", GroupPopupMenu())), office.Name);
-    harness::Pump(150);
+    harness::Settle();
     harness::Xdotool({"key", "Escape"});
     ASSERT_TRUE(harness::PumpUntil([] { return !harness::Viewable(GroupPopupMenu()); }));
-    harness::Pump(150);
+    harness::Settle();
     EXPECT_EQ(office.NSubGroups(), before);
     EXPECT_EQ(CurrGroup, &office);
 
     harness::Xdotool({"key", "shift+F10"});
     ASSERT_TRUE(harness::PumpUntil([] { return GroupPopupMenu() && harness::Viewable(GroupPopupMenu()); }));
-    harness::Pump(150);
+    harness::Settle();
     harness::Screenshot(GroupPopupMenu(), "group-tree-menu-by-key");
     harness::Xdotool({"key", "Return"});
     ASSERT_TRUE(harness::PumpUntil([] { return !harness::Viewable(GroupPopupMenu()); }));
-    harness::Pump(150);
+    harness::Settle();
     EXPECT_EQ(office.NSubGroups(), before + 1) << "Return chose Add";
     EXPECT_EQ(CurrGroup, &office);
 }
@@ -510,7 +538,7 @@ TEST_F(Tree, AddOnACollapsedGroupAppendsAndExpandsWithoutSelecting)
 {
     DeviceGroup& office = G("Head office");
     XtVaSetValues(office.Gadget, XmNoutlineState, XmCOLLAPSED, nullptr);
-    harness::Pump(100);
+    harness::Settle();
     Choose(GroupMenuOn(office), "AddButton");
     ASSERT_EQ(office.NSubGroups(), 3);
     DeviceGroup& added = *office.SubGroups.back();
@@ -620,7 +648,7 @@ TEST_F(Tree, DeleteDropsAnEmptyGroupAndAsksForOneWithDevices)
     Widget floor2 = G("Head office/Floor 2").Gadget;
     Choose(GroupMenuOn(G("Head office/Floor 2")), "DelButton");
     EXPECT_EQ(office.NSubGroups(), 1);
-    harness::Pump(50);
+    harness::Settle();
     WidgetList kids = nullptr;
     Cardinal count = 0;
     XtVaGetValues(TreeContainer(), XmNchildren, &kids, XmNnumChildren, &count, nullptr);
@@ -683,7 +711,6 @@ TEST_F(Tree, DraggingARowOntoAnEntryCopiesTheDevice)
 
     // Onto the current group's own entry: nothing changes.
     DragRowToEntry("fw", office);
-    harness::Pump(300);
     EXPECT_EQ(Names(office), (std::vector<std::string>{"gw", "fw"}));
     EXPECT_EQ(Names(south), std::vector<std::string>{"gw"});
 }
@@ -708,7 +735,6 @@ TEST_F(Tree, OtherMovesMoveAndLinkFail)
     for (int op : {XmMOVE, XmLINK}) {
         forced = op;
         DragRowToEntry("gw", floor1);
-        harness::Pump(300);
         EXPECT_EQ(Names(floor1), std::vector<std::string>{"sw1"}) << op;
     }
     forced = XmOTHER;
@@ -739,7 +765,7 @@ TEST_F(Tree, TransferValuesThatChangeNothing)
         *value = static_cast<long>(id);
         cs.value = value;
         DropTransferProc(TreeContainer(), reinterpret_cast<XtPointer>(south.Id), &cs);
-        harness::Pump(100);
+        WorkDone();
     };
     const DevicePtr gw = office.Devices[0];
     deliver(gw->Id, clientData);  // never answered by our drag source
@@ -758,7 +784,7 @@ TEST_F(Tree, TransferValuesThatChangeNothing)
     cs.value = value;
     DropTransferProc(TreeContainer(), reinterpret_cast<XtPointer>(south.Id), &cs);
     RemoveDevice(gw);  // before the timer
-    harness::Pump(200);
+    WorkDone();
     EXPECT_TRUE(south.Devices.empty());
     EXPECT_EQ(Names(office), std::vector<std::string>{"fw"});
 }

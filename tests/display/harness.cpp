@@ -338,10 +338,25 @@ void Settle()
     // always has a due timer from holding the test here.
     for (int round = 0; round < 100; ++round) {
         XSync(display, False);
+        if (XtAppPending(AppContext) & (XtIMXEvent | XtIMTimer)) {
+            while (XtAppPending(AppContext) & (XtIMXEvent | XtIMTimer))
+                XtAppProcessEvent(AppContext, XtIMXEvent | XtIMTimer);
+            continue;
+        }
+        // Nothing queued: the toolkit's background work (a popup menu
+        // finishes its posting so) runs now, when its loop would wait.  It
+        // has all run when the loop sleeps until the wake-up; what it asked
+        // of the server is then fetched by the next round.
+        bool woke = false;
+        XtIntervalId timer = XtAppAddTimeOut(AppContext, 1, WakeUp, &woke);
+        XtAppProcessEvent(AppContext, XtIMAll);
+        if (!woke) {
+            XtRemoveTimeOut(timer);
+            continue;
+        }
+        XSync(display, False);
         if (!(XtAppPending(AppContext) & (XtIMXEvent | XtIMTimer)))
             return;
-        while (XtAppPending(AppContext) & (XtIMXEvent | XtIMTimer))
-            XtAppProcessEvent(AppContext, XtIMXEvent | XtIMTimer);
     }
 }
 
@@ -1056,6 +1071,64 @@ bool HasFocus(Widget w)
         at = parent;
     }
     return false;
+}
+
+bool WindowManagerSettle()
+{
+    // The window manager answers a request for a window's frame sizes by
+    // setting them on the window; it takes requests in turn, so when the
+    // answer is there it has handled all that came before.
+    Display* display = XtDisplay(AppShell);
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = False;
+    const Window probe = XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                       CWOverrideRedirect, &attributes);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = probe;
+    e.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    const bool answered = PumpUntil([&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, probe, extents, 0, 4, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data);
+        if (data)
+            XFree(data);
+        return type != None;
+    });
+    XDestroyWindow(display, probe);
+    Settle();
+    return answered;
+}
+
+Time ServerTime()
+{
+    // A property change on a window of its own comes back with the
+    // server's time.
+    Display* display = XtDisplay(AppShell);
+    const Window clock = XCreateWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, CopyFromParent,
+                                       InputOnly, CopyFromParent, 0, nullptr);
+    XSelectInput(display, clock, PropertyChangeMask);
+    const Atom atom = XInternAtom(display, "ORTEL_TEST_CLOCK", False);
+    XChangeProperty(display, clock, atom, XA_INTEGER, 32, PropModeReplace, nullptr, 0);
+    XEvent e{};
+    XWindowEvent(display, clock, PropertyChangeMask, &e);
+    XDestroyWindow(display, clock);
+    return e.xproperty.time;
+}
+
+void LetClickTimePass(unsigned long ms)
+{
+    if (ms == 0)
+        ms = static_cast<unsigned long>(XtGetMultiClickTime(XtDisplay(AppShell)));
+    const Time start = ServerTime();
+    EXPECT_TRUE(PumpUntil([&] { return ServerTime() - start > ms; })) << "the server's clock stands still";
 }
 
 }  // namespace harness

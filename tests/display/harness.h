@@ -178,6 +178,20 @@ std::vector<std::string> Names(const std::vector<Widget>& widgets);
 // dispatches what follows for a moment.
 void ClickWidget(Widget w, int button = 1);
 
+// Waits (with the common limit) until the window manager has handled every
+// request made before the call (a window to manage, its focus), then
+// settles; false when it did not answer.  The sentinel of a check that the
+// window manager does not do something.
+bool WindowManagerSettle();
+
+// The X server's time now (the time its events carry).
+Time ServerTime();
+// Dispatches events until the server's clock has gone on by more than ms
+// (the display's multi-click time for 0) since the call, which comes after
+// the last input: the next click then is one of its own, not the second of
+// a double click.  Time that has to pass, not a wait for the display.
+void LetClickTimePass(unsigned long ms = 0);
+
 }  // namespace harness
 
 // Fixture of the display tests: the application is open before each test.

@@ -67,7 +67,7 @@ void MoveTo(Widget w, int x = -1, int y = -1)
     Window child;
     XTranslateCoordinates(XtDisplay(w), XtWindow(w), DefaultRootWindow(XtDisplay(w)), x, y, &rootX, &rootY, &child);
     harness::Xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
-    harness::Pump(50);
+    harness::Settle();
 }
 
 // ... and clicks there.
@@ -75,7 +75,7 @@ void ClickAt(Widget w, int x = -1, int y = -1, int clicks = 1)
 {
     MoveTo(w, x, y);
     harness::Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
-    harness::Pump(100);
+    harness::Settle();
 }
 
 // Clicks entry pos (from 1) of a list.
@@ -142,7 +142,7 @@ void ScrollToEnd()
     XmScrollBarGetValues(bar, &value, &slider, &increment, &page);
     XtVaGetValues(bar, XmNmaximum, &maximum, nullptr);
     XmScrollBarSetValues(bar, maximum - slider, slider, increment, page, True);
-    harness::Pump(100);
+    harness::Settle();
 }
 
 std::string TextTitle()
@@ -196,7 +196,7 @@ protected:
         for (Widget form : {HelpTextForm(), HelpDialogForm()})
             if (form)
                 XtUnmanageChild(form);
-        harness::Pump(50);
+        harness::Settle();
     }
 };
 
@@ -262,8 +262,7 @@ TEST_F(HelpView, TopicWithBulletBoldTextAndALinkFollowedByAClick)
 
     // The hand over the link, the normal cursor over plain text.
     auto cursorOver = [](Widget w) {
-        MoveTo(w);
-        harness::Pump(100);
+        MoveTo(w);  // the pointer there and its crossing handled
         XFixesCursorImage* image = XFixesGetCursorImage(XtDisplay(w));
         std::vector<unsigned long> pixels;
         if (image) {
@@ -281,7 +280,7 @@ TEST_F(HelpView, TopicWithBulletBoldTextAndALinkFollowedByAClick)
     // A click on the link shows its topic, titled by the contents entry.
     ClickAt(link);
     ASSERT_TRUE(harness::PumpUntil([] { return TextTitle() == "The second page"; }));
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_EQ(ScrollValue(), 0);
     EXPECT_EQ(harness::LabelText(Labels().front()).rfind("The second page talks about ", 0), 0u);
 
@@ -292,7 +291,7 @@ TEST_F(HelpView, TopicWithBulletBoldTextAndALinkFollowedByAClick)
     ASSERT_NE(back, nullptr);
     ClickAt(back);
     ASSERT_TRUE(harness::PumpUntil([] { return TextTitle() == "Getting started"; }));
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_EQ(ScrollValue(), 0);
     EXPECT_EQ(harness::LabelText(Labels().front()), "Welcome");
 }
@@ -312,8 +311,7 @@ TEST_F(HelpView, UnknownLinksAreReportedOnEachShowingAndDoNothing)
     for (const char* label : {"nowhere", "to the page"}) {
         Widget w = LabelWithText(label);
         ASSERT_NE(w, nullptr);
-        ClickAt(w);
-        harness::Pump(100);
+        ClickAt(w);  // settled: a link would have shown its topic
         EXPECT_EQ(TextTitle(), "Links") << label;
         EXPECT_EQ(Labels().size(), 5u);
     }
@@ -428,16 +426,16 @@ TEST_F(HelpView, SearchNarrowsWordsAndListsTopicsWithEither)
 
     // Two selected words: every topic with either.
     XmTextFieldSetString(input, const_cast<char*>(""));
-    harness::Pump(50);
+    harness::Settle();
     std::vector<std::string> listed = Items(words);
     int welcome = static_cast<int>(std::find(listed.begin(), listed.end(), "Welcome") - listed.begin()) + 1;
     int zebras = static_cast<int>(std::find(listed.begin(), listed.end(), "zebras") - listed.begin()) + 1;
     XmListSetPos(words, welcome);
-    harness::Pump(50);
+    harness::Settle();
     ClickItem(words, welcome);
     EXPECT_EQ(Items(topics), std::vector<std::string>{"Getting started"});
     XmListSetBottomPos(words, zebras);
-    harness::Pump(50);
+    harness::Settle();
     ClickItem(words, zebras);
     EXPECT_EQ(Items(topics), (std::vector<std::string>{"Getting started", "The second page"}));
     EXPECT_EQ(ContentLinks[0].Flag + ContentLinks[1].Flag, 2);
@@ -525,7 +523,7 @@ TEST_F(HelpView, ShippedHelpTopicsShow)
     std::string out = Stdout([] {
         for (const HelpLink& topic : ContentLinks) {
             ShowHelpText(topic.Name, topic.Text);
-            harness::Pump(10);
+            harness::Settle();
             EXPECT_FALSE(Labels().empty()) << topic.Name;
         }
     });

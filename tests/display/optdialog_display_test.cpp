@@ -57,7 +57,7 @@ void Click(Widget w)
     ASSERT_TRUE(harness::Viewable(w)) << XtName(w);
     harness::Xdotool({"mousemove", "--sync", "--window", std::to_string(XtWindow(w)), std::to_string(width / 2),
                       std::to_string(height / 2), "click", "1"});
-    harness::Pump(100);
+    harness::Settle();
 }
 
 class OptionsDialogTest : public ProgramStateTest {
@@ -71,7 +71,7 @@ protected:
     {
         if (harness::DialogForm("OptDialog"))
             OptionsCancel(nullptr, nullptr, nullptr);
-        harness::Pump(50);
+        harness::Settle();
         ProgramStateTest::TearDown();
     }
 
@@ -80,7 +80,7 @@ protected:
         ShowOptionsDialog();
         Widget form = harness::DialogForm("OptDialog");
         EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
-        harness::Pump(100);
+        harness::Settle();
         return form;
     }
 
@@ -99,7 +99,7 @@ protected:
         ASSERT_EQ(CurrentPage(), 3);
         harness::FocusWidget(W("TFTPSlider"));
         harness::Xdotool({"key", "End"});
-        harness::Pump(100);
+        harness::Settle();
         EXPECT_FALSE(Set("AckEraseButton"));
         EXPECT_EQ(TextFieldValue(input), "39");
         EXPECT_EQ(SliderValue(), kTftpSliderMax);
@@ -170,10 +170,10 @@ TEST_F(OptionsDialogTest, OpeningShowsEveryOption)
     EXPECT_EQ(CurrentPage(), 1);
     harness::Screenshot(form, "options-general");
     SetOptionsPage(2);
-    harness::Pump(100);
+    harness::Settle();
     harness::Screenshot(form, "options-search");
     SetOptionsPage(3);
-    harness::Pump(100);
+    harness::Settle();
     harness::Screenshot(form, "options-extras");
 }
 
@@ -257,16 +257,16 @@ TEST_F(OptionsDialogTest, SliderStopsAtItsEnds)
     Open();
     EXPECT_EQ(SliderValue(), 1436);
     SetOptionsPage(3);
-    harness::Pump(100);
+    harness::Settle();
     harness::FocusWidget(W("TFTPSlider"));
     for (const char* key : {"Home", "Left", "Page_Down"}) {
         harness::Xdotool({"key", key});
-        harness::Pump(50);
+        harness::Settle();
         EXPECT_EQ(SliderValue(), 512) << key;
     }
     for (const char* key : {"End", "Right", "Page_Up"}) {
         harness::Xdotool({"key", key});
-        harness::Pump(50);
+        harness::Settle();
         EXPECT_EQ(SliderValue(), 1436) << key;
     }
     Click(W("OKButton"));

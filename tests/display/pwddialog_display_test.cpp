@@ -63,7 +63,7 @@ void TypeAndReturn(Widget field, const std::string& text)
     if (!text.empty()) {
         ASSERT_EQ(Xdotool({"type", "--delay", "5", text}), 0);
     }
-    Pump(50);
+    Settle();
     ASSERT_EQ(Xdotool({"key", "Return"}), 0);
 }
 
@@ -135,7 +135,7 @@ TEST_F(PwdDialogTest, TypingAndReturnStoreThePasswordAndCallOkOnce)
 
     ASSERT_EQ(Xdotool({"key", "Return"}), 0);
     ASSERT_TRUE(PumpUntil([&] { return !answers.calls.empty(); }));
-    Pump(200);
+    Settle();
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"ok:Office R1"}));
     EXPECT_EQ(device->Password, "s3cr et");
     EXPECT_EQ(device->SavePassword, 1);
@@ -164,7 +164,7 @@ TEST_F(PwdDialogTest, EachOpeningStartsEmptyWithSaveOff)
     // OK with an empty field sets an empty password.
     ClickWidget(Find("ButtonBox.OKButton", form));
     ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 2; }));
-    Pump(100);
+    Settle();
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:", "ok:"}));
     EXPECT_EQ(device->Password, "");
     EXPECT_EQ(device->SavePassword, 0);
@@ -180,7 +180,7 @@ TEST_F(PwdDialogTest, WindowManagerCloseCancelsOnce)
 
     SendDeleteWindow(XtParent(form));
     ASSERT_TRUE(PumpUntil([&] { return !answers.calls.empty(); }));
-    Pump(200);
+    Settle();
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:R2"}));
     EXPECT_EQ(device->Password, "old");
     EXPECT_TRUE(PromptHidden());
@@ -225,7 +225,7 @@ TEST_F(PwdDialogTest, RequestsWhileOpenWaitTheirTurn)
     EXPECT_EQ(DialogTitle(form), std::string(AppRes.getpwdtitle) + " - C");
     SendDeleteWindow(XtParent(form));
     ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 3; }));
-    Pump(200);
+    Settle();
 
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"ok:A", "ok:B", "cancel:C"}));
     EXPECT_EQ(a->Password, "pa");
@@ -252,7 +252,7 @@ TEST_F(PwdDialogTest, RemovedDeviceIsAnsweredByCancel)
 
     TypeAndReturn(Find("PWDInp", form), "x");
     ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 2; }));
-    Pump(100);
+    Settle();
     EXPECT_EQ(answers.calls, (std::vector<std::string>{"cancel:Shown", "cancel:Waiting"}));
     EXPECT_EQ(shown->Password, "old");
     EXPECT_TRUE(PromptHidden());
@@ -303,7 +303,7 @@ TEST_F(PwdDialogTest, ConfirmationWrongThenRightAnswersOnceWithSuccess)
     ASSERT_EQ(Xdotool({"key", "Return"}), 0);
     ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
     ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
-    Pump(100);
+    Settle();
     EXPECT_EQ(results, std::vector<bool>{true});
 }
 
@@ -325,7 +325,7 @@ TEST_F(PwdDialogTest, ConfirmationCancelAndCloseAnswerOnceWithFailure)
     SendDeleteWindow(XtParent(form));
     ASSERT_TRUE(PumpUntil([&] { return !results.empty(); }));
     ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
-    Pump(100);
+    Settle();
     EXPECT_EQ(results, std::vector<bool>{false});
 }
 
@@ -354,7 +354,7 @@ TEST_F(PwdDialogTest, ConfirmationsAreIndependent)
     std::vector<std::string> results;
     Start_PWDAck_Dialog("one", [&](bool ok) { results.push_back(ok ? "one:ok" : "one:cancel"); });
     Start_PWDAck_Dialog("two", [&](bool ok) { results.push_back(ok ? "two:ok" : "two:cancel"); });
-    Pump(200);
+    Settle();
     std::vector<Widget> forms;
     WidgetList popups = AppShell->core.popup_list;
     for (Cardinal i = 0; i < AppShell->core.num_popups; ++i)
@@ -364,7 +364,7 @@ TEST_F(PwdDialogTest, ConfirmationsAreIndependent)
     // Answer the second first: the right text there, Cancel on the first.
     XmTextFieldSetString(Find("Text", forms[1]), const_cast<char*>("two"));
     Call(Find("OKButton", forms[1]), XmNactivateCallback);
-    Pump(100);
+    Settle();
     Call(Find("CancelButton", forms[0]), XmNactivateCallback);
     ASSERT_TRUE(PumpUntil([&] { return XtNameToWidget(AppShell, kAck) == nullptr; }));
     EXPECT_EQ(results, (std::vector<std::string>{"two:ok", "one:cancel"}));

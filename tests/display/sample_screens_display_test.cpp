@@ -184,9 +184,9 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
                         ++tables;
                     }
                 }
-                std::string name = std::string("sample-") + sample + "-" + section->Name;
+                std::string name = std::string("sample-") + sample + "-" + cls->Name + "-" + section->Name;
                 for (char& c : name)
-                    if (c == ' ')
+                    if (c == ' ' || c == '/')
                         c = '-';
                 harness::Screenshot(ConfigDialogForm(*dialog), name);
             }

@@ -56,7 +56,6 @@ namespace {
 const std::string Data = ORTEL_TEST_DATA;
 
 using harness::Find;
-using harness::Pump;
 using harness::PumpUntil;
 using namespace pagescroll;
 
@@ -66,8 +65,7 @@ using namespace pagescroll;
 // row by row.
 std::vector<double> Brightness(Widget w, int x, int y, int width, int height)
 {
-    harness::Sync();
-    Pump(80);
+    harness::Settle();
     std::vector<double> values;
     XImage* image = XGetImage(XtDisplay(w), XtWindow(w), x, y, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
@@ -144,7 +142,7 @@ protected:
     void TearDown() override
     {
         StartMarkedQueue(nullptr);
-        Pump(50);
+        harness::Settle();
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         ProgramStateTest::TearDown();
@@ -250,7 +248,7 @@ TEST_F(Screens, QuestionBoxesClosedByTheWindowManagerAnswerAndTheBatchGoesOn)
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(note); }));
     harness::CloseByWindowManager(XtParent(note));
     EXPECT_TRUE(PumpUntil([&] { return oks == 1 && !harness::Managed(note); }));
-    Pump(200);
+    harness::WindowManagerSettle();
     EXPECT_EQ(oks, 1);
 }
 
@@ -367,7 +365,7 @@ TEST_F(Screens, OnlyAShownTallSectionGetsAScrollBar)
         return ScrollBarsOf(ScrollerOf(static_cast<Widget>(section.HostWidget)));
     };
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(static_cast<Widget>(edges.HostWidget)); }));
-    Pump(100);
+    harness::Settle();
     EXPECT_EQ(bars(edges), 0) << "the first section fits";
     EXPECT_EQ(bars(tall), 0) << "a section never shown";
     ShowConfigDialogField(*dialog, *tall.Fields.back());
@@ -376,7 +374,7 @@ TEST_F(Screens, OnlyAShownTallSectionGetsAScrollBar)
     // Shown again, it keeps the one it has.
     ShowConfigDialogField(*dialog, *edges.Fields.front());
     ShowConfigDialogField(*dialog, *tall.Fields.front());
-    Pump(100);
+    harness::Settle();
     EXPECT_EQ(bars(tall), 1);
 }
 
@@ -397,11 +395,12 @@ TEST_F(Screens, TheKeyboardReachesAndShowsEveryFieldOfATallSection)
     harness::FocusWidget(first->FocusWidget());
     EXPECT_FALSE(InView(lastInput, scroller)) << "the section fits: the test shows nothing";
     for (int tab = 0; tab < 40 && XmGetFocusWidget(lastInput) != lastInput; ++tab) {
+        const Widget before = XmGetFocusWidget(lastInput);
         harness::Xdotool({"key", "Tab"});
-        Pump(30);
+        PumpUntil([&] { return XmGetFocusWidget(lastInput) != before; });
     }
     ASSERT_EQ(XmGetFocusWidget(lastInput), lastInput) << "Tab never reached the last field";
-    Pump(100);
+    harness::Settle();
     EXPECT_TRUE(InView(lastInput, scroller));
     harness::Xdotool({"type", "reached"});
     EXPECT_TRUE(PumpUntil([&] { return TextFieldValue(lastInput) == "reached"; }));
@@ -421,7 +420,7 @@ TEST_F(Screens, SerialPropertiesAtFirstOpeningKeepTheCheckBelowThePort)
     Start_NewDevice_Dialog(serial);
     Widget form = harness::DialogForm("NewDevDialog");
     ASSERT_TRUE(PumpUntil([&] { return form && harness::Viewable(form); }));
-    Pump(200);
+    harness::Settle();
     Widget check = Find("*CheckButton", form);
     Widget port = Find("*PortInp", form);
     Widget lan = Find("*IPButton", form);
@@ -498,7 +497,7 @@ TEST_F(Screens, ASliderAtTheLimitsAndAOneValueSwitch)
     })) << slider->GetActValProc();
     for (int click = 0; click < 12; ++click)
         harness::Xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"});
-    Pump(100);
+    PumpUntil([&] { return std::stoll(slider->GetActValProc()) > 2147483647LL - 4294967295LL / 1000; });
     EXPECT_GT(std::stoll(slider->GetActValProc()), 2147483647LL - 4294967295LL / 1000) << slider->GetActValProc();
 
     Widget toggle = FieldWidget(*single);
@@ -555,7 +554,7 @@ TEST_F(Screens, ALateErrorBoxNamesTheDeviceAndLeavesTheFocusAlone)
     XtManageChild(field);
     XtManageChild(form);
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(form); }));
-    Pump(300);
+    harness::WindowManagerSettle();
     harness::Xdotool({"windowactivate", "--sync", std::to_string(XtWindow(shell))});
     harness::FocusWidget(field);
     harness::Xdotool({"type", "abc"});
@@ -570,7 +569,8 @@ TEST_F(Screens, ALateErrorBoxNamesTheDeviceAndLeavesTheFocusAlone)
     const std::string first = harness::MessageText(box);
     EXPECT_NE(first.find("gw-far"), std::string::npos) << first;
     EXPECT_NE(first.find("127.0.0.1"), std::string::npos) << first;
-    Pump(500);
+    // The window manager has done all it does with the new box.
+    EXPECT_TRUE(harness::WindowManagerSettle());
     harness::Xdotool({"type", "def"});
     EXPECT_TRUE(PumpUntil([&] { return TextFieldValue(field) == "abcdef"; })) << TextFieldValue(field);
     EXPECT_TRUE(harness::HasFocus(field));
@@ -593,10 +593,10 @@ TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
     XtUnmanageChild(pane);
     XtVaSetValues(pane, XmNwidth, 100, nullptr);
     XtManageChild(pane);
-    Pump(100);
+    harness::Settle();
     ApplyTreeView();
     ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(pane); }));
-    Pump(200);
+    harness::Settle();
     Widget root = static_cast<Widget>(RootGroup->Gadget);
     ASSERT_NE(root, nullptr);
     Dimension paneWidth = 0, rootWidth = 0;
@@ -623,7 +623,7 @@ TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
     harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"});
     harness::Xdotool({"mousemove", std::to_string(x - 30), std::to_string(y)});
     harness::Xdotool({"mousemove", std::to_string(x - 25), std::to_string(y), "mouseup", "1"});
-    Pump(200);
+    harness::Settle();
     Dimension dragged = 0;
     XtVaGetValues(pane, XmNwidth, &dragged, nullptr);
     EXPECT_NE(dragged, paneWidth);
@@ -632,7 +632,8 @@ TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
     EXPECT_EQ(ProgramSettings().TreeWidth, dragged);
     ProgramSettings().TreeView = 1;
     ApplyTreeView();
-    Pump(200);
+    ASSERT_TRUE(PumpUntil([&] { return harness::Viewable(pane); }));
+    harness::Settle();
     Dimension again = 0;
     XtVaGetValues(pane, XmNwidth, &again, nullptr);
     EXPECT_EQ(again, dragged);

@@ -80,7 +80,7 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     // The control opens the list dialog, whose Add shows the row dialog;
     // that goes down with its Cancel and with the configuration dialog.
     Click(button);
-    EXPECT_TRUE(TabListShown(routes));
+    EXPECT_TRUE(AsTabField(routes).ListShown);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(TableListDialog(routes)); }));
     harness::Settle();
     // The list's Add clicked with the real pointer: the first row dialog is
@@ -147,7 +147,7 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     EXPECT_EQ(TableRowDialog(routes), form);  // made once
     Popdown_Config_Dialog(*dialog_);
     EXPECT_FALSE(harness::Managed(form));
-    EXPECT_FALSE(TabListShown(routes));
+    EXPECT_FALSE(AsTabField(routes).ListShown);
     EXPECT_FALSE(harness::Managed(TableListDialog(routes)));
 }
 

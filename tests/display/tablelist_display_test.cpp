@@ -65,7 +65,7 @@ std::string Golden(const std::string& name, const std::string& written)
 void Click(Widget w)
 {
     harness::ClickWidget(w);
-    harness::Pump(150);
+    harness::Settle();
 }
 
 // Moves the real pointer to the middle of item p (from 1) of a list.
@@ -79,7 +79,7 @@ void PointAtItem(Widget list, int p)
     XTranslateCoordinates(XtDisplay(list), XtWindow(list), DefaultRootWindow(XtDisplay(list)), x + width / 2,
                           y + height / 2, &rx, &ry, &child);
     harness::Xdotool({"mousemove", std::to_string(rx), std::to_string(ry)});
-    harness::Pump(50);
+    harness::Settle();
 }
 
 void ClickItem(Widget list, int p, int clicks = 1)
@@ -89,7 +89,7 @@ void ClickItem(Widget list, int p, int clicks = 1)
         harness::Xdotool({"click", "1"});
     else
         harness::Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "60", "1"});
-    harness::Pump(200);
+    harness::Settle();
 }
 
 // Replaces a text field's text by typing, as a user does.
@@ -104,7 +104,7 @@ void TypeInto(Widget input, const std::string& text)
         harness::Xdotool({"key", "BackSpace"});
     if (!text.empty())
         harness::Xdotool({"type", "--delay", "20", text});
-    harness::Pump(150);
+    harness::Settle();
 }
 
 // Counts the bells the server rings, through a connection of its own.
@@ -159,7 +159,7 @@ protected:
     {
         if (dialog_)
             Destroy_Config_Dialog(std::move(dialog_));
-        harness::Pump(100);
+        harness::Settle();
     }
 
     ConfigField& Field(const char* id) { return *FindConfigField(*dialog_, MakeSNMPid(id), 1); }
@@ -175,7 +175,7 @@ protected:
         if (form) {
             EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
         }
-        harness::Pump(100);
+        harness::Settle();
         return form;
     }
     Widget ListButton(ConfigField& table, const char* name)
@@ -196,7 +196,7 @@ protected:
     std::vector<std::string> Lines(ConfigField& table)
     {
         Table* t = TableListTable(table);
-        harness::Pump(50);
+        harness::Settle();
         std::vector<std::string> lines;
         if (!t)
             return lines;
@@ -280,7 +280,7 @@ TEST_F(TableListDisplayTest, ListDialogAddsWithTheAutomaticNumber)
     // Every column is as wide as its widest text, headline included.
     {
         Table* table = TableListTable(Routes());
-        harness::Pump(100);
+        harness::Settle();
         for (int c = 0; c < table->ColumnCount(); ++c) {
             XmRenderTable font = nullptr;
             Dimension width = 0;
@@ -301,7 +301,7 @@ TEST_F(TableListDisplayTest, ListDialogAddsWithTheAutomaticNumber)
     // the dialog's tree.
     harness::SendDeleteWindow(XtParent(form));
     EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(form); }));
-    EXPECT_FALSE(TabListShown(Routes()));
+    EXPECT_FALSE(AsTabField(Routes()).ListShown);
     OpenList(Routes());
     EXPECT_EQ(Lines(Routes()).size(), 2u);
 }
@@ -357,7 +357,7 @@ TEST_F(TableListDisplayTest, UnchangedCopyMeetsTheDuplicateBox)
     TypeInto(Input(Hosts(), 1), "epsilon");
     harness::SendDeleteWindow(XtParent(RowDialog(Hosts())));
     EXPECT_TRUE(harness::PumpUntil([&] { return !RowShown(Hosts()); }));
-    EXPECT_FALSE(TabRowShown(Hosts()));
+    EXPECT_FALSE(AsTabField(Hosts()).RowShown);
     EXPECT_EQ(Lines(Hosts()).front(), "beta|10.1.0.2");
 }
 
@@ -382,7 +382,7 @@ TEST_F(TableListDisplayTest, DeleteAndSortByAHeadline)
     // Upper case sorts before lower case; the rows take the new order.
     Click(t->Headlines[0]);
     EXPECT_EQ(Lines(Hosts()), (std::vector<std::string>{"Delta|10.1.0.4", "beta|10.1.0.2", "gamma|10.1.0.3"}));
-    const SNMPNode* work = TabWorkTree(Hosts());
+    const SNMPNode* work = AsTabField(Hosts()).WorkTree.get();
     ASSERT_NE(work, nullptr);
     EXPECT_EQ(GetSNMPValue(*work, MakeSNMPid("1.1")), "Delta");
     EXPECT_EQ(GetSNMPValue(*work, MakeSNMPid("3.1")), "gamma");
@@ -419,7 +419,8 @@ TEST_F(TableListDisplayTest, InvalidColumnGetsTheRefusalBoxAndKeepsTheRowDialog)
     EXPECT_EQ(harness::MessageLines(box), FormatText(AppRes.fieldnottakenmsg, "Gateway", AppRes.ruleipaddrmsg));
     harness::Screenshot(XtParent(box), "row-dialog-refused");
     harness::Call(XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON), XmNactivateCallback);
-    harness::Pump(200);
+    harness::PumpUntil([&] { return !harness::Viewable(box); });
+    harness::Settle();
     EXPECT_FALSE(harness::Viewable(box));
     EXPECT_EQ(XmGetFocusWidget(Input(Routes(), 3)), Input(Routes(), 3));
     EXPECT_EQ(bells.Take(), 0);
@@ -428,7 +429,7 @@ TEST_F(TableListDisplayTest, InvalidColumnGetsTheRefusalBoxAndKeepsTheRowDialog)
     EXPECT_EQ(Lines(Routes()).size(), 2u);
     // The configuration's OK waits for the row: the bell, nothing written.
     ConfigDialogOK(*dialog_);
-    harness::Pump(200);
+    harness::Settle();  // Take() then sees every bell rung so far
     EXPECT_EQ(bells.Take(), 1);
     EXPECT_TRUE(written_.empty());
     EXPECT_TRUE(RowShown(Routes()));

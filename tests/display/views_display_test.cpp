@@ -293,6 +293,11 @@ protected:
 
     // Button 1 on a name label with xdotool, with the modifier key held
     // when one is given; the click must change the marks.
+    // Lets the rows' double-click time pass, so that the next plain click
+    // on a row clicked before is a click of its own: time that has to pass,
+    // not a wait for the display.
+    static void LetTheDoubleClickTimePass() { harness::Pump(static_cast<int>(kDoubleClickMs) + 100); }
+
     static void ClickChangingMarks(Widget label, const char* modifier)
     {
         const std::string before = Marks();
@@ -610,7 +615,7 @@ TEST_F(Views, IconsAndTexts)
     XtVaGetValues(descs[3], XmNforeground, &fg3, nullptr);
     EXPECT_EQ(fg, bg);
     EXPECT_NE(fg3, bg);
-    harness::Pump(100);
+    harness::Settle();
     Position y0 = 0, y3 = 0, n3 = 0;
     Dimension h0 = 0, h3 = 0;
     XtVaGetValues(descs[0], XmNheight, &h0, nullptr);
@@ -635,7 +640,7 @@ TEST_F(Views, IconsAndTexts)
 TEST_F(Views, XdotoolClicksOnDetailRows)
 {
     AddNamed({"r0", "r1", "r2", "r3", "r4", "r5"});
-    harness::Pump(200);
+    harness::Settle();
     std::vector<Widget> rows = DetailNames();
     ASSERT_EQ(rows.size(), 6u);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(rows[5]); }));
@@ -660,7 +665,7 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
     EXPECT_EQ(Marks(), "010100");
     click(5, "shift");  // the Control click cleared the anchor: a plain click
     EXPECT_EQ(Marks(), "000001");
-    harness::Pump(800);
+    LetTheDoubleClickTimePass();  // row 1's first click is long past
     click(1);
     click(4, "shift");
     EXPECT_EQ(Marks(), "011110");
@@ -673,20 +678,22 @@ TEST_F(Views, XdotoolClicksOnDetailRows)
 
     // Button 3 posts the row's device menu and selects nothing.
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[3])), "8", "6", "click", "3"});
-    harness::Pump(300);
+    EXPECT_TRUE(harness::PumpUntil([&] { return popupdriver::Posted(rows[3]); }));
+    harness::Settle();
     EXPECT_EQ(Marks(), "110000");
     harness::Xdotool({"key", "Escape"});
-    harness::Pump(300);
+    EXPECT_TRUE(harness::PumpUntil([&] { return !popupdriver::Posted(rows[3]); }));
+    harness::Settle();
     click(2);
     EXPECT_EQ(Marks(), "001000");
     EXPECT_TRUE(harness::Sensitive(harness::Find("*SetTimeButton")));
 
     // A double click configures the device once.
-    harness::Pump(800);
+    LetTheDoubleClickTimePass();
     harness::Xdotool({"mousemove", "--window", std::to_string(XtWindow(rows[4])), "8", "6", "click", "--repeat",
                       "3", "--delay", "80", "1"});
     harness::PumpUntil([&] { return !configured.empty(); });
-    harness::Pump(300);
+    harness::Settle();  // the third click handled too
     EXPECT_EQ(configured, std::vector<std::string>{"r4"});
     EXPECT_EQ(Marks(), "000010");
 
@@ -721,7 +728,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     for (const DevicePtr& d : CurrGroup->Devices)
         addresses.push_back(d->IPAddress);
     EXPECT_EQ(Texts(DetailColumn("AddressForm", "TopAddressSep", "AddrSep", "AddrLabel")), addresses);
-    harness::Pump(100);
+    harness::Settle();
     ExpectRowsLineUp();
 
     // Clicks on the rows where they are now shown.
@@ -731,7 +738,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     EXPECT_EQ(Marks(), "0100000");
     click(5, "ctrl");
     EXPECT_EQ(Marks(), "0100010");
-    harness::Pump(800);  // no double click
+    LetTheDoubleClickTimePass();  // no double click
     click(2);
     click(4, "shift");
     EXPECT_EQ(Marks(), "0011100");
@@ -754,7 +761,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     EXPECT_EQ(Texts(DetailNames()), (std::vector<std::string>{"alpha", "charlie", "delta", "golf", "kilo", "mike",
                                                               "xray"}));
     EXPECT_EQ(DetailHighlights(), "0011100");
-    harness::Pump(100);
+    harness::Settle();
     ExpectRowsLineUp();
 
     // A wider window: the list follows the visible area, the last column
@@ -768,7 +775,7 @@ TEST_F(Views, DetailRowsKeepTheirPlacesThroughSortClicksPopupsAndResize)
     XtVaSetValues(AppShell, XmNwidth, 900, nullptr);
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::GeometryOf(clip).width > 800 && followsClip(); }));
     EXPECT_GT(harness::GeometryOf(XtNameToWidget(Top(DetailViewName), "StateForm")).width, stateWidth + 150);
-    harness::Pump(100);
+    harness::Settle();
     ExpectRowsLineUp();
     harness::Screenshot(MainWindowForm(), "detail-rows-wide");
     XtVaSetValues(AppShell, XmNwidth, 700, nullptr);
@@ -878,7 +885,7 @@ TEST_F(Views, Screenshots)
     UpdateSensitivity();
     for (const char* view : {LargeViewName, SmallViewName, DetailViewName}) {
         ShowView(view);
-        harness::Pump(250);
+        harness::Settle();
         std::string name = std::string("views-") + view;
         std::transform(name.begin(), name.end(), name.begin(), ::tolower);
         EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;
@@ -895,7 +902,7 @@ TEST_F(Views, Screenshots)
     for (int kind = 0; kind < 7; ++kind)
         EXPECT_GE(pictureHeight(ePixmap_LargeDevice + kind), 2 * pictureHeight(ePixmap_SmallDevice + kind)) << kind;
     ShowView(LargeViewName);
-    harness::Pump(250);
+    harness::Settle();
     std::vector<XRectangle> names;
     for (Widget form : IconForms(LargeViewName)) {
         Widget label = XtNameToWidget(form, "NameLabel");
@@ -929,7 +936,7 @@ TEST_F(Views, ScreenshotsOfSixtyDevices)
         other.Devices.push_back(d);
     }
     auto shoot = [](const char* view, const char* step) {
-        harness::Pump(250);
+        harness::Settle();
         std::string name = std::string("views60-") + step + "-" + view;
         std::transform(name.begin(), name.end(), name.begin(), ::tolower);
         EXPECT_NE(harness::Screenshot(MainWindowForm(), name), "") << view;

@@ -70,7 +70,7 @@ protected:
     {
         for (WizardRun* run : OpenWizardRuns())
             DestroyWizard(*run);
-        harness::Pump(100);
+        harness::Settle();
         fs::remove_all(dir_);
         ProgramStateTest::TearDown();
     }
@@ -118,7 +118,7 @@ TEST_F(WizardPageDisplayTest, RowDialogOfAPageTableLaysOutItsColumns)
     Widget ok = harness::Find("SingleOKButton", form);
     ASSERT_NE(ok, nullptr);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ok); }));
-    harness::Pump(100);
+    harness::Settle();
     // Each column shown, one below the other, left of the buttons, with
     // its label and input side by side.
     int below = -1;
@@ -157,14 +157,14 @@ TEST_F(WizardPageDisplayTest, ClosingTheWizardWithTheTableDialogsUpKeepsTheProgr
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(firstForm); }));
     harness::ClickWidget(harness::Find("ForwButton", firstForm));
     ASSERT_TRUE(harness::PumpUntil([&] { return first->State == 0; }));
-    harness::Pump(100);
+    harness::Settle();
     auto* site = dynamic_cast<XFieldView*>(first->GetWizardPage(0)->Fields.front()->View.get());
     ASSERT_NE(site, nullptr);
     harness::ClickWidget(site->FocusWidget());
     harness::Xdotool({"type", "--delay", "20", "hq"});
     harness::ClickWidget(harness::Find("ForwButton", firstForm));
     ASSERT_TRUE(harness::PumpUntil([&] { return !written.empty(); }));
-    harness::Pump(100);
+    harness::Settle();
 
     WizardRun* run = Open(kRoutesWizard);
     ASSERT_NE(run, nullptr);
@@ -183,10 +183,10 @@ TEST_F(WizardPageDisplayTest, ClosingTheWizardWithTheTableDialogsUpKeepsTheProgr
     PopupListTable(*table);
     AddTabListList(*table);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(TableRowDialog(*table)); }));
-    harness::Pump(100);
+    harness::Settle();
 
     DestroyWizard(*run);
-    harness::Pump(100);
+    harness::Settle();
     for (WizardRun* open : OpenWizardRuns())
         EXPECT_NE(open, run);
 }
@@ -229,7 +229,7 @@ protected:
         }
         Widget area = static_cast<Widget>(run_->GetWizardPage(page)->HostWidget);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(area); }));
-        harness::Pump(100);
+        harness::Settle();
     }
     WizardPage& Page() { return *run_->GetWizardPage(run_->State); }
     static Widget Input(const ConfigField& field)
@@ -303,11 +303,12 @@ TEST_F(TallWizardPage, TabReachesAndShowsTheLastFieldOfATallPage)
     harness::FocusWidget(Input(first));
     EXPECT_FALSE(InView(lastInput, scroller)) << "the page fits: the test shows nothing";
     for (int tab = 0; tab < 40 && XmGetFocusWidget(lastInput) != lastInput; ++tab) {
+        const Widget before = XmGetFocusWidget(lastInput);
         harness::Xdotool({"key", "Tab"});
-        harness::Pump(30);
+        harness::PumpUntil([&] { return XmGetFocusWidget(lastInput) != before; });
     }
     ASSERT_EQ(XmGetFocusWidget(lastInput), lastInput) << "Tab never reached the last field";
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_TRUE(InView(lastInput, scroller));
     harness::Xdotool({"type", "--delay", "20", "by-keys"});
     EXPECT_TRUE(harness::PumpUntil([&] { return TextFieldValue(lastInput) == "by-keys"; })) << TextFieldValue(lastInput);
@@ -315,11 +316,12 @@ TEST_F(TallWizardPage, TabReachesAndShowsTheLastFieldOfATallPage)
 
     // And back up to the first with Shift+Tab, shown again.
     for (int tab = 0; tab < 40 && XmGetFocusWidget(lastInput) != Input(first); ++tab) {
+        const Widget before = XmGetFocusWidget(lastInput);
         harness::Xdotool({"key", "shift+Tab"});
-        harness::Pump(30);
+        harness::PumpUntil([&] { return XmGetFocusWidget(lastInput) != before; });
     }
     ASSERT_EQ(XmGetFocusWidget(lastInput), Input(first)) << "Shift+Tab never reached the first field";
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_TRUE(InView(Input(first), scroller));
     EXPECT_FALSE(InView(lastInput, scroller));
     EXPECT_EQ(FinishedName(), "by-keys");

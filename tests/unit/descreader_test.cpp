@@ -10,6 +10,7 @@
 #include "config/descreader.h"
 #include "config/fields/keywords.h"
 #include "tests/support/program_state.h"
+#include "tests/unit/field_keywords.h"
 #include "util/linesource.h"
 #include "util/settings.h"
 
@@ -213,15 +214,20 @@ TEST(DescReader, BlockKeywords)
 // it, and only those know it.
 TEST(DescReader, FieldKeywordsStartBlocks)
 {
-    for (const FieldKeyword& kind : FieldKeywords()) {
+    for (const KnownFieldKeyword& kind : kKnownFieldKeywords) {
+        const std::string keyword(kind.keyword);
         for (bool wizard : {false, true}) {
             const bool known = !kind.wizardOnly || wizard;
             const FieldGrammar grammar = wizard ? FieldGrammar::Wizard : FieldGrammar::Description;
-            EXPECT_EQ(FindFieldKeyword(kind.keyword, grammar), known ? &kind : nullptr) << kind.keyword;
+            const FieldKeyword* found = FindFieldKeyword(keyword, grammar);
+            EXPECT_EQ(found != nullptr, known) << keyword;
+            if (found) {
+                EXPECT_EQ(found->keyword, kind.keyword);
+            }
             Reader r("one\ntwo\n");
             r.reader.WizardKeywords = wizard;
             EXPECT_EQ(r.Next(), "one");
-            EXPECT_EQ(IsBlockKeyword(r.reader, kind.keyword), known) << kind.keyword << (wizard ? " in a wizard" : "");
+            EXPECT_EQ(IsBlockKeyword(r.reader, keyword), known) << keyword << (wizard ? " in a wizard" : "");
         }
     }
     EXPECT_EQ(FindFieldKeyword("selection_buttons", FieldGrammar::Description)->type, CfgRadioField);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -48,13 +49,22 @@ const std::string Data = ORTEL_TEST_DATA;
 class ScriptFileDialog : public FileConfigUi {
 public:
     std::vector<std::string> titles, directories;
+    // The title of the dialog on screen, if it is shown.
+    std::optional<std::string> showing;
     int bells = 0, hidden = 0;
     void ShowDialog(const std::string& title, const std::string& directory) override
     {
         titles.push_back(title);
         directories.push_back(directory);
+        showing = title;
     }
-    void HideDialog() override { ++hidden; }
+    void HideDialog() override
+    {
+        ++hidden;
+        showing.reset();
+    }
+    // Shown to save a device's configuration.
+    bool Saving() const { return showing && showing->starts_with(FormatText(AppRes.confformsg, AppRes.savestring, "")); }
     void Bell() override { ++bells; }
 };
 
@@ -116,7 +126,11 @@ protected:
     std::string dir_;
     ScriptFileDialog dialog_;
     conftest::ScriptUi transfer_;
-    PrintUi print_;
+    // Counts the print dialogs shown.
+    struct PrintScript : PrintUi {
+        std::vector<std::string> titles;
+        void ShowDialog(const std::string& title, bool, const std::string&) override { titles.push_back(title); }
+    } print_;
     // The file dialog takes an edited new configuration; its errors are kept.
     struct NewConfScript : NewConfUi {
         std::vector<std::string>& errors;
@@ -147,7 +161,7 @@ TEST_F(FileConfig, ThreeMarkedDevicesSaveInOrderOneAfterThePrompt)
     std::vector<std::string> order;
     for (int round = 0; round < 20; ++round) {
         timer.FireAll();
-        if (FileConfigMode() == FileConfMode::kSave) {
+        if (dialog_.Saving()) {
             std::string name = dialog_.titles.back().substr(dialog_.titles.back().rfind(' ') + 1);
             order.push_back(name);
             FileConfigOK(dir_ + "/" + name + ".rdx", dir_);
@@ -198,6 +212,44 @@ TEST_F(FileConfig, LoadingAnotherTypeAsksOnce)
     EXPECT_EQ(transfer_.Mismatches(), 2);
     ASSERT_TRUE(console->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 2; }));
     EXPECT_EQ(console->Record().written.back(), "  1.1.1 = z");
+}
+
+// Loading a file of another type onto the marked devices: the question comes
+// for each; Cancel leaves its device unloaded and the queue goes on to the
+// next marked device, OK loads under the device's own type line.
+TEST_F(FileConfig, TypeQuestionOnTheMarkedDevicesCancelGoesOnOkLoads)
+{
+    std::vector<std::unique_ptr<sim::ConsoleSim>> consoles;
+    for (const char* name : {"alpha", "beta"}) {
+        consoles.push_back(Console(name));
+        Device(*consoles.back(), name)->Marked = true;
+    }
+    const std::string other = dir_ + "/other.rdx";
+    WriteFile(other, DeviceSaveHeader("x", {1, 2, 2003}, "1.0", -1, 0) + "[ORTEL A220] v1.0 / x\r\n  1.1.1 = y\r\n");
+    MarkedOperations.RestoreConfigOfDevice = [](const DevicePtr& device, QueueToken token) {
+        RestoreConfigStep(device, [token] { NextMarkedDevice(token); });
+    };
+    FakeTimer timer;
+    RestoreConfigOfMarked();
+    std::vector<std::string> order;
+    for (int round = 0; round < 20 && MarkedQueueBusy(); ++round) {
+        timer.FireAll();
+        if (FileConfigMode() == FileConfMode::kLoad) {
+            const std::string name = dialog_.titles.back().substr(dialog_.titles.back().rfind(' ') + 1);
+            order.push_back(name);
+            transfer_.answerMismatch = name == "beta";  // Cancel for alpha, OK for beta
+            FileconfGotName(other, dir_);
+        }
+    }
+    MarkedOperations = {};
+    EXPECT_EQ(order, (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(transfer_.log, (std::vector<std::string>{"mismatch ORTEL R4100", "mismatch ORTEL R4100",
+                                                       "wait " + FormatText(AppRes.transconftomsg, "beta")}));
+    EXPECT_FALSE(MarkedQueueBusy());
+    ASSERT_TRUE(consoles[1]->WaitFor([](const sim::ConsoleRecord& r) { return r.writeconfigsDone == 1; }));
+    EXPECT_EQ(consoles[1]->Record().written, (std::vector<std::string>{"", "[ORTEL R4100] v4.21", "  1.1.1 = y"}));
+    EXPECT_EQ(consoles[0]->Record().logins, 0);
+    EXPECT_EQ(consoles[0]->Record().writeconfigsDone, 0);
 }
 
 // A file that cannot be read, or has no complete header, gets its error at
@@ -259,8 +311,7 @@ TEST_F(FileConfig, UnreadableFilesGetTheirErrorBeforeAnyQuestion)
         StartPrintConfigFile();
         FileconfGotName(c.path, dir_);
         EXPECT_EQ(print.errors, std::vector<std::string>{c.editError});
-        EXPECT_EQ(print.dialogs, 0);
-        EXPECT_FALSE(PrintJobOpen());
+        EXPECT_EQ(print.dialogs, 0);  // no print job: its dialog never showed
     }
     EXPECT_EQ(console->Record().logins, 0);
 }
@@ -273,11 +324,11 @@ TEST_F(FileConfig, OkWithoutAFileKeepsTheDialogForTheSameDevice)
     Start_FileConfig_Dialog(d, false, [&] { ++steps; });
     FileConfigOK(std::nullopt, dir_);
     EXPECT_EQ(dialog_.bells, 1);
-    EXPECT_EQ(FileConfigMode(), FileConfMode::kSave);
+    EXPECT_EQ(dialog_.showing, "Save configuration of alpha");
     EXPECT_EQ(steps, 0);
     FileConfigCancel();
     EXPECT_EQ(steps, 1);
-    EXPECT_FALSE(FileConfigMode());
+    EXPECT_FALSE(dialog_.showing);
 }
 
 TEST_F(FileConfig, FileLabelText)
@@ -310,7 +361,7 @@ TEST_F(FileConfig, EditAndPrintModesOpenTheirOperations)
     StartPrintConfigFile();
     EXPECT_EQ(dialog_.titles.back(), AppRes.confprintmsg);
     FileconfGotName(saved, dir_);
-    EXPECT_TRUE(PrintJobOpen());
+    EXPECT_EQ(print_.titles, std::vector<std::string>{AppRes.printfiletitle});
 }
 
 // A new configuration from the list to the file, as ortel-probe newconfig
@@ -335,7 +386,7 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
     ConfigField* location = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.2"), 1);
     ASSERT_TRUE(location && location->UserEdit("Cellar"));
     ConfigDialogOK(*edit->Dialog);
-    EXPECT_EQ(FileConfigMode(), FileConfMode::kNew);
+    EXPECT_EQ(dialog_.showing, AppRes.confnewmsg);
     EXPECT_EQ(dialog_.titles.back(), AppRes.confnewmsg);
 
     // A failing write: the box, then the file dialog again with the edits.
@@ -349,7 +400,7 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
     FileconfGotName(path, dir_);
     setrlimit(RLIMIT_FSIZE, &saved);
     EXPECT_EQ(errors_, std::vector<std::string>{FormatText(AppRes.writeerrormsg, std::strerror(EFBIG))});
-    EXPECT_EQ(FileConfigMode(), FileConfMode::kNew);
+    EXPECT_EQ(dialog_.showing, AppRes.confnewmsg);
     EXPECT_FALSE(fs::exists(path));
 
     FileconfGotName(path, dir_);
@@ -379,15 +430,15 @@ TEST_F(FileConfig, NewConfigurationFromTheListToTheFile)
 TEST_F(FileConfig, ANewConfigurationWaitsWhileTheDialogServesAnotherUse)
 {
     Start_NewConf_Dialog();
-    const auto& names = NewConfCatalog().EnumNames;
+    const std::vector<std::string>& names = newConf_.shown;
     auto at = std::find(names.begin(), names.end(), "ORTEL R4200 1.3");
     NewConfEdit* edit = NewConfChoose(static_cast<int>(at - names.begin()));
     ASSERT_NE(edit, nullptr);
     StartPrintConfigFile();
     ConfigDialogOK(*edit->Dialog);
-    EXPECT_EQ(FileConfigMode(), FileConfMode::kPrint);
+    EXPECT_EQ(dialog_.showing, AppRes.confprintmsg);
     FileConfigCancel();
-    EXPECT_EQ(FileConfigMode(), FileConfMode::kNew);
+    EXPECT_EQ(dialog_.showing, AppRes.confnewmsg);
     FileconfGotName(dir_ + "/waited.rdx", dir_);
     EXPECT_TRUE(fs::exists(dir_ + "/waited.rdx"));
 }
@@ -411,16 +462,16 @@ TEST_F(FileConfig, SaveAndLoadWaitTheirTurn)
     c->Removed = true;
 
     FileConfigCancel();
-    EXPECT_EQ(FileConfigMode(), FileConfMode::kSave);
+    EXPECT_EQ(dialog_.showing, "Save configuration of alpha");
     EXPECT_EQ(dialog_.titles.back(), "Save configuration of alpha");
     FileConfigCancel();
     EXPECT_EQ(stepsA, 1);
-    EXPECT_EQ(FileConfigMode(), FileConfMode::kLoad);
+    EXPECT_EQ(dialog_.showing, "Load configuration of beta");
     EXPECT_EQ(dialog_.titles.back(), "Load configuration of beta");
     FileConfigCancel();
     EXPECT_EQ(stepsB, 1);
     EXPECT_EQ(stepsC, 1);  // gone meanwhile: its step ends, no dialog
-    EXPECT_FALSE(FileConfigMode());
+    EXPECT_FALSE(dialog_.showing);
     EXPECT_EQ(dialog_.titles.size(), 3u);
 }
 

@@ -1,4 +1,5 @@
 #include "util/items.h"
+#include "util/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -236,10 +237,10 @@ TEST(Items, ScrambleIsItsOwnInverse)
     // The key is a setting: another key gives another scrambled form.
     std::string a = "pw", b = "pw";
     ScramblePassword(a);
-    std::string saved = ScrambleKey();
-    SetScrambleKey("1111111111");
+    const std::string saved = ProgramSettings().ScrambleKey;
+    ProgramSettings().ScrambleKey = "1111111111";
     ScramblePassword(b);
-    SetScrambleKey(saved);
+    ProgramSettings().ScrambleKey = saved;
     EXPECT_NE(a, b);
 }
 

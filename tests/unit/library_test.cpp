@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "config/fields/keywords.h"
+#include "tests/unit/field_keywords.h"
 #include "tests/unit/run_command.h"
 
 namespace fs = std::filesystem;
@@ -106,11 +106,11 @@ TEST(SampleLibrary, DialogsOfBothTypesFilledFromTheSamples)
     // The parser says nothing about the shipped files.
     EXPECT_EQ(router.err, "");
     EXPECT_EQ(access.err, "");
-    for (const FieldKeyword& kind : FieldKeywords()) {
+    for (const KnownFieldKeyword& kind : kKnownFieldKeywords) {
         // The router has a field of every type a description knows.
         if (kind.wizardOnly)
             continue;
-        EXPECT_NE(router.out.find(std::string("\nfield\t") + kind.keyword + "\t"), std::string::npos) << kind.keyword;
+        EXPECT_NE(router.out.find("\nfield\t" + std::string(kind.keyword) + "\t"), std::string::npos) << kind.keyword;
     }
     // Two classes, several sections, a list table and a static one.
     EXPECT_EQ(router.out.rfind("class\tBasic settings\n", 0), 0u);

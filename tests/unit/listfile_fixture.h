@@ -74,6 +74,18 @@ protected:
         return st.st_mode & 07777;
     }
 
+    // Whether the per-user file is kept as it is: a write with a changed
+    // setting leaves it untouched.  The setting is put back afterwards.
+    bool UserFileKept() const
+    {
+        const std::string before = ReadText(UserFile());
+        const std::string saved = ProgramSettings().PrintCmd;
+        ProgramSettings().PrintCmd = "lpr -Pkept";
+        const bool written = WriteCFGFile() == 0;
+        ProgramSettings().PrintCmd = saved;
+        return written && ReadText(UserFile()) == before;
+    }
+
     // Fresh defaults, then the per-user file.
     static void Reload()
     {

@@ -76,6 +76,8 @@ class ScriptDialog : public PrintUi {
 public:
     std::vector<std::string> titles, errors;
     int bells = 0, hidden = 0;
+    // The dialog is on screen, waiting for an answer.
+    bool showing = false;
     bool lastToCommand = false;
     std::string lastCommand;
 
@@ -84,8 +86,13 @@ public:
         titles.push_back(title);
         lastToCommand = toCommand;
         lastCommand = command;
+        showing = true;
     }
-    void HideDialog() override { ++hidden; }
+    void HideDialog() override
+    {
+        ++hidden;
+        showing = false;
+    }
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void Bell() override { ++bells; }
 };
@@ -203,11 +210,11 @@ TEST_F(Printing, OkWithoutAFileKeepsTheJobAndCancelMovesOn)
     Start_PrintDevice_Dialog(d, [&] { ++steps; });
     PrintOK(false, "", std::nullopt);
     EXPECT_EQ(dialog_.bells, 1);
-    EXPECT_TRUE(PrintJobOpen());
+    EXPECT_TRUE(dialog_.showing);
     EXPECT_EQ(steps, 0);
     PrintCancel();
     EXPECT_EQ(steps, 1);
-    EXPECT_FALSE(PrintJobOpen());
+    EXPECT_FALSE(dialog_.showing);
     EXPECT_EQ(console.Record().logins, 0);
 }
 
@@ -230,7 +237,7 @@ TEST_F(Printing, ThreeMarkedDevicesCancelOnTheSecond)
     int answered = 0;
     for (int round = 0; round < 20 && answered < 3; ++round) {
         timer.FireAll();
-        if (!PrintJobOpen())
+        if (!dialog_.showing)
             continue;
         if (answered == 1)
             PrintCancel();

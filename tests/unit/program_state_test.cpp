@@ -31,6 +31,20 @@ DevicePtr Added(const std::string& name, const std::string& ip)
     return d;
 }
 
+// Whether the configuration-file dialog serves a use: one asked for now
+// waits instead of showing the dialog.
+bool FileDialogBusy()
+{
+    struct Recorder : FileConfigUi {
+        bool shown = false;
+        void ShowDialog(const std::string&, const std::string&) override { shown = true; }
+    } ui;
+    SetFileConfigUi(&ui);
+    StartPrintConfigFile();
+    SetFileConfigUi(nullptr);
+    return !ui.shown;
+}
+
 }  // namespace
 
 TEST(ResetProgramState, NothingATestLeavesUnderWayReachesTheNext)
@@ -52,7 +66,7 @@ TEST(ResetProgramState, NothingATestLeavesUnderWayReachesTheNext)
          [] { StartUploadDialog(Added("upload", "10.0.0.3")); },
          [] { return UploadDialogDevice() != nullptr; }},
         {"the configuration-file dialog's use", [] { StartEditConfigFile(); },
-         [] { return FileConfigMode().has_value(); }},
+         [] { return FileDialogBusy(); }},
         {"a firmware upload waiting for its device check",
          [] {
              TransferScope transfer;

@@ -158,33 +158,32 @@ TEST_F(TableListTest, AddWithTheAutoIndexToAnEmptyTable)
 {
     Fill(b, "");
     PopupListTable(Routes());
-    EXPECT_TRUE(TabListShown(Routes()));
+    EXPECT_TRUE(AsTabField(Routes()).ListShown);
     EXPECT_EQ(ListDialogTitle(Routes()), "Routes List");
     // The unnamed address column is edited but not listed.
     EXPECT_EQ(ListHeadlines(Routes()), (std::vector<std::string>{"No.", "Name"}));
     EXPECT_TRUE(view.lines.empty());
 
     AddTabListList(Routes());
-    EXPECT_TRUE(TabRowShown(Routes()));
+    EXPECT_TRUE(AsTabField(Routes()).RowShown);
     EXPECT_EQ(view.rowTitle, "Add to Routes");
-    EXPECT_EQ(RowDialogTitle(Routes()), "Add to Routes");
     EXPECT_EQ(Col(Routes(), 1).GetActValProc(), "001");
     ASSERT_TRUE(Col(Routes(), 2).UserEdit("home"));
     EXPECT_EQ(ApplyTabRow(Routes()), TabRowResult::Stored);
-    EXPECT_FALSE(TabRowShown(Routes()));
+    EXPECT_FALSE(AsTabField(Routes()).RowShown);
 
     const std::vector<TabLine> one{{1, {"001", "home"}}};
     EXPECT_EQ(ListLines(Routes()), one);
     EXPECT_EQ(view.lines, one);
     // The dialog's tree has nothing yet; the new row's cells are cells.
     EXPECT_EQ(TreeText(b), "");
-    const SNMPNode* row = TabWorkTree(Routes())->Sub(1);
+    const SNMPNode* row = AsTabField(Routes()).WorkTree.get()->Sub(1);
     ASSERT_TRUE(row && row->Sub(1) && row->Sub(2));
     EXPECT_EQ(row->Sub(1)->Type, SNMPNodeCell);
 
     ApplyTabListList(Routes());
-    EXPECT_FALSE(TabListShown(Routes()));
-    EXPECT_EQ(TabWorkTree(Routes()), nullptr);
+    EXPECT_FALSE(AsTabField(Routes()).ListShown);
+    EXPECT_EQ(AsTabField(Routes()).WorkTree.get(), nullptr);
     EXPECT_EQ(TreeText(b), " <1.5>\n   (1.5.1.1) = 001\n   (1.5.1.2) = home\n   (1.5.1.3) = \n");
     EXPECT_TRUE(Routes().Changed());
 }
@@ -260,7 +259,7 @@ TEST_F(TableListTest, KeysAreComparedAsTheyAreStored)
     EXPECT_EQ(Col(Ports(), 1).GetActValProc(), "LAN");
     EXPECT_EQ(ApplyTabRow(Ports()), TabRowResult::Duplicate);
     EXPECT_TRUE(view.Saw("Duplicate"));
-    EXPECT_TRUE(TabRowShown(Ports()));
+    EXPECT_TRUE(AsTabField(Ports()).RowShown);
     EXPECT_EQ(ListLines(Ports()).size(), 1u);
 
     // The shown key "LAN" is stored as 1, which row 1 holds.
@@ -279,7 +278,7 @@ TEST_F(TableListTest, KeysAreComparedAsTheyAreStored)
     EXPECT_EQ(ApplyTabRow(Ports()), TabRowResult::Stored);
     EXPECT_TRUE(view.Saw("Replace 2"));
     EXPECT_EQ(view.lines, (std::vector<TabLine>{{1, {"LAN", "office"}}, {2, {"LAN", "home"}}}));
-    EXPECT_EQ(GetSNMPValue(*TabWorkTree(Ports()), MakeSNMPid("2.1")), "1");
+    EXPECT_EQ(GetSNMPValue(*AsTabField(Ports()).WorkTree.get(), MakeSNMPid("2.1")), "1");
 }
 
 TEST_F(TableListTest, DeletingALineMovesTheLaterRowsDown)
@@ -307,7 +306,7 @@ TEST_F(TableListTest, DeletingALineMovesTheLaterRowsDown)
     // The row being edited is deleted: its dialog goes.
     EditTabListList(Routes(), 1);
     DeleteTabListList(Routes(), 1);
-    EXPECT_FALSE(TabRowShown(Routes()));
+    EXPECT_FALSE(AsTabField(Routes()).RowShown);
     EXPECT_EQ(ApplyTabRow(Routes()), TabRowResult::Ignored);
     EXPECT_EQ(ListLines(Routes()), (std::vector<TabLine>{{1, {"003", "a"}}, {2, {"002", "C"}}}));
 }
@@ -386,7 +385,7 @@ TEST_F(TableListTest, CancelKeepsTheTreeAndOKTakesTheCopyOver)
     ASSERT_TRUE(Col(Routes(), 2).UserEdit("office"));
     ASSERT_EQ(ApplyTabRow(Routes()), TabRowResult::Stored);
     CloseTabListList(Routes());
-    EXPECT_FALSE(TabListShown(Routes()));
+    EXPECT_FALSE(AsTabField(Routes()).ListShown);
     EXPECT_EQ(TreeText(b), filled);
     EXPECT_EQ(FedTexts(), (std::vector<std::string>{"", "home"}));
     EXPECT_FALSE(Routes().Changed());
@@ -445,7 +444,7 @@ TEST_F(TableListTest, AStaticEntryOpensItsRowAndOKRelabelsIt)
     ASSERT_EQ(Lines().MenuEntries().size(), 3u);
     EXPECT_EQ(Lines().MenuEntries()[2].Text, "third");
     PopupListTable(Lines());  // a static table has no list
-    EXPECT_FALSE(TabListShown(Lines()));
+    EXPECT_FALSE(AsTabField(Lines()).ListShown);
 
     PopupSingleTable(Lines(), 2);
     EXPECT_EQ(view.rowTitle, "Edit entry 3 in Lines");
@@ -472,7 +471,7 @@ TEST_F(TableListTest, AnInvalidColumnIsRefusedWithItsRuleAndKeepsTheRow)
     EXPECT_EQ(ApplyTabRow(Routes()), TabRowResult::Invalid);
     EXPECT_EQ(view.calls, (std::vector<std::string>{
                               "Refuse : " + FormatText(AppRes.fieldnottakenmsg, "???", AppRes.ruleipaddrmsg)}));
-    EXPECT_TRUE(TabRowShown(Routes()));
+    EXPECT_TRUE(AsTabField(Routes()).RowShown);
     EXPECT_TRUE(ListLines(Routes()).empty());
     ASSERT_TRUE(Col(Routes(), 3).UserEdit("10.1.2.3"));
     EXPECT_EQ(ApplyTabRow(Routes()), TabRowResult::Stored);
@@ -491,7 +490,7 @@ TEST_F(TableListTest, TheConfigurationOKMeetsOpenTableDialogs)
     ASSERT_TRUE(Col(Routes(), 2).UserEdit("office"));
     // The button again while the row dialog is up: raised, nothing lost.
     PopupListTable(Routes());
-    EXPECT_TRUE(TabRowShown(Routes()));
+    EXPECT_TRUE(AsTabField(Routes()).RowShown);
 
     // A row not stored yet: the bell, the row dialog to the front.
     view.calls.clear();
@@ -505,7 +504,7 @@ TEST_F(TableListTest, TheConfigurationOKMeetsOpenTableDialogs)
     // The list still open: its edits are taken over.
     ConfigDialogOK(*b.dialog);
     EXPECT_EQ(oks, 1);
-    EXPECT_FALSE(TabListShown(Routes()));
+    EXPECT_FALSE(AsTabField(Routes()).ListShown);
     EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.5.2.2")), "office");
 
     // Going down drops an open copy.
@@ -513,8 +512,8 @@ TEST_F(TableListTest, TheConfigurationOKMeetsOpenTableDialogs)
     DeleteTabListList(Routes(), 1);
     EditTabListList(Routes(), 1);
     Popdown_Config_Dialog(*b.dialog);
-    EXPECT_FALSE(TabListShown(Routes()));
-    EXPECT_FALSE(TabRowShown(Routes()));
+    EXPECT_FALSE(AsTabField(Routes()).ListShown);
+    EXPECT_FALSE(AsTabField(Routes()).RowShown);
     EXPECT_EQ(GetSNMPValue(*b.dialog->SNMPTree, MakeSNMPid("1.5.1.2")), "home");
 }
 
@@ -580,7 +579,7 @@ TEST_F(TableListTest, NumbersBeyondThirtyTwoBitsNeverReachARow)
             std::begin(numbercases::kFactors) + 1);
         PopupListTable(table);
         EditTabListList(table, 1);
-        ASSERT_TRUE(TabRowShown(table));
+        ASSERT_TRUE(AsTabField(table).RowShown);
         EXPECT_EQ(Col(table, column).UserEdit(c.typed), c.stored.has_value());
         EXPECT_EQ(ApplyTabRow(table), TabRowResult::Stored);
         ApplyTabListList(table);
