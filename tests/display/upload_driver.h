@@ -44,6 +44,7 @@ inline void ClickEntry(const std::string& text, int clicks)
     XTranslateCoordinates(XtDisplay(list), XtWindow(list), DefaultRootWindow(XtDisplay(list)), x + 10,
                           y + height / 2, &rootX, &rootY, &child);
     harness::Xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
+    harness::LetClickTimePass();  // not the second click of the last one
     harness::Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
     harness::Settle();
 }
