@@ -67,7 +67,7 @@ inline std::unique_ptr<ConfigDialog> ShowDialog(const std::string& dsc, const Pr
     Popup_Config_Dialog(*dialog);
     ConfigDialog* shown = dialog.get();
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); }));
-    harness::Pump(200);
+    harness::Settle();
     return dialog;
 }
 
@@ -88,7 +88,7 @@ inline std::unique_ptr<ConfigDialog> ShowEmptyDialog(const std::string& dataDir,
     Popup_Config_Dialog(*dialog);
     ConfigDialog* shown = dialog.get();
     EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); })) << dsc;
-    harness::Pump(100);
+    harness::Settle();
     return dialog;
 }
 

@@ -142,7 +142,7 @@ TEST_F(DisplayTest, HelpKeysReachTheHookOthersReachTheWidget)
     // widget's own help sees it.
     field.HelpId = -1;
     ASSERT_EQ(harness::Xdotool({"key", "F1"}), 0);
-    harness::Pump(200);
+    harness::Settle();
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(helpCallbacks, 0);
     // Other keys pass to the widget.

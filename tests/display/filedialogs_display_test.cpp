@@ -225,7 +225,7 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
     auto select = [&](const char* name) {
         auto at = std::find(items.begin(), items.end(), name);
         XmListSelectPos(sel->list, static_cast<int>(at - items.begin()) + 1, True);
-        harness::Pump(50);
+        harness::Settle();
     };
     select("b.rdx");
     // The label shows the first line of its text.

@@ -50,7 +50,7 @@ void ClickMiddle(Widget w, const std::string& button = "1")
     Geometry g = OnScreen(w);
     PointerTo(g.x + g.width / 2, g.y + g.height / 2);
     harness::Xdotool({"click", button});
-    harness::Pump(100);
+    harness::Settle();
 }
 
 bool Listed(Widget list, const std::string& text)
@@ -67,7 +67,7 @@ Geometry Row(Widget list, const std::string& text)
     EXPECT_NE(it, texts.end()) << text;
     int position = static_cast<int>(it - texts.begin()) + 1;
     XmListSetPos(list, position);
-    harness::Pump(50);
+    harness::Settle();
     Position x = 0, y = 0;
     Dimension width = 0, height = 0;
     XmListPosToBounds(list, position, &x, &y, &width, &height);
@@ -80,7 +80,7 @@ void ClickRow(Widget list, const std::string& text, int clicks)
     Geometry row = Row(list, text);
     PointerTo(row.x, row.y);
     harness::Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
-    harness::Pump(100);
+    harness::Settle();
 }
 
 std::string FieldText(Widget field)
@@ -98,13 +98,13 @@ void TypeInto(Widget field, const std::string& text)
     if (!text.empty()) {
         ASSERT_EQ(harness::Xdotool({"type", text}), 0);
     }
-    harness::Pump(50);
+    harness::Settle();
 }
 
 void PressReturn()
 {
     ASSERT_EQ(harness::Xdotool({"key", "Return"}), 0);
-    harness::Pump(100);
+    harness::Settle();
 }
 
 int DefaultPresses = 0;
@@ -142,13 +142,13 @@ protected:
         DefaultPresses = 0;
         XtManageChild(form_);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(sel_->list); }));
-        harness::Pump(100);
+        harness::Settle();
     }
     void TearDown() override
     {
         if (shell_)
             XtDestroyWidget(shell_);
-        harness::Pump(50);
+        harness::Settle();
         if (back_ >= 0) {
             EXPECT_EQ(fchdir(back_), 0);
             close(back_);
@@ -271,8 +271,7 @@ TEST_F(FileSelBox, PathMenuOnButtonThreeGoesToTheRoot)
     EXPECT_TRUE(FieldText(sel_->selInp).empty());
 
     // At the root there is nothing above to offer.
-    ClickMiddle(sel_->pathInp, "3");
-    harness::Pump(200);
+    ClickMiddle(sel_->pathInp, "3");  // its press and release handled
     EXPECT_FALSE(harness::Viewable(sel_->pathMenu));
 }
 

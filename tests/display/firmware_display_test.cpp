@@ -275,7 +275,7 @@ TEST_F(FirmwareBoxesTest, UploadBoxWithScaleAndPictures)
     // Its Cancel and its window's close do nothing.
     harness::Call(box, XmNcancelCallback);
     harness::SendDeleteWindow(XtParent(box));
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_TRUE(harness::Managed(box));
     Boxes.HideUploadBox();
     EXPECT_FALSE(harness::Managed(box));

@@ -173,7 +173,7 @@ void OpenMainWindow(int width, int height, const std::function<void()>& beforeVi
     ShowView(DetailViewName);
     ApplyTreeView();
     EXPECT_TRUE(PumpUntil([] { return Viewable(MainWindowForm()); })) << "the main window did not show";
-    Pump(200);
+    Settle();
 }
 
 Widget Find(const std::string& path, Widget root)
@@ -303,7 +303,13 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 
 void Pump(int ms)
 {
-    PumpUntil([] { return false; }, ms);
+    // Ended by a timer of the program's own loop: whatever the program set
+    // to happen before it (a timer due earlier, the events that came
+    // first) has been handled when it runs, however late a loaded machine
+    // runs them both.
+    auto passed = std::make_shared<bool>(false);
+    After(static_cast<unsigned long>(std::max(0, ms)), [passed] { *passed = true; });
+    PumpUntil([&] { return *passed; });
 }
 
 void After(unsigned long ms, std::function<void()> proc)
@@ -588,8 +594,7 @@ std::string Screenshot(Widget w, const std::string& name)
     Display* display = XtDisplay(w);
     if (shell)
         XRaiseWindow(display, XtWindow(shell));
-    Sync();
-    Pump(150);  // let the raised window draw itself
+    Settle();  // the raised window's exposures handled: it has drawn itself
     XmUpdateDisplay(w);
 
     XWindowAttributes attributes;
@@ -776,8 +781,11 @@ int Xdotool(std::initializer_list<std::string> args)
         return -1;
     // Keep serving the display while xdotool runs: it may wait for us.
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0)
-        Pump(10);
+    if (!PumpUntil([&] { return waitpid(pid, &status, WNOHANG) != 0; })) {
+        ADD_FAILURE() << "xdotool did not end";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
     // xdotool waits for the server to take all its requests before it ends:
     // a round trip of ours now brings every event its input caused, and
     // they are handled before the test looks at their effect.
@@ -918,7 +926,7 @@ void ClickWidget(Widget w, int button)
     XTranslateCoordinates(display, XtWindowOfObject(w), DefaultRootWindow(display), x0 + width / 2,
                           y0 + height / 2, &x, &y, &child);
     EXPECT_EQ(Xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)}), 0);
-    Pump(100);
+    Settle();
 }
 
 namespace {
@@ -955,6 +963,53 @@ bool WindowManagerManages(Display* display)
     return wm != None && CheckWindowOf(display, wm, check) == wm;
 }
 
+// The parent of window w; None when w is gone.
+Window ParentWindow(Window w)
+{
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(XtDisplay(AppShell), w, &root, &parent, &children, &count))
+        return None;
+    if (children)
+        XFree(children);
+    return parent;
+}
+
+// The shown top-level windows of ours below w: its shells and its popups'
+// that a window manager manages (no menus).
+void ShownTopLevels(Widget w, std::vector<Window>& out)
+{
+    if (!XtIsWidget(w) || w->core.being_destroyed)
+        return;
+    if (XtIsWMShell(w) && Viewable(w)) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes) && !attributes.override_redirect)
+            out.push_back(XtWindow(w));
+    }
+    if (XtIsComposite(w)) {
+        const auto& composite = reinterpret_cast<CompositeWidget>(w)->composite;
+        for (Cardinal i = 0; i < composite.num_children; ++i)
+            ShownTopLevels(composite.children[i], out);
+    }
+    for (Cardinal i = 0; i < w->core.num_popups; ++i)
+        ShownTopLevels(w->core.popup_list[i], out);
+}
+
+// Whether every shown top-level window of ours sits in a window manager's
+// frame (framed) or every one straight on the root window (not framed).
+bool TopLevelsFramed(bool framed)
+{
+    std::vector<Window> windows;
+    ShownTopLevels(AppShell, windows);
+    for (Window w : windows) {
+        const Window parent = ParentWindow(w);
+        if (parent == None || (parent != DefaultRootWindow(XtDisplay(AppShell))) != framed)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 WindowManager::WindowManager()
@@ -975,7 +1030,11 @@ WindowManager::WindowManager()
     }
     running_ = PumpUntil([display] { return WindowManagerManages(display); });
     EXPECT_TRUE(running_) << "openbox did not take the screen (scripts/deps.sh test installs it)";
-    Pump(200);
+    // It takes over the windows that are on the screen after it took the
+    // screen: each one is framed.
+    EXPECT_TRUE(running_ && PumpUntil([] { return TopLevelsFramed(true); }))
+        << "openbox did not frame the windows on the screen";
+    Settle();
 }
 
 WindowManager::~WindowManager()
@@ -993,7 +1052,9 @@ WindowManager::~WindowManager()
     }
     Display* display = XtDisplay(AppShell);
     PumpUntil([display] { return !WindowManagerManages(display); });
-    Pump(100);
+    // It gave every window back to the root window as it went.
+    EXPECT_TRUE(PumpUntil([] { return TopLevelsFramed(false); })) << "windows left in the window manager's frames";
+    Settle();
 }
 
 void CloseByWindowManager(Widget shell)
@@ -1018,18 +1079,11 @@ bool HasFocus(Widget w)
         shell = XtParent(shell);
     if (!shell || !XtIsRealized(shell))
         return false;
-    Display* display = XtDisplay(shell);
     for (Window at = FocusWindow(); at != None && at != PointerRoot;) {
         if (at == XtWindow(shell))
             return true;
-        Window root = None, parent = None;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, at, &root, &parent, &children, &count))
-            return false;
-        if (children)
-            XFree(children);
-        if (parent == root)
+        const Window parent = ParentWindow(at);
+        if (parent == DefaultRootWindow(XtDisplay(shell)))
             return false;
         at = parent;
     }

@@ -73,8 +73,10 @@ void HideShownBoxes();
 // limit; an explicit short time is for a check that something does not
 // happen within it, or for a measured time.
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = kWaitLimit);
-// Dispatches events for ms milliseconds: for a check that nothing comes,
-// never as a wait for something that should.
+// Dispatches events until a timer of ms milliseconds has run, after the
+// program's timers due before it: for a check that nothing comes within a
+// time the program sets itself (a tip's delay, a watch), never as a wait
+// for something that should come.
 void Pump(int ms);
 // Runs proc from the event loop after ms, also from a nested loop (the wait
 // of a transfer or a search).

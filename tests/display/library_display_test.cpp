@@ -141,9 +141,9 @@ TEST_F(FirstDay, PunctuationAfterALinkStandsCloseToIt)
                              "New ones may get a wizard (see the {fnt\"}options{fnt }{lnkOptions}).";
     ShowHelpText("Device search", text);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(HelpTextForm()); }));
-    harness::Pump(100);
+    harness::Settle();
     ShowHelpText("Device search", text);  // laid out in the dialog's own width
-    harness::Pump(100);
+    harness::Settle();
     const std::vector<Widget> labels = TopicLabels();
     int checked = 0;
     for (std::size_t i = 0; i + 1 < labels.size(); ++i) {

@@ -789,7 +789,7 @@ TEST_F(MainWindowTest, ViewMenuWorksWithThePointer)
         harness::PumpUntil([&] { return harness::Viewable(w); });
         MovePointerTo(w);
         harness::Xdotool({"click", "1"});
-        harness::Pump(100);
+        harness::Settle();
     };
     clickOn(W("View_Button"));
     Widget small = W("SmallSymsButton");
@@ -803,7 +803,7 @@ TEST_F(MainWindowTest, ViewMenuWorksWithThePointer)
     // Clicking the set toggle leaves it set.
     clickOn(W("View_Button"));
     clickOn(small);
-    harness::Pump(200);
+    harness::Settle();
     EXPECT_TRUE(ToggleState(small));
     EXPECT_EQ(CurrViewName, "SMALLVIEW");
     ShowView("DETVIEW");
@@ -939,7 +939,7 @@ TEST_F(MainWindowTest, TipShowsAfterThePointerRestsOnAButton)
     ASSERT_NE(bubble, nullptr);
     Widget button = W("SymbolNewButton");
     harness::Xdotool({"mousemove", "1200", "1000"});
-    harness::Pump(100);
+    harness::Settle();
 
     unsigned long moved = GetMilliseconds();
     MovePointerTo(button);
@@ -1000,7 +1000,7 @@ TEST_F(MainWindowTest, TipMovesOnWithThePointer)
     Widget bubble = harness::Find("BubbleHelp");
     ASSERT_NE(bubble, nullptr);
     harness::Xdotool({"mousemove", "1200", "1000"});
-    harness::Pump(50);
+    harness::Settle();
     MovePointerTo(W("SymbolSearchButton"));
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }));
     EXPECT_EQ(harness::LabelText(harness::Find("BubbleHelp.BubbleLabel")), AppRes.q_searchtext);
@@ -1032,7 +1032,7 @@ TEST_F(MainWindowTest, TipGoesWhenADialogOpens)
         SCOPED_TRACE(overButton ? "over the button" : "beside it, taking the keyboard");
         harness::FocusWidget(Form());  // the main window has the keyboard, as when the user works in it
         harness::Xdotool({"mousemove", "1200", "1000"});
-        harness::Pump(50);
+        harness::Settle();
         MovePointerTo(button);
         ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(bubble); }));
 
@@ -1056,7 +1056,7 @@ TEST_F(MainWindowTest, TipGoesWhenADialogOpens)
     }
     XtDestroyWidget(XtParent(box));
     harness::Xdotool({"mousemove", "1200", "1000"});
-    harness::Pump(50);
+    harness::Settle();
 }
 
 // ---------------------------------------------------------------- picture

@@ -85,13 +85,13 @@ void Type(const char* field, const std::string& text)
     if (!text.empty()) {
         ASSERT_EQ(Xdotool({"type", "--delay", "5", "--", text}), 0);
     }
-    Pump(50);
+    Settle();
 }
 
 void PressReturn()
 {
     ASSERT_EQ(Xdotool({"key", "Return"}), 0);
-    Pump(100);
+    Settle();
 }
 
 // The texts of the labels of that name in one column form of the detail
@@ -148,7 +148,7 @@ protected:
         if (Dialog() && Managed(Dialog()))
             NewDevCancel(nullptr, nullptr, nullptr);
         StartMarkedQueue(nullptr);
-        Pump(50);
+        Settle();
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
         ProgramStateTest::TearDown();
@@ -352,18 +352,18 @@ TEST_F(NewDevDialogTest, RefusedEntriesRingTheBellAndKeepTheDialog)
         Type("IPInp", "10.0.0.9");
         Type(c.field, c.text);
         Call(W("ButtonBox.OKButton"), XmNactivateCallback);
-        Pump(100);
+        Settle();
         EXPECT_TRUE(DialogUp());
         EXPECT_EQ(FieldText(c.field), c.text);
     }
     Type("IPInp", "");
     Type("TimeoutInp", " 10");
     Call(W("ButtonBox.OKButton"), XmNactivateCallback);
-    Pump(100);
+    Settle();
     EXPECT_TRUE(DialogUp());  // no address
     ClickWidget(W("PortButton"));
     Call(W("ButtonBox.OKButton"), XmNactivateCallback);
-    Pump(100);
+    Settle();
     EXPECT_TRUE(DialogUp());  // no port
     EXPECT_TRUE(CurrGroup->Devices.empty());
 
@@ -416,8 +416,10 @@ TEST_F(NewDevDialogTest, PropertiesShowTheRecordAndItsInformation)
     XmListSelectPos(list, 13, True);
     EXPECT_EQ(LabelText(W("InfoFooter")), FirstLine(AppRes.infoimgdstring));
     // A footer of two lines takes its room from the list.
-    Pump(100);
-    XtVaGetValues(W("InfoFooter"), XmNheight, &twoLines, nullptr);
+    PumpUntil([&] {
+        XtVaGetValues(W("InfoFooter"), XmNheight, &twoLines, nullptr);
+        return twoLines > oneLine;
+    });
     EXPECT_GT(twoLines, oneLine);
     Screenshot(XtParent(Dialog()), "newdev_information");
 
@@ -474,7 +476,7 @@ TEST_F(NewDevDialogTest, ThreeMarkedDevicesOneAfterTheOther)
     EXPECT_TRUE(Contains(DetailTexts("DescrForm", "DescLabel"), "changed"));
     SendDeleteWindow(XtParent(Dialog()));
     ASSERT_TRUE(PumpUntil(DialogDown));
-    Pump(200);
+    Settle();
     EXPECT_FALSE(Managed(Dialog()));  // nothing after c
     EXPECT_FALSE(MarkedQueueBusy());
     EXPECT_EQ(a->Description, "");

@@ -79,7 +79,7 @@ inline void ScrollByPointer(Widget scroller, Widget w)
         XTranslateCoordinates(XtDisplay(bar), XtWindow(bar), DefaultRootWindow(XtDisplay(bar)), width / 2, y, &rootX,
                               &rootY, &child);
         harness::Xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY), "click", "1"});
-        harness::Pump(40);
+        harness::Settle();
     };
     for (int clicks = 0; clicks < 40 && !InView(w, scroller); ++clicks) {
         if (!bar || !harness::Viewable(bar))

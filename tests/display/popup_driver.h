@@ -70,12 +70,20 @@ inline bool Posted(Widget label)
     return menu && harness::Viewable(menu);
 }
 
+// The toolkit lets a click on an item count only a moment after its menu
+// was posted (one some 20 ms after it goes unheeded): a least time, which a
+// loaded machine can only make longer.
+inline void AfterPosting()
+{
+    harness::Pump(100);
+}
+
 // Button 3 on the label; true when its menu came up.
 inline bool Post(Widget label)
 {
     // A new or changed entry is laid out first.
     harness::PumpUntil([&] { return harness::Viewable(label); });
-    harness::Pump(100);
+    harness::Settle();
     harness::ClickWidget(label, 3);
     return harness::PumpUntil([&] { return Posted(label); });
 }
@@ -87,7 +95,7 @@ inline void Unpost(Widget label)
     harness::PumpUntil([&] { return !Posted(label); });
     // A sub-menu that stayed open.
     harness::Xdotool({"key", "Escape"});
-    harness::Pump(50);
+    harness::Settle();
 }
 
 // Posts the label's menu and chooses the item at the path of cascade
@@ -103,6 +111,7 @@ inline bool Choose(Widget label, const std::vector<std::string>& path)
             Unpost(label);
             return false;
         }
+        AfterPosting();
         harness::ClickWidget(w, 1);
     }
     return harness::PumpUntil([&] { return !Posted(label); });

@@ -175,7 +175,7 @@ TEST_F(PopupMenu, ButtonThreeOnTheNamePostsItInEveryView)
         DevicePtr bravo = LanDevice("bravo", "10.0.0.2");
         AddDevice(alpha, false);
         AddDevice(bravo, false);
-        harness::Pump(100);
+        harness::Settle();
         Widget label = NameLabel(view, *alpha);
         ASSERT_TRUE(label);
         EXPECT_EQ(Item(label, "PConfigButton"), nullptr) << "items before the first press";
@@ -183,8 +183,7 @@ TEST_F(PopupMenu, ButtonThreeOnTheNamePostsItInEveryView)
         // Button 1 selects, button 2 is the drag's: neither posts the menu.
         harness::ClickWidget(label, 1);
         EXPECT_EQ(alpha->Marked, 1);
-        harness::ClickWidget(label, 2);
-        harness::Pump(200);
+        harness::ClickWidget(label, 2);  // its press and release handled
         EXPECT_FALSE(Posted(label));
         EXPECT_EQ(Item(label, "PConfigButton"), nullptr);
         EXPECT_EQ(alpha->Marked, 1);
@@ -420,7 +419,7 @@ TEST_F(PopupMenu, EveryEntryActsOnItsDeviceAloneWhileABatchWaits)
 
     // None of it moved the batch on: it goes on once per device when its
     // own operation is done.
-    harness::Pump(50);
+    harness::Settle();
     EXPECT_EQ(batch, (Names{"bravo"}));
     EXPECT_TRUE(MarkedQueueBusy());
     NextMarkedDevice(held);

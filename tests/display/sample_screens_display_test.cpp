@@ -30,8 +30,8 @@ namespace {
 const std::string Data = ORTEL_TEST_DATA;
 const std::string Library = std::string(ORTEL_SHARE_DIR) + "/library";
 
-using harness::Pump;
 using harness::PumpUntil;
+using harness::Settle;
 
 // A widget's (or gadget's) place on the screen.
 XRectangle OnScreen(Widget w)
@@ -114,7 +114,7 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
             for (const auto& section : cls->Sections) {
                 SCOPED_TRACE(section->Name);
                 ShowConfigDialogField(*dialog, *section->Fields.front());
-                Pump(200);
+                Settle();
                 Widget page = static_cast<Widget>(section->HostWidget);
                 // Entry fields, in the section and in its titled groups.
                 std::vector<ConfigField*> entries;
@@ -235,7 +235,7 @@ TEST_F(SampleScreens, TabGoesRoundEverySectionInReadingOrderFromOk)
             for (const auto& section : cls->Sections) {
                 SCOPED_TRACE(cls->Name + " / " + section->Name);
                 ShowConfigDialogField(*dialog, *section->Fields.front());
-                Pump(100);
+                Settle();
                 // The section's fields in reading order, and those whose
                 // input takes the keyboard (a field may have more controls).
                 std::vector<ConfigField*> fields;
@@ -253,7 +253,7 @@ TEST_F(SampleScreens, TabGoesRoundEverySectionInReadingOrderFromOk)
                         inputs.push_back(InputOf(*f));
                 if (!inputs.empty())
                     ShowOnPage(inputs.back());  // the page at its end
-                Pump(100);
+                Settle();
                 const std::vector<Widget> round = harness::TabCycle(ok, 80);
                 // OK, Cancel, the class menu, the section buttons, then the
                 // fields in their order, each with a control that takes the

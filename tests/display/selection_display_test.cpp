@@ -59,7 +59,7 @@ void MoveTo(Widget w)
     XTranslateCoordinates(XtDisplayOfObject(w), XtWindowOfObject(w), DefaultRootWindow(XtDisplayOfObject(w)), gx + width / 2,
                           gy + height / 2, &x, &y, &child);
     harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    harness::Pump(50);
+    harness::Settle();
 }
 
 // Clicks the middle of a widget with the real pointer.
@@ -67,7 +67,7 @@ void Click(Widget w)
 {
     MoveTo(w);
     harness::Xdotool({"click", "1"});
-    harness::Pump(150);
+    harness::Settle();
 }
 
 std::string TextOf(Widget input)
@@ -184,7 +184,7 @@ TEST_F(SelectionDisplayTest, PickTypeAndClickThenOK)
     harness::Screenshot(XtParent(popup), "selection-list-table-form-popup");
     MoveTo(XtNameToWidget(popup, "r5"));
     harness::Xdotool({"mouseup", "1"});
-    harness::Pump(150);
+    harness::Settle();
     EXPECT_EQ(TextOf(Child(tree, "Input")), "r5");
     EXPECT_EQ(tree.GetActValProc(), "r5");
 
@@ -195,7 +195,7 @@ TEST_F(SelectionDisplayTest, PickTypeAndClickThenOK)
     for (int i = 0; i < 12; ++i)
         harness::Xdotool({"key", "BackSpace"});
     harness::Xdotool({"type", "--delay", "20", "own text"});
-    harness::Pump(200);
+    harness::Settle();
     EXPECT_EQ(typed.GetActValProc(), "own text");
 
     // A button of the radio box.
@@ -242,7 +242,7 @@ TEST_F(SelectionDisplayTest, HelpKeyOnTheListsWidgets)
         // The key is taken on the option menu whether or not a topic exists.
         harness::FocusWidget(Child(option, "Button"));
         harness::Xdotool({"key", "F1"});
-        harness::Pump(150);
+        harness::Settle();
     }
     EXPECT_EQ(option.Current(), 2);  // F1 chose nothing
 }
@@ -279,7 +279,7 @@ TEST_F(SelectionDisplayTest, FillingAThousandRows)
             }
             XtDestroyWidget(XtParent(menu));
         }));
-        harness::Pump(20);
+        harness::Settle();
         SNMPNode empty;
         tree.PrintProc(empty);
         std::vector<std::string> none;
@@ -288,7 +288,7 @@ TEST_F(SelectionDisplayTest, FillingAThousandRows)
         ASSERT_EQ(tree.ItemCount(), 1000);
         again = std::min(again, Seconds([&] { tree.PrintProc(rows); }));
         EXPECT_EQ(tree.KeptByAssign(), 1000);
-        harness::Pump(20);
+        harness::Settle();
     }
     std::printf("bare Motif %.4f s, first fill %.4f s (ratio %.2f), second fill %.5f s (%.3f of the first)\n", bare,
                 first, first / bare, again, again / first);

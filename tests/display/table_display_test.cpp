@@ -76,7 +76,7 @@ void ClickItem(Widget list, int p, int count)
     ASSERT_EQ(harness::Xdotool({"mousemove", std::to_string(rx), std::to_string(ry), "click", "--repeat",
                                 std::to_string(count), "--delay", "80", "1"}),
               0);
-    harness::Pump(200);
+    harness::Settle();
 }
 
 class TableDisplayTest : public DisplayTest {
@@ -101,7 +101,7 @@ protected:
             AddTableRow(table_, {"name" + std::to_string(r), "10.0.0." + std::to_string(r), std::to_string(r)}, r);
         XtManageChild(form_);
         ForceDialog(form_);
-        harness::Pump(200);
+        harness::Settle();
     }
     void TearDown() override
     {
@@ -164,13 +164,13 @@ TEST_F(TableDisplayTest, DraggingTheScrollBarMovesEveryList)
                                 "mousemove", std::to_string(bx), std::to_string(by), "sleep", "0.1", "mouseup", "1"}),
               0);
     harness::PumpUntil([&] { return ScrollValue(table_->Scroller) == 15; });
-    harness::Pump(100);
+    harness::Settle();
     ExpectTops(16);
     harness::Screenshot(form_, "table-scrolled");
     // Deleting down to 12 rows pulls the top up to row 8.
     while (table_->RowCount() > 12)
         DeleteTableRow(table_, 1);
-    harness::Pump(100);
+    harness::Settle();
     ExpectTops(8);
 }
 
@@ -190,9 +190,8 @@ TEST_F(TableDisplayTest, ClickSelectsTheRowEverywhereAndKeysKeepTheListsTogether
     harness::FocusWidget(table_->Rows[1]);
     for (int i = 0; i < 6; ++i) {
         ASSERT_EQ(harness::Xdotool({"key", "Down"}), 0);
-        harness::Pump(60);
+        harness::Settle();
     }
-    harness::Pump(100);
     EXPECT_EQ(GetTableSelection(table_), 9);
     const int top = TopItem(table_->Rows[1]);
     EXPECT_GT(top, 1);

@@ -38,7 +38,6 @@ const std::string Data = ORTEL_TEST_DATA;
 void Click(Widget w)
 {
     harness::ClickWidget(w);
-    harness::Pump(150);
 }
 
 using harness::Geometry;
@@ -56,7 +55,7 @@ protected:
     void TearDown() override
     {
         Destroy_Config_Dialog(std::move(dialog_));
-        harness::Pump(100);
+        harness::Settle();
     }
 
     ConfigField& Table(const char* id) { return *FindConfigField(*dialog_, MakeSNMPid(id), 1); }
@@ -83,7 +82,7 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     Click(button);
     EXPECT_TRUE(AsTabField(routes).ListShown);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(TableListDialog(routes)); }));
-    harness::Pump(100);
+    harness::Settle();
     // The list's Add clicked with the real pointer: the first row dialog is
     // on the screen within 50 ms of the click.
     Widget add = harness::Find("ListForm.ListAddButton", TableListDialog(routes));
@@ -91,7 +90,7 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     Position x = 0, y = 0;
     XtTranslateCoords(add, 5, 5, &x, &y);
     harness::Xdotool({"mousemove", std::to_string(x), std::to_string(y)});
-    harness::Pump(100);
+    harness::Settle();
     // The time of the click: when the button's release reaches the program.
     // From then on, the processor time of the program and the display
     // server is their work; what they wait for a processor is the machine's
@@ -182,14 +181,14 @@ TEST_F(TableFieldDisplayTest, StaticRowMenuShowsPicturesBesideTexts)
     // texts the second, row beside row.
     Click(XmOptionButtonGadget(activator));
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(entries[4]); }));
-    harness::Pump(200);
+    harness::Settle();
     for (std::size_t k = 0; k < 4; ++k) {
         EXPECT_LT(GeometryOf(entries[k]).x, GeometryOf(entries[4 + k]).x) << k;
         EXPECT_EQ(GeometryOf(entries[k]).y, GeometryOf(entries[4 + k]).y) << k;
     }
     harness::Screenshot(XtParent(entries[0]), "table-static-row-menu");
     ASSERT_EQ(harness::Xdotool({"key", "Escape"}), 0);
-    harness::Pump(200);
+    EXPECT_TRUE(harness::PumpUntil([&] { return !harness::Viewable(entries[4]); })) << "Escape left the menu posted";
     // A refill builds the menu from the new tree.
     auto tree = std::make_unique<SNMPNode>();
     ParseSNMPText("1.11.10.1.1 = 1\n", *tree, false);
@@ -210,7 +209,7 @@ TEST_F(TableFieldDisplayTest, CreateFillDestroyCycles)
         Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device_.tree));
         if (cycle % 10 == 0) {
             Popup_Config_Dialog(*dialog);
-            harness::Pump(20);
+            harness::Settle();
             ConfigField& routes = *FindConfigField(*dialog, MakeSNMPid("1.11.1"), 1);
             PopupListTable(routes);
             AddTabListList(routes);
@@ -218,7 +217,7 @@ TEST_F(TableFieldDisplayTest, CreateFillDestroyCycles)
         }
         Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device_.tree));
         Destroy_Config_Dialog(std::move(dialog));
-        harness::Pump(cycle % 10 == 0 ? 20 : 0);
+        harness::Settle();
     }
     EXPECT_TRUE(harness::Viewable(ConfigDialogForm(*dialog_)));
 }

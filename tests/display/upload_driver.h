@@ -35,7 +35,7 @@ inline void ClickEntry(const std::string& text, int clicks)
     ASSERT_NE(it, texts.end()) << text;
     int position = static_cast<int>(it - texts.begin()) + 1;
     XmListSetPos(list, position);
-    harness::Pump(50);
+    harness::Settle();
     Position x = 0, y = 0;
     Dimension width = 0, height = 0;
     XmListPosToBounds(list, position, &x, &y, &width, &height);
@@ -44,8 +44,9 @@ inline void ClickEntry(const std::string& text, int clicks)
     XTranslateCoordinates(XtDisplay(list), XtWindow(list), DefaultRootWindow(XtDisplay(list)), x + 10,
                           y + height / 2, &rootX, &rootY, &child);
     harness::Xdotool({"mousemove", std::to_string(rootX), std::to_string(rootY)});
+    harness::LetClickTimePass();  // not the second click of the last one
     harness::Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
-    harness::Pump(150);
+    harness::Settle();
 }
 
 // Replaces the field's text by typing.
@@ -54,7 +55,7 @@ inline void Type(Widget field, const std::string& text)
     harness::FocusWidget(field);
     XmTextFieldSetString(field, const_cast<char*>(""));
     ASSERT_EQ(harness::Xdotool({"type", "--delay", "20", text}), 0);
-    harness::Pump(100);
+    harness::Settle();
 }
 
 inline std::string FieldText(Widget field)

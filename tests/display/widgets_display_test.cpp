@@ -114,7 +114,7 @@ TEST_F(WidgetsTest, ShellFormOfFixedSizeAtOrigin)
     Widget big = XmCreateLabel(form, const_cast<char*>("Big"), nullptr, 0);
     XtVaSetValues(big, XmNwidth, 800, XmNheight, 900, nullptr);
     XtManageChild(big);
-    harness::Pump(50);
+    harness::Settle();
     EXPECT_EQ(Get<Dimension>(form, XmNwidth), 330);
     EXPECT_EQ(Get<Dimension>(form, XmNheight), 420);
     XtDestroyWidget(shell);
@@ -151,7 +151,7 @@ TEST_F(WidgetsTest, CloseHandlerGetsTheWindowManagersClose)
     EXPECT_EQ(otherCalls.count, 1);
     EXPECT_EQ(otherCalls.widget, shell);
     EXPECT_EQ(otherCalls.client, &data);
-    harness::Pump(50);
+    harness::Settle();
     EXPECT_TRUE(harness::Viewable(form)) << "the close request does nothing else";
     XtDestroyWidget(shell);
 }
@@ -573,8 +573,7 @@ TEST_F(WidgetsTest, OverlongTextsAreShownCutAndFieldsKeepTheWholeValue)
         return XtIsRealized(field) && XGetWindowAttributes(XtDisplay(field), XtWindow(field), &a) &&
                a.map_state == IsViewable;
     }));
-    harness::Pump(100);  // the field's first drawing; an X error would end the test here
-    XSync(XtDisplay(shell), False);
+    harness::Settle();  // the field's first drawing; an X error would end the test here
     EXPECT_EQ(TextFieldValue(field), huge) << "shown, still whole";
     // The user's keys inside the shown part would drop what is not shown:
     // refused, the value stays whole.

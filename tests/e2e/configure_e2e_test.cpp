@@ -32,6 +32,7 @@
 #include "tests/e2e/program.h"
 #include "tests/e2e/xwindows.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/served.h"
 #include "util/resources.h"
 
 namespace {
@@ -226,6 +227,11 @@ protected:
     std::string Log(int k) const { return testnet::ReadAll(State(k) + "/log"); }
     std::string Written(int k) const { return testnet::ReadAll(State(k) + "/config"); }
     bool Logged(int k, const std::string& line, int times = 1) const { return Count(Log(k), line + "\n") >= times; }
+    // The sentinel of a check that the program sent device k nothing.
+    void ServedSoFar(int k)
+    {
+        testnet::ServedSoFar(Addr(k), [&] { return Log(k); });
+    }
 
     // What ortel-probe configure writes for device k's configuration with
     // these changes.
@@ -494,7 +500,7 @@ TEST_F(ConfigureE2E, FoundDeviceIsWrittenAsItWasThenWithOneChangeAndNotOnCancel)
     ASSERT_TRUE(dialog);
     TypeInto(dialog, kLocationY, "C", false);
     Press(dialog, kCancelX);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ServedSoFar(1);
     EXPECT_EQ(Count(Log(1), "writeconfig"), 2) << Log(1);
     EXPECT_EQ(Written(1), before);
 
@@ -552,11 +558,12 @@ TEST_F(ConfigureE2E, DialogTakesTheKeyboardAndQuitAsksForItsEditsWithCancelFirst
     e2e::Shot(question, "quit_names_the_edited_dialog");
     Keys(question, {"Return"});
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_TRUE(p->Running()) << "Return quit and threw the edit away";
-    EXPECT_TRUE(screen_.Viewable(dialog));
+    // The keyboard coming back to the dialog is the program's answer to
+    // Return: it has not quit by then.
     EXPECT_TRUE(WaitUntil([&] { return HasKeyboard(screen_.display(), dialog); }))
         << "the keyboard did not come back to the dialog";
+    ASSERT_TRUE(p->Running()) << "Return quit and threw the edit away";
+    EXPECT_TRUE(screen_.Viewable(dialog));
     e2e::Shot(dialog, "quit_cancelled_dialog_kept");
 
     Press(dialog, kOkX);
@@ -716,7 +723,9 @@ TEST_F(ConfigureE2E, QuickDoubleClicksOpenOneDialogAndBothChangesReachTheDevice)
     Window dialog = WaitFor(title);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(WaitUntil([&] { return Logged(1, "readconfig ok"); })) << Log(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Every click handled, and whatever they had the program send served.
+    ASSERT_TRUE(e2e::HandledSoFar(screen_, Main()));
+    ServedSoFar(1);
     EXPECT_EQ(screen_.Tops(title).size(), 1u);
     EXPECT_EQ(Count(Log(1), "readconfig"), 1) << Log(1);
     menukeys::WaitStill(screen_.display(), dialog);
@@ -725,7 +734,8 @@ TEST_F(ConfigureE2E, QuickDoubleClicksOpenOneDialogAndBothChangesReachTheDevice)
     // Open: the double click brings it to the front, nothing is read.
     Xdotool({"windowraise", std::to_string(Main())});
     Click(Main(), kFirstRowX, kFirstRowY, 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(e2e::HandledSoFar(screen_, Main()));
+    ServedSoFar(1);
     EXPECT_EQ(screen_.Tops(title).size(), 1u);
     EXPECT_EQ(Count(Log(1), "readconfig"), 1) << Log(1);
     TypeInto(dialog, kNegatedY, "9", true);
@@ -810,8 +820,9 @@ TEST_F(ConfigureE2E, PartsMissingAreRefusedWithABoxInTheDialogAndTheRowDialog)
         e2e::Shot(box, shot);
         EXPECT_TRUE(screen_.Viewable(asking));
         Keys(box, {"Return"});
+        // The keys typed next reach the window after the program has
+        // handled Return and what came of it: it handles its input in order.
         EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return true;
     };
 
@@ -908,7 +919,7 @@ TEST_F(ConfigureE2E, AskBeforeWritingAsksOncePerWriteAndCancelSendsNothing)
     e2e::Shot(question, "ackwriteconf_question");
     screen_.Close(question);  // as its Cancel
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ServedSoFar(1);
     EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
     EXPECT_TRUE(screen_.Viewable(dialog));
 
@@ -1003,11 +1014,10 @@ TEST_F(ConfigureE2E, RestoreFromAMissingFileSaysSoAtOnceWithoutTheTypeQuestion)
     e2e::Shot(error, "restore_missing_file");
     Keys(error, {"Return"});
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(error); }));
-    const auto after = Clock::now() + std::chrono::seconds(1);
-    while (Clock::now() < after) {
-        asked = asked || screen_.Top(question);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // A question would stay up until answered: once the program has handled
+    // everything after Return, it would be there.
+    ASSERT_TRUE(e2e::HandledSoFar(screen_, Main()));
+    asked = asked || screen_.Top(question);
     EXPECT_FALSE(asked) << "the type question came";
     EXPECT_EQ(screen_.Top(texts_.errortitle), 0u);
     EXPECT_EQ(Count(Log(1), "writeconfig"), 0) << Log(1);
@@ -1097,7 +1107,7 @@ TEST_F(ConfigureE2E, AConfigurationThatCouldNotBeReadBackIsNeverWritten)
     dialog = WaitFor(DialogTitle("gw-berlin"));
     ASSERT_TRUE(dialog);
     Press(dialog, kCancelX);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ServedSoFar(1);
     EXPECT_EQ(Count(Log(1), "writeconfig"), 1) << Log(1);
     EXPECT_TRUE(testnet::SameBytes(Written(1), text));
     Quit(*p);
@@ -1300,7 +1310,9 @@ TEST_F(ConfigureE2E, EveryLiveEntryOfTheMainWindowHasItsEffect)
             ASSERT_TRUE(WaitUntil([&] { return screen_.Pixels(Main()) != look; })) << "the main window stayed as it was";
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The next entry's look is taken once this one's has settled.
+        if (p->Running())
+            menukeys::WaitStill(screen_.display(), Main());
     }
     EXPECT_FALSE(p->Running());
 }

@@ -147,7 +147,8 @@ TEST_F(ListFileE2E, SecondInstanceAsksBeforeWritingOverTheFirstsList)
             Shot(box, "listfile_changed");
             Key(box, key);
             ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box) || !late.Running(); }));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ASSERT_TRUE(late.Running());
+            ASSERT_TRUE(HandledSoFar(screen_, lateMain));
             ASSERT_TRUE(late.Running());
             EXPECT_EQ(ReadFile(userFile_), earlyList);
         }

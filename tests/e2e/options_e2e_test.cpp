@@ -114,8 +114,9 @@ protected:
     {
         ASSERT_TRUE(screen_.Viewable(w));
         XWindowAttributes a = screen_.Attributes(w);
+        // What the caller types or waits for next comes after the click:
+        // the program handles its input in order.
         Click(w, a.width / 2, a.height / 2);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     // Shows another page than the one shown, and waits until it is drawn.
     void ShowPage(const OptionsWindow& dialog, int page)

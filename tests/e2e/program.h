@@ -415,6 +415,16 @@ inline bool MenusDown(const Screen& screen)
     return WaitUntil([&] { return screen.PoppedUpMenu() == 0; });
 }
 
+// The program has handled every input it got before (its window shell,
+// exposed, is drawn again: see xwindows::CaughtUp).  The sentinel of a
+// check that an earlier input had no effect.
+inline bool HandledSoFar(const Screen& screen, Window shell)
+{
+    const bool caughtUp = xwindows::CaughtUp(screen.display(), shell, patience::LimitMs());
+    EXPECT_TRUE(caughtUp) << "window " << shell << " was not drawn again: the program did not catch up";
+    return caughtUp;
+}
+
 // Chooses the last entry (Exit) of the Device menu with the mouse.
 inline void ChooseExit(const Screen& screen, Window shell)
 {

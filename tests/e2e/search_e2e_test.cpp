@@ -170,10 +170,11 @@ protected:
         EXPECT_TRUE(Within(patience::LimitMs(), [&] { return !IsShown(texts_.waittitle); }));
         EXPECT_TRUE(Within(patience::LimitMs(), [&] { return run.Out() == expectOut; })) << run.Out();
         // The checks of new devices end with the last line; the boxes they
-        // bring may come later, and a box that should not come is given a
-        // moment to show.
+        // bring may come later, and a box that should not come would be up
+        // (a box stays until it is answered) once the program has caught up.
         Within(patience::LimitMs(), [&] { return Shown() == expectShown; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(xwindows::CaughtUp(display_, Top(kMain), patience::LimitMs()))
+            << "the program did not catch up";
         std::vector<std::string> shown = Shown();
         xwindows::SendDelete(display_, Top(kMain));
         EXPECT_EQ(run.ExitStatus(patience::LimitMs()), 0) << run.Err();

@@ -11,6 +11,7 @@
 #include "tests/e2e/program.h"
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/served.h"
 #include "ui/settime.h"
 #include "util/format_check.h"
 
@@ -110,12 +111,15 @@ TEST_F(SetTimeEndToEnd, ATimeTypedOverASelectionIsSentAsTypedAndAHalfTimeIsRefus
     EXPECT_TRUE(screen_.Viewable(dialog));
     Key(box, "Return");
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(HandledSoFar(screen_, main));
+    testnet::ServedSoFar(sim.Addr(), [&] { return sim.Log(); });
     EXPECT_EQ(sim.TimeSet(), "") << sim.Log();
 
     // The same field selected again, two ticks later, typed over.
     Key(dialog, "Home");
     Key(dialog, "shift+End");
+    // The clock ticks twice while the selection is held: the time is what
+    // is tested here.
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
     Xdotool({"type", "--delay", "40", "12:34:56"});
     Shot(dialog, "settime_typed_over_selection");

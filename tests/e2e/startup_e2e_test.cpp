@@ -211,7 +211,7 @@ TEST_F(Startup, TickedToggleAndCancelTurnTheQuestionOff)
     Click(toggle, 8, 8);
     Key(box, "Escape");  // Cancel
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(HandledSoFar(screen_, main));
     ASSERT_TRUE(p.Running());
     EXPECT_FALSE(fs::exists(userFile_));
 
@@ -232,7 +232,7 @@ TEST_F(Startup, CancelKeepsRunningAndOkQuitsAskingAgainNextTime)
     ASSERT_TRUE(box);
     Key(box, "Escape");
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(HandledSoFar(screen_, main));
     ASSERT_TRUE(p.Running());
 
     ChooseExit(main);  // asks again
@@ -260,7 +260,10 @@ TEST_F(Startup, TreeViewOptionShowsTheTreePane)
             // more ("DRAV Ortelcraft" whole takes some 170).
             EXPECT_LE(width, 200);
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            // The start-up's work is done before the program takes input;
+            // the panes settle.
+            ASSERT_TRUE(HandledSoFar(screen_, main));
+            menukeys::WaitStill(screen_.display(), main);
             EXPECT_FALSE(screen_.Viewable(TreePane(main)));
         }
         screen_.SendDelete(main);
@@ -332,7 +335,9 @@ TEST_F(Startup, CheckAllFromTheDeviceMenuChecksTheDevices)
     Program p(home_, true);
     Window main = WaitForMain(p);
     ASSERT_TRUE(main);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The start-up's work (a check would be part of it) is done before the
+    // program takes input.
+    ASSERT_TRUE(HandledSoFar(screen_, main));
     EXPECT_EQ(screen_.Top(texts_.sysinffailtitle), 0u) << "checked at start";
     ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"a"}), "") << "Check all";
     EXPECT_TRUE(WaitForBox(texts_.sysinffailtitle));
@@ -452,9 +457,11 @@ TEST_F(Startup, UnwritableListFileCanBeRetried)
     EXPECT_TRUE(p.Running());
     EXPECT_NE(p.Stderr().find(userFile_.string()), std::string::npos) << p.Stderr();
 
-    // Still a directory: the box comes back.
+    // Still a directory: the box comes back.  Each failed write names the
+    // file on the error output.
+    const int failures = Count(p.Stderr(), userFile_.string());
     Key(error, "Return");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(WaitUntil([&] { return Count(p.Stderr(), userFile_.string()) > failures; })) << p.Stderr();
     EXPECT_TRUE(p.Running());
     ASSERT_TRUE(WaitUntil([&] { return screen_.Viewable(error); }));
 
@@ -1052,8 +1059,8 @@ TEST_F(GroupTreeE2E, SystemDeviceListedTwiceKeepsEachCopyAsTheUserLeftIt)
             Window tree = WaitForTree(main, 3);
             ASSERT_TRUE(tree);
             if (run == 0) {
+                // The menu's click is handled after the entry's.
                 ClickEntry(tree, 3, c.group, 1, 1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 ASSERT_EQ(ChooseByKeys(screen_, main, 0, {"Right", "m"}), "") << "Right, Mark all";
                 ASSERT_TRUE(MenusDown(screen_)) << "the Device menu stayed up";
                 if (c.erase) {

@@ -80,22 +80,9 @@ protected:
     // Lays a window of our own over w for a moment: w is then exposed.
     void CoverAndUncover(Window w)
     {
-        Display* d = screen_.display();
         XWindowAttributes a = screen_.Attributes(w);
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-        XSetWindowAttributes set{};
-        set.override_redirect = True;
-        set.background_pixel = BlackPixel(d, DefaultScreen(d));
-        Window cover = XCreateWindow(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(a.width),
-                                     static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                                     CWOverrideRedirect | CWBackPixel, &set);
-        XMapRaised(d, cover);
-        XSync(d, False);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        XDestroyWindow(d, cover);
-        XSync(d, False);
+        xwindows::CoverAndUncover(screen_.display(), w, static_cast<unsigned>(a.width),
+                                  static_cast<unsigned>(a.height));
     }
 
     // The descendant window without children that has the largest area: the
@@ -150,7 +137,7 @@ TEST_F(UploadEndToEnd, UploadFromTheMenuReachesTheDevice)
         std::string log = sim.Log();
         return log.find("sysinfo", log.find("writeflash_0 ok")) != std::string::npos;
     })) << sim.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(HandledSoFar(screen_, main));
 
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0);
@@ -328,8 +315,9 @@ TEST_F(UploadEndToEnd, ExitByKeyboardDuringOtherTransfers)
         Window main = WaitForMain(p);
         ASSERT_TRUE(main);
         menukeys::WaitStill(screen_.display(), main);
+        // The input that starts the operation comes after Mark all's: the
+        // program handles its input in order.
         ASSERT_EQ(ChooseByKeys(screen_, main, kEditMenu, {"m"}), "") << "Mark all";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const int before = asked();
         c.start(main);
         ASSERT_TRUE(WaitUntil([&] { return asked() > before; })) << sim.Log();

@@ -7,6 +7,7 @@
 // actions stopped, said on standard error, and writes nothing.
 #include "tests/e2e/program.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/served.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ protected:
                                  "\n" + lines);
     }
     std::string Log() const { return testnet::ReadAll(state_ / "log"); }
+    // The sentinel of a check that the program sent the device nothing.
+    void ServedSoFar()
+    {
+        testnet::ServedSoFar(addr_, [&] { return Log(); });
+    }
 
     // The main window and the wizard that the search at start opens, and
     // Return on its list: the first page of the DEFAULT wizard, once the
@@ -128,7 +134,7 @@ TEST_F(WizardE2E, ReturnMovesOnFromTheListAndFromAPage)
     Xdotool(erase);
     Xdotool({"type", "--delay", "40", "gw-keys"});
     Xdotool({"key", "Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(HandledSoFar(screen_, main));
     ASSERT_TRUE(screen_.Viewable(dialog)) << "Return ended the wizard";
     Enter(dialog, kFirstEntryY, alt_);
     Enter(dialog, kSecondEntryY, "n3w");
@@ -165,7 +171,7 @@ TEST_F(WizardE2E, QuitAsksForAnOpenWizardAndCancelOnTheWriteQuestionKeepsFinish)
     Shot(question, "quit_names_the_wizard");
     Key(question, "Return");
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(HandledSoFar(screen_, main));
     ASSERT_TRUE(p.Running()) << "Return quit and threw the answers away";
     ASSERT_TRUE(screen_.Viewable(dialog));
 
@@ -177,8 +183,9 @@ TEST_F(WizardE2E, QuitAsksForAnOpenWizardAndCancelOnTheWriteQuestionKeepsFinish)
     ASSERT_TRUE(question);
     menukeys::WaitStill(screen_.display(), question);
     Key(question, "Escape");  // Cancel
+    // The program handles its input in order: the key below comes after
+    // Escape and what came of it.
     ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Key(dialog, "Return");
     question = WaitForBox(texts_.acktitle);
     ASSERT_TRUE(question) << "Return after Cancel did not press Finish";
@@ -201,7 +208,9 @@ TEST_F(WizardE2E, WithoutAutoStartNoWizardOpens)
     ASSERT_TRUE(main) << p.Stderr();
     // Found and checked, and left as it is.
     EXPECT_TRUE(WaitUntil([&] { return Count(Log(), "sysinfo ok") == 1; })) << Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // What the check's answer led to done, and what it sent served.
+    ASSERT_TRUE(HandledSoFar(screen_, main));
+    ServedSoFar();
     EXPECT_EQ(p.Stdout(), "");
     EXPECT_EQ(screen_.Top("Setup wizard for new-router"), 0u);
     EXPECT_EQ(Count(Log(), "readconfig"), 0) << Log();
@@ -248,7 +257,8 @@ TEST_F(WizardE2E, AValueGrownPastTheSizeLimitStopsItsActionsAndFinishWritesNothi
 
     Forward(dialog);  // Finish
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(dialog); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(HandledSoFar(screen_, main));
+    ServedSoFar();
     EXPECT_EQ(Count(Log(), "writeconfig"), 0) << Log();
     ASSERT_TRUE(p.Running()) << p.Stderr();
     screen_.SendDelete(main);
@@ -300,8 +310,9 @@ TEST_F(WizardE2E, APageRefusesValuesWithPartsMissingWithABoxAndWritesWholeOnesAs
         EXPECT_NE(screen_.Top("Times for new-router"), 0u);
         Key(box, "Return");
         ASSERT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); }));
-        // The keyboard is back in the refused field: what it takes goes there.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The keyboard is back in the refused field: what it takes goes there
+        // (after Return and what came of it: the program handles its input
+        // in order).
         Enter(dialog, c.y, c.whole);
     }
     EXPECT_EQ(Count(Log(), "writeconfig"), 0) << Log();

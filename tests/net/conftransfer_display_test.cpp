@@ -220,8 +220,7 @@ TEST_F(ConfigBoxes, ProgressBoxOfARestore)
     // No buttons at all.
     for (unsigned char child : {XmDIALOG_OK_BUTTON, XmDIALOG_CANCEL_BUTTON, XmDIALOG_HELP_BUTTON})
         EXPECT_FALSE(harness::Managed(XmMessageBoxGetChild(Boxes.ProgressBox(), child)));
-    for (int i = 0; i < 100 && ReadAll(state_ / "config") != body; ++i)
-        harness::Pump(50);
+    harness::PumpUntil([&] { return ReadAll(state_ / "config") == body; });
     EXPECT_EQ(ReadAll(state_ / "config"), body);
 }
 
@@ -246,11 +245,23 @@ TEST_F(ConfigBoxes, RestoreAsksBeforeWriting)
         EXPECT_TRUE(harness::PumpUntil([&] { return done == (write ? 2 : 1); })) << write;
         EXPECT_FALSE(harness::Managed(question));
         if (!write) {
-            harness::Pump(300);
+            harness::Settle();
             EXPECT_EQ(ReadAll(state_ / "config"), "");
         }
     }
     EXPECT_EQ(ReadAll(state_ / "config"), body);
+    // The device serves one request after another and logs each when it
+    // has ended: once the write that OK asked for is logged, a request
+    // that Cancel had let through would be logged before it.
+    const auto writes = [&] {
+        const std::string log = ReadAll(state_ / "log");
+        int n = 0;
+        for (std::size_t at = log.find("writeconfig"); at != std::string::npos; at = log.find("writeconfig", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_TRUE(harness::PumpUntil([&] { return writes() > 0; })) << ReadAll(state_ / "log");
+    EXPECT_EQ(writes(), 1) << "Cancel wrote as well: " << ReadAll(state_ / "log");
 }
 
 TEST_F(ConfigBoxes, ErrorBoxesAnswerEveryRequestOnce)

@@ -21,6 +21,7 @@
 #include "device/queue.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/served.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "tests/unit/fake_timer.h"
@@ -93,8 +94,7 @@ protected:
     int LogCount(const std::string& what, int want)
     {
         int n = 0;
-        for (int i = 0; i < 100 && (n = Count(SimLog(), what)) < want; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        testnet::Eventually([&] { return (n = Count(SimLog(), what)) >= want; });
         return n;
     }
     std::string SimConfig(int k = 0) const { return ReadAll((k == 0 ? state_ : state2_) / "config"); }
@@ -281,7 +281,7 @@ TEST_F(ConfigTransferNet, RestoreNeverSendsMoreThanAReadTakesBack)
                                   "more than the 131071 bytes\nthat a read can take.\nNothing was written.");
     }
     EXPECT_EQ(done_, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testnet::ServedSoFar(d->IPAddress, [&] { return SimLog(); });
     EXPECT_EQ(Count(SimLog(), "writeconfig"), 2) << SimLog();
     EXPECT_EQ(SimConfig().size(), kConfigReadLimit);
 }

@@ -16,6 +16,7 @@
 #include "device/options.h"
 #include "device/tftp.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/served.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/conftransfer_script.h"
 #include "ui/fileconfig.h"
@@ -87,15 +88,13 @@ protected:
     int Logged(const std::string& what, int want)
     {
         int n = 0;
-        for (int i = 0; i < 100; ++i) {
+        testnet::Eventually([&] {
             std::string log = ReadAll(state_ / "log");
             n = 0;
             for (auto at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
                 ++n;
-            if (n >= want)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+            return n >= want;
+        });
         return n;
     }
 
@@ -128,7 +127,7 @@ TEST_F(FileConfigOnTheLan, AnotherTypeAsksOnce)
     FileconfGotName(file, files_.path());
     EXPECT_EQ(steps, 1);
     EXPECT_EQ(transfer_.Mismatches(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    testnet::ServedSoFar(device_->IPAddress, [&] { return ReadAll(state_ / "log"); });
     EXPECT_EQ(Logged("writeconfig", 0), 0);
 
     transfer_.answerMismatch = true;

@@ -203,7 +203,7 @@ TEST_F(FirmwareBoxesOnTheLan, RefusalOpensThePasswordPrompt)
     Widget input = harness::Find("PWDInp", prompt);
     harness::FocusWidget(input);
     ASSERT_EQ(harness::Xdotool({"type", "--delay", "5", kPassword}), 0);
-    harness::Pump(50);
+    harness::Settle();
     ASSERT_EQ(harness::Xdotool({"key", "Return"}), 0);
     ASSERT_TRUE(harness::PumpUntil([&] { return done_.Count() > 0; }));
     EXPECT_EQ(done_.calls, (Calls{{d.get(), 1}}));

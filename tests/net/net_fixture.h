@@ -13,13 +13,28 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/patience.h"
+
 namespace testnet {
+
+// Waits until done() holds, looking every few milliseconds, at most the
+// common limit of waits for a condition; gives done().
+inline bool Eventually(const std::function<bool()>& done)
+{
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience::LimitMs()); !done();) {
+        if (std::chrono::steady_clock::now() > end)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 struct Device {
     std::string ns, addr, alt;
@@ -176,7 +191,8 @@ public:
     // Waits until the program listens on UDP port 69 of its host.
     bool WaitListening()
     {
-        for (int i = 0; i < 500; ++i) {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience::LimitMs());
+             std::chrono::steady_clock::now() < end;) {
             std::ifstream udp("/proc/" + std::to_string(pid_) + "/net/udp");
             std::string line;
             while (std::getline(udp, line)) {

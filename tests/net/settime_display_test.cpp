@@ -59,7 +59,7 @@ void FireTimers()
     due.swap(Timers);
     for (WorkProc& proc : due)
         proc();
-    harness::Pump(20);
+    harness::Settle();
 }
 
 // The dialog's form, nullptr before it is made.
@@ -115,7 +115,7 @@ protected:
         if (Form())
             harness::Call(W("CancelButton"), XmNactivateCallback);
         harness::HideShownBoxes();
-        harness::Pump(50);
+        harness::Settle();
         ProgramStateTest::TearDown();
     }
 
@@ -139,7 +139,7 @@ protected:
     static void PressOk()
     {
         harness::Call(W("OKButton"), XmNactivateCallback);
-        harness::Pump(50);
+        harness::Settle();
     }
     // The dialog's message box while it is shown.
     static Widget Box() { return harness::ShownBoxIfAny(AppRes.errortitle); }
@@ -181,7 +181,7 @@ TEST_F(SetTimeDialogTest, OpensForTheFirstMarkedDeviceWithTheRunningClock)
     harness::FocusWidget(W("DateInp"));
     harness::Xdotool({"key", "End"});
     harness::Xdotool({"type", "9"});
-    harness::Pump(50);
+    harness::Settle();
     EXPECT_EQ(Text("DateInp"), "03/05/20249");
     EXPECT_FALSE(ClockTimerRunning());
     Now = kT + 30;
@@ -190,7 +190,7 @@ TEST_F(SetTimeDialogTest, OpensForTheFirstMarkedDeviceWithTheRunningClock)
     // A letter where the format has '/' is refused.
     harness::Xdotool({"key", "Home", "Right", "Right", "Delete"});
     harness::Xdotool({"type", "x"});
-    harness::Pump(50);
+    harness::Settle();
     EXPECT_EQ(Text("DateInp"), "0305/20249");
 }
 
@@ -231,7 +231,7 @@ TEST_F(SetTimeDialogTest, TypedValuesArriveAndTheDeviceClockRunsOn)
         harness::FocusWidget(W(field));
         harness::Xdotool({"key", "Home", "shift+End", "BackSpace"});
         harness::Xdotool({"type", text});
-        harness::Pump(50);
+        harness::Settle();
         EXPECT_EQ(Text(field), text);
     }
     PressOk();
@@ -281,7 +281,17 @@ TEST_F(SetTimeDialogTest, RefusedPasswordAsksOnce)
         harness::FocusWidget(harness::Find(std::string(prompt) + ".PWDInp"));
         harness::Xdotool({"type", typed});
         harness::Xdotool({"key", "Return"});
-        harness::Pump(300);
+        // The device logs each request when it has served it: both of this
+        // round's (the refused one and the retry) are logged, and the
+        // program has taken the retry's answer.
+        const int rounds = std::string(typed) == "right" ? 1 : 2;
+        EXPECT_TRUE(harness::PumpUntil([&] {
+            const std::string log = sim.Log();
+            int requests = 0;
+            for (std::size_t at = log.find("time_p "); at != std::string::npos; at = log.find("time_p ", at + 1))
+                ++requests;
+            return requests >= 2 * rounds && (std::string(typed) == "right" ? device->Password == "right" : Box() != nullptr);
+        })) << sim.Log();
         if (std::string(typed) == "right") {
             EXPECT_EQ(device->Password, "right");
             EXPECT_NE(sim.Log().find("time_p refused\ntime_p ok\n"), std::string::npos) << sim.Log();

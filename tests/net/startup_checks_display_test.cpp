@@ -61,8 +61,7 @@ std::vector<DevicePtr> SwitchedOff(int timeout)
 // What the window of w shows, pixel by pixel.
 std::vector<unsigned long> Drawn(Widget w)
 {
-    harness::Sync();
-    harness::Pump(100);
+    harness::Settle();
     Dimension width = 0, height = 0;
     XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
     std::vector<unsigned long> pixels;
@@ -127,7 +126,7 @@ protected:
         ApplyTreeView();
         for (DeviceView* view : ViewList)
             view->RemoveAllEntries();
-        harness::Pump(50);
+        harness::Settle();
         ProgramStateTest::TearDown();
     }
 };

@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         harness::HideShownBoxes();
-        harness::Pump(50);
+        harness::Settle();
         ProgramStateTest::TearDown();
     }
 
@@ -139,7 +139,7 @@ TEST_F(SysinfoBoxes, SilentDeviceGetsTheErrorBox)
     EXPECT_EQ(harness::DialogTitle(error), AppRes.sysinffailtitle);
     harness::Screenshot(XtParent(error), "sysinfo_error_box");
     harness::Call(XmMessageBoxGetChild(error, XmDIALOG_OK_BUTTON), XmNactivateCallback);
-    harness::Pump(50);
+    harness::Settle();
     EXPECT_FALSE(harness::Managed(error));
 }
 
@@ -157,7 +157,7 @@ TEST_F(SysinfoBoxes, ALongAnswerIsTakenWholeWithoutABox)
     EXPECT_EQ(d->FullDeviceName, "R 1");
     EXPECT_EQ(d->MacAddress.str(), "00a057aabbcc");
     EXPECT_EQ(d->FirmDate.str(), "17.11.2023");
-    harness::Pump(100);
+    harness::Settle();
     EXPECT_FALSE(harness::BoxShown(AppRes.sysinffailtitle));
 }
 

@@ -98,8 +98,7 @@ TEST_P(PeerTest, WritesByteExact)
         EXPECT_EQ(r.Bytes, size);
         // atftpd closes the file only after its last ACK has gone out.
         std::string stored;
-        for (int i = 0; i < 100 && (stored = ReadAll(dir_ / name)).size() < size; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testnet::Eventually([&] { return (stored = ReadAll(dir_ / name)).size() >= size; });
         EXPECT_TRUE(testnet::SameBytes(stored, data));
         EXPECT_EQ(progressBytes, static_cast<int>(size));
         EXPECT_EQ(lastBlock, static_cast<int>(size / inForce + 1));

@@ -103,8 +103,7 @@ TEST_F(SearchTest, FindsEachDeviceOnce)
 
     // Every answer was ended by the client.
     for (auto& s : states_) {
-        for (int i = 0; i < 100 && ReadAll(*s / "log").empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testnet::Eventually([&] { return !ReadAll(*s / "log").empty(); });
         EXPECT_NE(ReadAll(*s / "log").find("sysinfo client error 0"), std::string::npos);
     }
 }

@@ -276,8 +276,7 @@ TEST_F(SimTest, RepeatedAcksSendNoBlockTwice)
         EXPECT_TRUE(testnet::SameBytes(ReadAll(state_ / "config"), data)) << c.name;
         // The simulator notes the count once it has stopped listening for
         // repeats, its repeat time after the last packet.
-        for (int i = 0; i < 2000 && ReadAll(state_ / "data-packets").empty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testnet::Eventually([&] { return !ReadAll(state_ / "data-packets").empty(); });
         EXPECT_EQ(ReadAll(state_ / "data-packets"), std::to_string(c.dataPackets)) << c.name;
     }
 }
@@ -287,9 +286,8 @@ TEST_F(SimTest, ClientTellsTheDeviceWhenItGivesUp)
     StartSim({"--skip-data", "2"});
     std::vector<char> buffer(131072);
     EXPECT_EQ(TftpGet(Host(), Req("readconfig"), buffer, 3).Outcome, TransferOutcome::kFailed);
-    // The simulator logs after the transfer; give it a moment.
-    for (int i = 0; i < 100 && Log().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The simulator logs after the transfer.
+    testnet::Eventually([&] { return !Log().empty(); });
     EXPECT_NE(Log().find("readconfig client error 4"), std::string::npos) << Log();
 }
 
@@ -313,8 +311,7 @@ TEST_F(SimTest, SilentDeviceTickScheduleAndNoCpu)
     EXPECT_GT(took, 2.9);
     EXPECT_LT(took, 3 + 5.0);
     EXPECT_LT(cpu, 0.05) << "waiting must not spin";
-    for (int i = 0; i < 50 && Count(Log(), "request ignored") < 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testnet::Eventually([&] { return Count(Log(), "request ignored") >= 3; });
     EXPECT_EQ(Count(Log(), "request ignored"), 3); // sent at 0, 1 and 2 s
 }
 
@@ -441,9 +438,7 @@ TEST_F(SimTest, EndlessAnswersEndAtTheirBound)
             // The device heard that the client gave up, after no more than
             // the bound and one block.
             std::string log;
-            for (auto until = Clock::now() + std::chrono::seconds(3);
-                 (log = Log()).find("endless client") == std::string::npos && Clock::now() < until;)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            testnet::Eventually([&] { return (log = Log()).find("endless client") != std::string::npos; });
             const std::size_t after = log.find("endless client error after ");
             ASSERT_NE(after, std::string::npos) << what << ": " << log;
             const std::size_t sent = std::stoul(log.substr(after + 27));

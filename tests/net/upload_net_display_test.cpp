@@ -15,6 +15,7 @@
 #include "device/tftp.h"
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/served.h"
 #include "tests/support/program_state.h"
 #include "tests/unit/firmware_image.h"
 #include "tests/unit/firmware_script.h"
@@ -166,10 +167,12 @@ TEST_F(UploadOnTheLan, ConfirmationCancelSendsNothing)
     EXPECT_EQ(harness::DialogTitle(ack), AppRes.acktitle);
     harness::ClickWidget(XmMessageBoxGetChild(ack, XmDIALOG_CANCEL_BUTTON));
     ASSERT_TRUE(harness::PumpUntil([&] { return !harness::Managed(ack); }));
-    harness::Pump(500);
+    harness::Settle();
     EXPECT_EQ(sim.Log(), "");
     EXPECT_FALSE(UploadsUnderWay());
     EXPECT_TRUE(Boxes.log.empty());
+    testnet::ServedSoFar(sim.Addr(), [&] { return sim.Log(); });
+    EXPECT_EQ(sim.Log().rfind("sysinfo ", 0), 0u) << "sent on Cancel: " << sim.Log();
 }
 
 // A sample device of the demo and the image shipped for its type: once it

@@ -28,6 +28,7 @@
 #include "device/sysinfo.h"
 #include "device/sysinfo_x.h"
 #include "tests/net/net_fixture.h"
+#include "tests/net/served.h"
 #include "tests/net/wizard_sim.h"
 #include "tests/sim/console_sim.h"
 #include "tests/support/program_state.h"
@@ -101,13 +102,18 @@ protected:
         for (WizardRun* run : OpenWizardRuns())
             DestroyWizard(*run);
         harness::HideShownBoxes();
-        harness::Pump(50);
+        harness::Settle();
         ProgramStateTest::TearDown();
     }
 
     std::string Addr(int k) const { return testnet::TheLan()->devices[k].addr; }
     std::string Alt(int k) const { return testnet::TheLan()->devices[k].alt; }
     std::string Log(int k) const { return ReadAll(states_[k].path() + "/log"); }
+    // The sentinel of a check that the program sent device k nothing.
+    void ServedSoFar(int k)
+    {
+        testnet::ServedSoFar(Addr(k), [&] { return Log(k); });
+    }
     std::string Written(int k) const { return ReadAll(states_[k].path() + "/config"); }
 
     void StartSim(int k, const std::vector<std::string>& extra = {}, const std::string& type = "ORTEL R4100")
@@ -138,7 +144,6 @@ protected:
     static void Press(WizardRun& run, const char* button)
     {
         harness::ClickWidget(Part(run, button));
-        harness::Pump(50);
     }
     // Types into the page's field of that label, after what it holds.
     static void TypeInto(WizardRun& run, const std::string& label, const std::string& text)
@@ -150,7 +155,7 @@ protected:
         harness::FocusWidget(view->FocusWidget());
         harness::Xdotool({"key", "End"});
         harness::Xdotool({"type", "--delay", "20", text});
-        harness::Pump(100);
+        harness::Settle();
     }
     static ConfigField* Field(WizardRun& run, const std::string& label)
     {
@@ -240,7 +245,8 @@ TEST_F(WizardOnTheLan, AssistOnTwoMarkedDevicesOpensTwoDialogsWhileTheQueueGoesO
     EXPECT_TRUE(harness::PumpUntil([&] { return !RunOf(a); }));
     harness::SendDeleteWindow(XtParent(WizardForm(*second)));
     EXPECT_TRUE(harness::PumpUntil([&] { return !RunOf(b); }));
-    harness::Pump(300);
+    ServedSoFar(0);
+    ServedSoFar(1);
     EXPECT_EQ(Count(Log(0) + Log(1), "writeconfig"), 0) << Log(0) << Log(1);
 }
 
@@ -364,7 +370,7 @@ TEST_F(WizardOnTheLan, FinishAsksBeforeWritingAndCancelKeepsTheLastPage)
         harness::Call(question, write ? XmNokCallback : XmNcancelCallback);
         if (write)
             break;
-        harness::Pump(500);
+        ServedSoFar(0);
         EXPECT_EQ(Count(Log(0), "writeconfig"), 0) << Log(0);
         ASSERT_EQ(RunOf(d), run);
         EXPECT_TRUE(harness::PumpUntil([&] { return Shown(WizardForm(*run)); }));
@@ -421,7 +427,7 @@ TEST_F(WizardOnTheLan, AWizardFileGoneBeforeItsBodyIsReadEndsTheWizardAfterTheEr
     EXPECT_EQ(harness::DialogTitle(error), AppRes.errortitle);
     EXPECT_FALSE(RunOf(d));
     harness::Call(error, XmNokCallback);
-    harness::Pump(300);
+    ServedSoFar(0);
     EXPECT_EQ(Count(Log(0), "writeconfig"), 0);
 }
 

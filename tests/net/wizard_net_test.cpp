@@ -31,12 +31,7 @@ using wizardsim::Count;
 using wizardsim::RunOf;
 using testnet::TempDir;
 
-bool WaitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 300 && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return done();
-}
+using testnet::Eventually;
 
 class WizardDevice : public ProgramStateTest {
 protected:
@@ -121,7 +116,7 @@ TEST_F(WizardDevice, TheQueueGoesOnOnceForEveryDeviceWhateverBecomesOfIt)
     EXPECT_FALSE(RunOf(silent) || RunOf(refused) || RunOf(none));
     ASSERT_TRUE(RunOf(good));
     EXPECT_EQ(RunOf(good)->Selected, 0);  // DEFAULT, unconfigured
-    EXPECT_TRUE(WaitFor([&] { return Count(Log(1), "readconfig ok") == 1; })) << Log(1);
+    EXPECT_TRUE(Eventually([&] { return Count(Log(1), "readconfig ok") == 1; })) << Log(1);
 }
 
 TEST_F(WizardDevice, ErasedWhileOpenIsWrittenButNeitherChangedNorChecked)
@@ -140,7 +135,7 @@ TEST_F(WizardDevice, ErasedWhileOpenIsWrittenButNeitherChangedNorChecked)
     Finish(*run, d0.alt);
     EXPECT_FALSE(RunOf(d));
     // The simulator logs a write once it has waited for late packets.
-    EXPECT_TRUE(WaitFor([&] { return Count(Log(0), "writeconfig ok") == 1; })) << Log(0);
+    EXPECT_TRUE(Eventually([&] { return Count(Log(0), "writeconfig ok") == 1; })) << Log(0);
     EXPECT_EQ(ReadAll(states_[0].path() + "/config"), ReadAll(wizardsim::Data + "/golden/wizard-first-setup.cfg"));
     EXPECT_EQ(d->IPAddress, d0.addr);
     EXPECT_EQ(d->Password, "");
@@ -164,7 +159,7 @@ TEST_F(WizardDevice, FiftyStartsAndCancelsLeaveNothingBehind)
     EXPECT_EQ(ends, 50);
     // The simulator logs a read once the last acknowledgement is in, which
     // may come after our side has already finished.
-    EXPECT_TRUE(WaitFor([&] { return Count(Log(0), "readconfig ok") == 50; })) << Log(0);
+    EXPECT_TRUE(Eventually([&] { return Count(Log(0), "readconfig ok") == 50; })) << Log(0);
     EXPECT_EQ(Count(Log(0), "writeconfig"), 0);
     EXPECT_EQ(Count(Log(0), "sysinfo ok"), 1);  // checked once, unconfigured and ready since
 }
