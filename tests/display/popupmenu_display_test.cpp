@@ -20,6 +20,7 @@
 #include "device/queue.h"
 #include "tests/display/command_intercept.h"
 #include "tests/support/program_state.h"
+#include "tests/support/stub_record.h"
 #include "ui/popupmenu.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
@@ -334,24 +335,9 @@ public:
     // The arguments of the program's run, once it has written them.
     Names Arguments(const std::string& program)
     {
-        Names args;
-        harness::PumpUntil(
-            [&] {
-                for (const auto& entry : fs::directory_iterator(root_ / "log")) {
-                    std::string file = entry.path().filename();
-                    if (file.rfind(program + ".", 0) != 0 || file.find(".tmp") != std::string::npos)
-                        continue;
-                    std::ifstream in(entry.path(), std::ios::binary);
-                    std::string first, rest;
-                    std::getline(in, first);
-                    rest.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-                    for (std::size_t at = 0, nul; (nul = rest.find('\0', at)) != std::string::npos; at = nul + 1)
-                        args.push_back(rest.substr(at, nul - at));
-                    return true;
-                }
-                return false;
-            });
-        return args;
+        std::optional<std::vector<std::string>> args;
+        harness::PumpUntil([&] { return (args = stubrecord::Arguments(root_ / "log", program)).has_value(); });
+        return args.value_or(Names{});
     }
 
 private:

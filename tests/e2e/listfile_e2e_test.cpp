@@ -9,12 +9,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/e2e/program.h"
+#include "tests/support/stub_record.h"
 #include "util/format_check.h"
 #include "util/items.h"
 #include "util/resources.h"
@@ -491,21 +493,9 @@ TEST_F(ListFileE2E, HostileAddressesAndTextsAreRefusedAndTelnetGetsOneWord)
 
     // Telnet for the marked devices: the one listed device.
     ASSERT_EQ(ChooseByKeys(screen_, main, 3, {"t"}), "") << "Extras, Telnet";
-    std::vector<std::string> args;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const auto& entry : fs::directory_iterator(home_ / "stublog")) {
-            const std::string file = entry.path().filename();
-            if (file.rfind("terminal.", 0) != 0 || file.find(".tmp") != std::string::npos)
-                continue;
-            const std::string record = ReadFile(entry.path());
-            const std::string rest = record.substr(record.find('\n') + 1);
-            for (std::size_t at = 0, nul; (nul = rest.find('\0', at)) != std::string::npos; at = nul + 1)
-                args.push_back(rest.substr(at, nul - at));
-            return true;
-        }
-        return false;
-    }));
-    EXPECT_EQ(args, (std::vector<std::string>{"-T", "-n evil", "-e", "telnet", "127.0.0.20"}));
+    std::optional<std::vector<std::string>> args;
+    ASSERT_TRUE(WaitUntil([&] { return (args = stubrecord::Arguments(home_ / "stublog", "terminal")).has_value(); }));
+    EXPECT_EQ(*args, (std::vector<std::string>{"-T", "-n evil", "-e", "telnet", "127.0.0.20"}));
 
     screen_.SendDelete(main);
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();

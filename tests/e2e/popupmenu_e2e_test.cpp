@@ -9,12 +9,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/program.h"
 #include "tests/net/devsim_host.h"
 #include "tests/net/net_fixture.h"
+#include "tests/support/stub_record.h"
 #include "util/format_check.h"
 
 namespace {
@@ -82,21 +84,10 @@ protected:
     // The arguments that the stand-in recorded for its first run, once there.
     std::vector<std::string> StubArguments(const std::string& program)
     {
-        std::vector<std::string> args;
-        WaitUntil([&] {
-            for (const auto& entry : fs::directory_iterator(home_ / "stublog")) {
-                std::string file = entry.path().filename();
-                if (file.rfind(program + ".", 0) != 0 || file.find(".tmp") != std::string::npos)
-                    continue;
-                std::string record = ReadFile(entry.path());
-                std::string rest = record.substr(record.find('\n') + 1);
-                for (std::size_t at = 0, nul; (nul = rest.find('\0', at)) != std::string::npos; at = nul + 1)
-                    args.push_back(rest.substr(at, nul - at));
-                return true;
-            }
-            return false;
-        });
-        return args;
+        std::optional<std::vector<std::string>> args;
+        EXPECT_TRUE(WaitUntil([&] { return (args = stubrecord::Arguments(home_ / "stublog", program)).has_value(); }))
+            << program << " never ran";
+        return args.value_or(std::vector<std::string>{});
     }
 
     // Closes the error box of a request that the device answered with
