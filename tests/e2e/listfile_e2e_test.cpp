@@ -84,16 +84,20 @@ protected:
     static constexpr uid_t kNobody = 65534;
 
     // The button of a message box that has a window of its own (the
-    // "KeepButton"; the box's own buttons are gadgets).
+    // "KeepButton"; the box's own buttons are gadgets), once it is mapped.
     Window OwnButton(Window box) const
     {
-        auto inner = screen_.Children(box);
-        if (inner.empty())
-            return 0;
-        for (Window w : screen_.Children(inner.front()))
-            if (screen_.Viewable(w))
-                return w;
-        return 0;
+        Window button = 0;
+        WaitUntil([&] {
+            auto inner = screen_.Children(box);
+            if (inner.empty())
+                return false;
+            for (Window w : screen_.Children(inner.front()))
+                if (screen_.Viewable(w))
+                    return (button = w) != 0;
+            return false;
+        });
+        return button;
     }
 };
 
