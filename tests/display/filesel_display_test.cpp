@@ -75,8 +75,10 @@ Geometry Row(Widget list, const std::string& text)
     return {g.x + x + 10, g.y + y + height / 2, width, height};
 }
 
+// The clicks on the row are their own: none joins a click made before.
 void ClickRow(Widget list, const std::string& text, int clicks)
 {
+    harness::LetClickTimePass();
     Geometry row = Row(list, text);
     PointerTo(row.x, row.y);
     harness::Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"});
@@ -250,6 +252,7 @@ TEST_F(FileSelBox, PathMenuOnButtonThreeGoesToTheRoot)
 
     // Press button 3, choose "/" and release there.
     Geometry field = OnScreen(sel_->pathInp);
+    harness::LetClickTimePass();  // a press of its own on the same field
     PointerTo(field.x + field.width / 2, field.y + field.height / 2);
     harness::Xdotool({"mousedown", "3"});
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(sel_->pathMenu); }));
@@ -271,6 +274,7 @@ TEST_F(FileSelBox, PathMenuOnButtonThreeGoesToTheRoot)
     EXPECT_TRUE(FieldText(sel_->selInp).empty());
 
     // At the root there is nothing above to offer.
+    harness::LetClickTimePass();
     ClickMiddle(sel_->pathInp, "3");  // its press and release handled
     EXPECT_FALSE(harness::Viewable(sel_->pathMenu));
 }

@@ -426,7 +426,7 @@ TEST_F(HelpView, SearchNarrowsWordsAndListsTopicsWithEither)
 
     // Two selected words: every topic with either.
     XmTextFieldSetString(input, const_cast<char*>(""));
-    harness::Settle();
+    ASSERT_TRUE(harness::PumpUntil([&] { return Items(words) == all; }));
     std::vector<std::string> listed = Items(words);
     int welcome = static_cast<int>(std::find(listed.begin(), listed.end(), "Welcome") - listed.begin()) + 1;
     int zebras = static_cast<int>(std::find(listed.begin(), listed.end(), "zebras") - listed.begin()) + 1;
@@ -436,6 +436,7 @@ TEST_F(HelpView, SearchNarrowsWordsAndListsTopicsWithEither)
     EXPECT_EQ(Items(topics), std::vector<std::string>{"Getting started"});
     XmListSetBottomPos(words, zebras);
     harness::Settle();
+    harness::LetClickTimePass();  // a second word, not a double click on the list
     ClickItem(words, zebras);
     EXPECT_EQ(Items(topics), (std::vector<std::string>{"Getting started", "The second page"}));
     EXPECT_EQ(ContentLinks[0].Flag + ContentLinks[1].Flag, 2);

@@ -169,6 +169,9 @@ TEST_F(SelectionDisplayTest, PickTypeAndClickThenOK)
     Cardinal n = 0;
     XtVaGetValues(menu, XmNchildren, &entries, XmNnumChildren, &n, nullptr);
     ASSERT_EQ(n, 3u);
+    // The click that posted the menu is over: the entry's click is one of
+    // its own.
+    harness::LetClickTimePass();
     Click(entries[0]);
     EXPECT_EQ(option.Current(), 0);
     EXPECT_TRUE(option.Changed());
@@ -343,6 +346,7 @@ TEST_F(SwitchDisplayTest, ClicksRunTheChangeItemsAtOnceAndOKStoresThem)
     EXPECT_EQ(XtName(pulldown), std::string("Menu"));
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(pulldown); }));
     harness::Screenshot(XtParent(pulldown), "onoff-switch-option-menu");
+    harness::LetClickTimePass();  // the posting click is over
     Click(XtNameToWidget(pulldown, "thirty"));
     EXPECT_EQ(menu.GetActValProc(), "thirty");
     EXPECT_EQ(TextOf(input), "thirty chosen");

@@ -497,6 +497,9 @@ TEST_F(TableListDisplayTest, StaticEntryOpensItsRowAndOKRelabelsIt)
     Widget activator = FieldWidget(ports);
     Click(XmOptionButtonGadget(activator));
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(entries[2]); }));
+    // The click that posted the menu is over: the entry's click is one of
+    // its own.
+    harness::LetClickTimePass();
     Click(entries[2]);
     ASSERT_TRUE(harness::PumpUntil([&] { return RowShown(ports); }));
     EXPECT_EQ(harness::DialogTitle(RowDialog(ports)),
@@ -520,6 +523,7 @@ TEST_F(TableListDisplayTest, StaticEntryOpensItsRowAndOKRelabelsIt)
                 modem = children[i];
         return modem && harness::Viewable(modem);
     }));
+    harness::LetClickTimePass();  // the posting click is over
     Click(modem);
     harness::Screenshot(RowDialog(ports), "tablelist-static-row-dialog");
     PressRowOK(ports);
