@@ -10,6 +10,7 @@
 
 #include "ui/mainwin_x.h"
 #include "util/dialogs.h"
+#include "util/filesel_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -32,7 +33,6 @@ public:
     void Hide();
     void Bell() override;
     void AskUpload(std::function<void()> ok, std::function<void()> cancel) override;
-    XxFileSel* FileSel() const { return fileSel_; }
 
 private:
     static UploadWidgets& Self() { return TheDialog<UploadWidgets>(); }
@@ -207,9 +207,4 @@ void CreateUploadDialog()
 UploadUi& UploadDialogUi()
 {
     return D();
-}
-
-XxFileSel* UploadFileSel()
-{
-    return D().FileSel();
 }
