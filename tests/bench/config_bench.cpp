@@ -377,6 +377,15 @@ constexpr Phase kPhases[] = {
     {"popup", "pop-up and layout"},
     {"map", "to the map on the server"},
 };
+// The bare program's marks.
+constexpr Phase kBarePhases[] = {
+    {"second-press", "first click, and the pause to the second"},
+    {"description", "second click to the description read"},
+    {"read", "configuration read from a file"},
+    {"widgets", "widgets built"},
+    {"popup", "pop-up and layout"},
+    {"map", "to the map on the server"},
+};
 
 }  // namespace
 
@@ -485,7 +494,8 @@ int main(int argc, char** argv)
         std::vector<double> ourMs, bareMs, ratios, ourCpu, bareCpu, wallRatios;
         std::map<std::string, std::vector<double>> phaseMs;
         std::vector<double> firstClickCpu, bareFirstClickCpu, ourFromSecond, bareFromSecond;
-        Clock::time_point start;
+        Clock::time_point start, bareStart;
+        std::map<std::string, std::vector<double>> barePhaseMs;
         // What each holds before its first dialog: the part of the peak
         // that is not the dialog's.
         const long ourRest = MemoryKiB(ours, "VmRSS:"), bareRest = MemoryKiB(yardstick, "VmRSS:");
@@ -498,6 +508,7 @@ int main(int argc, char** argv)
             SecondPress ourSecond, bareSecond;
             const cpuclock::Span bs =
                 DoubleClickToMap(d, yardstick, bareTitle, 300, 100, "Configuration - bare", &start, nullptr, &bareSecond);
+            bareStart = start;
             const cpuclock::Span os =
                 DoubleClickToMap(d, ours, ourMain, 60, 98, "Configuration - bench", &start, nullptr, &ourSecond);
             firstClickCpu.push_back(ourSecond.cpu);
@@ -515,14 +526,19 @@ int main(int argc, char** argv)
             ratios.push_back(os.cpu / bs.cpu);
             wallRatios.push_back(o / b);
             // Each phase from the mark before it (the click first) to its own.
-            auto marks = ReadPhases(phaseLog, SecondsOf(start));
-            marks.insert(marks.begin(), {"second-press", SecondsOf(ourSecond.at)});
-            marks.emplace_back("map", SecondsOf(start) + o / 1000);
-            double before = SecondsOf(start);
-            for (const auto& [name, seconds] : marks) {
-                phaseMs[name].push_back((seconds - before) * 1000);
-                before = seconds;
-            }
+            auto addPhases = [](const fs::path& log, Clock::time_point from, const SecondPress& second,
+                                double wall, std::map<std::string, std::vector<double>>& into) {
+                auto marks = ReadPhases(log, SecondsOf(from));
+                marks.insert(marks.begin(), {"second-press", SecondsOf(second.at)});
+                marks.emplace_back("map", SecondsOf(from) + wall / 1000);
+                double before = SecondsOf(from);
+                for (const auto& [name, seconds] : marks) {
+                    into[name].push_back((seconds - before) * 1000);
+                    before = seconds;
+                }
+            };
+            addPhases(phaseLog, start, ourSecond, o, phaseMs);
+            addPhases(barePhaseLog, bareStart, bareSecond, b, barePhaseMs);
         }
         if (ok) {
             const double ratio = Median(ratios);
@@ -542,6 +558,12 @@ int main(int argc, char** argv)
                         Median(ourCpu), Median(bareCpu));
             for (const Phase& phase : kPhases)
                 if (auto it = phaseMs.find(phase.mark); it != phaseMs.end())
+                    std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
+            // The bare program's phases, from the same clicks: it reads the
+            // description first, then the configuration from a file.
+            std::printf("bare Motif program's phases:\n");
+            for (const Phase& phase : kBarePhases)
+                if (auto it = barePhaseMs.find(phase.mark); it != barePhaseMs.end())
                     std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
             std::printf("processor time of the first click (program and X server): ortelcraft %.2f ms, bare %.2f ms "
                         "(medians)\n",
