@@ -15,15 +15,15 @@
 
 class FirmwareMessageBoxes : public FirmwareUi {
 public:
-    void AskSwitchFirm(const InfoStruct& device) override;
-    void AskIncompatibleUpload(const InfoStruct& device) override;
-    void AskOlderFirmware(const InfoStruct& device) override;
+    void AskSwitchFirm(const InfoStruct& device, FirmwareAnswerProc ok, FirmwareAnswerProc cancel) override;
+    void AskIncompatibleUpload(const InfoStruct& device, FirmwareAnswerProc ok, FirmwareAnswerProc cancel) override;
+    void AskOlderFirmware(const InfoStruct& device, WarnOlderProc ok, FirmwareAnswerProc cancel) override;
     void AskPassword(const DevicePtr& device, FirmwarePasswordProc ok, FirmwarePasswordProc cancel) override;
 
     void ShowSwitchError(const InfoStruct& device, const std::string& error) override;
     void ShowNoUpload(const InfoStruct& device) override;
     void ShowUploadFileError(const InfoStruct& device, const std::string& error) override;
-    void ShowUploadError(const InfoStruct& device, const std::string& error) override;
+    void ShowUploadError(const InfoStruct& device, const std::string& error, FirmwareAnswerProc closed) override;
 
     void PrepareUploadBox() override;
     void ShowUploadBox() override;
@@ -34,17 +34,24 @@ public:
 
     SysinfoResult RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout) override;
 
+    // A box whose buttons answer, with the procedures handed over with what
+    // it shows (the box's user data points here).
+    struct Answers {
+        Widget box = nullptr;
+        FirmwareAnswerProc ok, cancel;
+    };
+
 private:
-    Widget switchAck_ = nullptr;
+    Answers switchAck_;
     Widget switchError_ = nullptr;
     Widget noUpload_ = nullptr;
-    Widget mismatch_ = nullptr;
-    Widget older_ = nullptr;
+    Answers mismatch_;
+    Answers older_;
     Widget warnAgain_ = nullptr;
     Widget fileError_ = nullptr;
     Widget upload_ = nullptr;
     Widget scale_ = nullptr;
-    Widget uploadError_ = nullptr;
+    Answers uploadError_;
     Widget rebootWait_ = nullptr;
     Widget rebootError_ = nullptr;
 };
