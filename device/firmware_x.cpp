@@ -13,6 +13,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/uislot.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -25,15 +26,10 @@ void Answer(Widget box, bool ok)
 {
     XtPointer data = nullptr;
     XtVaGetValues(box, XmNuserData, &data, nullptr);
-    auto* answers = static_cast<FirmwareMessageBoxes::Answers*>(data);
+    auto* answers = static_cast<QuestionAnswers*>(data);
     XtUnmanageChild(box);
-    if (!answers)
-        return;
-    FirmwareAnswerProc okProc = std::exchange(answers->ok, {});
-    FirmwareAnswerProc cancelProc = std::exchange(answers->cancel, {});
-    FirmwareAnswerProc& proc = ok ? okProc : cancelProc;
-    if (proc)
-        proc();
+    if (answers)
+        answers->Answer(ok);
 }
 
 void AnswerOKProc(Widget, XtPointer client, XtPointer)
@@ -84,20 +80,19 @@ void PutUp(Widget& box, int picture, const std::string& text, const char* title,
 // Shows text in the box of answers (made on first use): OK calls ok; a
 // question (cancel set) has Cancel, which calls cancel.  The window
 // manager's close answers as Cancel, or as OK in a box without one.
-void PutUp(FirmwareMessageBoxes::Answers& answers, int picture, const std::string& text, const char* title,
+void PutUp(Widget& box, QuestionAnswers& answers, int picture, const std::string& text, const char* title,
            FirmwareAnswerProc ok, FirmwareAnswerProc cancel = {})
 {
-    bool made = answers.box != nullptr;
+    bool made = box != nullptr;
     const bool question = static_cast<bool>(cancel);
-    answers.ok = std::move(ok);
-    answers.cancel = std::move(cancel);
-    ShowMessage(answers.box, GetPixmap(picture), text.c_str(), title, AnswerOKProc,
-                question ? AnswerCancelProc : nullptr, nullptr);
+    answers.Ask(std::move(ok), std::move(cancel));
+    ShowMessage(box, GetPixmap(picture), text.c_str(), title, AnswerOKProc, question ? AnswerCancelProc : nullptr,
+                nullptr);
     if (!made) {
-        XtVaSetValues(answers.box, XmNuserData, static_cast<XtPointer>(&answers), nullptr);
-        SetCloseHandler(XtParent(answers.box), question ? AnswerCancelProc : AnswerOKProc, answers.box);
+        XtVaSetValues(box, XmNuserData, static_cast<XtPointer>(&answers), nullptr);
+        SetCloseHandler(XtParent(box), question ? AnswerCancelProc : AnswerOKProc, box);
     }
-    SetDialogTitle(answers.box, title);
+    SetDialogTitle(box, title);
 }
 
 }  // namespace
@@ -109,33 +104,36 @@ static void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
 
 void FirmwareMessageBoxes::AskSwitchFirm(const InfoStruct&, FirmwareAnswerProc ok, FirmwareAnswerProc cancel)
 {
-    PutUp(switchAck_, ePixmap_Warning, AppRes.warnswitchfirmmsg, AppRes.acktitle, std::move(ok), std::move(cancel));
-    XtManageChild(switchAck_.box);
+    PutUp(switchAck_, switchAnswers_, ePixmap_Warning, AppRes.warnswitchfirmmsg, AppRes.acktitle, std::move(ok),
+          std::move(cancel));
+    XtManageChild(switchAck_);
 }
 
 void FirmwareMessageBoxes::AskIncompatibleUpload(const InfoStruct& device, FirmwareAnswerProc ok,
                                                  FirmwareAnswerProc cancel)
 {
-    PutUp(mismatch_, ePixmap_Warning, FormatText(AppRes.incompuploadmsg, device.FullDeviceName.c_str()),
-          AppRes.devmismatchtitle, std::move(ok), std::move(cancel));
-    XtManageChild(mismatch_.box);
-    ForceDialog(mismatch_.box);
+    PutUp(mismatch_, mismatchAnswers_, ePixmap_Warning,
+          FormatText(AppRes.incompuploadmsg, device.FullDeviceName.c_str()), AppRes.devmismatchtitle, std::move(ok),
+          std::move(cancel));
+    XtManageChild(mismatch_);
+    ForceDialog(mismatch_);
 }
 
 void FirmwareMessageBoxes::AskOlderFirmware(const InfoStruct&, WarnOlderProc ok, FirmwareAnswerProc cancel)
 {
-    bool made = older_.box != nullptr;
+    bool made = older_ != nullptr;
     // OK hands over the state of the toggle.
     auto withToggle = [this, ok = std::move(ok)] {
         ok(warnAgain_ && XmToggleButtonGetState(warnAgain_) != False);
     };
-    PutUp(older_, ePixmap_Warning, AppRes.warnoldermsg, AppRes.warntitle, std::move(withToggle), std::move(cancel));
+    PutUp(older_, olderAnswers_, ePixmap_Warning, AppRes.warnoldermsg, AppRes.warntitle, std::move(withToggle),
+          std::move(cancel));
     if (!made) {
-        warnAgain_ = AddCheckToggle(older_.box, "WarnAgainButton", nullptr);
+        warnAgain_ = AddCheckToggle(older_, "WarnAgainButton", nullptr);
         XtVaSetValues(warnAgain_, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
     }
     XmToggleButtonSetState(warnAgain_, False, False);
-    XtManageChild(older_.box);
+    XtManageChild(older_);
 }
 
 void FirmwareMessageBoxes::AskPassword(const DevicePtr& device, FirmwarePasswordProc ok,
@@ -169,9 +167,9 @@ void FirmwareMessageBoxes::ShowUploadFileError(const InfoStruct&, const std::str
 
 void FirmwareMessageBoxes::ShowUploadError(const InfoStruct&, const std::string& error, FirmwareAnswerProc closed)
 {
-    PutUp(uploadError_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()), AppRes.uploadfailtitle,
-          std::move(closed));
-    XtManageChild(uploadError_.box);
+    PutUp(uploadError_, uploadErrorAnswers_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()),
+          AppRes.uploadfailtitle, std::move(closed));
+    XtManageChild(uploadError_);
 }
 
 // ---- The upload box --------------------------------------------------------------------

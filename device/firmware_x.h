@@ -12,6 +12,7 @@
 #include <Xm/Xm.h>
 
 #include "device/firmware.h"
+#include "util/uislot.h"
 
 class FirmwareMessageBoxes : public FirmwareUi {
 public:
@@ -34,24 +35,20 @@ public:
 
     SysinfoResult RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout) override;
 
-    // A box whose buttons answer, with the procedures handed over with what
-    // it shows (the box's user data points here).
-    struct Answers {
-        Widget box = nullptr;
-        FirmwareAnswerProc ok, cancel;
-    };
-
 private:
-    Answers switchAck_;
+    Widget switchAck_ = nullptr;
     Widget switchError_ = nullptr;
     Widget noUpload_ = nullptr;
-    Answers mismatch_;
-    Answers older_;
+    Widget mismatch_ = nullptr;
+    Widget older_ = nullptr;
     Widget warnAgain_ = nullptr;
     Widget fileError_ = nullptr;
     Widget upload_ = nullptr;
     Widget scale_ = nullptr;
-    Answers uploadError_;
+    Widget uploadError_ = nullptr;
     Widget rebootWait_ = nullptr;
     Widget rebootError_ = nullptr;
+    // What the boxes that answer keep of what they show (each box's user
+    // data points at its own).
+    QuestionAnswers switchAnswers_, mismatchAnswers_, olderAnswers_, uploadErrorAnswers_;
 };

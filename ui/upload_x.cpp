@@ -14,6 +14,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/uislot.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -53,7 +54,7 @@ private:
     Widget test_ = nullptr, lab1_ = nullptr, input_ = nullptr, lab2_ = nullptr;
     XxFileSel* fileSel_ = nullptr;
     Widget ackBox_ = nullptr;
-    std::function<void()> ackOk_, ackCancel_;
+    QuestionAnswers ackAnswers_;
 };
 
 UploadWidgets& D()
@@ -89,11 +90,7 @@ void UploadWidgets::CancelProc(Widget, XtPointer, XtPointer)
 void UploadWidgets::Answer(bool ok)
 {
     XtUnmanageChild(ackBox_);
-    std::function<void()> okProc = std::exchange(ackOk_, {});
-    std::function<void()> cancelProc = std::exchange(ackCancel_, {});
-    std::function<void()>& proc = ok ? okProc : cancelProc;
-    if (proc)
-        proc();
+    ackAnswers_.Answer(ok);
 }
 
 void UploadWidgets::AckOKProc(Widget, XtPointer, XtPointer)
@@ -186,8 +183,7 @@ void UploadWidgets::Bell()
 
 void UploadWidgets::AskUpload(std::function<void()> ok, std::function<void()> cancel)
 {
-    ackOk_ = std::move(ok);
-    ackCancel_ = std::move(cancel);
+    ackAnswers_.Ask(std::move(ok), std::move(cancel));
     bool made = ackBox_ != nullptr;
     ShowMessage(ackBox_, GetPixmap(ePixmap_Warning), AppRes.warnuploadmsg, AppRes.acktitle, AckOKProc,
                 AckCancelProc, nullptr);
