@@ -522,8 +522,8 @@ TEST_F(Tree, PaneMenuTogglesThePaneOff)
     XtVaGetValues(clip, XmNheight, &height, nullptr);
     XtVaGetValues(TreeContainer(), XmNheight, &treeHeight, nullptr);
     ASSERT_GT(height, treeHeight + 10);
-    ClickAt(clip, 10, height - 5, 3);
-    ASSERT_TRUE(harness::PumpUntil([] { return TreePopupMenu() && harness::Viewable(TreePopupMenu()); }));
+    PostMenuAt(clip, 10, height - 5, TreePopupMenu);
+    ASSERT_TRUE(TreePopupMenu() && harness::Viewable(TreePopupMenu()));
     Widget toggle = harness::Find("PopupTreeButton", TreePopupMenu());
     EXPECT_TRUE(XmToggleButtonGetState(toggle));
     EXPECT_FALSE(GroupPopupMenu() && harness::Viewable(GroupPopupMenu()));
@@ -556,8 +556,8 @@ TEST_F(Tree, AddOnACollapsedGroupAppendsAndExpandsWithoutSelecting)
     Widget clip = XtParent(TreeContainer());
     Dimension height = 0;
     XtVaGetValues(clip, XmNheight, &height, nullptr);
-    ClickAt(clip, 10, height - 5, 3);
-    ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(TreePopupMenu()); }));
+    PostMenuAt(clip, 10, height - 5, TreePopupMenu);
+    ASSERT_TRUE(harness::Viewable(TreePopupMenu()));
     Choose(TreePopupMenu(), "AddButton");
     EXPECT_EQ(office.NSubGroups(), 4);
     std::vector<std::string> outline;
