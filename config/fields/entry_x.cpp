@@ -43,8 +43,9 @@ public:
                                             XmNalignment, XmALIGNMENT_BEGINNING, XmNlabelString, unit.get(), nullptr);
         }
         // Its right side at once: to the unit, or to the form.
-        Arg args[12];
+        Arg args[13];
         Cardinal n = 0;
+        XtSetArg(args[n], XmNnavigationType, XmNONE), ++n;  // the dialog's tab order takes it in
         XtSetArg(args[n], XmNtopAttachment, XmATTACH_POSITION), ++n;
         XtSetArg(args[n], XmNtopPosition, 0), ++n;
         XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION), ++n;

@@ -159,7 +159,9 @@ private:
     {
         // The input before its button, so that Tab comes to them in this
         // order.
-        input_ = XtVaCreateWidget("Input", xmTextFieldWidgetClass, top_, XmNtopAttachment, XmATTACH_POSITION,
+        // The dialog's tab order takes it in.
+        input_ = XtVaCreateWidget("Input", xmTextFieldWidgetClass, top_, XmNnavigationType, XmNONE,
+                                  XmNtopAttachment, XmATTACH_POSITION,
                                   XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
                                   XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_, XmNleftOffset, 3,
                                   nullptr);
