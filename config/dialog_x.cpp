@@ -137,8 +137,6 @@ public:
             XtUnmanageChild(form_);
     }
 
-    Widget Form() const { return form_; }
-
     // Brings the field into view: its class and section, the keyboard focus.
     void ShowField(ConfigField& field)
     {
@@ -577,16 +575,4 @@ void ConfigDialogUiX::HideDescProgress()
 void ConfigDialogUiX::ShowHelpText(const std::string& title, const std::string& text)
 {
     ::ShowHelpText(title, text);
-}
-
-Widget ConfigDialogForm(const ConfigDialog& dialog)
-{
-    auto* view = dynamic_cast<XDialogView*>(dialog.View.get());
-    return view ? view->Form() : nullptr;
-}
-
-void ShowConfigDialogField(ConfigDialog& dialog, ConfigField& field)
-{
-    if (auto* view = dynamic_cast<XDialogView*>(dialog.View.get()))
-        view->ShowField(field);
 }

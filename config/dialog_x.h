@@ -29,9 +29,3 @@ public:
     void HideDescProgress() override;
     void ShowHelpText(const std::string& title, const std::string& text) override;
 };
-
-// The widgets of a shown dialog (tests): its form, or nullptr.
-Widget ConfigDialogForm(const ConfigDialog& dialog);
-// Shows the field's class and section, scrolls the field into view and gives
-// it the keyboard focus, as OK does for a field that is not valid.
-void ShowConfigDialogField(ConfigDialog& dialog, ConfigField& field);

@@ -132,6 +132,17 @@ void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args)
     at->placed_ = true;
 }
 
+void AddBesideLabel(Args& args, Widget label)
+{
+    args.Add(XmNtopAttachment, XmATTACH_POSITION);
+    args.Add(XmNtopPosition, 0);
+    args.Add(XmNbottomAttachment, XmATTACH_POSITION);
+    args.Add(XmNbottomPosition, 100);
+    args.Add(XmNleftAttachment, XmATTACH_WIDGET);
+    args.Add(XmNleftWidget, reinterpret_cast<XtArgVal>(label));
+    args.Add(XmNleftOffset, kBesideLabelGap);
+}
+
 void InstallKeyHelp(Widget w, const ConfigField& field)
 {
     XtInsertEventHandler(w, KeyPressMask, False, KeyHelpEvent, const_cast<ConfigField*>(&field), XtListHead);

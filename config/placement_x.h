@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "config/field.h"
+#include "util/widgets_x.h"
 
 // What the attachments of a placement refer to: the widget of another field,
 // a group's title and logo labels.
@@ -43,6 +44,13 @@ private:
 // its top widget about to be made, when a PlacementAtCreation for the field
 // lives (and only once).
 void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args);
+
+// The pixels between a field's label and the input beside it.
+constexpr int kBesideLabelGap = 3;
+
+// The attachments of an input beside its field's label: the whole height of
+// the field's row, its left side kBesideLabelGap right of the label.
+void AddBesideLabel(Args& args, Widget label);
 
 // Manages w or not as its placement says (an unplanned one changes nothing).
 void ManageAsPlaced(Widget w, const FieldPlacement& placement);

@@ -39,7 +39,6 @@ public:
 
     // Shows the request, or keeps it waiting behind the one shown.
     void Request(PasswordRequest request);
-    int Pending() const { return static_cast<int>(waiting_.size()) + (shown_ ? 1 : 0); }
 
 private:
     static PasswordPrompt& Self() { return TheDialog<PasswordPrompt>(); }
@@ -249,11 +248,6 @@ void Start_GetPWD_Dialog(const DevicePtr& device, PasswordProc okProc, PasswordP
     if (!device)
         return;
     Prompt().Request({device, std::move(okProc), std::move(cancelProc)});
-}
-
-int PendingPasswordRequests()
-{
-    return Prompt().Pending();
 }
 
 // ---- The confirmation --------------------------------------------------------

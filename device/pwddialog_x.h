@@ -23,9 +23,6 @@ using PasswordProc = std::function<void(const DevicePtr&)>;
 // busy with another one.  The prompt holds the device until it answers.
 void Start_GetPWD_Dialog(const DevicePtr& device, PasswordProc okProc, PasswordProc cancelProc);
 
-// The number of prompt requests not yet answered (the shown one included).
-int PendingPasswordRequests();
-
 // Called once: with true when the typed text equals newPassword and the user
 // pressed OK, with false when the user cancelled.  The caller binds its own
 // record into the procedure.

@@ -43,11 +43,14 @@ struct ChoiceToggle {
 };
 
 // The toggles that choose the command's argument, by widget name, in the
-// main window's menus and in the device popup menu; and the cascade entry of
-// the main window's menu that holds them, with the rule it follows.
+// main window's menus and in the device popup menu; the cascade entry of
+// the main window's menu that holds them, with the rule it follows; and
+// when the popup menu's toggles can be chosen for the entry's device (a
+// toggle also needs its argument to be there: an image in its slot).
 struct ChoicePlace {
     std::array<ChoiceToggle, 3> toggles{};
     CommandPlace cascade{};
+    DeviceRule popup = DeviceRule::AnyDevice;
 };
 
 // What a command on the marked devices does for one device: the operation

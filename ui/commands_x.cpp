@@ -150,11 +150,14 @@ constexpr std::array<Command, kCommandCount> kTable = {{
     {.name = "Upload", .menu = {"UploadButton"}, .symbol = {"SymbolUploadButton", SR::Uploadable},
      .popup = {"PUploadButton"}, .run = Upload},
     // The image toggles of the Firmware menu and of the popup menu: the
-    // argument is the image, 0 or 1.  The toggles show the device's images
-    // (the status line and the popup menu set their sensitivity); the
-    // Firmware menu's cascade entry follows the rule.
+    // argument is the image, 0 or 1.  A toggle can be chosen while its slot
+    // holds an image (the status line and the popup menu show the images);
+    // the Firmware menu's cascade entry follows its rule, the popup menu's
+    // toggles need a device with an IP address.
     {.name = "SwitchImage",
-     .choice = {.toggles = {{{"FW1Button", "0"}, {"FW2Button", "1"}}}, .cascade = {"Firmware_Button", SR::AnyMarked}},
+     .choice = {.toggles = {{{"FW1Button", "0"}, {"FW2Button", "1"}}},
+                .cascade = {"Firmware_Button", SR::AnyMarked},
+                .popup = DR::LanDevice},
      .run = SwitchImage},
     {.name = "MarkAll", .menu = {"MarkAllButton"}, .plain = MarkAll},
     {.name = "InvertMarks", .menu = {"InvMarkButton"}, .plain = InvertMarks},

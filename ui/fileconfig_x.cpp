@@ -7,6 +7,7 @@
 #include "device/queue.h"
 #include "ui/mainwin_x.h"
 #include "util/dialogs.h"
+#include "util/filesel_x.h"
 #include "util/format_check.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -32,7 +33,6 @@ public:
         if (form_)
             XBell(XtDisplay(form_), 0);
     }
-    XxFileSel* FileSel() const { return fileSel_; }
 
 private:
     static FileConfigWidgets& Self() { return TheDialog<FileConfigWidgets>(); }
@@ -109,9 +109,4 @@ void CreateFileConfigDialog()
 FileConfigUi& FileConfigDialogUi()
 {
     return D();
-}
-
-XxFileSel* FileConfigFileSel()
-{
-    return D().FileSel();
 }

@@ -6,11 +6,9 @@
 #include <Xm/Xm.h>
 
 #include "ui/fileconfig.h"
-#include "util/filesel_x.h"
 
 // The dialog's object as the configuration file use's boxes, made at the
 // first call.
 FileConfigUi& FileConfigDialogUi();
 
 void CreateFileConfigDialog();
-XxFileSel* FileConfigFileSel();

@@ -1,11 +1,11 @@
 #include "ui/popupmenu.h"
 
-ImageToggleLook PopupImageToggle(const InfoStruct& device, int image)
+ImageToggleLook PopupImageToggle(const InfoStruct& device, int image, DeviceRule rule)
 {
     ImageToggleLook look;
     const bool present = GetFirmwareImageLabel(look.label, &device, image);
     look.set = present && device.FirmStatus1 == image;
-    look.sensitive = present && !device.IsSerial();
+    look.sensitive = present && DeviceRuleHolds(rule, device);
     return look;
 }
 

@@ -10,16 +10,18 @@
 #include <string>
 
 #include "device/device.h"
+#include "ui/sensitivity.h"
 
 // What the toggle of image (0 or 1) shows: the text of GetFirmwareImageLabel;
 // set when the slot holds an image and it is the device's FirmStatus1;
-// sensitive when the slot holds an image and the device has an IP address.
+// sensitive when the slot holds an image and the device meets the rule of
+// the command's popup toggles (its row in the command table).
 struct ImageToggleLook {
     std::string label;
     bool set = false;
     bool sensitive = false;
 };
-ImageToggleLook PopupImageToggle(const InfoStruct& device, int image);
+ImageToggleLook PopupImageToggle(const InfoStruct& device, int image, DeviceRule rule);
 
 // The end of an image switch chosen in the menu: when it did not happen
 // (ok 0), every view shows the device again, which also resets its image

@@ -153,8 +153,9 @@ void DevicePopup::UpdateKordexPopupFirmware()
         return;
     for (const auto& [item, row] : items_)
         XtSetSensitive(item, DeviceRuleHolds(row->popup.rule, *device_));
+    const Command* row = FindChoiceCommand(CommandTable(), "FW1Button").row;
     for (std::size_t j = 0; j < 2; ++j) {
-        const ImageToggleLook look = PopupImageToggle(*device_, static_cast<int>(j));
+        const ImageToggleLook look = PopupImageToggle(*device_, static_cast<int>(j), row->choice.popup);
         XmToggleButtonSetState(images_[j], look.set, False);
         SetLabelText(images_[j], look.label.c_str());
         XtSetSensitive(images_[j], look.sensitive);

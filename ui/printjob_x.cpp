@@ -8,6 +8,7 @@
 #include <Xm/ToggleB.h>
 
 #include "util/dialogs.h"
+#include "util/filesel_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -43,7 +44,6 @@ public:
             XBell(XtDisplay(form_), 0);
     }
     void SetDestination(bool command);
-    XxFileSel* FileSel() const { return fileSel_; }
 
 private:
     static PrintDialogWidgets& Self() { return TheDialog<PrintDialogWidgets>(); }
@@ -191,9 +191,4 @@ static void SetPrintDestination(bool command)
 PrintUi& PrintDialogUi()
 {
     return D();
-}
-
-XxFileSel* PrintFileSel()
-{
-    return D().FileSel();
 }

@@ -6,12 +6,8 @@
 #include <Xm/Xm.h>
 
 #include "ui/printjob.h"
-#include "util/filesel_x.h"
 
 // The dialog's object as the print job's boxes, made at the first call.
 PrintUi& PrintDialogUi();
 
 void CreatePrintDialog();
-// For tests: the file selection (its functions take the object); nullptr
-// before it is made.
-XxFileSel* PrintFileSel();

@@ -49,8 +49,6 @@ public:
     // other failure the error box.
     void Send(const DevicePtr& device, const std::string& timePart, bool askPassword);
 
-    bool ClockRunning() const { return clock_.Running(); }
-
 private:
     void Create();
     Widget Make(WidgetClass cls, const char* name, Args& args);
@@ -372,8 +370,3 @@ void Start_SetTime_Dialog(const DevicePtr& device)
     Dialog().Start(device);
 }
 
-bool ClockTimerRunning()
-{
-    SetTimeDialog* dialog = FindDialog<SetTimeDialog>();
-    return dialog && dialog->ClockRunning();
-}

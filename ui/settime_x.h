@@ -12,6 +12,3 @@
 // gets the noclockmsg box instead.
 void Start_SetTime_Dialog(const DevicePtr& device);
 
-// For tests: whether the one-second clock runs (nothing on the screen shows
-// it between two ticks).
-bool ClockTimerRunning();

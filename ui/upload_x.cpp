@@ -7,6 +7,7 @@
 
 #include "ui/mainwin_x.h"
 #include "util/dialogs.h"
+#include "util/filesel_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
@@ -29,7 +30,6 @@ public:
     void Hide();
     void Bell() override;
     void AskUpload() override;
-    XxFileSel* FileSel() const { return fileSel_; }
 
 private:
     static UploadWidgets& Self() { return TheDialog<UploadWidgets>(); }
@@ -191,9 +191,4 @@ void CreateUploadDialog()
 UploadUi& UploadDialogUi()
 {
     return D();
-}
-
-XxFileSel* UploadFileSel()
-{
-    return D().FileSel();
 }

@@ -7,12 +7,8 @@
 #include <Xm/Xm.h>
 
 #include "ui/upload.h"
-#include "util/filesel_x.h"
 
 // The dialog's object as the upload's boxes, made at the first call.
 UploadUi& UploadDialogUi();
 
 void CreateUploadDialog();
-// For tests: the file selection (its functions take the object); nullptr
-// before it is made.
-XxFileSel* UploadFileSel();

@@ -37,14 +37,6 @@ void RegisterPaneView(PaneView& view, const char* toggleName)
         view.Toggle = RegisterView(view, toggleName, view.TopWidget);
 }
 
-PaneView* FindView(const char* name)
-{
-    for (DeviceView* view : ViewList)
-        if (view->Name == name)
-            return dynamic_cast<PaneView*>(view);
-    return nullptr;
-}
-
 OffScreen::OffScreen(Widget top) : top_(top), hidden_(Hide(top)) {}
 
 OffScreen::~OffScreen()

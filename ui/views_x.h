@@ -46,5 +46,3 @@ PaneView& AddView_Large(int n);
 PaneView& AddView_Small(int n);
 PaneView& AddView_Detail(int n);
 
-// The registered view of that name, or nullptr.
-PaneView* FindView(const char* name);

@@ -3,6 +3,7 @@
 #include <Xm/Label.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
+#include <X11/IntrinsicP.h>
 
 #include <algorithm>
 #include <string>
@@ -43,25 +44,18 @@ public:
                                             XmNalignment, XmALIGNMENT_BEGINNING, XmNlabelString, unit.get(), nullptr);
         }
         // Its right side at once: to the unit, or to the form.
-        Arg args[13];
-        Cardinal n = 0;
-        XtSetArg(args[n], XmNnavigationType, XmNONE), ++n;  // the dialog's tab order takes it in
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNtopPosition, 0), ++n;
-        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNbottomPosition, 100), ++n;
-        XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET), ++n;
-        XtSetArg(args[n], XmNleftWidget, label_), ++n;
-        XtSetArg(args[n], XmNleftOffset, 3), ++n;
-        XtSetArg(args[n], XmNeditable, field.Fixed ? False : True), ++n;
+        Args args;
+        AddBesideLabel(args, label_);
+        args.Add(XmNnavigationType, XmNONE);  // the dialog's tab order takes it in
+        args.Add(XmNeditable, field.Fixed ? False : True);
         if (unit_) {
-            XtSetArg(args[n], XmNrightAttachment, XmATTACH_WIDGET), ++n;
-            XtSetArg(args[n], XmNrightWidget, unit_), ++n;
-            XtSetArg(args[n], XmNrightOffset, 3), ++n;
+            args.Add(XmNrightAttachment, XmATTACH_WIDGET);
+            args.Add(XmNrightWidget, reinterpret_cast<XtArgVal>(unit_));
+            args.Add(XmNrightOffset, kBesideLabelGap);
         } else {
-            XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM), ++n;
+            args.Add(XmNrightAttachment, XmATTACH_FORM);
         }
-        input_ = XtCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, args, n);
+        input_ = XtCreateManagedWidget("Input", xmTextFieldWidgetClass, top_, args.List(), args.Count());
         XtAddCallback(input_, XmNmodifyVerifyCallback, Verify, this);
         for (Widget w : {label_, unit_, input_})
             if (w)
@@ -93,28 +87,28 @@ public:
         }
     }
 
+    // Until aligned, the input sits beside its label (and its unit); then
+    // at the column's offsets from the form's sides.
     void GetAlign(int& left, int& right) override
     {
-        int leftOffset = 0, rightOffset = 0;
-        unsigned char leftKind = 0, rightKind = 0;
-        XtVaGetValues(input_, XmNleftOffset, &leftOffset, XmNrightOffset, &rightOffset, XmNleftAttachment, &leftKind,
-                      XmNrightAttachment, &rightKind, nullptr);
-        int leftNeed = leftOffset, rightNeed = rightOffset;
-        if (leftKind == XmATTACH_WIDGET)
-            leftNeed += Width(label_);
-        if (rightKind == XmATTACH_WIDGET && unit_)
-            rightNeed += Width(unit_);
+        const int leftNeed = aligned_ ? alignedLeft_ : label_->core.width + kBesideLabelGap;
+        const int rightNeed = aligned_ ? alignedRight_ : unit_ ? unit_->core.width + kBesideLabelGap : 0;
         left = std::max(left, leftNeed);
         right = std::max(right, rightNeed);
     }
 
     void SetAlign(int left, int right) override
     {
+        if (aligned_ && left == alignedLeft_ && right == alignedRight_)
+            return;
         XtVaSetValues(input_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, left, XmNrightAttachment,
                       XmATTACH_FORM, XmNrightOffset, right, nullptr);
-        if (unit_)
+        if (unit_ && !aligned_)
             XtVaSetValues(unit_, XmNrightAttachment, XmATTACH_NONE, XmNleftAttachment, XmATTACH_WIDGET,
-                          XmNleftWidget, input_, XmNleftOffset, 3, nullptr);
+                          XmNleftWidget, input_, XmNleftOffset, kBesideLabelGap, nullptr);
+        aligned_ = true;
+        alignedLeft_ = left;
+        alignedRight_ = right;
     }
 
 private:
@@ -124,13 +118,6 @@ private:
             return;
         shown = text;
         SetLabelText(label, shown.c_str());
-    }
-
-    static int Width(Widget w)
-    {
-        Dimension width = 0;
-        XtVaGetValues(w, XmNwidth, &width, nullptr);
-        return width;
     }
 
     static void Verify(Widget, XtPointer client, XtPointer call)
@@ -156,6 +143,9 @@ private:
     Widget label_ = nullptr, unit_ = nullptr, input_ = nullptr;
     std::string labelShown_, unitShown_;
     bool updating_ = false;
+    // The offsets SetAlign gave the input.
+    bool aligned_ = false;
+    int alignedLeft_ = 0, alignedRight_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
+#include <X11/IntrinsicP.h>
 
 #include <algorithm>
 #include <string>
@@ -19,13 +20,6 @@
 #include "util/widgets_x.h"
 
 namespace {
-
-int WidthOf(Widget w)
-{
-    Dimension width = 0;
-    XtVaGetValues(w, XmNwidth, &width, nullptr);
-    return width;
-}
 
 int HeightOf(Widget w)
 {
@@ -86,23 +80,13 @@ public:
         }
     }
 
+    // Until aligned, the input (or the menu) sits beside the label; then at
+    // the column's offset from the form's left side.
     void GetAlign(int& left, int& right) override
     {
-        Widget w = input_ ? input_ : button_;
-        int leftOffset = 0, rightOffset = 0;
-        unsigned char leftKind = 0, rightKind = 0;
-        XtVaGetValues(w, XmNleftOffset, &leftOffset, XmNrightOffset, &rightOffset, XmNleftAttachment, &leftKind,
-                      XmNrightAttachment, &rightKind, nullptr);
-        int leftNeed = leftOffset;
-        if (leftKind == XmATTACH_WIDGET)
-            leftNeed += WidthOf(label_);
-        left = std::max(left, leftNeed);
-        if (!input_)
-            return;
-        int rightNeed = rightOffset;
-        if (rightKind == XmATTACH_WIDGET)
-            rightNeed += WidthOf(button_);
-        right = std::max(right, rightNeed);
+        left = std::max(left, aligned_ ? alignedLeft_ : label_->core.width + kBesideLabelGap);
+        if (input_)
+            right = std::max(right, button_->core.width + kBesideLabelGap);
     }
 
     void SetAlign(int left, int right) override
@@ -111,15 +95,21 @@ public:
             // The menu's button, inside its margin, stands in the column.
             Dimension margin = 0;
             XtVaGetValues(button_, XmNmarginWidth, &margin, nullptr);
-            XtVaSetValues(button_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, std::max(0, left - margin),
-                          nullptr);
+            const int offset = std::max(0, left - margin);
+            if (!aligned_ || offset != alignedLeft_)
+                XtVaSetValues(button_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, offset, nullptr);
+            aligned_ = true;
+            alignedLeft_ = offset;
             return;
         }
-        int inputRight = 0;
-        XtVaGetValues(input_, XmNrightOffset, &inputRight, nullptr);
+        const int buttonRight = std::max(0, right - button_->core.width - kBesideLabelGap);
+        if (aligned_ && left == alignedLeft_ && buttonRight == alignedButtonRight_)
+            return;
         XtVaSetValues(input_, XmNleftAttachment, XmATTACH_FORM, XmNleftOffset, left, nullptr);
-        XtVaSetValues(button_, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset,
-                      std::max(0, right - WidthOf(button_) - inputRight), nullptr);
+        XtVaSetValues(button_, XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, buttonRight, nullptr);
+        aligned_ = true;
+        alignedLeft_ = left;
+        alignedButtonRight_ = buttonRight;
     }
 
     // The popup menu's entries (tests).
@@ -130,19 +120,12 @@ private:
     {
         menu_ = XmCreatePulldownMenu(top_, const_cast<char*>("Menu"), nullptr, 0);
         XmString blank = XmStringCreateLocalized(const_cast<char*>(" "));
-        Arg args[8];
-        int n = 0;
-        XtSetArg(args[n], XmNsubMenuId, menu_), ++n;
-        XtSetArg(args[n], XmNlabelString, blank), ++n;
-        XtSetArg(args[n], XmNtopAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNtopPosition, 0), ++n;
-        XtSetArg(args[n], XmNbottomAttachment, XmATTACH_POSITION), ++n;
-        XtSetArg(args[n], XmNbottomPosition, 100), ++n;
-        XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET), ++n;
-        XtSetArg(args[n], XmNleftWidget, label_), ++n;
-        button_ = XmCreateOptionMenu(top_, const_cast<char*>("Button"), args, n);
+        Args args;
+        args.Add(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_));
+        args.Add(XmNlabelString, reinterpret_cast<XtArgVal>(blank));
+        AddBesideLabel(args, label_);
+        button_ = XmCreateOptionMenu(top_, const_cast<char*>("Button"), args.List(), args.Count());
         XmStringFree(blank);
-        XtVaSetValues(button_, XmNleftOffset, 3, nullptr);
         // The field's own label names the menu: the option menu's blank one
         // would only push the menu out of the column of the other inputs.
         if (Widget blankLabel = XmOptionLabelGadget(button_))
@@ -159,12 +142,10 @@ private:
     {
         // The input before its button, so that Tab comes to them in this
         // order.
-        // The dialog's tab order takes it in.
-        input_ = XtVaCreateWidget("Input", xmTextFieldWidgetClass, top_, XmNnavigationType, XmNONE,
-                                  XmNtopAttachment, XmATTACH_POSITION,
-                                  XmNtopPosition, 0, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100,
-                                  XmNleftAttachment, XmATTACH_WIDGET, XmNleftWidget, label_, XmNleftOffset, 3,
-                                  nullptr);
+        Args beside;
+        AddBesideLabel(beside, label_);
+        beside.Add(XmNnavigationType, XmNONE);  // the dialog's tab order takes it in
+        input_ = XtCreateWidget("Input", xmTextFieldWidgetClass, top_, beside.List(), beside.Count());
         button_ = XtVaCreateManagedWidget("Button", xmArrowButtonWidgetClass, top_, XmNarrowDirection, XmARROW_DOWN,
                                           XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
                                           XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
@@ -175,8 +156,8 @@ private:
         XtSetArg(args[n], XmNpopupEnabled, XmPOPUP_DISABLED), ++n;
         menu_ = XmCreatePopupMenu(button_, const_cast<char*>("Menu"), args, n);
         XtInsertEventHandler(button_, ButtonPressMask, False, PopupList, this, XtListHead);
-        XtVaSetValues(input_, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, button_, XmNrightOffset, 3,
-                      nullptr);
+        XtVaSetValues(input_, XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, button_, XmNrightOffset,
+                      kBesideLabelGap, nullptr);
         XtManageChild(input_);
         XtAddCallback(input_, XmNvalueChangedCallback, Typed, this);
         for (std::size_t i = 0; i < sel_.Texts.size(); ++i)
@@ -254,6 +235,10 @@ private:
     std::vector<Widget> entries_;
     std::vector<std::string> shown_;
     bool updating_ = false;
+    // The left offset SetAlign gave the input (or the menu), and the
+    // arrow's right one.
+    bool aligned_ = false;
+    int alignedLeft_ = 0, alignedButtonRight_ = 0;
 };
 
 }  // namespace

@@ -73,6 +73,9 @@ public:
                 XtDestroyWidget(menuShell);
         }
         DestroyTracked(singleShell_);
+        // The columns have no row dialog to be made in any more.
+        if (table_.ColumnHost.HostWidget == singleForm_)
+            table_.ColumnHost.HostWidget = nullptr;
     }
 
     void Update() override
@@ -90,9 +93,6 @@ public:
         if (singleForm_ && XtIsManaged(singleForm_))
             XtUnmanageChild(singleForm_);
     }
-
-    Widget SingleForm() const { return singleForm_; }
-    const std::vector<Widget>& Buttons() const { return buttons_; }
 
 private:
     // The row dialog with the columns' widgets, which show what the model
@@ -240,14 +240,3 @@ std::unique_ptr<FieldView> MakeTableView(ConfigField& field)
     return std::make_unique<TableView>(*table);
 }
 
-Widget TableRowDialog(const ConfigField& field)
-{
-    auto* view = dynamic_cast<TableView*>(field.View.get());
-    return view ? view->SingleForm() : nullptr;
-}
-
-std::vector<Widget> TableMenuEntries(const ConfigField& field)
-{
-    auto* view = dynamic_cast<TableView*>(field.View.get());
-    return view ? view->Buttons() : std::vector<Widget>{};
-}

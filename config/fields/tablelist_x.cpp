@@ -90,7 +90,6 @@ public:
         }
     }
 
-    Widget ListForm() const { return listShell_ ? listForm_ : nullptr; }
     Table* ListTable() const { return Live(); }
 
     // ---- The list dialog -------------------------------------------------------------
@@ -307,12 +306,6 @@ const TabDialogs* DialogsOf(const ConfigField& table)
 std::unique_ptr<TabDialogsView> MakeTabDialogs(ConfigField& table, RowDialogMaker makeRow)
 {
     return std::make_unique<TabDialogs>(table, std::move(makeRow));
-}
-
-Widget TableListDialog(const ConfigField& table)
-{
-    const TabDialogs* d = DialogsOf(table);
-    return d ? d->ListForm() : nullptr;
 }
 
 Table* TableListTable(const ConfigField& table)

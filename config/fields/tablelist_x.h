@@ -26,8 +26,7 @@ using RowDialogMaker = std::function<RowDialogWidgets()>;
 // the table's TabDialogsView and takes itself away again when it goes.
 std::unique_ptr<TabDialogsView> MakeTabDialogs(ConfigField& table, RowDialogMaker makeRow);
 
-// For tests, which tell the dialogs of several tables apart by their
-// field: the list dialog's form "TabList_Form" and its table (nullptr
-// before the list dialog is first opened).
-Widget TableListDialog(const ConfigField& table);
+// For tests, which read the rows and the selection of a table's list
+// dialog: its multi-column table (nullptr before the list dialog is first
+// opened).
 Table* TableListTable(const ConfigField& table);

@@ -21,7 +21,9 @@
 // columns appear only in a row dialog, which it does not make).  Every
 // class and section is built, the first of each shown.  The dialog goes on the window manager's close request; the program ends on
 // the main window's.  With ORTEL_PHASE_LOG set it writes there the count
-// of its dialog's widgets by kind once the dialog is up.
+// of its dialog's widgets by kind once the dialog is up, and marks as the
+// program's: "description" (read and parsed), "read" (the configuration),
+// "widgets" (all built) and "popup" (managed).
 //
 //   bare_config DESCRIPTION CONFIG [FEATURE_WORD HARDWARE_MASK]
 #include <Xm/Frame.h>
@@ -48,6 +50,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,6 +67,21 @@ XFontStruct* LabelFont = nullptr;
 Widget Shell = nullptr;
 Widget Dialog = nullptr;
 Time LastPress = 0;
+
+// With ORTEL_PHASE_LOG set, a line "NAME SECONDS" (the monotonic clock),
+// as the program writes its phase marks.
+void Mark(const char* name)
+{
+    const char* log = std::getenv("ORTEL_PHASE_LOG");
+    if (!log || !*log)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (std::FILE* out = std::fopen(log, "a")) {
+        std::fprintf(out, "%s %ld.%06ld\n", name, static_cast<long>(now.tv_sec), now.tv_nsec / 1000);
+        std::fclose(out);
+    }
+}
 
 void Quit(Widget, XtPointer, XtPointer)
 {
@@ -617,6 +635,7 @@ void MakeSection(Widget rows, const Section& section, const std::unordered_map<s
 void MakeDialog()
 {
     const Description description = ReadDescription(Slurp(DescriptionPath));
+    Mark("description");
     std::unordered_map<std::string, std::string> values;
     std::istringstream lines(Slurp(ConfigPath));
     for (std::string line; std::getline(lines, line);)
@@ -625,6 +644,7 @@ void MakeDialog()
             values[line.substr(start, eq - start)] =
                 line.substr(eq + 3, line.size() - eq - 3 - (line.back() == '\r'));
         }
+    Mark("read");
 
     Dialog = XtVaCreatePopupShell("ConfigDialog_Shell", xmDialogShellWidgetClass, Shell, XmNtitle,
                                   "Configuration - bare", XmNwidth, 460, XmNheight, 550, XmNallowShellResize, False,
@@ -697,6 +717,7 @@ void MakeDialog()
             XtManageChild(page);
         firstClass = false;
     }
+    Mark("widgets");
     XtManageChild(form);
     if (const char* log = std::getenv("ORTEL_PHASE_LOG"); log && *log) {
         WidgetCensus census;
@@ -706,6 +727,8 @@ void MakeDialog()
             std::fclose(out);
         }
     }
+    // After the count, as in the program.
+    Mark("popup");
 }
 
 void OnPress(Widget, XtPointer, XEvent* event, Boolean*)

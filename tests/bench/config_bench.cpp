@@ -6,7 +6,9 @@
 // configuration from a file, and builds the widgets of the same classes
 // as the program's dialog, class by class, in turns on the same display.  Both get
 // their double click through XTest on the benchmark's own connection; the
-// time runs from the first press to the map of the dialog.  Every field
+// time runs from the first press to the map of the dialog (and, printed
+// beside, from the second press, which opens the dialog in both; the
+// benchmark pauses 30 ms between the two).  Every field
 // type counts, table and static text included; the program's phase marks
 // (ORTEL_PHASE_LOG) give where its time went, and both programs' counts of
 // their dialog's widgets by class show what each builds.  It prints
@@ -177,9 +179,23 @@ int CountWindows(Display* d, Window w)
 // MapNotify events and, should one be missed, from the window tree
 // itself.  The click goes only to the raised main window when its own
 // window holds the point: a click on the other program's window would open
-// the wrong dialog.
+// the wrong dialog.  `second` (optional) gets when the second press went
+// out and what the first click cost.
+//
+// Both programs open their dialog on the second click; between the two
+// clicks is the benchmark's own pause of 30 ms, in both programs' times
+// alike.  The first click costs the program more than the peer (it selects
+// the row and sets the menus' sensitivity; the peer notes the time alone),
+// so the processor time runs from the first press.
+struct SecondPress {
+    Clock::time_point at;
+    double afterMs = 0;  // wall time from the first press
+    double cpu = 0;      // processor time from the first press
+};
+
 cpuclock::Span DoubleClickToMap(Display* d, pid_t pid, const std::string& mainTitle, int x, int y,
-                                const std::string& title, Clock::time_point* start, int* windows = nullptr)
+                                const std::string& title, Clock::time_point* start, int* windows = nullptr,
+                                SecondPress* second = nullptr)
 {
     const cpuclock::Span none{-1, -1};
     auto cpu = [pid] { return cpuclock::ProcessMs(pid) + cpuclock::ServerMs(); };
@@ -208,8 +224,14 @@ cpuclock::Span DoubleClickToMap(Display* d, pid_t pid, const std::string& mainTi
     const double cpu0 = cpu();
     *start = Clock::now();
     for (int press = 0; press < 2; ++press) {
-        if (press)
+        if (press) {
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            if (second) {
+                second->at = Clock::now();
+                second->afterMs = std::chrono::duration<double, std::milli>(second->at - *start).count();
+                second->cpu = cpu() - cpu0;
+            }
+        }
         XTestFakeButtonEvent(d, 1, True, CurrentTime);
         XTestFakeButtonEvent(d, 1, False, CurrentTime);
         XFlush(d);
@@ -343,7 +365,8 @@ struct Phase {
     const char* text;
 };
 constexpr Phase kPhases[] = {
-    {"configure", "double click to the configure request"},
+    {"second-press", "first click, and the pause to the second"},
+    {"configure", "second click to the configure request"},
     {"read-start", "device check"},
     {"read", "configuration read over TFTP"},
     {"description", "description read and set up"},
@@ -351,6 +374,15 @@ constexpr Phase kPhases[] = {
     {"aligned", "labels aligned"},
     {"tree", "configuration parsed into the tree"},
     {"fill", "fields filled"},
+    {"popup", "pop-up and layout"},
+    {"map", "to the map on the server"},
+};
+// The bare program's marks.
+constexpr Phase kBarePhases[] = {
+    {"second-press", "first click, and the pause to the second"},
+    {"description", "second click to the description read"},
+    {"read", "configuration read from a file"},
+    {"widgets", "widgets built"},
     {"popup", "pop-up and layout"},
     {"map", "to the map on the server"},
 };
@@ -461,7 +493,9 @@ int main(int argc, char** argv)
         WaitUntil(patience::LimitMs(), [&] { return Idle(ours) && Idle(yardstick); });
         std::vector<double> ourMs, bareMs, ratios, ourCpu, bareCpu, wallRatios;
         std::map<std::string, std::vector<double>> phaseMs;
-        Clock::time_point start;
+        std::vector<double> firstClickCpu, bareFirstClickCpu, ourFromSecond, bareFromSecond;
+        Clock::time_point start, bareStart;
+        std::map<std::string, std::vector<double>> barePhaseMs;
         // What each holds before its first dialog: the part of the peak
         // that is not the dialog's.
         const long ourRest = MemoryKiB(ours, "VmRSS:"), bareRest = MemoryKiB(yardstick, "VmRSS:");
@@ -471,8 +505,16 @@ int main(int argc, char** argv)
         DoubleClickToMap(d, yardstick, bareTitle, 300, 100, "Configuration - bare", &start, &bareWindows);
         bool ok = true;
         for (int r = 0; r < rounds && ok; ++r) {
-            const cpuclock::Span bs = DoubleClickToMap(d, yardstick, bareTitle, 300, 100, "Configuration - bare", &start);
-            const cpuclock::Span os = DoubleClickToMap(d, ours, ourMain, 60, 98, "Configuration - bench", &start);
+            SecondPress ourSecond, bareSecond;
+            const cpuclock::Span bs =
+                DoubleClickToMap(d, yardstick, bareTitle, 300, 100, "Configuration - bare", &start, nullptr, &bareSecond);
+            bareStart = start;
+            const cpuclock::Span os =
+                DoubleClickToMap(d, ours, ourMain, 60, 98, "Configuration - bench", &start, nullptr, &ourSecond);
+            firstClickCpu.push_back(ourSecond.cpu);
+            bareFirstClickCpu.push_back(bareSecond.cpu);
+            ourFromSecond.push_back(os.wall - ourSecond.afterMs);
+            bareFromSecond.push_back(bs.wall - bareSecond.afterMs);
             const double b = bs.wall, o = os.wall;
             ok = b > 0 && o > 0 && bs.cpu > 0 && os.cpu > 0;
             if (!ok)
@@ -484,13 +526,19 @@ int main(int argc, char** argv)
             ratios.push_back(os.cpu / bs.cpu);
             wallRatios.push_back(o / b);
             // Each phase from the mark before it (the click first) to its own.
-            auto marks = ReadPhases(phaseLog, SecondsOf(start));
-            marks.emplace_back("map", SecondsOf(start) + o / 1000);
-            double before = SecondsOf(start);
-            for (const auto& [name, seconds] : marks) {
-                phaseMs[name].push_back((seconds - before) * 1000);
-                before = seconds;
-            }
+            auto addPhases = [](const fs::path& log, Clock::time_point from, const SecondPress& second,
+                                double wall, std::map<std::string, std::vector<double>>& into) {
+                auto marks = ReadPhases(log, SecondsOf(from));
+                marks.insert(marks.begin(), {"second-press", SecondsOf(second.at)});
+                marks.emplace_back("map", SecondsOf(from) + wall / 1000);
+                double before = SecondsOf(from);
+                for (const auto& [name, seconds] : marks) {
+                    into[name].push_back((seconds - before) * 1000);
+                    before = seconds;
+                }
+            };
+            addPhases(phaseLog, start, ourSecond, o, phaseMs);
+            addPhases(barePhaseLog, bareStart, bareSecond, b, barePhaseMs);
         }
         if (ok) {
             const double ratio = Median(ratios);
@@ -511,6 +559,18 @@ int main(int argc, char** argv)
             for (const Phase& phase : kPhases)
                 if (auto it = phaseMs.find(phase.mark); it != phaseMs.end())
                     std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
+            // The bare program's phases, from the same clicks: it reads the
+            // description first, then the configuration from a file.
+            std::printf("bare Motif program's phases:\n");
+            for (const Phase& phase : kBarePhases)
+                if (auto it = barePhaseMs.find(phase.mark); it != barePhaseMs.end())
+                    std::printf("  %-36s %7.1f ms (median)\n", phase.text, Median(it->second));
+            std::printf("processor time of the first click (program and X server): ortelcraft %.2f ms, bare %.2f ms "
+                        "(medians)\n",
+                        Median(firstClickCpu), Median(bareFirstClickCpu));
+            std::printf("from the second press, the pause between the clicks left out: ortelcraft %.1f ms, bare "
+                        "%.1f ms (medians), ratio of the medians %.2f\n",
+                        Median(ourFromSecond), Median(bareFromSecond), Median(ourFromSecond) / Median(bareFromSecond));
             std::printf("windows in the dialog: ortelcraft %d, bare %d\n", ourWindows, bareWindows);
             const std::map<std::string, long> ourCensus = ReadCensus(phaseLog), bareCensus = ReadCensus(barePhaseLog);
             // Every class either program builds, and where they differ.

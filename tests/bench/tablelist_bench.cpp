@@ -10,6 +10,7 @@
 // 1 when that ratio of the processor times of all rounds together is
 // above R.
 #include "tests/bench/list_bench.h"
+#include "tests/display/config_widgets.h"
 
 #include <Xm/List.h>
 #include <unistd.h>
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
             break;
         }
         Measure(applyMs, [&] {
-            harness::Call(harness::Find("*ListOKButton", TableListDialog(*field)), XmNactivateCallback);
+            harness::Call(harness::Find("*ListOKButton", cfgwidgets::ListDialog(*field)), XmNactivateCallback);
             ok = !AsTabField(*field).ListShown;
         });
         Measure(bareMs, [&] { listbench::FillBareLists(bareLists, rows, [](int r, int c) { return Cell(r, c + 1); }); });

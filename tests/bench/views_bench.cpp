@@ -48,6 +48,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
+#include "tests/display/pane_views.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/system.h"
@@ -123,7 +124,7 @@ void SelectGroup(DeviceGroup& group, const char* view = DetailViewName)
     for (DeviceView* each : ViewList)
         each->RemoveAllEntries();
     CurrGroup = &group;
-    FindView(view)->ActivateView();
+    PaneViewNamed(view).ActivateView();
 }
 
 void EmptyViews()
@@ -156,7 +157,7 @@ double Growth(DeviceGroup& small, DeviceGroup& large, int n, int rounds)
                 n, 5 * n, rounds);
     double worst = 0;
     for (const char* name : {DetailViewName, SmallViewName, LargeViewName}) {
-        PaneView& view = *FindView(name);
+        PaneView& view = PaneViewNamed(name);
         XtManageChild(view.TopWidget);
         Times times[2];
         for (int r = 0; r < rounds; ++r)

@@ -2,6 +2,7 @@
 // the simple-level warning, an invalid field, the progress box; and the
 // dialog of ortel-cfgview driven from outside.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 #include "config/helpkey.h"
 #include "tests/display/cfgview_driver.h"
 #include "tests/display/config_fixture.h"
@@ -103,7 +104,7 @@ protected:
         return dialog;
     }
 
-    Widget Form(ConfigDialog& d) { return ConfigDialogForm(d); }
+    Widget Form(ConfigDialog& d) { return cfgwidgets::DialogForm(d); }
 
     // The shipped description of a sample type ("r3100", "a240") filled
     // with the sample device's configuration, shown; nullptr when the
@@ -481,7 +482,7 @@ TEST_F(ConfigDialogTest, HelpKeyOnEveryFieldOfTheSamplesShowsItsTopic)
             auto* view = dynamic_cast<XFieldView*>(field.View.get());
             if (!view || !view->FocusWidget())
                 return;  // texts, frames
-            ShowConfigDialogField(*dialog, field);
+            cfgwidgets::ShowField(*dialog, field);
             harness::Settle();
             if (!XmIsTraversable(view->FocusWidget()))
                 return;  // read-only values
@@ -537,7 +538,7 @@ TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
             auto* view = dynamic_cast<XFieldView*>(field.View.get());
             if (!view || !view->FocusWidget())
                 return;
-            ShowConfigDialogField(*dialog, field);
+            cfgwidgets::ShowField(*dialog, field);
             harness::Settle();
             if (!XmIsTraversable(view->FocusWidget()))
                 return;  // read-only values
@@ -551,13 +552,13 @@ TEST_F(ConfigDialogTest, TabReachesEveryControlOfTheSampleDialogs)
         if (std::string(type) == "r3100") {
             ConfigField* sites = FindConfigField(*dialog, MakeSNMPid("1.4.1"), 1);
             ASSERT_TRUE(sites);
-            ShowConfigDialogField(*dialog, *sites);
+            cfgwidgets::ShowField(*dialog, *sites);
             harness::Call(FieldWidget(*sites), XmNactivateCallback);
-            ASSERT_TRUE(harness::PumpUntil([&] { return TableListDialog(*sites) && harness::Viewable(TableListDialog(*sites)); }));
-            harness::Call(harness::Find("ListForm.ListAddButton", TableListDialog(*sites)), XmNactivateCallback);
-            ASSERT_TRUE(harness::PumpUntil([&] { return TableRowDialog(*sites) && harness::Viewable(TableRowDialog(*sites)); }));
+            ASSERT_TRUE(harness::PumpUntil([&] { return cfgwidgets::ListDialog(*sites) && harness::Viewable(cfgwidgets::ListDialog(*sites)); }));
+            harness::Call(harness::Find("ListForm.ListAddButton", cfgwidgets::ListDialog(*sites)), XmNactivateCallback);
+            ASSERT_TRUE(harness::PumpUntil([&] { return cfgwidgets::RowDialog(*sites) && harness::Viewable(cfgwidgets::RowDialog(*sites)); }));
             harness::Settle();
-            Widget row = TableRowDialog(*sites);
+            Widget row = cfgwidgets::RowDialog(*sites);
             harness::Screenshot(XtParent(row), "row-dialog-remote-site");
             std::set<Widget> reached =
                 TabWalk(row, harness::Find("SingleOKButton", row), harness::Find("SingleCancelButton", row));

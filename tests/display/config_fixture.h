@@ -4,6 +4,7 @@
 // information of an R4100 with dial-up and a configuration from the test
 // data), and its dialog made, filled and shown.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 
 #include <Xm/Label.h>
 
@@ -66,7 +67,7 @@ inline std::unique_ptr<ConfigDialog> ShowDialog(const std::string& dsc, const Pr
     Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device.tree));
     Popup_Config_Dialog(*dialog);
     ConfigDialog* shown = dialog.get();
-    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); }));
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(cfgwidgets::DialogForm(*shown)); }));
     harness::Settle();
     return dialog;
 }
@@ -87,7 +88,7 @@ inline std::unique_ptr<ConfigDialog> ShowEmptyDialog(const std::string& dataDir,
     Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>());
     Popup_Config_Dialog(*dialog);
     ConfigDialog* shown = dialog.get();
-    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(ConfigDialogForm(*shown)); })) << dsc;
+    EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(cfgwidgets::DialogForm(*shown)); })) << dsc;
     harness::Settle();
     return dialog;
 }

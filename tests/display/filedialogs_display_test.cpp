@@ -5,6 +5,8 @@
 #include "tests/unit/test_files.h"
 #include "config/descmessages.h"
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
+#include "tests/display/filesel_driver.h"
 
 #include <Xm/Label.h>
 #include <Xm/List.h>
@@ -121,7 +123,7 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     unsigned char style = 0;
     XtVaGetValues(form, XmNdialogStyle, &style, nullptr);
     EXPECT_EQ(style, XmDIALOG_PRIMARY_APPLICATION_MODAL);
-    Widget fileBox = PrintFileSel()->form, cmdInp = harness::Find("*CmdInp", form);
+    Widget fileBox = fileseldriver::Part(form, "FileSelectorForm"), cmdInp = harness::Find("*CmdInp", form);
     Widget toFile = harness::Find("*DestFileButton", form), toCmd = harness::Find("*DestCmdButton", form);
     EXPECT_TRUE(harness::Managed(cmdInp));
     EXPECT_FALSE(harness::Managed(fileBox));
@@ -136,14 +138,14 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     EXPECT_TRUE(XmToggleButtonGetState(toFile));
     EXPECT_FALSE(XmToggleButtonGetState(toCmd));
     // The box is on the working directory with the PostScript files.
-    EXPECT_EQ(XxFileSelCurrentPath(PrintFileSel()), dir_);
-    std::vector<std::string> items = harness::ListItems(PrintFileSel()->list);
+    EXPECT_EQ(fileseldriver::Directory(form), dir_);
+    std::vector<std::string> items = harness::ListItems(fileseldriver::Part(form, "List"));
     EXPECT_NE(std::find(items.begin(), items.end(), "a.ps"), items.end());
     EXPECT_EQ(std::find(items.begin(), items.end(), "b.rdx"), items.end());
     harness::Screenshot(form, "print-dialog-file");
 
     // A file typed in the selection field and Return print into it.
-    Widget selInp = PrintFileSel()->selInp;
+    Widget selInp = fileseldriver::Part(form, "SelInp");
     harness::FocusWidget(selInp);
     harness::Xdotool({"type", "out.ps"});
     harness::Xdotool({"key", "Return"});
@@ -156,12 +158,13 @@ TEST_F(FileDialogs, PrintDialogShowsTheBoxOrTheCommandNeverBoth)
     PrintConfigFile(saved);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(form); }));
     EXPECT_TRUE(harness::Managed(fileBox));
-    XxFileSelSetPath(PrintFileSel(), "sub");
-    XxFileSelSetMask(PrintFileSel(), "*");
+    fileseldriver::DoubleClick(form, "\\sub");
+    ASSERT_EQ(fileseldriver::Directory(form), dir_ + "/sub");
+    fileseldriver::SetMask(form, "*");
     PrintCancel();
     PrintConfigFile(saved);
-    EXPECT_EQ(XxFileSelCurrentPath(PrintFileSel()), dir_);
-    char* mask = XmTextFieldGetString(PrintFileSel()->maskInp);
+    EXPECT_EQ(fileseldriver::Directory(form), dir_);
+    char* mask = XmTextFieldGetString(fileseldriver::Part(form, "MaskInp"));
     EXPECT_STREQ(mask, "*.ps");
     XtFree(mask);
 
@@ -211,20 +214,20 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
     unsigned char style = 0;
     XtVaGetValues(form, XmNdialogStyle, &style, nullptr);
     EXPECT_EQ(style, XmDIALOG_PRIMARY_APPLICATION_MODAL);
-    XxFileSel* sel = FileConfigFileSel();
-    EXPECT_EQ(XxFileSelCurrentPath(sel), dir_);
+    Widget list = fileseldriver::Part(form, "List");
+    EXPECT_EQ(fileseldriver::Directory(form), dir_);
     // The list shows a useful number of rows, not three to five.
     int rows = 0;
-    XtVaGetValues(sel->list, XmNvisibleItemCount, &rows, nullptr);
+    XtVaGetValues(list, XmNvisibleItemCount, &rows, nullptr);
     EXPECT_GE(rows, 10);
-    std::vector<std::string> items = harness::ListItems(sel->list);
+    std::vector<std::string> items = harness::ListItems(list);
     EXPECT_NE(std::find(items.begin(), items.end(), "b.rdx"), items.end());
     EXPECT_NE(std::find(items.begin(), items.end(), "fifo.rdx"), items.end());
     EXPECT_EQ(std::find(items.begin(), items.end(), "a.ps"), items.end());
     Widget label = harness::Find("*FileLabel", form);
     auto select = [&](const char* name) {
         auto at = std::find(items.begin(), items.end(), name);
-        XmListSelectPos(sel->list, static_cast<int>(at - items.begin()) + 1, True);
+        XmListSelectPos(list, static_cast<int>(at - items.begin()) + 1, True);
         harness::Settle();
     };
     select("b.rdx");
@@ -244,13 +247,13 @@ TEST_F(FileDialogs, ConfigurationFileDialogLabelAndEditMode)
                        " --name 'ORTEL R4200 1.3' --out " + saved)
                   .status,
               0);
-    XxFileSelSetPath(sel, "sub");
-    sel->accept(saved);
+    fileseldriver::DoubleClick(form, "\\sub");
+    fileseldriver::DoubleClick(form, "new.rdx");
     EXPECT_FALSE(Shown(form));
     ASSERT_EQ(OpenConfigEdits().size(), 1u);
     EXPECT_EQ(ProgramSettings().RdxPath, dir_ + "/sub");
     StartPrintConfigFile();
-    EXPECT_EQ(XxFileSelCurrentPath(sel), dir_ + "/sub");
+    EXPECT_EQ(fileseldriver::Directory(form), dir_ + "/sub");
     FileConfigCancel();
 }
 
@@ -277,7 +280,7 @@ TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
     harness::ClickWidget(ok);
     ASSERT_EQ(OpenNewConfigs().size(), 1u);
     NewConfEdit* edit = OpenNewConfigs()[0];
-    Widget dialog = ConfigDialogForm(*edit->Dialog);
+    Widget dialog = cfgwidgets::DialogForm(*edit->Dialog);
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(dialog); }));
     ConfigField* name = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.1"), 1);
     ConfigField* location = FindConfigField(*edit->Dialog, MakeSNMPid("1.1.2"), 1);
@@ -291,7 +294,7 @@ TEST_F(FileDialogs, NewConfigurationFromTheListToTheFile)
     // The file dialog: a typed name and Return.
     Widget files = harness::DialogForm("FileConfigDialog");
     ASSERT_TRUE(harness::PumpUntil([&] { return Shown(files); }));
-    harness::FocusWidget(FileConfigFileSel()->selInp);
+    harness::FocusWidget(fileseldriver::Part(files, "SelInp"));
     harness::Xdotool({"type", "fresh.rdx"});
     harness::Screenshot(files, "new-config-file-dialog");
     harness::Xdotool({"key", "Return"});

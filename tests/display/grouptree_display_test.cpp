@@ -32,6 +32,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
+#include "tests/display/pane_views.h"
 #include "ui/wiring_x.h"
 #include "util/dragids.h"
 #include "util/resources.h"
@@ -282,7 +283,7 @@ protected:
     // The name label of the device's row in the detail view.
     static Widget DetailRow(const std::string& name)
     {
-        Widget column = XtNameToWidget(FindView(DetailViewName)->TopWidget, "NameForm");
+        Widget column = XtNameToWidget(PaneViewNamed(DetailViewName).TopWidget, "NameForm");
         WidgetList children = nullptr;
         Cardinal count = 0;
         XtVaGetValues(column, XmNchildren, &children, XmNnumChildren, &count, nullptr);
@@ -296,7 +297,7 @@ protected:
     // The names of the detail view's rows, top to bottom.
     static std::vector<std::string> DetailNames()
     {
-        Widget column = XtNameToWidget(FindView(DetailViewName)->TopWidget, "NameForm");
+        Widget column = XtNameToWidget(PaneViewNamed(DetailViewName).TopWidget, "NameForm");
         WidgetList children = nullptr;
         Cardinal count = 0;
         XtVaGetValues(column, XmNchildren, &children, XmNnumChildren, &count, nullptr);
@@ -416,7 +417,7 @@ TEST_F(Tree, ClickOnAnEntryMakesItsGroupCurrent)
     EXPECT_EQ(DetailNames(), (std::vector<std::string>{"n1", "n2"}));
     EXPECT_EQ(G("Head office").IsCurrent, 0);
     EXPECT_EQ(G("Branches/North").IsCurrent, 1);
-    Widget largeTop = FindView(LargeViewName)->TopWidget;
+    Widget largeTop = PaneViewNamed(LargeViewName).TopWidget;
     Cardinal children = 1;
     XtVaGetValues(largeTop, XmNnumChildren, &children, nullptr);
     EXPECT_EQ(children, 0u) << "a hidden view is emptied too";

@@ -23,6 +23,7 @@
 #include "ui/newdev.h"
 #include "ui/newdev_x.h"
 #include "ui/views_x.h"
+#include "tests/display/pane_views.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
@@ -98,7 +99,7 @@ void PressReturn()
 // view, in no particular order.
 std::vector<std::string> DetailTexts(const char* column, const char* label)
 {
-    Widget col = XtNameToWidget(FindView(DetailViewName)->TopWidget, column);
+    Widget col = XtNameToWidget(PaneViewNamed(DetailViewName).TopWidget, column);
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(col, XmNchildren, &children, XmNnumChildren, &count, nullptr);

@@ -17,6 +17,7 @@
 #include "ui/popupmenu_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
+#include "tests/display/pane_views.h"
 #include "util/widgets_x.h"
 
 namespace popupdriver {
@@ -45,7 +46,7 @@ inline void CollectNamed(Widget w, const char* name, std::vector<Widget>& found)
 inline Widget NameLabel(const char* view, const InfoStruct& device)
 {
     std::vector<Widget> labels;
-    CollectNamed(FindView(view)->TopWidget, "NameLabel", labels);
+    CollectNamed(PaneViewNamed(view).TopWidget, "NameLabel", labels);
     for (Widget w : labels)
         if (harness::LabelText(w) == EntryNameText(device))
             return w;

@@ -102,6 +102,20 @@ protected:
         Widget form = XtNameToWidget(AppShell, kPrompt);
         return form && !Managed(form);
     }
+    // No request is left, shown or waiting: a new one comes up at once for
+    // its own device (it would wait behind one left), and once it is
+    // cancelled the prompt stays hidden (one left would come up then).
+    void ExpectNothingWaits()
+    {
+        Answers probe;
+        DevicePtr device = NewDevice("Probe");
+        Widget form = OpenPrompt(device, probe);
+        EXPECT_EQ(DialogTitle(form), std::string(AppRes.getpwdtitle) + " - Probe");
+        Call(Find("ButtonBox.CancelButton", form), XmNactivateCallback);
+        Settle();
+        EXPECT_EQ(probe.calls, (std::vector<std::string>{"cancel:Probe"}));
+        EXPECT_TRUE(PromptHidden());
+    }
 };
 
 }  // namespace
@@ -142,7 +156,7 @@ TEST_F(PwdDialogTest, TypingAndReturnStoreThePasswordAndCallOkOnce)
     EXPECT_TRUE(device->EditedByUser);
     EXPECT_TRUE(PromptHidden());
     EXPECT_EQ(FieldText(input), "");
-    EXPECT_EQ(PendingPasswordRequests(), 0);
+    ExpectNothingWaits();
 }
 
 TEST_F(PwdDialogTest, EachOpeningStartsEmptyWithSaveOff)
@@ -208,7 +222,8 @@ TEST_F(PwdDialogTest, RequestsWhileOpenWaitTheirTurn)
     };
     Start_GetPWD_Dialog(a, okA, answers.Cancel());
     Start_GetPWD_Dialog(b, answers.Ok(), answers.Cancel());
-    EXPECT_EQ(PendingPasswordRequests(), 2);
+    // A is shown, B waits behind it (and C, asked for at A's OK, behind B):
+    // each comes up once the one before is answered.
     ASSERT_TRUE(PumpUntil([&] { return PromptShown(); }));
     Widget form = PromptForm();
     Widget input = Find("PWDInp", form);
@@ -218,7 +233,6 @@ TEST_F(PwdDialogTest, RequestsWhileOpenWaitTheirTurn)
     ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 1 && PromptShown(); }));
     EXPECT_EQ(DialogTitle(form), std::string(AppRes.getpwdtitle) + " - B");
     EXPECT_EQ(FieldText(input), "");
-    EXPECT_EQ(PendingPasswordRequests(), 2);
 
     TypeAndReturn(input, "pb");
     ASSERT_TRUE(PumpUntil([&] { return answers.calls.size() == 2 && PromptShown(); }));
@@ -232,7 +246,7 @@ TEST_F(PwdDialogTest, RequestsWhileOpenWaitTheirTurn)
     EXPECT_EQ(b->Password, "pb");
     EXPECT_EQ(c->Password, "old");
     EXPECT_TRUE(PromptHidden());
-    EXPECT_EQ(PendingPasswordRequests(), 0);
+    ExpectNothingWaits();
 }
 
 TEST_F(PwdDialogTest, RemovedDeviceIsAnsweredByCancel)

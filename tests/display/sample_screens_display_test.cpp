@@ -2,6 +2,7 @@
 // every section of both sample device types shown and photographed, with
 // the faults that once spoilt them measured.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 #include "tests/display/config_fixture.h"
 #include "tests/display/page_scroll.h"
 #include "tests/support/program_state.h"
@@ -99,7 +100,7 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
         SCOPED_TRACE(sample);
         auto dialog = Open(Library + "/" + sample + ".DSC");
         ASSERT_TRUE(dialog);
-        Widget form = ConfigDialogForm(*dialog);
+        Widget form = cfgwidgets::DialogForm(*dialog);
         for (const auto& cls : dialog->Classes) {
             ASSERT_LE(cls->Sections.size(), 3u);
             std::vector<Position> toggleRows;
@@ -113,7 +114,7 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
         for (const auto& cls : dialog->Classes)
             for (const auto& section : cls->Sections) {
                 SCOPED_TRACE(section->Name);
-                ShowConfigDialogField(*dialog, *section->Fields.front());
+                cfgwidgets::ShowField(*dialog, *section->Fields.front());
                 Settle();
                 Widget page = static_cast<Widget>(section->HostWidget);
                 // Entry fields, in the section and in its titled groups.
@@ -188,7 +189,7 @@ TEST_F(SampleScreens, EverySectionOfBothSamples)
                 for (char& c : name)
                     if (c == ' ' || c == '/')
                         c = '-';
-                harness::Screenshot(ConfigDialogForm(*dialog), name);
+                harness::Screenshot(cfgwidgets::DialogForm(*dialog), name);
             }
     }
     EXPECT_GE(columns, 20);
@@ -228,13 +229,13 @@ TEST_F(SampleScreens, TabGoesRoundEverySectionInReadingOrderFromOk)
         SCOPED_TRACE(sample);
         auto dialog = Open(Library + "/" + sample + ".DSC");
         ASSERT_TRUE(dialog);
-        Widget form = ConfigDialogForm(*dialog);
+        Widget form = cfgwidgets::DialogForm(*dialog);
         Widget ok = harness::Find("OKButton", form), cancel = harness::Find("CancelButton", form);
         Widget classMenu = harness::Find("SelButton", form);
         for (const auto& cls : dialog->Classes)
             for (const auto& section : cls->Sections) {
                 SCOPED_TRACE(cls->Name + " / " + section->Name);
-                ShowConfigDialogField(*dialog, *section->Fields.front());
+                cfgwidgets::ShowField(*dialog, *section->Fields.front());
                 Settle();
                 // The section's fields in reading order, and those whose
                 // input takes the keyboard (a field may have more controls).

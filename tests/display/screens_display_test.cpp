@@ -7,6 +7,7 @@
 // late error box that names its device and leaves the focus alone, and the
 // group tree pane's width.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 #include "config/descmessages.h"
 #include "tests/display/config_fixture.h"
 #include "tests/display/page_scroll.h"
@@ -202,7 +203,7 @@ TEST_F(Screens, TogglesShowTheirStateByAMarkOrAFill)
     // In a configuration dialog: the section choice and an on/off switch.
     auto dialog = Open(Data + "/dsc/onoff-display.DSC");
     ASSERT_TRUE(dialog);
-    Widget dialogForm = ConfigDialogForm(*dialog);
+    Widget dialogForm = cfgwidgets::DialogForm(*dialog);
     Widget section = Find("*ButtonBox.Switches", dialogForm);
     Widget onoff = Find("*Button", dialogForm);
     ASSERT_TRUE(section && onoff);
@@ -319,7 +320,7 @@ TEST_F(Screens, TheTallestSectionOfEveryDescriptionShowsItsLastFieldAfterScrolli
             continue;
         ConfigField* last = LowestField(*tallest);
         // Its section chosen, scrolled to the top: then the pointer on the bar.
-        ShowConfigDialogField(*dialog, *tallest->Fields.front());
+        cfgwidgets::ShowField(*dialog, *tallest->Fields.front());
         Widget page = static_cast<Widget>(tallest->HostWidget);
         Widget scroller = ScrollerOf(page);
         ASSERT_NE(scroller, nullptr);
@@ -343,7 +344,7 @@ TEST_F(Screens, TheTallestSectionOfEveryDescriptionShowsItsLastFieldAfterScrolli
         const std::string name = fs::path(dsc).stem();
         if (name == "router-full" || name == "limits-display" || name == "new-router" || name == "tables" ||
             name == "sections-plugin")
-            harness::Screenshot(ConfigDialogForm(*dialog), "tallest-section-" + name);
+            harness::Screenshot(cfgwidgets::DialogForm(*dialog), "tallest-section-" + name);
         ++checked;
     }
     EXPECT_GE(checked, 20);
@@ -368,12 +369,12 @@ TEST_F(Screens, OnlyAShownTallSectionGetsAScrollBar)
     harness::Settle();
     EXPECT_EQ(bars(edges), 0) << "the first section fits";
     EXPECT_EQ(bars(tall), 0) << "a section never shown";
-    ShowConfigDialogField(*dialog, *tall.Fields.back());
+    cfgwidgets::ShowField(*dialog, *tall.Fields.back());
     EXPECT_TRUE(PumpUntil([&] { return bars(tall) == 1; }));
     EXPECT_TRUE(InView(FieldWidget(*tall.Fields.back()), ScrollerOf(static_cast<Widget>(tall.HostWidget))));
     // Shown again, it keeps the one it has.
-    ShowConfigDialogField(*dialog, *edges.Fields.front());
-    ShowConfigDialogField(*dialog, *tall.Fields.front());
+    cfgwidgets::ShowField(*dialog, *edges.Fields.front());
+    cfgwidgets::ShowField(*dialog, *tall.Fields.front());
     harness::Settle();
     EXPECT_EQ(bars(tall), 1);
 }
@@ -386,7 +387,7 @@ TEST_F(Screens, TheKeyboardReachesAndShowsEveryFieldOfATallSection)
     ASSERT_TRUE(dialog);
     ConfigSection& tall = *dialog->Classes.front()->Sections.back();
     ASSERT_EQ(tall.Name, "Tall");
-    ShowConfigDialogField(*dialog, *tall.Fields.front());
+    cfgwidgets::ShowField(*dialog, *tall.Fields.front());
     auto* first = dynamic_cast<XFieldView*>(tall.Fields.front()->View.get());
     auto* lastView = dynamic_cast<XFieldView*>(tall.Fields.back()->View.get());
     ASSERT_TRUE(first && lastView);
@@ -404,7 +405,7 @@ TEST_F(Screens, TheKeyboardReachesAndShowsEveryFieldOfATallSection)
     EXPECT_TRUE(InView(lastInput, scroller));
     harness::Xdotool({"type", "reached"});
     EXPECT_TRUE(PumpUntil([&] { return TextFieldValue(lastInput) == "reached"; }));
-    harness::Screenshot(ConfigDialogForm(*dialog), "tall-section-by-keys");
+    harness::Screenshot(cfgwidgets::DialogForm(*dialog), "tall-section-by-keys");
 }
 
 // ---- Layout faults ---------------------------------------------------------------------
@@ -466,7 +467,7 @@ TEST_F(Screens, ASliderAtTheLimitsAndAOneValueSwitch)
     XtAppSetWarningHandler(AppContext, [](String text) { warnings.emplace_back(text ? text : ""); });
     auto dialog = Open(Data + "/dsc/limits-display.DSC");
     ASSERT_TRUE(dialog);
-    Widget form = ConfigDialogForm(*dialog);
+    Widget form = cfgwidgets::DialogForm(*dialog);
     ConfigSection& edges = *dialog->Classes.front()->Sections.front();
     auto* slider = dynamic_cast<ScaleField*>(edges.Fields[0].get());
     auto* single = dynamic_cast<ChkField*>(edges.Fields[1].get());

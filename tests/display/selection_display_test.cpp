@@ -2,6 +2,7 @@
 // real input: the option menu, the arrow's popup into the text field, free
 // typing, a button of the radio box, and what OK then stores.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 #include "config/helpkey.h"
 #include "tests/display/cfgview_driver.h"
 #include "tests/display/config_fixture.h"
@@ -149,7 +150,7 @@ TEST_F(SelectionDisplayTest, WidgetsOfBothListFormsAndTheButtons)
     EXPECT_TRUE(XmToggleButtonGetState(first));  // absent: the first button
     EXPECT_NE(harness::LabelText(Child(radio, "Label")), radio.Description);
 
-    harness::Screenshot(ConfigDialogForm(*dialog), "selection-fields");
+    harness::Screenshot(cfgwidgets::DialogForm(*dialog), "selection-fields");
 }
 
 TEST_F(SelectionDisplayTest, PickTypeAndClickThenOK)
@@ -322,7 +323,7 @@ TEST_F(SwitchDisplayTest, ClicksRunTheChangeItemsAtOnceAndOKStoresThem)
     // The long labels are wrapped: the toggle's beside its indicator, the
     // option menu's in half the row.
     EXPECT_NE(harness::LabelText(button), toggle.Description);
-    harness::Screenshot(ConfigDialogForm(*dialog), "onoff-switch-forms");
+    harness::Screenshot(cfgwidgets::DialogForm(*dialog), "onoff-switch-forms");
 
     Click(button);
     EXPECT_TRUE(XmToggleButtonGetState(button));

@@ -3,6 +3,7 @@
 // columns, the row dialog with the columns (made when a row is first
 // opened, quickly), and the dialog's pop-down and destruction.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 #include "tests/display/config_fixture.h"
 
 #include <sys/wait.h>
@@ -74,18 +75,18 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     EXPECT_TRUE(harness::Viewable(button));
     EXPECT_EQ(harness::LabelText(button), "Three columns, four entry fields follow");
     // The row dialog and its columns are made when a row is first opened.
-    EXPECT_EQ(TableRowDialog(routes), nullptr);
+    EXPECT_EQ(cfgwidgets::RowDialog(routes), nullptr);
     for (const auto& column : routes.Columns)
         EXPECT_EQ(FieldWidget(*column), nullptr);
     // The control opens the list dialog, whose Add shows the row dialog;
     // that goes down with its Cancel and with the configuration dialog.
     Click(button);
     EXPECT_TRUE(AsTabField(routes).ListShown);
-    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(TableListDialog(routes)); }));
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(cfgwidgets::ListDialog(routes)); }));
     harness::Settle();
     // The list's Add clicked with the real pointer: the first row dialog is
     // on the screen within 50 ms of the click.
-    Widget add = harness::Find("ListForm.ListAddButton", TableListDialog(routes));
+    Widget add = harness::Find("ListForm.ListAddButton", cfgwidgets::ListDialog(routes));
     ASSERT_NE(add, nullptr);
     Position x = 0, y = 0;
     XtTranslateCoords(add, 5, 5, &x, &y);
@@ -117,7 +118,7 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     ASSERT_GT(xdotool, 0);
     Widget ok = nullptr;
     const bool shown = harness::PumpUntil([&] {
-        Widget form = TableRowDialog(routes);
+        Widget form = cfgwidgets::RowDialog(routes);
         ok = form ? XtNameToWidget(form, "SingleOKButton") : nullptr;
         return ok && harness::Viewable(ok);
     });
@@ -133,7 +134,7 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     // round trip too many.
     EXPECT_LT(wallMs - loadMs, 1000);
     // The row dialog holds the three columns left of its buttons.
-    Widget form = TableRowDialog(routes);
+    Widget form = cfgwidgets::RowDialog(routes);
     ASSERT_NE(form, nullptr);
     EXPECT_STREQ(XtName(form), "SingleDialog_Form");
     EXPECT_EQ(harness::Find("SingleOKButton", form), ok);
@@ -150,16 +151,16 @@ TEST_F(TableFieldDisplayTest, ListTableButtonAndItsHiddenRowDialog)
     EXPECT_FALSE(harness::Managed(form));
     AddTabListList(routes);
     EXPECT_TRUE(harness::Managed(form));
-    EXPECT_EQ(TableRowDialog(routes), form);  // made once
+    EXPECT_EQ(cfgwidgets::RowDialog(routes), form);  // made once
     Popdown_Config_Dialog(*dialog_);
     EXPECT_FALSE(harness::Managed(form));
     EXPECT_FALSE(AsTabField(routes).ListShown);
-    EXPECT_FALSE(harness::Managed(TableListDialog(routes)));
+    EXPECT_FALSE(harness::Managed(cfgwidgets::ListDialog(routes)));
 }
 
 TEST_F(TableFieldDisplayTest, StaticRowMenuShowsPicturesBesideTexts)
 {
-    Widget page = harness::Find("*ButtonBox.Static tables", ConfigDialogForm(*dialog_));
+    Widget page = harness::Find("*ButtonBox.Static tables", cfgwidgets::DialogForm(*dialog_));
     ASSERT_NE(page, nullptr);
     Click(page);
     ConfigField& ports = Table("1.11.10");
@@ -167,7 +168,7 @@ TEST_F(TableFieldDisplayTest, StaticRowMenuShowsPicturesBesideTexts)
     ASSERT_NE(activator, nullptr);
     EXPECT_STREQ(XtName(activator), "Activator");
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(activator); }));
-    const std::vector<Widget> entries = TableMenuEntries(ports);
+    const std::vector<Widget> entries = cfgwidgets::RowMenuEntries(ports);
     ASSERT_EQ(entries.size(), 8u);  // four pictures, then four texts
     const std::vector<std::string> texts{"LAN ( b)", "ISDN", " (a)", "serial (a)"};
     for (std::size_t k = 0; k < 4; ++k) {
@@ -193,7 +194,7 @@ TEST_F(TableFieldDisplayTest, StaticRowMenuShowsPicturesBesideTexts)
     auto tree = std::make_unique<SNMPNode>();
     ParseSNMPText("1.11.10.1.1 = 1\n", *tree, false);
     Fill_Config_Dialog(*dialog_, std::move(tree));
-    const std::vector<Widget> after = TableMenuEntries(ports);
+    const std::vector<Widget> after = cfgwidgets::RowMenuEntries(ports);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(harness::LabelText(after[1]), "ISDN (a)");
 }
@@ -213,13 +214,13 @@ TEST_F(TableFieldDisplayTest, CreateFillDestroyCycles)
             ConfigField& routes = *FindConfigField(*dialog, MakeSNMPid("1.11.1"), 1);
             PopupListTable(routes);
             AddTabListList(routes);
-            EXPECT_TRUE(harness::Managed(TableRowDialog(routes)));
+            EXPECT_TRUE(harness::Managed(cfgwidgets::RowDialog(routes)));
         }
         Fill_Config_Dialog(*dialog, std::make_unique<SNMPNode>(*device_.tree));
         Destroy_Config_Dialog(std::move(dialog));
         harness::Settle();
     }
-    EXPECT_TRUE(harness::Viewable(ConfigDialogForm(*dialog_)));
+    EXPECT_TRUE(harness::Viewable(cfgwidgets::DialogForm(*dialog_)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // writes after the list's Cancel, after its OK and with the list still
 // open.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 #include "tests/display/cfgview_driver.h"
 #include "tests/display/config_fixture.h"
 
@@ -170,7 +171,7 @@ protected:
     Widget OpenList(ConfigField& table)
     {
         Click(FieldWidget(table));
-        Widget form = TableListDialog(table);
+        Widget form = cfgwidgets::ListDialog(table);
         EXPECT_NE(form, nullptr);
         if (form) {
             EXPECT_TRUE(harness::PumpUntil([&] { return harness::Viewable(form); }));
@@ -180,9 +181,9 @@ protected:
     }
     Widget ListButton(ConfigField& table, const char* name)
     {
-        return harness::Find(std::string("ListForm.") + name, TableListDialog(table));
+        return harness::Find(std::string("ListForm.") + name, cfgwidgets::ListDialog(table));
     }
-    Widget RowDialog(ConfigField& table) { return TableRowDialog(table); }
+    Widget RowDialog(ConfigField& table) { return cfgwidgets::RowDialog(table); }
     bool RowShown(ConfigField& table) { return harness::Viewable(RowDialog(table)); }
     Widget Input(ConfigField& table, int column)
     {
@@ -433,7 +434,7 @@ TEST_F(TableListDisplayTest, InvalidColumnGetsTheRefusalBoxAndKeepsTheRowDialog)
     EXPECT_EQ(bells.Take(), 1);
     EXPECT_TRUE(written_.empty());
     EXPECT_TRUE(RowShown(Routes()));
-    EXPECT_TRUE(harness::Viewable(ConfigDialogForm(*dialog_)));
+    EXPECT_TRUE(harness::Viewable(cfgwidgets::DialogForm(*dialog_)));
     // Mended, it goes in.
     TypeInto(Input(Routes(), 3), "10.0.3.1");
     PressRowOK(Routes());
@@ -456,7 +457,7 @@ TEST_F(TableListDisplayTest, WhatTheConfigurationWritesAfterTheList)
     OpenList(Routes());
     AddLabRoute();
     Click(ListButton(Routes(), "ListCancelButton"));
-    EXPECT_FALSE(harness::Viewable(TableListDialog(Routes())));
+    EXPECT_FALSE(harness::Viewable(cfgwidgets::ListDialog(Routes())));
     EXPECT_EQ(fed.Texts, fedBefore);
     ConfigDialogOK(*dialog_);
     EXPECT_EQ(written_, unchanged);
@@ -468,7 +469,7 @@ TEST_F(TableListDisplayTest, ListOKThenDialogOKWritesTheNewRow)
     OpenList(Routes());
     AddLabRoute();
     Click(ListButton(Routes(), "ListOKButton"));
-    EXPECT_FALSE(harness::Viewable(TableListDialog(Routes())));
+    EXPECT_FALSE(harness::Viewable(cfgwidgets::ListDialog(Routes())));
     EXPECT_NE(std::find(fed.Texts.begin(), fed.Texts.end(), "lab"), fed.Texts.end());
     ConfigDialogOK(*dialog_);
     EXPECT_EQ(written_, Golden("display-table-list-added.out", written_));
@@ -479,18 +480,18 @@ TEST_F(TableListDisplayTest, DialogOKWithTheListOpenWritesItsEdits)
 {
     OpenList(Routes());
     AddLabRoute();
-    ASSERT_TRUE(harness::Viewable(TableListDialog(Routes())));
+    ASSERT_TRUE(harness::Viewable(cfgwidgets::ListDialog(Routes())));
     ConfigDialogOK(*dialog_);
     EXPECT_EQ(written_, Golden("display-table-list-added.out", written_));
 }
 
 TEST_F(TableListDisplayTest, StaticEntryOpensItsRowAndOKRelabelsIt)
 {
-    Widget page = harness::Find("*ButtonBox.Ports", ConfigDialogForm(*dialog_));
+    Widget page = harness::Find("*ButtonBox.Ports", cfgwidgets::DialogForm(*dialog_));
     ASSERT_NE(page, nullptr);
     Click(page);
     ConfigField& ports = Field("1.12.10");
-    std::vector<Widget> entries = TableMenuEntries(ports);
+    std::vector<Widget> entries = cfgwidgets::RowMenuEntries(ports);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(harness::LabelText(entries[2]), "serial");
     // The third entry, chosen with the pointer.
@@ -528,7 +529,7 @@ TEST_F(TableListDisplayTest, StaticEntryOpensItsRowAndOKRelabelsIt)
     harness::Screenshot(RowDialog(ports), "tablelist-static-row-dialog");
     PressRowOK(ports);
     ASSERT_TRUE(harness::PumpUntil([&] { return !RowShown(ports); }));
-    entries = TableMenuEntries(ports);
+    entries = cfgwidgets::RowMenuEntries(ports);
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(harness::LabelText(entries[2]), "modem");
     EXPECT_EQ(harness::LabelText(entries[1]), "ISDN");

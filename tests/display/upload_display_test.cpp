@@ -88,8 +88,8 @@ TEST_F(UploadDialogTest, ListsTheImagesAndDescribesTheOneSelected)
     StartUploadDialog(nullptr);
     ASSERT_TRUE(harness::PumpUntil([] { return Form() && harness::Viewable(Form()); }));
     EXPECT_EQ(harness::DialogTitle(Form()), FormatText(AppRes.uploadtitle, AppRes.multiplestring));
-    EXPECT_EQ(harness::ListItems(UploadFileSel()->list), (Texts{"\\.", "\\..", "\\sub", "firmware.bin", "Loader.img"}));
-    EXPECT_EQ(FieldText(UploadFileSel()->maskInp), "*");
+    EXPECT_EQ(harness::ListItems(fileseldriver::Part(Form(), "List")), (Texts{"\\.", "\\..", "\\sub", "firmware.bin", "Loader.img"}));
+    EXPECT_EQ(FieldText(fileseldriver::Part(Form(), "MaskInp")), "*");
     EXPECT_EQ(LabelLines(Child("FileLabel")), " ");
     EXPECT_FALSE(XmToggleButtonGetState(Child("TestButton")));
     EXPECT_EQ(FieldText(Child("TestTimeInp")), "5");
@@ -120,7 +120,8 @@ TEST_F(UploadDialogTest, ListsTheImagesAndDescribesTheOneSelected)
         return static_cast<int>(d);
     };
     int formWidth = width(Form());
-    EXPECT_LE(x(UploadFileSel()->form) + width(UploadFileSel()->form), formWidth * 64 / 100 + 1);
+    Widget box = fileseldriver::Part(Form(), "FileSelectorForm");
+    EXPECT_LE(x(box) + width(box), formWidth * 64 / 100 + 1);
     for (const char* name : {"OKButton", "CancelButton", "FileLabel", "TestButton", "TestTimeLab1"})
         EXPECT_NEAR(x(Child(name)), formWidth * 65 / 100, 1) << name;
     EXPECT_GT(x(Child("TestTimeInp")), x(Child("TestTimeLab1")));
@@ -196,9 +197,9 @@ TEST_F(UploadDialogTest, ConfirmationCancelKeepsTheDirectoryAndReopensThere)
     StartUploadDialog(d);
     ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(Form()); }));
     ClickEntry("\\sub", 2);
-    XxFileSelSetMask(UploadFileSel(), "*.img");
-    EXPECT_EQ(harness::ListItems(UploadFileSel()->list), (Texts{"\\.", "\\.."}));
-    XxFileSelSetMask(UploadFileSel(), "*");
+    fileseldriver::SetMask(Form(), "*.img");
+    EXPECT_EQ(harness::ListItems(fileseldriver::Part(Form(), "List")), (Texts{"\\.", "\\.."}));
+    fileseldriver::SetMask(Form(), "*");
     ClickEntry("inner.bin", 2);  // a double click chooses
     EXPECT_FALSE(harness::Managed(Form()));
     Widget ack = harness::AwaitBox(AppRes.acktitle);
@@ -216,10 +217,10 @@ TEST_F(UploadDialogTest, ConfirmationCancelKeepsTheDirectoryAndReopensThere)
     // Opened again: in the last directory, mask "*", everything reset.
     StartUploadDialog(nullptr);
     ASSERT_TRUE(harness::PumpUntil([] { return harness::Viewable(Form()); }));
-    EXPECT_EQ(XxFileSelCurrentPath(UploadFileSel()), (dir_ / "sub").string());
-    EXPECT_EQ(FieldText(UploadFileSel()->pathInp), "sub");
-    EXPECT_EQ(FieldText(UploadFileSel()->maskInp), "*");
-    EXPECT_EQ(harness::ListItems(UploadFileSel()->list), (Texts{"\\.", "\\..", "inner.bin"}));
+    EXPECT_EQ(fileseldriver::Directory(Form()), (dir_ / "sub").string());
+    EXPECT_EQ(FieldText(fileseldriver::Part(Form(), "PathInp")), "sub");
+    EXPECT_EQ(FieldText(fileseldriver::Part(Form(), "MaskInp")), "*");
+    EXPECT_EQ(harness::ListItems(fileseldriver::Part(Form(), "List")), (Texts{"\\.", "\\..", "inner.bin"}));
     EXPECT_EQ(LabelLines(Child("FileLabel")), " ");
     ExpectChoiceWidgets(false);
     EXPECT_EQ(FieldText(Child("TestTimeInp")), "5");

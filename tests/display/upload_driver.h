@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/display/harness.h"
+#include "tests/display/filesel_driver.h"
 
 #include <Xm/List.h>
 #include <Xm/TextF.h>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/upload_x.h"
 
 namespace uploaddriver {
 
@@ -29,7 +29,7 @@ inline Widget Child(const char* name)
 // Clicks the list entry with that text (scrolled into view) clicks times.
 inline void ClickEntry(const std::string& text, int clicks)
 {
-    Widget list = UploadFileSel()->list;
+    Widget list = fileseldriver::Part(Form(), "List");
     std::vector<std::string> texts = harness::ListItems(list);
     auto it = std::find(texts.begin(), texts.end(), text);
     ASSERT_NE(it, texts.end()) << text;

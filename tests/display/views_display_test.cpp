@@ -23,6 +23,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/view_model.h"
 #include "ui/views_x.h"
+#include "tests/display/pane_views.h"
 #include "ui/wiring.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
@@ -43,7 +44,7 @@ void SelectGroup(DeviceGroup& group, const char* shown)
     CurrGroup->IsCurrent = 0;
     CurrGroup = &group;
     group.IsCurrent = 1;
-    FindView(shown)->ActivateView();
+    PaneViewNamed(shown).ActivateView();
 }
 
 std::vector<std::string> configured;
@@ -135,7 +136,7 @@ protected:
         return names;
     }
 
-    static Widget Top(const char* view) { return FindView(view)->TopWidget; }
+    static Widget Top(const char* view) { return PaneViewNamed(view).TopWidget; }
 
     // The entry forms of an icon view in their order in the row-column.
     static std::vector<Widget> IconForms(const char* view)
@@ -459,14 +460,14 @@ private:
     // of the detail view (not its header), an icon entry's form or label.
     static Widget ViewTopOf(Widget w)
     {
-        Widget detail = FindView(DetailViewName)->TopWidget;
+        Widget detail = PaneViewNamed(DetailViewName).TopWidget;
         if (XtParent(w) && XtParent(XtParent(w)) == detail) {
             const std::string name = XtName(w);
             const bool header = name.rfind("Top", 0) == 0 || (name.size() > 3 && name.substr(name.size() - 3) == "Lab");
             return header ? nullptr : detail;
         }
         for (const char* view : {LargeViewName, SmallViewName}) {
-            Widget top = FindView(view)->TopWidget;
+            Widget top = PaneViewNamed(view).TopWidget;
             for (Widget p = XtParent(w); p; p = XtParent(p))
                 if (p == top)
                     return top;

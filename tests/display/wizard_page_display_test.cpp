@@ -5,6 +5,7 @@
 // with the pointer on the scroll bar and with Tab from field to field, shows
 // and takes what is typed; a page that fits has no scroll bar.
 #include "tests/display/harness.h"
+#include "tests/display/config_widgets.h"
 #include "tests/display/config_fixture.h"
 #include "tests/display/page_scroll.h"
 #include "tests/support/program_state.h"
@@ -109,11 +110,11 @@ TEST_F(WizardPageDisplayTest, RowDialogOfAPageTableLaysOutItsColumns)
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->Columns.size(), 3u);
     ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(FieldWidget(*table)); }));
-    EXPECT_EQ(TableRowDialog(*table), nullptr);
+    EXPECT_EQ(cfgwidgets::RowDialog(*table), nullptr);
 
     PopupListTable(*table);
     AddTabListList(*table);
-    Widget form = TableRowDialog(*table);
+    Widget form = cfgwidgets::RowDialog(*table);
     ASSERT_NE(form, nullptr);
     Widget ok = harness::Find("SingleOKButton", form);
     ASSERT_NE(ok, nullptr);
@@ -182,7 +183,7 @@ TEST_F(WizardPageDisplayTest, ClosingTheWizardWithTheTableDialogsUpKeepsTheProgr
     // The list dialog up and a row being added, as its button and Add do.
     PopupListTable(*table);
     AddTabListList(*table);
-    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(TableRowDialog(*table)); }));
+    ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(cfgwidgets::RowDialog(*table)); }));
     harness::Settle();
 
     DestroyWizard(*run);

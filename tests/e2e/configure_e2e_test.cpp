@@ -1359,9 +1359,16 @@ TEST_F(ConfigureE2E, ABrowserThatStaysOpenHoldsNothingUp)
     EXPECT_EQ(Count(testnet::ReadAll(runs_), ended), 0) << "the first browser ended early";
     EXPECT_EQ(Count(testnet::ReadAll(runs_), "x-www-browser"), 0) << "a second part before its first ended";
     fs::remove(hold);  // the user closes the browsers
-    // Once the first parts end, failed, the second parts run, each after its own.
-    ASSERT_TRUE(WaitUntil([&] { return Count(testnet::ReadAll(runs_), "x-www-browser http://" + Addr(1) + "/\n") == 1; }))
-        << testnet::ReadAll(runs_);
+    // Once the first parts end, failed, the second parts run, each after its own:
+    // the first device was browsed twice (alone, then among all marked), the
+    // second once. Wait for the whole final state, since the three held browsers
+    // end together and their second parts can come in any order.
+    const std::string again1 = "x-www-browser http://" + Addr(1) + "/\n";
+    const std::string again2 = "x-www-browser http://" + Addr(2) + "/\n";
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string runs = testnet::ReadAll(runs_);
+        return Count(runs, again1) == 2 && Count(runs, again2) == 1;
+    })) << testnet::ReadAll(runs_);
     const std::string runs = testnet::ReadAll(runs_);
     EXPECT_LT(runs.find(ended), runs.find("x-www-browser http://" + Addr(1) + "/"));
     ASSERT_TRUE(p->Running());

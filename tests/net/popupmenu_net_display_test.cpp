@@ -127,7 +127,7 @@ TEST_F(PopupOnTheLan, CheckAsksTheDevice)
     EXPECT_TRUE(harness::PumpUntil([&] { return Log() == "sysinfo ok\n"; })) << Log();
     EXPECT_EQ(device_->FullDeviceName, "SIMROUTER 100");
     std::vector<Widget> states;
-    CollectNamed(FindView(DetailViewName)->TopWidget, "StateLabel", states);
+    CollectNamed(PaneViewNamed(DetailViewName).TopWidget, "StateLabel", states);
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(harness::LabelText(states[0]), StateText(eDevState_Ok));
 }

@@ -78,6 +78,16 @@ std::string Text(const char* field)
     return TextFieldValue(W(field));
 }
 
+// Whether the dialog's clock runs: a second later, its tick shows the new
+// time in "TimeInp".  A stopped clock leaves the field as it is.
+bool ClockTicks()
+{
+    const std::string before = Text("TimeInp");
+    ::Now += 1;
+    FireTimers();
+    return Text("TimeInp") != before;
+}
+
 bool Shown(Widget w)
 {
     return w && harness::Managed(w) && harness::Viewable(w);
@@ -168,7 +178,7 @@ TEST_F(SetTimeDialogTest, OpensForTheFirstMarkedDeviceWithTheRunningClock)
     EXPECT_EQ(icon, GetPixmap(ePixmap_Clock));
     EXPECT_EQ(Text("DateInp"), "03/05/2024");
     EXPECT_EQ(Text("TimeInp"), "07:08:09");
-    EXPECT_TRUE(ClockTimerRunning());
+    EXPECT_TRUE(ClockTicks());
 
     for (int second = 1; second <= 2; ++second) {
         Now = kT + second;
@@ -183,7 +193,7 @@ TEST_F(SetTimeDialogTest, OpensForTheFirstMarkedDeviceWithTheRunningClock)
     harness::Xdotool({"type", "9"});
     harness::Settle();
     EXPECT_EQ(Text("DateInp"), "03/05/20249");
-    EXPECT_FALSE(ClockTimerRunning());
+    EXPECT_FALSE(ClockTicks());
     Now = kT + 30;
     FireTimers();
     EXPECT_EQ(Text("TimeInp"), "07:08:11");
@@ -202,7 +212,7 @@ TEST_F(SetTimeDialogTest, PcClockAtTheMomentOfOk)
     XmToggleButtonSetState(W("SysButton"), True, True);
     EXPECT_FALSE(harness::Sensitive(W("DateInp")));
     EXPECT_FALSE(harness::Sensitive(W("TimeInp")));
-    EXPECT_FALSE(ClockTimerRunning());
+    EXPECT_FALSE(ClockTicks());
     Now = kT + 10;
     PressOk();
     EXPECT_FALSE(harness::Managed(Form()));
@@ -218,8 +228,8 @@ TEST_F(SetTimeDialogTest, PcClockAtTheMomentOfOk)
     Now = kT + 60;
     XmToggleButtonSetState(W("SysButton"), False, True);
     EXPECT_TRUE(harness::Sensitive(W("TimeInp")));
-    EXPECT_TRUE(ClockTimerRunning());
     EXPECT_EQ(Text("TimeInp"), "07:09:09");
+    EXPECT_TRUE(ClockTicks());
 }
 
 TEST_F(SetTimeDialogTest, TypedValuesArriveAndTheDeviceClockRunsOn)
@@ -258,7 +268,7 @@ TEST_F(SetTimeDialogTest, OkWithIncompleteValuesKeepsTheDialogOpen)
         XmTextFieldSetString(W("TimeInp"), const_cast<char*>(time));
         PressOk();
         EXPECT_TRUE(Shown(Form()));
-        EXPECT_FALSE(ClockTimerRunning());
+        EXPECT_FALSE(ClockTicks());
     }
     EXPECT_EQ(sim.Log().find("time_p"), std::string::npos) << sim.Log();
 }
@@ -401,13 +411,13 @@ TEST_F(SetTimeDialogTest, CancelAndWindowCloseStopTheClock)
     for (int close = 0; close < 2; ++close) {
         SCOPED_TRACE(close ? "window close" : "Cancel");
         ASSERT_TRUE(ChooseSetTime());
-        EXPECT_TRUE(ClockTimerRunning());
+        EXPECT_TRUE(ClockTicks());
         if (close)
             harness::SendDeleteWindow(XtParent(Form()));
         else
             harness::Call(W("CancelButton"), XmNactivateCallback);
         ASSERT_TRUE(harness::PumpUntil([] { return !harness::Managed(Form()); }));
-        EXPECT_FALSE(ClockTimerRunning());
+        EXPECT_FALSE(ClockTicks());
         const std::string shown = Text("TimeInp");
         Now += 5;
         FireTimers();  // the tick asked for before: nothing

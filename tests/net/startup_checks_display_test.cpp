@@ -21,6 +21,7 @@
 #include "ui/mainwin_x.h"
 #include "ui/startup_x.h"
 #include "ui/views_x.h"
+#include "tests/display/pane_views.h"
 #include "ui/wiring_x.h"
 #include "util/format_check.h"
 #include "util/resources.h"
@@ -81,7 +82,7 @@ std::vector<Widget> Icons(const char* view)
     WidgetList children = nullptr;
     Cardinal count = 0;
     const bool detail = std::string(view) == DetailViewName;
-    Widget parent = FindView(view)->TopWidget;
+    Widget parent = PaneViewNamed(view).TopWidget;
     if (detail)
         parent = XtNameToWidget(parent, "NameForm");
     XtVaGetValues(parent, XmNchildren, &children, XmNnumChildren, &count, nullptr);

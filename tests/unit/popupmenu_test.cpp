@@ -50,13 +50,14 @@ TEST(PopupMenu, ImageTogglesShowTheSlotsAndTheActiveImage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int j = 0; j < 2; ++j) {
-            ImageToggleLook look = PopupImageToggle(c.device, j);
+            ImageToggleLook look = PopupImageToggle(c.device, j, DeviceRule::LanDevice);
             EXPECT_EQ(look.set, c.set[j]) << j;
             EXPECT_EQ(look.sensitive, c.sensitive[j]) << j;
             EXPECT_EQ(look.label, LabelOf(c.device, j));
         }
     }
-    EXPECT_NE(PopupImageToggle(Lan(0, ""), 1).label, PopupImageToggle(Lan(0), 1).label);
+    EXPECT_NE(PopupImageToggle(Lan(0, ""), 1, DeviceRule::LanDevice).label,
+              PopupImageToggle(Lan(0), 1, DeviceRule::LanDevice).label);
 }
 
 using PopupMenuViews = ProgramStateTest;
