@@ -173,9 +173,9 @@ ConfigJob::~ConfigJob()
         WipeBytes(NewPassword->data(), NewPassword->size());
 }
 
-void ConfigJobUi::ConfirmPassword(const std::string&, std::function<void(bool)> answer)
+void ConfigJobUi::ConfirmPassword(const std::string&, std::function<void()>, std::function<void()> cancel)
 {
-    answer(false);
+    cancel();
 }
 
 ConfigJobUi& ConfigJobBoxes()
@@ -329,10 +329,13 @@ void WriteAfterQuestion(ConfigDialog& dialog, ConfigJob& job)
     if (job.NewPassword && *job.NewPassword != job.Device->Password) {
         job.State = ConfigJob::Stage::kConfirming;
         ConfigJob* open = &job;
-        ConfigJobBoxes().ConfirmPassword(*job.NewPassword, [open](bool ok) {
-            if (IsJobOpen(open))
-                WriteConfigToDevice(*open, ok);
-        });
+        auto answer = [open](bool ok) {
+            return [open, ok] {
+                if (IsJobOpen(open))
+                    WriteConfigToDevice(*open, ok);
+            };
+        };
+        ConfigJobBoxes().ConfirmPassword(*job.NewPassword, answer(true), answer(false));
         return;
     }
     WriteConfigToDevice(job, true);

@@ -30,9 +30,11 @@ public:
     virtual void PrepareProgress() {}
     virtual void ShowProgress(const std::string& text) {}
     virtual void HideProgress() {}
-    // Has the user type newPassword again: answer (true) when it matched and
-    // OK was pressed, answer (false) on Cancel; once.
-    virtual void ConfirmPassword(const std::string& newPassword, std::function<void(bool ok)> answer);
+    // Has the user type newPassword again: ok when it matched and OK was
+    // pressed, cancel on Cancel; exactly one of them, once (the job hands
+    // over its WriteConfigToDevice with ok 1 and with ok 0).
+    virtual void ConfirmPassword(const std::string& newPassword, std::function<void()> ok,
+                                 std::function<void()> cancel);
 };
 
 ConfigJobUi& ConfigJobBoxes();

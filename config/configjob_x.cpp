@@ -1,5 +1,7 @@
 #include "config/configjob_x.h"
 
+#include <utility>
+
 #include "device/devlist_x.h"
 #include "device/pwddialog_x.h"
 
@@ -23,7 +25,13 @@ void ConfigJobBoxesX::HideProgress()
     HideDevlistProgress();
 }
 
-void ConfigJobBoxesX::ConfirmPassword(const std::string& newPassword, std::function<void(bool)> answer)
+void ConfigJobBoxesX::ConfirmPassword(const std::string& newPassword, std::function<void()> ok,
+                                      std::function<void()> cancel)
 {
-    Start_PWDAck_Dialog(newPassword, std::move(answer));
+    Start_PWDAck_Dialog(newPassword, [ok = std::move(ok), cancel = std::move(cancel)](bool matched) {
+        if (matched)
+            ok();
+        else
+            cancel();
+    });
 }

@@ -9,5 +9,6 @@ public:
     void PrepareProgress() override;
     void ShowProgress(const std::string& text) override;
     void HideProgress() override;
-    void ConfirmPassword(const std::string& newPassword, std::function<void(bool ok)> answer) override;
+    void ConfirmPassword(const std::string& newPassword, std::function<void()> ok,
+                         std::function<void()> cancel) override;
 };

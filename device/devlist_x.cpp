@@ -9,6 +9,7 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/uislot.h"
 #include "util/widgets_x.h"
 
 static void IgnoreDevlistMessage(Widget, XtPointer, XtPointer) {}
@@ -22,8 +23,7 @@ public:
 
     void AskErase(const InfoStruct& device, std::function<void()> ok, std::function<void()> cancel)
     {
-        ok_ = std::move(ok);
-        cancel_ = std::move(cancel);
+        erasing_.Ask(std::move(ok), std::move(cancel));
         std::string text = FormatText(AppRes.confirmdeldevicemsg, device.NameText().c_str());
         ShowMessage(erase_, GetPixmap(ePixmap_Question), text.c_str(), AppRes.acktitle, EraseOkProc,
                     EraseCancelProc, nullptr);
@@ -43,19 +43,11 @@ public:
     void HideProgress() { HideBox(progress_); }
 
 private:
-    // The answer goes to the procedure handed over with the question, once.
-    void Answer(bool ok)
-    {
-        std::function<void()> okProc = std::exchange(ok_, {});
-        std::function<void()> cancelProc = std::exchange(cancel_, {});
-        std::function<void()>& proc = ok ? okProc : cancelProc;
-        if (proc)
-            proc();
-    }
     static void EraseOkProc(Widget, XtPointer, XtPointer);
     static void EraseCancelProc(Widget, XtPointer, XtPointer);
 
-    std::function<void()> ok_, cancel_;
+    // The answers handed over with the erase question.
+    QuestionAnswers erasing_;
 
     Widget erase_ = nullptr;
     Widget error_ = nullptr;
@@ -69,12 +61,12 @@ DevlistBoxes& Boxes()
 
 void DevlistBoxes::EraseOkProc(Widget, XtPointer, XtPointer)
 {
-    Boxes().Answer(true);
+    Boxes().erasing_.Answer(true);
 }
 
 void DevlistBoxes::EraseCancelProc(Widget, XtPointer, XtPointer)
 {
-    Boxes().Answer(false);
+    Boxes().erasing_.Answer(false);
 }
 
 }  // namespace

@@ -129,19 +129,19 @@ UploadMeter::Step UploadMeter::Progress(std::int64_t nowMs, std::int64_t bytes, 
 
 // ---- The boxes -----------------------------------------------------------------------
 
-void FirmwareUi::AskSwitchFirm(const InfoStruct&)
+void FirmwareUi::AskSwitchFirm(const InfoStruct&, FirmwareAnswerProc ok, FirmwareAnswerProc)
 {
-    SwitchFirmAckOK();
+    ok();
 }
 
-void FirmwareUi::AskIncompatibleUpload(const InfoStruct&)
+void FirmwareUi::AskIncompatibleUpload(const InfoStruct&, FirmwareAnswerProc, FirmwareAnswerProc cancel)
 {
-    AbortUpload();
+    cancel();
 }
 
-void FirmwareUi::AskOlderFirmware(const InfoStruct&)
+void FirmwareUi::AskOlderFirmware(const InfoStruct&, WarnOlderProc, FirmwareAnswerProc cancel)
 {
-    AbortUpload();
+    cancel();
 }
 
 void FirmwareUi::AskPassword(const DevicePtr& device, FirmwarePasswordProc, FirmwarePasswordProc cancel)
@@ -153,9 +153,9 @@ void FirmwareUi::ShowSwitchError(const InfoStruct&, const std::string&) {}
 void FirmwareUi::ShowNoUpload(const InfoStruct&) {}
 void FirmwareUi::ShowUploadFileError(const InfoStruct&, const std::string&) {}
 
-void FirmwareUi::ShowUploadError(const InfoStruct&, const std::string&)
+void FirmwareUi::ShowUploadError(const InfoStruct&, const std::string&, FirmwareAnswerProc closed)
 {
-    UploadErrorOK();
+    closed();
 }
 
 SysinfoResult FirmwareUi::RequestAfterRestart(const DevicePtr& device, std::string& text, int timeout)
@@ -371,7 +371,7 @@ void CheckUploadAllowed()
     }
     if (!FirmwareFitsDevice(header, device->FullDeviceName)) {
         Upload()->stage = UploadStage::kAskMismatch;
-        FirmwareBoxes().AskIncompatibleUpload(*device);
+        FirmwareBoxes().AskIncompatibleUpload(*device, IncompUploadOK, AbortUpload);
         return;
     }
     CheckOlderFirmware();
@@ -433,7 +433,7 @@ void CheckOlderFirmware()
     }
     if (FirmwareIsOlder(GetFirmwareDateRaw(header), Upload()->device->FirmDate.str())) {
         Upload()->stage = UploadStage::kAskOlder;
-        FirmwareBoxes().AskOlderFirmware(*Upload()->device);
+        FirmwareBoxes().AskOlderFirmware(*Upload()->device, WarnOlderOK, AbortUpload);
         return;
     }
     ReadImageAndUpload();
@@ -480,7 +480,7 @@ void UploadFirmware()
     ReleaseImage();
     if (!sent) {
         Upload()->stage = UploadStage::kError;
-        ui.ShowUploadError(*device, error);
+        ui.ShowUploadError(*device, error, UploadErrorOK);
         return;
     }
     Upload()->stage = UploadStage::kRestart;
@@ -530,7 +530,7 @@ void StartSwitchFirm(const DevicePtr& device, int image, DeviceDoneProc done)
     }
     Switching() = SwitchState{device, image, std::move(done), SwitchStage::kConfirm};
     if (ProgramSettings().AckFirmSwitch) {
-        FirmwareBoxes().AskSwitchFirm(*device);
+        FirmwareBoxes().AskSwitchFirm(*device, SwitchFirmAckOK, SwitchFirmAckCancel);
         return;
     }
     DoActivateImage();

@@ -34,6 +34,10 @@
 using DeviceDoneProc = std::function<void(const DevicePtr& device, int ok)>;
 // An answer of the password prompt.
 using FirmwarePasswordProc = std::function<void(const DevicePtr& device)>;
+// An answer of a question, or the closing of a box that ends the operation.
+using FirmwareAnswerProc = std::function<void()>;
+// The older-firmware warning's OK, with the state of its "WarnAgainButton".
+using WarnOlderProc = std::function<void(bool warnAgainSet)>;
 
 inline constexpr int kRestartWaitSeconds = 4;      // before the device is asked again
 inline constexpr int kRestartRequestTimeout = 30;  // the request after a restart, seconds
@@ -97,22 +101,25 @@ private:
 
 // ---- What the operations show --------------------------------------------------
 
-// The boxes of the operations.  The answers of the questions come back
-// through the procedures named at each (at once or later, each at most once
-// per question).  The base class is what runs without a display: the switch
-// goes on without asking, an upload that would need a yes is given up, the
-// password prompt is cancelled, messages are dropped, and the restart request
-// asks the device without boxes.
+// The boxes of the operations.  Each question gets its answers from the
+// caller: ok or cancel is called once the user has answered, exactly one of
+// them, once (at once or later).  The base class is what runs without a
+// display: the switch goes on without asking, an upload that would need a
+// yes is given up, the password prompt is cancelled, messages are dropped,
+// and the restart request asks the device without boxes.
 class FirmwareUi {
 public:
     virtual ~FirmwareUi() = default;
 
-    // ACKFIRMSWITCH: SwitchFirmAckOK or SwitchFirmAckCancel.
-    virtual void AskSwitchFirm(const InfoStruct& device);
-    // The image is not made for the device type: IncompUploadOK or AbortUpload.
-    virtual void AskIncompatibleUpload(const InfoStruct& device);
-    // The image is older than the device's firmware: WarnOlderOK or AbortUpload.
-    virtual void AskOlderFirmware(const InfoStruct& device);
+    // ACKFIRMSWITCH (the switch hands over SwitchFirmAckOK and
+    // SwitchFirmAckCancel).
+    virtual void AskSwitchFirm(const InfoStruct& device, FirmwareAnswerProc ok, FirmwareAnswerProc cancel);
+    // The image is not made for the device type (IncompUploadOK and
+    // AbortUpload).
+    virtual void AskIncompatibleUpload(const InfoStruct& device, FirmwareAnswerProc ok, FirmwareAnswerProc cancel);
+    // The image is older than the device's firmware (WarnOlderOK and
+    // AbortUpload).
+    virtual void AskOlderFirmware(const InfoStruct& device, WarnOlderProc ok, FirmwareAnswerProc cancel);
     // The password prompt: ok after the typed password was stored in the
     // record, cancel when the user gave up; exactly one of them, once.
     virtual void AskPassword(const DevicePtr& device, FirmwarePasswordProc ok, FirmwarePasswordProc cancel);
@@ -124,8 +131,8 @@ public:
     // The image file cannot be sent (not opened, not whole, not an image,
     // too large): the reason.
     virtual void ShowUploadFileError(const InfoStruct& device, const std::string& error);
-    // The transfer failed: UploadErrorOK once the box is closed.
-    virtual void ShowUploadError(const InfoStruct& device, const std::string& error);
+    // The transfer failed: closed (UploadErrorOK) once the box is closed.
+    virtual void ShowUploadError(const InfoStruct& device, const std::string& error, FirmwareAnswerProc closed);
 
     // The upload box: made ready (not shown) before the transfer, shown by
     // UploadProgress after the first second, hidden after the transfer.

@@ -5,6 +5,7 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "device/pwddialog_x.h"
 #include "device/sysinfo_x.h"
@@ -12,61 +13,56 @@
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/uislot.h"
 #include "util/widgets_x.h"
 
 namespace {
 
-// The buttons of the questions and of the upload error box: the box goes
-// first, so that it is not left on the screen while a transfer runs in the
-// answer.
-template <void (*Answer)()>
-void AnswerProc(Widget box, XtPointer, XtPointer)
+// The buttons and the window manager's close of the boxes that answer
+// (client is the box): the box goes first, so that it is not left on the
+// screen while a transfer runs in the answer, then the procedure handed over
+// with what the box shows is called, once.
+void Answer(Widget box, bool ok)
 {
+    XtPointer data = nullptr;
+    XtVaGetValues(box, XmNuserData, &data, nullptr);
+    auto* answers = static_cast<QuestionAnswers*>(data);
     XtUnmanageChild(box);
-    Answer();
+    if (answers)
+        answers->Answer(ok);
 }
 
-constexpr XtCallbackProc SwitchFirmAckOKProc = AnswerProc<SwitchFirmAckOK>;
-constexpr XtCallbackProc SwitchFirmAckCancelProc = AnswerProc<SwitchFirmAckCancel>;
-constexpr XtCallbackProc IncompUploadOKProc = AnswerProc<IncompUploadOK>;
-constexpr XtCallbackProc AbortUploadProc = AnswerProc<AbortUpload>;
-constexpr XtCallbackProc UploadErrorOKProc = AnswerProc<UploadErrorOK>;
-
-void WarnOlderOKProc(Widget box, XtPointer, XtPointer)
+void AnswerOKProc(Widget, XtPointer client, XtPointer)
 {
-    Widget toggle = XtNameToWidget(box, "WarnAgainButton");
-    bool set = toggle && XmToggleButtonGetState(toggle) != False;
-    XtUnmanageChild(box);
-    WarnOlderOK(set);
+    Answer(static_cast<Widget>(client), true);
 }
 
-// The window manager's close button of a box: client is the box procedure
-// that it stands for (nullptr: the box just goes).
-void CloseBox(Widget shell, XtPointer client, XtPointer)
+void AnswerCancelProc(Widget, XtPointer client, XtPointer)
+{
+    Answer(static_cast<Widget>(client), false);
+}
+
+// The window manager's close button of a box that only informs: the box goes.
+void CloseBox(Widget shell, XtPointer, XtPointer)
 {
     WidgetList children = nullptr;
     Cardinal count = 0;
     XtVaGetValues(shell, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    if (count == 0)
-        return;
-    Widget box = children[0];
-    if (auto proc = reinterpret_cast<XtCallbackProc>(client))
-        proc(box, nullptr, nullptr);
-    else
-        XtUnmanageChild(box);
+    if (count > 0)
+        XtUnmanageChild(children[0]);
 }
 
 void IgnoreClose(Widget, XtPointer, XtPointer) {}
 
 enum class Closing {
-    kAs,      // the window manager's close acts as the given procedure (none: the box goes)
+    kGoes,    // the window manager's close takes the box down
     kSticky,  // neither a button nor the close takes the box down: the operation does
 };
 
 // Shows text in box (made on first use with the given buttons), always with
 // this use's title.
 void PutUp(Widget& box, int picture, const std::string& text, const char* title, XtCallbackProc ok,
-           XtCallbackProc cancel, Closing closing = Closing::kAs, XtCallbackProc closeAs = nullptr)
+           XtCallbackProc cancel, Closing closing = Closing::kGoes)
 {
     bool made = box != nullptr;
     ShowMessage(box, GetPixmap(picture), text.c_str(), title, ok, cancel, nullptr);
@@ -75,8 +71,26 @@ void PutUp(Widget& box, int picture, const std::string& text, const char* title,
             XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
             SetCloseHandler(XtParent(box), IgnoreClose, nullptr);
         } else {
-            SetCloseHandler(XtParent(box), CloseBox, reinterpret_cast<XtPointer>(closeAs));
+            SetCloseHandler(XtParent(box), CloseBox, nullptr);
         }
+    }
+    SetDialogTitle(box, title);
+}
+
+// Shows text in the box of answers (made on first use): OK calls ok; a
+// question (cancel set) has Cancel, which calls cancel.  The window
+// manager's close answers as Cancel, or as OK in a box without one.
+void PutUp(Widget& box, QuestionAnswers& answers, int picture, const std::string& text, const char* title,
+           FirmwareAnswerProc ok, FirmwareAnswerProc cancel = {})
+{
+    bool made = box != nullptr;
+    const bool question = static_cast<bool>(cancel);
+    answers.Ask(std::move(ok), std::move(cancel));
+    ShowMessage(box, GetPixmap(picture), text.c_str(), title, AnswerOKProc, question ? AnswerCancelProc : nullptr,
+                nullptr);
+    if (!made) {
+        XtVaSetValues(box, XmNuserData, static_cast<XtPointer>(&answers), nullptr);
+        SetCloseHandler(XtParent(box), question ? AnswerCancelProc : AnswerOKProc, box);
     }
     SetDialogTitle(box, title);
 }
@@ -88,26 +102,32 @@ static void IgnoreFirmwareMessage(Widget, XtPointer, XtPointer) {}
 
 // ---- Questions ------------------------------------------------------------------------
 
-void FirmwareMessageBoxes::AskSwitchFirm(const InfoStruct&)
+void FirmwareMessageBoxes::AskSwitchFirm(const InfoStruct&, FirmwareAnswerProc ok, FirmwareAnswerProc cancel)
 {
-    PutUp(switchAck_, ePixmap_Warning, AppRes.warnswitchfirmmsg, AppRes.acktitle, SwitchFirmAckOKProc,
-          SwitchFirmAckCancelProc, Closing::kAs, SwitchFirmAckCancelProc);
+    PutUp(switchAck_, switchAnswers_, ePixmap_Warning, AppRes.warnswitchfirmmsg, AppRes.acktitle, std::move(ok),
+          std::move(cancel));
     XtManageChild(switchAck_);
 }
 
-void FirmwareMessageBoxes::AskIncompatibleUpload(const InfoStruct& device)
+void FirmwareMessageBoxes::AskIncompatibleUpload(const InfoStruct& device, FirmwareAnswerProc ok,
+                                                 FirmwareAnswerProc cancel)
 {
-    PutUp(mismatch_, ePixmap_Warning, FormatText(AppRes.incompuploadmsg, device.FullDeviceName.c_str()),
-          AppRes.devmismatchtitle, IncompUploadOKProc, AbortUploadProc, Closing::kAs, AbortUploadProc);
+    PutUp(mismatch_, mismatchAnswers_, ePixmap_Warning,
+          FormatText(AppRes.incompuploadmsg, device.FullDeviceName.c_str()), AppRes.devmismatchtitle, std::move(ok),
+          std::move(cancel));
     XtManageChild(mismatch_);
     ForceDialog(mismatch_);
 }
 
-void FirmwareMessageBoxes::AskOlderFirmware(const InfoStruct&)
+void FirmwareMessageBoxes::AskOlderFirmware(const InfoStruct&, WarnOlderProc ok, FirmwareAnswerProc cancel)
 {
     bool made = older_ != nullptr;
-    PutUp(older_, ePixmap_Warning, AppRes.warnoldermsg, AppRes.warntitle, WarnOlderOKProc, AbortUploadProc,
-          Closing::kAs, AbortUploadProc);
+    // OK hands over the state of the toggle.
+    auto withToggle = [this, ok = std::move(ok)] {
+        ok(warnAgain_ && XmToggleButtonGetState(warnAgain_) != False);
+    };
+    PutUp(older_, olderAnswers_, ePixmap_Warning, AppRes.warnoldermsg, AppRes.warntitle, std::move(withToggle),
+          std::move(cancel));
     if (!made) {
         warnAgain_ = AddCheckToggle(older_, "WarnAgainButton", nullptr);
         XtVaSetValues(warnAgain_, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
@@ -145,10 +165,10 @@ void FirmwareMessageBoxes::ShowUploadFileError(const InfoStruct&, const std::str
     XtManageChild(fileError_);
 }
 
-void FirmwareMessageBoxes::ShowUploadError(const InfoStruct&, const std::string& error)
+void FirmwareMessageBoxes::ShowUploadError(const InfoStruct&, const std::string& error, FirmwareAnswerProc closed)
 {
-    PutUp(uploadError_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()), AppRes.uploadfailtitle,
-          UploadErrorOKProc, nullptr, Closing::kAs, UploadErrorOKProc);
+    PutUp(uploadError_, uploadErrorAnswers_, ePixmap_Error, FormatText(AppRes.erruploadmsg, error.c_str()),
+          AppRes.uploadfailtitle, std::move(closed));
     XtManageChild(uploadError_);
 }
 

@@ -12,18 +12,19 @@
 #include <Xm/Xm.h>
 
 #include "device/firmware.h"
+#include "util/uislot.h"
 
 class FirmwareMessageBoxes : public FirmwareUi {
 public:
-    void AskSwitchFirm(const InfoStruct& device) override;
-    void AskIncompatibleUpload(const InfoStruct& device) override;
-    void AskOlderFirmware(const InfoStruct& device) override;
+    void AskSwitchFirm(const InfoStruct& device, FirmwareAnswerProc ok, FirmwareAnswerProc cancel) override;
+    void AskIncompatibleUpload(const InfoStruct& device, FirmwareAnswerProc ok, FirmwareAnswerProc cancel) override;
+    void AskOlderFirmware(const InfoStruct& device, WarnOlderProc ok, FirmwareAnswerProc cancel) override;
     void AskPassword(const DevicePtr& device, FirmwarePasswordProc ok, FirmwarePasswordProc cancel) override;
 
     void ShowSwitchError(const InfoStruct& device, const std::string& error) override;
     void ShowNoUpload(const InfoStruct& device) override;
     void ShowUploadFileError(const InfoStruct& device, const std::string& error) override;
-    void ShowUploadError(const InfoStruct& device, const std::string& error) override;
+    void ShowUploadError(const InfoStruct& device, const std::string& error, FirmwareAnswerProc closed) override;
 
     void PrepareUploadBox() override;
     void ShowUploadBox() override;
@@ -47,4 +48,7 @@ private:
     Widget uploadError_ = nullptr;
     Widget rebootWait_ = nullptr;
     Widget rebootError_ = nullptr;
+    // What the boxes that answer keep of what they show (each box's user
+    // data points at its own).
+    QuestionAnswers switchAnswers_, mismatchAnswers_, olderAnswers_, uploadErrorAnswers_;
 };

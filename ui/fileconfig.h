@@ -21,9 +21,9 @@
 
 enum class FileConfMode { kSave = 0, kLoad = 1, kEdit = 2, kNew = 3, kPrint = 4 };
 
-// The dialog and its question.  The base class runs without a display: the
-// dialog is not shown (tests answer through the procedures below), the
-// type question is answered Cancel.
+// The dialog.  The base class runs without a display: the dialog is not
+// shown (tests answer through the procedures below).  The type question is
+// the transfer's (ConfigTransferUi::AskTypeMismatch).
 class FileConfigUi {
 public:
     virtual ~FileConfigUi() = default;

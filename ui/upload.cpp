@@ -166,7 +166,7 @@ void UploadDialog::Trigger(const std::string& path, const UploadChoice& choice)
     auto batch = std::make_shared<UploadBatch>(UploadBatch{device_, path, minutes});
     if (ProgramSettings().AckUpload) {
         asking_ = std::move(batch);
-        UploadBoxes().AskUpload();
+        UploadBoxes().AskUpload(UploadAckOK, UploadAckCancel);
         return;
     }
     StartUploads(batch);

@@ -15,6 +15,7 @@
 // trial time, so that the dialog can be opened again while its uploads run;
 // the batch lives as long as one of its uploads is pending or queued.  OK
 // while such a batch is under way rings the bell and starts nothing.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,8 +73,10 @@ public:
     // Hides the dialog and flushes the display.
     virtual void HideDialog() {}
     virtual void Bell() {}
-    // The ACKUPLOAD question: UploadAckOK or UploadAckCancel, once.
-    virtual void AskUpload() { UploadAckCancel(); }
+    // The ACKUPLOAD question: ok or cancel is called once the user has
+    // answered, exactly one of them, once (the dialog hands over UploadAckOK
+    // and UploadAckCancel).
+    virtual void AskUpload(std::function<void()> ok, std::function<void()> cancel) { cancel(); }
 };
 
 UploadUi& UploadBoxes();

@@ -5,12 +5,16 @@
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
 
+#include <functional>
+#include <utility>
+
 #include "ui/mainwin_x.h"
 #include "util/dialogs.h"
 #include "util/filesel_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
 #include "util/resources.h"
+#include "util/uislot.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -29,7 +33,7 @@ public:
     void Show(const std::string& title, const std::string& directory);
     void Hide();
     void Bell() override;
-    void AskUpload() override;
+    void AskUpload(std::function<void()> ok, std::function<void()> cancel) override;
 
 private:
     static UploadWidgets& Self() { return TheDialog<UploadWidgets>(); }
@@ -43,11 +47,14 @@ private:
     static void CancelProc(Widget, XtPointer, XtPointer);
     static void AckOKProc(Widget, XtPointer, XtPointer);
     static void AckCancelProc(Widget, XtPointer, XtPointer);
+    // The question goes first, then the answer handed over with it, once.
+    void Answer(bool ok);
 
     Widget shell_ = nullptr, form_ = nullptr, ok_ = nullptr, cancel_ = nullptr, label_ = nullptr;
     Widget test_ = nullptr, lab1_ = nullptr, input_ = nullptr, lab2_ = nullptr;
     XxFileSel* fileSel_ = nullptr;
     Widget ackBox_ = nullptr;
+    QuestionAnswers ackAnswers_;
 };
 
 UploadWidgets& D()
@@ -80,16 +87,20 @@ void UploadWidgets::CancelProc(Widget, XtPointer, XtPointer)
     UploadCancel();
 }
 
+void UploadWidgets::Answer(bool ok)
+{
+    XtUnmanageChild(ackBox_);
+    ackAnswers_.Answer(ok);
+}
+
 void UploadWidgets::AckOKProc(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(Self().ackBox_);
-    UploadAckOK();
+    Self().Answer(true);
 }
 
 void UploadWidgets::AckCancelProc(Widget, XtPointer, XtPointer)
 {
-    XtUnmanageChild(Self().ackBox_);
-    UploadAckCancel();
+    Self().Answer(false);
 }
 
 Widget UploadWidgets::Make(WidgetClass cls, const char* name, Args& args)
@@ -170,8 +181,9 @@ void UploadWidgets::Bell()
         XBell(XtDisplay(form_), 0);
 }
 
-void UploadWidgets::AskUpload()
+void UploadWidgets::AskUpload(std::function<void()> ok, std::function<void()> cancel)
 {
+    ackAnswers_.Ask(std::move(ok), std::move(cancel));
     bool made = ackBox_ != nullptr;
     ShowMessage(ackBox_, GetPixmap(ePixmap_Warning), AppRes.warnuploadmsg, AppRes.acktitle, AckOKProc,
                 AckCancelProc, nullptr);

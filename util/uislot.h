@@ -12,7 +12,9 @@
 // Every slot is listed in UiSlots() from the moment the program starts, so
 // the wiring's check (UnsetHooks) and reset (UnwireCore) reach each of them
 // without a list of their own.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class UiSlotBase {
@@ -55,4 +57,30 @@ public:
 private:
     Interface base_;
     Interface* installed_ = nullptr;
+};
+
+// What a box keeps of the question it shows: the answers handed over with
+// it.  Answer calls one of them, once; a box answered again (a stale click)
+// calls nothing.
+class QuestionAnswers {
+public:
+    using Proc = std::function<void()>;
+
+    // A new question: its answers replace those of the one before.
+    void Ask(Proc ok, Proc cancel = {})
+    {
+        ok_ = std::move(ok);
+        cancel_ = std::move(cancel);
+    }
+    void Answer(bool ok)
+    {
+        Proc okProc = std::exchange(ok_, {});
+        Proc cancelProc = std::exchange(cancel_, {});
+        Proc& proc = ok ? okProc : cancelProc;
+        if (proc)
+            proc();
+    }
+
+private:
+    Proc ok_, cancel_;
 };

@@ -33,10 +33,10 @@ using namespace uploaddriver;
 class NoFirmware : public FirmwareUi {
 public:
     int asked = 0;
-    void AskIncompatibleUpload(const InfoStruct&) override
+    void AskIncompatibleUpload(const InfoStruct&, FirmwareAnswerProc, FirmwareAnswerProc cancel) override
     {
         ++asked;
-        AbortUpload();
+        cancel();
     }
 };
 

@@ -264,10 +264,12 @@ protected:
         return p;
     }
     Window Main() const { return screen_.Top(kMainTitle); }
-    // Waits for the search at start to be over.
+    // Waits for the search at start to be over: its wait box, up for the
+    // whole search time, comes once the main window is up (later on a
+    // loaded machine) and then goes.
     void SearchOver()
     {
-        WaitUntil([&] { return screen_.Top(texts_.waittitle) != 0; }, 3000);
+        WaitUntil([&] { return screen_.Top(texts_.waittitle) != 0; });
         EXPECT_TRUE(WaitUntil([&] { return screen_.Top(texts_.waittitle) == 0; }));
     }
     void Quit(Program& p)
@@ -306,7 +308,7 @@ protected:
     }
 
     std::string DialogTitle(const std::string& name) const { return std::string(texts_.conftitle) + " - " + name; }
-    Window WaitFor(const std::string& title, int ms = 10000)
+    Window WaitFor(const std::string& title, int ms = patience::LimitMs())
     {
         Window w = 0;
         EXPECT_TRUE(WaitUntil([&] { return (w = screen_.Top(title)) != 0; }, ms)) << title;
@@ -930,7 +932,7 @@ TEST_F(ConfigureE2E, AskBeforeWritingAsksOncePerWriteAndCancelSendsNothing)
     menukeys::WaitStill(screen_.display(), question);
     pressOk(question);
     EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
-    EXPECT_FALSE(askedUntil([&] { return Logged(1, "writeconfig ok"); }, 10000)) << "asked a second time";
+    EXPECT_FALSE(askedUntil([&] { return Logged(1, "writeconfig ok"); }, patience::LimitMs())) << "asked a second time";
     EXPECT_TRUE(Logged(1, "writeconfig ok")) << Log(1);
     EXPECT_TRUE(testnet::SameBytes(Written(1), Probe(1, {"1.1.2=Server room 2B"})));
 
@@ -964,8 +966,10 @@ TEST_F(ConfigureE2E, AskBeforeWritingAsksOncePerWriteAndCancelSendsNothing)
         else
             screen_.Close(question);
         EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(question); }));
-        EXPECT_FALSE(askedUntil([&] { return Logged(1, "writeconfig ok", 2); }, write ? 10000 : 1500))
+        EXPECT_FALSE(askedUntil([&] { return Logged(1, "writeconfig ok", 2); }, write ? patience::LimitMs() : 1500))
             << "asked a second time";
+        if (!write)
+            ServedSoFar(1);
         EXPECT_EQ(Count(Log(1), "writeconfig"), write ? 2 : 1) << Log(1);
     }
     Quit(*p);

@@ -238,10 +238,10 @@ TEST(MakeDemo, RunsToItsWindowsAndLeavesNothingBehind)
         }
         CloseAndConfirm(screen, main, texts);
     }
-    int status = demo.Ended(30000);
+    int status = demo.Ended(patience::LimitMs());
     if (status < 0) {
         kill(demo.Group(), SIGTERM);
-        status = demo.Ended(10000);
+        status = demo.Ended(patience::LimitMs());
     }
     EXPECT_EQ(status, 0) << demo.Log();
     demo.ExpectNothingLeft();
@@ -275,7 +275,7 @@ TEST(MakeDemo, EndedBySignalLeavesNothingBehind)
         const pid_t target = c.target(demo);
         ASSERT_TRUE(target > 1 || target < -1) << target;  // never all processes
         ASSERT_EQ(kill(target, c.signal), 0);
-        EXPECT_GE(demo.Ended(30000), 0) << "the demo still runs";
+        EXPECT_GE(demo.Ended(patience::LimitMs()), 0) << "the demo still runs";
         demo.ExpectNothingLeft();
     }
 }
@@ -294,7 +294,7 @@ TEST(MakeDemo, NextDemoClearsWhatAKilledOneLeft)
     ASSERT_TRUE(running.Started());
     ASSERT_TRUE(WaitUntil([&] { return running.Processes().size() == 3; })) << running.Log();
     ASSERT_EQ(kill(killed.Group(), SIGKILL), 0);
-    ASSERT_GE(killed.Ended(10000), 0);
+    ASSERT_GE(killed.Ended(patience::LimitMs()), 0);
 
     DemoRun next;
     ASSERT_TRUE(next.Started());
@@ -304,7 +304,7 @@ TEST(MakeDemo, NextDemoClearsWhatAKilledOneLeft)
     EXPECT_LT(running.Ended(0), 0);
     for (DemoRun* demo : {&next, &running}) {
         ASSERT_EQ(kill(demo->Group(), SIGTERM), 0);
-        EXPECT_GE(demo->Ended(30000), 0);
+        EXPECT_GE(demo->Ended(patience::LimitMs()), 0);
         demo->ExpectNothingLeft();
     }
 }
@@ -369,7 +369,7 @@ TEST(MakeDemo, TheWizardsNewAddressIsTheOnlyOne)
     if (result)
         Key(result, "Return");
     CloseAndConfirm(screen, main, texts);
-    EXPECT_EQ(demo.Ended(30000), 0) << demo.Log();
+    EXPECT_EQ(demo.Ended(patience::LimitMs()), 0) << demo.Log();
     demo.ExpectNothingLeft();
 
     const std::string written = ReadFile(list);

@@ -91,11 +91,14 @@ protected:
     }
 
     // Closes the error box of a request that the device answered with
-    // nothing to configure, when one is up.
+    // nothing to configure: it comes once the answer is in, however late a
+    // loaded machine brings it, and goes before the next entry is chosen.
     void CloseErrorBox()
     {
-        if (Window box = WaitForTop(screen_, texts_.errortitle, 2000))
-            Key(box, "Return");
+        Window box = WaitForTop(screen_, texts_.errortitle);
+        ASSERT_TRUE(box) << "no error box; shown: " << ::testing::PrintToString(screen_.ShownTitles());
+        Key(box, "Return");
+        EXPECT_TRUE(WaitUntil([&] { return !screen_.Viewable(box); })) << "the error box stayed";
     }
 };
 

@@ -358,12 +358,24 @@ TEST_F(Startup, SearchAtStartShowsNoBoxWhenNothingIsFound)
         Window main = WaitForMain(p);
         ASSERT_TRUE(main);
         std::set<std::string> seen;
-        auto end = Clock::now() + std::chrono::milliseconds(1500);
-        while (Clock::now() < end) {
+        auto note = [&] {
             for (const std::string& t : screen_.ShownTitles())
                 seen.insert(t);
+        };
+        auto end = Clock::now() + std::chrono::milliseconds(1500);
+        while (Clock::now() < end) {
+            note();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        // A loaded machine may still run the search: it is over once its
+        // wait box has gone, and what its end shows has shown once the
+        // program has caught up.
+        EXPECT_TRUE(WaitUntil([&] {
+            note();
+            return screen_.Top(texts_.waittitle) == 0;
+        })) << "the search did not end";
+        ASSERT_TRUE(HandledSoFar(screen_, main));
+        note();
         seen.erase(kMainTitle);
         if (std::string(options).find("SEARCHLAN 1") != std::string::npos)
             seen.erase(texts_.waittitle);
@@ -538,14 +550,13 @@ std::multiset<std::string> LinesStartingWith(const std::string& text, std::initi
 }  // namespace
 
 // Watches the program until its start-up checks are over: asked() holds
-// (every silent device that is to be asked has been), then the longest
-// time-out has passed; then no wait box may be up, and the "does not
-// answer" box must be.  The checks run one after the other, each reusing
-// that box, whose OK is clicked then (at the middle of its lower edge) and
-// which must go.  shown gets the titles in the order they first showed.
+// (every silent device that is to be asked has been), then the "does not
+// answer" box comes up, which the checks fill one after the other and show
+// once the last has failed; then no wait box may be up.  The box's OK is
+// clicked (at the middle of its lower edge), and the box must go.  shown
+// gets the titles in the order they first showed.
 void WaitForStartupChecks(const e2e::Screen& screen, Program& p, const std::function<bool()>& asked,
-                          int longestTimeoutMs, std::vector<std::string>& shown, const AppResources& texts,
-                          const std::string& shot)
+                          std::vector<std::string>& shown, const AppResources& texts, const std::string& shot)
 {
     auto note = [&] {
         for (const std::string& title : screen.ShownTitles())
@@ -554,7 +565,10 @@ void WaitForStartupChecks(const e2e::Screen& screen, Program& p, const std::func
         return false;
     };
     EXPECT_TRUE(WaitUntil([&] { return note() || asked() || !p.Running(); })) << "not every device was asked";
-    WaitUntil(note, longestTimeoutMs + 700);
+    // The last check costs its time-out, and a loaded machine more: the box
+    // is waited for, not a fixed time.
+    EXPECT_TRUE(WaitUntil([&] { return note() || (screen.Top(texts.sysinffailtitle) && !screen.Top(texts.waittitle)); }))
+        << "the checks did not end";
     ASSERT_TRUE(p.Running()) << p.Stderr();
     EXPECT_EQ(screen.Top(texts.waittitle), 0u) << "a check still runs";
     Window error = screen.Top(texts.sysinffailtitle);
@@ -581,7 +595,7 @@ TEST_F(Startup, SilentListedDevicesAreCheckedOnceTheWindowIsUp)
               WithSystemFile(home_ / "etc-overlay", "Device \"shared\" \"\" \"\" 1 \"127.0.0.56\" 1 2\n"));
     std::vector<std::string> shown;
     WaitForStartupChecks(
-        screen_, p, [&] { return mine.Checks() && shared.Checks(); }, 3000, shown, texts_, "startup_check_error");
+        screen_, p, [&] { return mine.Checks() && shared.Checks(); }, shown, texts_, "startup_check_error");
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), kMainTitle) << ::testing::PrintToString(shown);
     Window main = screen_.Top(kMainTitle);
@@ -638,7 +652,7 @@ TEST_F(Startup, StartupChecksFollowTheUsersChangesToSystemDevices)
     Program p(home_, true, false, "/usr/bin:/bin", WithSystemFile(home_ / "etc-overlay", system));
     std::vector<std::string> shown;
     WaitForStartupChecks(
-        screen_, p, [&] { return devices[2]->Checks() && devices[4]->Checks(); }, 3000, shown, texts_,
+        screen_, p, [&] { return devices[2]->Checks() && devices[4]->Checks(); }, shown, texts_,
         "startup_check_moved");
     EXPECT_EQ(shown.front(), kMainTitle) << ::testing::PrintToString(shown);
     Window main = screen_.Top(kMainTitle);

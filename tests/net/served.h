@@ -3,6 +3,7 @@
 // check that the program sent it nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ inline bool ServedSoFar(const std::string& host, const std::function<std::string
     };
     const int before = asked();
     std::vector<char> buffer(131072);
-    const TransferResult r = TftpGet(host, "sysinfo", buffer, 5);
+    // It waits its turn behind the program's requests: the common limit.
+    const TransferResult r = TftpGet(host, "sysinfo", buffer, std::max(1, patience::LimitMs() / 1000));
     EXPECT_TRUE(r.Ok()) << "no system information from " << host << ": " << r.ErrorText;
     const bool served = Eventually([&] { return asked() > before; });
     EXPECT_TRUE(served) << log();

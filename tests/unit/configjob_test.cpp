@@ -69,10 +69,16 @@ public:
 
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowProgress(const std::string&) override { ++progressShown; }
-    void ConfirmPassword(const std::string& newPassword, std::function<void(bool)> answer) override
+    void ConfirmPassword(const std::string& newPassword, std::function<void()> ok,
+                         std::function<void()> cancel) override
     {
         confirmations.push_back(newPassword);
-        openConfirmations.push_back(std::move(answer));
+        openConfirmations.push_back([ok = std::move(ok), cancel = std::move(cancel)](bool matched) {
+            if (matched)
+                ok();
+            else
+                cancel();
+        });
     }
 };
 

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/patience.h"
 #include "tests/support/program_state.h"
 #include "util/settings.h"
 
@@ -213,10 +214,11 @@ protected:
         return runs;
     }
 
-    // Background programs write their record a moment later.
+    // Background programs write their record a moment later (a loaded
+    // machine's moment: the common limit of the tests' waits).
     std::vector<StubRun> WaitForRuns(std::size_t count)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patience::LimitMs());
         std::vector<StubRun> runs;
         while ((runs = Runs()).size() < count && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

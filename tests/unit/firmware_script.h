@@ -50,9 +50,15 @@ public:
     std::function<SysinfoResult(const DevicePtr&, std::string&)> restart;
     int boxShown = 0, boxHidden = 0;
 
-    void AskSwitchFirm(const InfoStruct&) override { Answer("ask-switch", onSwitch); }
-    void AskIncompatibleUpload(const InfoStruct& d) override { Answer("ask-mismatch " + d.FullDeviceName, onMismatch); }
-    void AskOlderFirmware(const InfoStruct&) override { Answer("ask-older", onOlder); }
+    void AskSwitchFirm(const InfoStruct&, FirmwareAnswerProc, FirmwareAnswerProc) override
+    {
+        Answer("ask-switch", onSwitch);
+    }
+    void AskIncompatibleUpload(const InfoStruct& d, FirmwareAnswerProc, FirmwareAnswerProc) override
+    {
+        Answer("ask-mismatch " + d.FullDeviceName, onMismatch);
+    }
+    void AskOlderFirmware(const InfoStruct&, WarnOlderProc, FirmwareAnswerProc) override { Answer("ask-older", onOlder); }
     void AskPassword(const DevicePtr& d, FirmwarePasswordProc ok, FirmwarePasswordProc cancel) override
     {
         log.push_back("password");
@@ -64,11 +70,11 @@ public:
     void ShowSwitchError(const InfoStruct&, const std::string& e) override { log.push_back("switch-error " + e); }
     void ShowNoUpload(const InfoStruct&) override { log.push_back("no-upload"); }
     void ShowUploadFileError(const InfoStruct&, const std::string& e) override { log.push_back("file-error " + e); }
-    void ShowUploadError(const InfoStruct&, const std::string& e) override
+    void ShowUploadError(const InfoStruct&, const std::string& e, FirmwareAnswerProc closed) override
     {
         log.push_back("upload-error " + e);
         if (closeUploadError)
-            UploadErrorOK();
+            closed();
     }
     void ShowUploadBox() override { ++boxShown; }
     void HideUploadBox() override { ++boxHidden; }

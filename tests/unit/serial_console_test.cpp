@@ -391,7 +391,7 @@ TEST(SearchSer, FindsTheConsolesOfSupportedDevices)
                                                 dir + "/tty3", dir + "/tty4"}));
     EXPECT_EQ(locked.Record().refusals, 1);
     EXPECT_TRUE(found.WaitFor(
-        [](const ConsoleRecord& r) { return r.commands == std::vector<std::string>{"x"}; }, 2000));
+        [](const ConsoleRecord& r) { return r.commands == std::vector<std::string>{"x"}; }));
 
     EXPECT_EQ(ProbeSerialDevice(found.Path()), 1);
     EXPECT_EQ(ProbeSerialDevice(other.Path()), 0);

@@ -194,7 +194,7 @@ public:
         log.push_back("hide");
     }
     void Bell() override { log.push_back("bell"); }
-    void AskUpload() override { log.push_back("ask"); }
+    void AskUpload(std::function<void()>, std::function<void()>) override { log.push_back("ask"); }
 };
 
 class UploadBatches : public UploadFiles {
