@@ -272,7 +272,9 @@ private:
                                           XmATTACH_POSITION, XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION,
                                           XmNtopPosition, 1, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
                                           100, nullptr);
-        w.box = XtVaCreateManagedWidget("ButtonBox", xmRowColumnWidgetClass, w.frame, XmNradioBehavior, True,
+        // Out of the Tab order until the dialog's is made (TabInReadingOrder).
+        w.box = XtVaCreateManagedWidget("ButtonBox", xmRowColumnWidgetClass, w.frame, XmNnavigationType, XmNONE,
+                                        XmNradioBehavior, True,
                                         XmNorientation, XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2,
                                         XmNradioAlwaysOne, True, nullptr);
         bool first = true;

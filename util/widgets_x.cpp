@@ -20,6 +20,10 @@
 #include <Xm/ScrolledW.h>
 #include <Xm/ToggleBG.h>
 #include <Xm/RowColumn.h>
+#include <Xm/RowColumnP.h>
+#include <Xm/PrimitiveP.h>
+#include <Xm/ManagerP.h>
+#include <Xm/GadgetP.h>
 #include <Xm/Separator.h>
 #include <Xm/TextF.h>
 #include <Xm/ToggleB.h>
@@ -390,16 +394,31 @@ void ForgetTabOrder(Widget root, XtPointer, XtPointer)
     TabOrders().erase(root);
 }
 
+// A widget's navigation type, as its record holds it (no resource lookup:
+// the tab order reads it for every control of a dialog).
+XmNavigationType NavigationOf(Widget w)
+{
+    if (XmIsPrimitive(w))
+        return reinterpret_cast<XmPrimitiveWidget>(w)->primitive.navigation_type;
+    if (XmIsManager(w))
+        return reinterpret_cast<XmManagerWidget>(w)->manager.navigation_type;
+    if (XmIsGadget(w))
+        return reinterpret_cast<XmGadget>(w)->gadget.navigation_type;
+    unsigned char navigation = XmNONE;
+    XtVaGetValues(w, XmNnavigationType, &navigation, nullptr);
+    return navigation;
+}
+
 // Exclusive tab groups go in the order they became ones: each is taken out
 // (unless it is in no tab group yet, as most buttons) and put back at the end.
+// A control made with navigation type XmNONE (the configuration fields'
+// inputs are: TabInReadingOrder always follows them) takes one step only.
 void MakeTabOrder(Widget root, const std::vector<Widget>& order)
 {
     for (Widget w : order) {
         if (!w)
             continue;
-        unsigned char navigation = XmNONE;
-        XtVaGetValues(w, XmNnavigationType, &navigation, nullptr);
-        if (navigation != XmNONE)
+        if (NavigationOf(w) != XmNONE)
             XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
         XtVaSetValues(w, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
     }
@@ -441,17 +460,16 @@ void CollectControls(Widget w, const std::vector<Widget>& skip, std::vector<Widg
 {
     if (!XtIsComposite(w))
         return;
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &count, nullptr);
+    const auto& composite = reinterpret_cast<CompositeWidget>(w)->composite;
+    const WidgetList children = composite.children;
+    const Cardinal count = composite.num_children;
     for (Cardinal i = 0; i < count; ++i) {
         Widget child = children[i];
         if (std::find(skip.begin(), skip.end(), child) != skip.end())
             continue;
         if (XmIsRowColumn(child)) {
-            unsigned char type = XmWORK_AREA;
-            Boolean radio = False;
-            XtVaGetValues(child, XmNrowColumnType, &type, XmNradioBehavior, &radio, nullptr);
+            const unsigned char type = RC_Type(child);
+            const bool radio = RC_RadioBehavior(child);
             if (type == XmMENU_OPTION || (type == XmWORK_AREA && radio))
                 controls.push_back(child);
             else if (type == XmWORK_AREA)

@@ -46,6 +46,7 @@ public:
         // Its right side at once: to the unit, or to the form.
         Args args;
         AddBesideLabel(args, label_);
+        args.Add(XmNnavigationType, XmNONE);  // the dialog's tab order takes it in
         args.Add(XmNeditable, field.Fixed ? False : True);
         if (unit_) {
             args.Add(XmNrightAttachment, XmATTACH_WIDGET);

@@ -36,8 +36,9 @@ public:
                                              0, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
                                              XmNalignment, XmALIGNMENT_BEGINNING, XmNlabelString, text.get(), nullptr);
         }
-        Arg args[12];
+        Arg args[13];
         int n = 0;
+        XtSetArg(args[n], XmNnavigationType, XmNONE), ++n;  // the dialog's tab order takes it in
         XtSetArg(args[n], XmNorientation, XmVERTICAL), ++n;
         XtSetArg(args[n], XmNradioAlwaysOne, True), ++n;
         XtSetArg(args[n], XmNleftAttachment, XmATTACH_POSITION), ++n;

@@ -40,9 +40,12 @@ public:
         top_ = CreateTop("Container", xmFormWidgetClass, ParentWidget());
         Track(top_);
         XmString text = MakeXmString(field.Description.empty() ? "???" : field.Description.c_str());
-        label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
-                                         XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
-                                         XmNlabelString, text, nullptr);
+        Args labelArgs;
+        // Beside an option menu the label stands level with the menu's
+        // button, whatever margins the option menu keeps around it.
+        SetPosAttachments(labelArgs, 0, 0, -1, field.IsTableForm() ? -1 : 100);
+        labelArgs.Add(XmNlabelString, reinterpret_cast<XtArgVal>(text));
+        label_ = XtCreateManagedWidget("Label", xmLabelWidgetClass, top_, labelArgs.List(), labelArgs.Count());
         XmStringFree(text);
         if (field.IsTableForm())
             BuildTableForm();
@@ -119,10 +122,16 @@ private:
     void BuildOptionForm()
     {
         menu_ = XmCreatePulldownMenu(top_, const_cast<char*>("Menu"), nullptr, 0);
+        // The entries first: the option menu sizes its button to them once,
+        // showing the current one.
+        for (std::size_t i = 0; i < sel_.Texts.size(); ++i)
+            AddEntry("Buttons", sel_.Texts[i]);
         XmString blank = XmStringCreateLocalized(const_cast<char*>(" "));
         Args args;
         args.Add(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_));
         args.Add(XmNlabelString, reinterpret_cast<XtArgVal>(blank));
+        if (sel_.Current() >= 0 && sel_.Current() < static_cast<int>(entries_.size()))
+            args.Add(XmNmenuHistory, reinterpret_cast<XtArgVal>(entries_[sel_.Current()]));
         AddBesideLabel(args, label_);
         button_ = XmCreateOptionMenu(top_, const_cast<char*>("Button"), args.List(), args.Count());
         XmStringFree(blank);
@@ -131,11 +140,6 @@ private:
         if (Widget blankLabel = XmOptionLabelGadget(button_))
             XtUnmanageChild(blankLabel);
         XtManageChild(button_);
-        for (std::size_t i = 0; i < sel_.Texts.size(); ++i)
-            AddEntry("Buttons", sel_.Texts[i]);
-        // The label stands level with the menu's button, whatever margins
-        // the option menu keeps around it.
-        XtVaSetValues(label_, XmNbottomAttachment, XmATTACH_POSITION, XmNbottomPosition, 100, nullptr);
     }
 
     void BuildTableForm()
@@ -144,6 +148,7 @@ private:
         // order.
         Args beside;
         AddBesideLabel(beside, label_);
+        beside.Add(XmNnavigationType, XmNONE);  // the dialog's tab order takes it in
         input_ = XtCreateWidget("Input", xmTextFieldWidgetClass, top_, beside.List(), beside.Count());
         button_ = XtVaCreateManagedWidget("Button", xmArrowButtonWidgetClass, top_, XmNarrowDirection, XmARROW_DOWN,
                                           XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,

@@ -49,7 +49,9 @@ public:
             XmNbottomPosition, 99,
             XmNorientation, XmHORIZONTAL, XmNminimum, bar.minimum, XmNmaximum, bar.maximum, XmNvalue, bar.value,
             XmNsliderSize, bar.sliderSize, XmNincrement, bar.increment, XmNpageIncrement, bar.sliderSize,
-            XmNtraversalOn, True, XmNhighlightThickness, kHighlight, nullptr);
+            XmNtraversalOn, True, XmNhighlightThickness, kHighlight,
+            XmNnavigationType, XmNONE,  // the dialog's tab order takes it in
+            nullptr);
         XtAddCallback(bar_, XmNvalueChangedCallback, Moved, this);
         XtAddCallback(bar_, XmNdragCallback, Moved, this);
         // Ctrl+Home and Ctrl+End: the ends of the range.
