@@ -138,12 +138,9 @@ protected:
     static std::vector<Widget> Managed(Widget w, const char* name)
     {
         std::vector<Widget> found;
-        WidgetList children = nullptr;
-        Cardinal n = 0;
-        XtVaGetValues(w, XmNchildren, &children, XmNnumChildren, &n, nullptr);
-        for (Cardinal i = 0; i < n; ++i)
-            if (XtIsManaged(children[i]) && std::string(XtName(children[i])) == name)
-                found.push_back(children[i]);
+        for (Widget child : harness::Children(w))
+            if (XtIsManaged(child) && std::string(XtName(child)) == name)
+                found.push_back(child);
         return found;
     }
 

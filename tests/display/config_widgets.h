@@ -69,14 +69,9 @@ inline std::vector<Widget> RowMenuEntries(const ConfigField& table)
     Widget menu = nullptr;
     if (activator)
         XtVaGetValues(activator, XmNsubMenuId, &menu, nullptr);
-    if (!menu)
-        return entries;
-    WidgetList children = nullptr;
-    Cardinal n = 0;
-    XtVaGetValues(menu, XmNchildren, &children, XmNnumChildren, &n, nullptr);
-    for (Cardinal i = 0; i < n; ++i)
-        if (!children[i]->core.being_destroyed && std::string(XtName(children[i])) == "Buttons")
-            entries.push_back(children[i]);
+    for (Widget child : harness::Children(menu))
+        if (!child->core.being_destroyed && std::string(XtName(child)) == "Buttons")
+            entries.push_back(child);
     return entries;
 }
 
@@ -84,13 +79,9 @@ inline std::vector<Widget> RowMenuEntries(const ConfigField& table)
 // dots, which a widget path cannot); nullptr for none.
 inline Widget ChildNamed(Widget parent, const std::string& name)
 {
-    WidgetList children = nullptr;
-    Cardinal n = 0;
-    if (parent)
-        XtVaGetValues(parent, XmNchildren, &children, XmNnumChildren, &n, nullptr);
-    for (Cardinal i = 0; i < n; ++i)
-        if (!children[i]->core.being_destroyed && name == XtName(children[i]))
-            return children[i];
+    for (Widget child : harness::Children(parent))
+        if (!child->core.being_destroyed && name == XtName(child))
+            return child;
     return nullptr;
 }
 

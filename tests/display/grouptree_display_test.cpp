@@ -284,13 +284,9 @@ protected:
     static Widget DetailRow(const std::string& name)
     {
         Widget column = XtNameToWidget(PaneViewNamed(DetailViewName).TopWidget, "NameForm");
-        WidgetList children = nullptr;
-        Cardinal count = 0;
-        XtVaGetValues(column, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-        for (Cardinal i = 0; i < count; ++i)
-            if (std::string(XtName(children[i])) == "NameLabel" && XtIsManaged(children[i]) &&
-                LabelText(children[i]) == name)
-                return children[i];
+        for (Widget child : harness::Children(column))
+            if (std::string(XtName(child)) == "NameLabel" && XtIsManaged(child) && LabelText(child) == name)
+                return child;
         return nullptr;
     }
 
@@ -298,15 +294,12 @@ protected:
     static std::vector<std::string> DetailNames()
     {
         Widget column = XtNameToWidget(PaneViewNamed(DetailViewName).TopWidget, "NameForm");
-        WidgetList children = nullptr;
-        Cardinal count = 0;
-        XtVaGetValues(column, XmNchildren, &children, XmNnumChildren, &count, nullptr);
         std::vector<std::pair<Position, std::string>> rows;
-        for (Cardinal i = 0; i < count; ++i)
-            if (std::string(XtName(children[i])) == "NameLabel" && XtIsManaged(children[i])) {
+        for (Widget child : harness::Children(column))
+            if (std::string(XtName(child)) == "NameLabel" && XtIsManaged(child)) {
                 Position y = 0;
-                XtVaGetValues(children[i], XmNy, &y, nullptr);
-                rows.emplace_back(y, LabelText(children[i]));
+                XtVaGetValues(child, XmNy, &y, nullptr);
+                rows.emplace_back(y, LabelText(child));
             }
         std::sort(rows.begin(), rows.end());
         std::vector<std::string> names;

@@ -226,6 +226,14 @@ Widget OnlyOne(const std::vector<Widget>& found, const std::string& what)
 
 }  // namespace
 
+std::vector<Widget> Children(Widget w)
+{
+    if (!w || !XtIsComposite(w))
+        return {};
+    auto* composite = reinterpret_cast<CompositeWidget>(w);
+    return {composite->composite.children, composite->composite.children + composite->composite.num_children};
+}
+
 std::vector<Widget> BoxesNamed(const std::string& name)
 {
     std::vector<Widget> named;

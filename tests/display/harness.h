@@ -102,6 +102,7 @@ struct Geometry {
 };
 Geometry GeometryOf(Widget w);
 bool Viewable(Widget w);  // the widget's window (a gadget's parent's) is mapped on the screen (false for none)
+std::vector<Widget> Children(Widget w);  // a composite's children in their order (none for others and for none)
 std::string LabelText(Widget w);    // "labelString", first line
 std::string MessageText(Widget box);  // "messageString" of a message box
 // Every line of the message, joined by '\n' (empty lines are left out).

@@ -33,15 +33,9 @@ namespace {
 std::vector<Widget> Labels()
 {
     std::vector<Widget> labels;
-    Widget container = HelpTextContainer();
-    if (!container)
-        return labels;
-    WidgetList children = nullptr;
-    Cardinal n = 0;
-    XtVaGetValues(container, XmNchildren, &children, XmNnumChildren, &n, nullptr);
-    for (Cardinal i = 0; i < n; ++i)
-        if (std::string(XtName(children[i])) == "CurrWid")
-            labels.push_back(children[i]);
+    for (Widget child : harness::Children(HelpTextContainer()))
+        if (std::string(XtName(child)) == "CurrWid")
+            labels.push_back(child);
     return labels;
 }
 

@@ -127,12 +127,9 @@ void Activate(const std::string& name)
 
 std::vector<std::string> ChildNames(Widget parent)
 {
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(parent, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     std::vector<std::string> names;
-    for (Cardinal i = 0; i < count; ++i)
-        names.emplace_back(XtName(children[i]));
+    for (Widget child : harness::Children(parent))
+        names.emplace_back(XtName(child));
     return names;
 }
 

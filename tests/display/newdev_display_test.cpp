@@ -100,13 +100,10 @@ void PressReturn()
 std::vector<std::string> DetailTexts(const char* column, const char* label)
 {
     Widget col = XtNameToWidget(PaneViewNamed(DetailViewName).TopWidget, column);
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(col, XmNchildren, &children, XmNnumChildren, &count, nullptr);
     std::vector<std::string> texts;
-    for (Cardinal i = 0; i < count; ++i)
-        if (std::string(XtName(children[i])) == label && XtIsManaged(children[i]))
-            texts.push_back(LabelText(children[i]));
+    for (Widget child : harness::Children(col))
+        if (std::string(XtName(child)) == label && XtIsManaged(child))
+            texts.push_back(LabelText(child));
     return texts;
 }
 

@@ -59,12 +59,9 @@ DevicePtr SerialDevice(const char* name)
 Names Children(Widget menu)
 {
     Names names;
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(menu, XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    for (Cardinal i = 0; i < count; ++i)
-        if (XtIsManaged(children[i]))
-            names.emplace_back(XtName(children[i]));
+    for (Widget child : harness::Children(menu))
+        if (XtIsManaged(child))
+            names.emplace_back(XtName(child));
     return names;
 }
 

@@ -609,12 +609,9 @@ TEST_F(Screens, TheTreePaneFitsTheRootNameAndKeepsADraggedWidth)
 
     // The sash dragged 40 pixels to the right: the width is kept.
     Widget sash = nullptr;
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    XtVaGetValues(XtParent(pane), XmNchildren, &children, XmNnumChildren, &count, nullptr);
-    for (Cardinal i = 0; i < count; ++i)
-        if (std::string(XtName(children[i])) == "Sash" && harness::Viewable(children[i]))
-            sash = children[i];
+    for (Widget child : harness::Children(XtParent(pane)))
+        if (std::string(XtName(child)) == "Sash" && harness::Viewable(child))
+            sash = child;
     ASSERT_NE(sash, nullptr);
     XRectangle s = RectIn(sash, MainWindowForm());
     int x = 0, y = 0;
