@@ -429,7 +429,10 @@ private:
             XtVaGetValues(targets.logo, XmNwidth, &logoWidth, nullptr);
         const int room = Room(field.Placement, formWidth, logoWidth);
         field.ReconfigProc(room > 0 ? std::min(field.Placement.width, room) : field.Placement.width);
-        field.View->Update();
+        // What the field holds is shown by the fill that follows (or by the
+        // pop-up): showing the description's values first would only set
+        // every input twice.
+        dialog_.ViewsBehind = true;
     }
 
     void SelectClass(ConfigClass& cls)
