@@ -273,7 +273,8 @@ private:
                                           XmNtopPosition, 1, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
                                           100, nullptr);
         // Out of the Tab order until the dialog's is made (TabInReadingOrder).
-        w.box = XtVaCreateManagedWidget("ButtonBox", xmRowColumnWidgetClass, w.frame, XmNnavigationType, XmNONE,
+        // Managed once its rows are known.
+        w.box = XtVaCreateWidget("ButtonBox", xmRowColumnWidgetClass, w.frame, XmNnavigationType, XmNONE,
                                         XmNradioBehavior, True,
                                         XmNorientation, XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2,
                                         XmNradioAlwaysOne, True, nullptr);
@@ -283,6 +284,7 @@ private:
             first = false;
         }
         XtVaSetValues(w.box, XmNnumColumns, static_cast<short>(ToggleRows(w.box, cls.Sections.size())), nullptr);
+        XtManageChild(w.box);
     }
 
     // The section toggles take as few rows as the dialog's width allows
@@ -358,9 +360,17 @@ private:
     void BuildGroup(ConfigSection& section, FrameField& record, int pageWidth)
     {
         ConfigGroup& group = *record.Group;
-        Widget frame = XtVaCreateWidget("Frame", xmFrameWidgetClass, static_cast<Widget>(section.HostWidget), nullptr);
+        Widget frame = nullptr;
+        {
+            // Made with its attachments.
+            PlacementAtCreation creation(record, Targets({}));
+            std::vector<Arg> args;
+            AddCreationPlacement(record, args);
+            frame = XtCreateWidget("Frame", xmFrameWidgetClass, static_cast<Widget>(section.HostWidget), args.data(),
+                                   static_cast<Cardinal>(args.size()));
+        }
         record.View = std::make_unique<FrameView>(record, frame);
-        ApplyFieldPlacement(frame, record.Placement, Targets({}));
+        ManageAsPlaced(frame, record.Placement);
         Widget container = XtVaCreateManagedWidget("Container", xmFormWidgetClass, frame, nullptr);
         Widget title = nullptr;
         if (group.TitleKind == 1) {
@@ -411,9 +421,16 @@ private:
     // may overrate.
     void RealizeField(ConfigField& field, PlacementTargets targets, int formWidth)
     {
+        Dimension logoWidth = 0;
+        if (targets.logo)
+            XtVaGetValues(targets.logo, XmNwidth, &logoWidth, nullptr);
+        const int room = Room(field.Placement, formWidth, logoWidth);
+        const int width = room > 0 ? std::min(field.Placement.width, room) : field.Placement.width;
         bool placed = false;
         {
-            PlacementAtCreation creation(field, Targets(targets));
+            // Made for the width it is wrapped to next: its labels have
+            // their texts from the start.
+            PlacementAtCreation creation(field, Targets(targets), width);
             field.RealizeProc();
             placed = creation.Placed();
         }
@@ -424,11 +441,7 @@ private:
             ManageAsPlaced(w, field.Placement);
         else
             ApplyFieldPlacement(w, field.Placement, Targets(targets));
-        Dimension logoWidth = 0;
-        if (targets.logo)
-            XtVaGetValues(targets.logo, XmNwidth, &logoWidth, nullptr);
-        const int room = Room(field.Placement, formWidth, logoWidth);
-        field.ReconfigProc(room > 0 ? std::min(field.Placement.width, room) : field.Placement.width);
+        field.ReconfigProc(width);
         field.View->Update();
     }
 
