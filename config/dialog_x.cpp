@@ -111,7 +111,7 @@ public:
             return;
         }
         if (ProgramSettings().UserLevel != 0 || ProgramSettings().WarnSimple == 0) {
-            XtManageChild(form_);
+            ShowForm();
             GiveKeyboardTo(shell_);
             // For a benchmark: what the dialog is made of.
             if (PhaseLogOn()) {
@@ -127,8 +127,27 @@ public:
     // Pops up at last, once the simple-level warning was answered.
     void PopupWarned()
     {
-        XtManageChild(form_);
+        ShowForm();
         GiveKeyboardTo(shell_);
+    }
+
+    // The dialog gets its windows before it is mapped, and its shown
+    // section's page its final layout (FitScrolledPage) in between.
+    void ShowForm()
+    {
+        if (!XtIsRealized(form_)) {
+            XtRealizeWidget(form_);
+            FitShownPages();
+        }
+        XtManageChild(form_);
+    }
+
+    void FitShownPages()
+    {
+        if (!XtIsRealized(form_))
+            return;
+        for (const auto& [section, widgets] : sections_)
+            FitScrolledPage(widgets.page);
     }
 
     void Popdown() override
@@ -456,6 +475,7 @@ private:
             else
                 XtUnmanageChild(w.container);
         }
+        FitShownPages();
     }
 
     static void ClassChosen(Widget w, XtPointer client, XtPointer)
@@ -469,10 +489,12 @@ private:
     static void SectionToggled(Widget, XtPointer client, XtPointer call)
     {
         auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call);
-        if (cb->set)
+        if (cb->set) {
             XtManageChild(static_cast<Widget>(client));
-        else
+            FitScrolledPage(static_cast<Widget>(client));
+        } else {
             XtUnmanageChild(static_cast<Widget>(client));
+        }
     }
 
     // OK and Cancel may destroy the dialog: nothing is touched after them.

@@ -500,7 +500,19 @@ void CollectControls(Widget w, const std::vector<Widget>& skip, std::vector<Widg
     const auto& composite = reinterpret_cast<CompositeWidget>(w)->composite;
     const WidgetList children = composite.children;
     const Cardinal count = composite.num_children;
+    // A dialog's records are out of the processor's cache by the time its
+    // order is made: each child's is asked for a few children ahead (its
+    // class, and its list of children for a composite).
+    constexpr Cardinal ahead = 4;
+    const auto fetch = [](Widget child) {
+        __builtin_prefetch(child);
+        __builtin_prefetch(&reinterpret_cast<CompositeWidget>(child)->composite);
+    };
+    for (Cardinal i = 0; i < count && i < ahead; ++i)
+        fetch(children[i]);
     for (Cardinal i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            fetch(children[i + ahead]);
         Widget child = children[i];
         if (std::find(skip.begin(), skip.end(), child) != skip.end())
             continue;
