@@ -111,7 +111,7 @@ public:
             return;
         }
         if (ProgramSettings().UserLevel != 0 || ProgramSettings().WarnSimple == 0) {
-            XtManageChild(form_);
+            ShowForm();
             GiveKeyboardTo(shell_);
             // For a benchmark: what the dialog is made of.
             if (PhaseLogOn()) {
@@ -127,8 +127,27 @@ public:
     // Pops up at last, once the simple-level warning was answered.
     void PopupWarned()
     {
-        XtManageChild(form_);
+        ShowForm();
         GiveKeyboardTo(shell_);
+    }
+
+    // The dialog gets its windows before it is mapped, and its shown
+    // section's page its final layout (FitScrolledPage) in between.
+    void ShowForm()
+    {
+        if (!XtIsRealized(form_)) {
+            XtRealizeWidget(form_);
+            FitShownPages();
+        }
+        XtManageChild(form_);
+    }
+
+    void FitShownPages()
+    {
+        if (!XtIsRealized(form_))
+            return;
+        for (const auto& [section, widgets] : sections_)
+            FitScrolledPage(widgets.page);
     }
 
     void Popdown() override
@@ -273,7 +292,8 @@ private:
                                           XmNtopPosition, 1, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition,
                                           100, nullptr);
         // Out of the Tab order until the dialog's is made (TabInReadingOrder).
-        w.box = XtVaCreateManagedWidget("ButtonBox", xmRowColumnWidgetClass, w.frame, XmNnavigationType, XmNONE,
+        // Managed once its rows are known.
+        w.box = XtVaCreateWidget("ButtonBox", xmRowColumnWidgetClass, w.frame, XmNnavigationType, XmNONE,
                                         XmNradioBehavior, True,
                                         XmNorientation, XmHORIZONTAL, XmNpacking, XmPACK_COLUMN, XmNnumColumns, 2,
                                         XmNradioAlwaysOne, True, nullptr);
@@ -283,6 +303,7 @@ private:
             first = false;
         }
         XtVaSetValues(w.box, XmNnumColumns, static_cast<short>(ToggleRows(w.box, cls.Sections.size())), nullptr);
+        XtManageChild(w.box);
     }
 
     // The section toggles take as few rows as the dialog's width allows
@@ -358,9 +379,17 @@ private:
     void BuildGroup(ConfigSection& section, FrameField& record, int pageWidth)
     {
         ConfigGroup& group = *record.Group;
-        Widget frame = XtVaCreateWidget("Frame", xmFrameWidgetClass, static_cast<Widget>(section.HostWidget), nullptr);
+        Widget frame = nullptr;
+        {
+            // Made with its attachments.
+            PlacementAtCreation creation(record, Targets({}));
+            std::vector<Arg> args;
+            AddCreationPlacement(record, args);
+            frame = XtCreateWidget("Frame", xmFrameWidgetClass, static_cast<Widget>(section.HostWidget), args.data(),
+                                   static_cast<Cardinal>(args.size()));
+        }
         record.View = std::make_unique<FrameView>(record, frame);
-        ApplyFieldPlacement(frame, record.Placement, Targets({}));
+        ManageAsPlaced(frame, record.Placement);
         Widget container = XtVaCreateManagedWidget("Container", xmFormWidgetClass, frame, nullptr);
         Widget title = nullptr;
         if (group.TitleKind == 1) {
@@ -411,9 +440,16 @@ private:
     // may overrate.
     void RealizeField(ConfigField& field, PlacementTargets targets, int formWidth)
     {
+        Dimension logoWidth = 0;
+        if (targets.logo)
+            XtVaGetValues(targets.logo, XmNwidth, &logoWidth, nullptr);
+        const int room = Room(field.Placement, formWidth, logoWidth);
+        const int width = room > 0 ? std::min(field.Placement.width, room) : field.Placement.width;
         bool placed = false;
         {
-            PlacementAtCreation creation(field, Targets(targets));
+            // Made for the width it is wrapped to next: its labels have
+            // their texts from the start.
+            PlacementAtCreation creation(field, Targets(targets), width);
             field.RealizeProc();
             placed = creation.Placed();
         }
@@ -424,12 +460,11 @@ private:
             ManageAsPlaced(w, field.Placement);
         else
             ApplyFieldPlacement(w, field.Placement, Targets(targets));
-        Dimension logoWidth = 0;
-        if (targets.logo)
-            XtVaGetValues(targets.logo, XmNwidth, &logoWidth, nullptr);
-        const int room = Room(field.Placement, formWidth, logoWidth);
-        field.ReconfigProc(room > 0 ? std::min(field.Placement.width, room) : field.Placement.width);
-        field.View->Update();
+        field.ReconfigProc(width);
+        // What the field holds is shown by the fill that follows (or by the
+        // pop-up): showing the description's values first would only set
+        // every input twice.
+        dialog_.ViewsBehind = true;
     }
 
     void SelectClass(ConfigClass& cls)
@@ -440,6 +475,7 @@ private:
             else
                 XtUnmanageChild(w.container);
         }
+        FitShownPages();
     }
 
     static void ClassChosen(Widget w, XtPointer client, XtPointer)
@@ -453,10 +489,12 @@ private:
     static void SectionToggled(Widget, XtPointer client, XtPointer call)
     {
         auto* cb = static_cast<XmToggleButtonCallbackStruct*>(call);
-        if (cb->set)
+        if (cb->set) {
             XtManageChild(static_cast<Widget>(client));
-        else
+            FitScrolledPage(static_cast<Widget>(client));
+        } else {
             XtUnmanageChild(static_cast<Widget>(client));
+        }
     }
 
     // OK and Cancel may destroy the dialog: nothing is touched after them.

@@ -6,6 +6,7 @@
 #include <Xm/Xm.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -111,8 +112,8 @@ void ManageAsPlaced(Widget w, const FieldPlacement& p)
         XtUnmanageChild(w);
 }
 
-PlacementAtCreation::PlacementAtCreation(const ConfigField& field, PlacementTargets targets)
-    : field_(field), targets_(std::move(targets)), outer_(g_creating)
+PlacementAtCreation::PlacementAtCreation(const ConfigField& field, PlacementTargets targets, int width)
+    : field_(field), targets_(std::move(targets)), width_(width), outer_(g_creating)
 {
     g_creating = this;
 }
@@ -130,6 +131,12 @@ void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args)
     const std::vector<Arg> sides = PlacementArgs(field.Placement, at->targets_);
     args.insert(args.end(), sides.begin(), sides.end());
     at->placed_ = true;
+}
+
+int CreationWidth(const ConfigField& field)
+{
+    const PlacementAtCreation* at = g_creating;
+    return at && &at->field_ == &field ? std::max(0, at->width_) : 0;
 }
 
 void AddBesideLabel(Args& args, Widget label)

@@ -23,10 +23,12 @@ void ApplyFieldPlacement(Widget w, const FieldPlacement& placement, const Placem
 // While one lives, the top widget of `field` is made with its form
 // attachments (AddCreationPlacement): no second pass over its resources.
 // Placed() says whether the field's view took them; then ManageAsPlaced
-// is all that is left to do, else ApplyFieldPlacement.
+// is all that is left to do, else ApplyFieldPlacement.  The width its
+// ReconfigProc will get next, when known (CreationWidth), lets the view
+// make its labels with their wrapped texts at once.
 class PlacementAtCreation {
 public:
-    PlacementAtCreation(const ConfigField& field, PlacementTargets targets);
+    PlacementAtCreation(const ConfigField& field, PlacementTargets targets, int width = 0);
     ~PlacementAtCreation();
     PlacementAtCreation(const PlacementAtCreation&) = delete;
     PlacementAtCreation& operator=(const PlacementAtCreation&) = delete;
@@ -34,8 +36,10 @@ public:
 
 private:
     friend void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args);
+    friend int CreationWidth(const ConfigField& field);
     const ConfigField& field_;
     PlacementTargets targets_;
+    int width_;
     PlacementAtCreation* outer_;
     bool placed_ = false;
 };
@@ -44,6 +48,10 @@ private:
 // its top widget about to be made, when a PlacementAtCreation for the field
 // lives (and only once).
 void AddCreationPlacement(const ConfigField& field, std::vector<Arg>& args);
+
+// The width the field's ReconfigProc gets right after its widgets are made
+// (a PlacementAtCreation for the field lives), or 0 when unknown.
+int CreationWidth(const ConfigField& field);
 
 // The pixels between a field's label and the input beside it.
 constexpr int kBesideLabelGap = 3;

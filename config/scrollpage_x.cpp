@@ -72,14 +72,15 @@ void ScrollTo(const PageParts& p, int top)
 
 void BarMoved(Widget, XtPointer client, XtPointer call);
 
-// Whether w is part of what its dialog shows: it and every parent up to the
-// shell are managed (another section's page is not).
+// Whether w is part of what its dialog shows, or will show when it pops up:
+// it and every parent up to the shell's child are managed (another
+// section's page is not).
 bool Shown(Widget w)
 {
-    for (; w && !XtIsShell(w); w = XtParent(w))
+    for (; w && XtParent(w) && !XtIsShell(XtParent(w)); w = XtParent(w))
         if (!XtIsManaged(w))
             return false;
-    return w != nullptr;
+    return w && XtParent(w);
 }
 
 Widget MakeBar(Widget window, Widget view)
@@ -95,34 +96,45 @@ Widget MakeBar(Widget window, Widget view)
 }
 
 // The form follows the width of the visible area, and the scroll bar the
-// heights of both, whatever makes either change.
+// heights of both, whatever makes either change.  The scroll bar comes and
+// goes first: it takes its room from the visible area, and the form is then
+// laid out once, for the width that is left.
+//
+// While the dialog around the page is realized the first time, the visible
+// area passes through the toolkit's interim sizes: the scroll bar follows
+// them, but the form, whose layout is the costly part, is given its width
+// only once the dialog has its windows (its owner calls FitScrolledPage).  A
+// page not shown is fitted when it is shown.
 void Fit(Widget window)
 {
+    if (!Shown(window))
+        return;
     PageParts p = Parts(window);
     if (!p.view || !p.form)
         return;
-    Dimension viewWidth = 0, formWidth = 0;
-    XtVaGetValues(p.view, XmNwidth, &viewWidth, nullptr);
-    XtVaGetValues(p.form, XmNwidth, &formWidth, nullptr);
-    if (viewWidth > 1 && viewWidth != formWidth)
-        XtResizeWidget(p.form, viewWidth, p.form->core.height, p.form->core.border_width);
     const int view = std::max(1, Height(p.view)), form = std::max(1, Height(p.form));
-    if (form > view && !p.bar && !Shown(window))
-        return;  // made when the page is shown
     if (form > view) {
         if (!p.bar)
             p.bar = MakeBar(window, p.view);
+        if (!XtIsManaged(p.bar))
+            XtManageChild(p.bar);
+    } else if (p.bar && XtIsManaged(p.bar)) {
+        XtUnmanageChild(p.bar);
+    }
+    if (XtIsRealized(XtParent(window))) {
+        Dimension viewWidth = 0, formWidth = 0;
+        XtVaGetValues(p.view, XmNwidth, &viewWidth, nullptr);
+        XtVaGetValues(p.form, XmNwidth, &formWidth, nullptr);
+        if (viewWidth > 1 && viewWidth != formWidth)
+            XtResizeWidget(p.form, viewWidth, p.form->core.height, p.form->core.border_width);
+    }
+    if (form > view) {
         const int top = std::clamp(-static_cast<int>(p.form->core.y), 0, form - view);
         XtVaSetValues(p.bar, XmNminimum, 0, XmNmaximum, form, XmNsliderSize, view, XmNvalue, top, XmNincrement,
                       std::max(1, view / 10), XmNpageIncrement, std::max(1, view - view / 10), nullptr);
-        if (!XtIsManaged(p.bar))
-            XtManageChild(p.bar);
         ScrollTo(p, top);
-    } else {
-        if (p.bar && XtIsManaged(p.bar))
-            XtUnmanageChild(p.bar);
-        if (p.form->core.y != 0)
-            XtMoveWidget(p.form, 0, 0);
+    } else if (p.form->core.y != 0) {
+        XtMoveWidget(p.form, 0, 0);
     }
 }
 
@@ -229,6 +241,11 @@ ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal cou
         hooked = true;
     }
     return page;
+}
+
+void FitScrolledPage(Widget window)
+{
+    Fit(window);
 }
 
 void ShowOnPage(Widget w)

@@ -18,6 +18,13 @@ struct ScrolledPage {
 // form at once so that the fields are laid out for it from the start.
 ScrolledPage CreateScrolledPage(Widget parent, ArgList attachments, Cardinal count, int width);
 
+// Gives the form the width of the visible area and the scroll bar the
+// heights, for a page that is shown (nothing for one that is not).  The
+// page does so itself whenever its size changes, except while the dialog
+// around it is realized the first time: then its owner calls this once the
+// dialog has its windows, before it is mapped.
+void FitScrolledPage(Widget window);
+
 // Scrolls the page that holds w so that w is in view (nothing when w is on
 // no scrolled page).
 void ShowOnPage(Widget w);

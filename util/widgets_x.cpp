@@ -30,6 +30,8 @@
 #include <Xm/Transfer.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <map>
 #include <cstdio>
 #include <map>
@@ -380,6 +382,11 @@ void TabReachesEveryControl(Widget w)
     }
 }
 
+// The toolkit's tab group bookkeeping for a change of a widget's navigation
+// type (libXm exports it; no header declares it).
+extern "C" Boolean _XmNavigSetValues(Widget current, Widget request, Widget new_widget, ArgList args,
+                                     Cardinal* num_args);
+
 namespace {
 
 // The order Tab goes in under each root that has one (TabTarget).
@@ -394,19 +401,42 @@ void ForgetTabOrder(Widget root, XtPointer, XtPointer)
     TabOrders().erase(root);
 }
 
-// A widget's navigation type, as its record holds it (no resource lookup:
-// the tab order reads it for every control of a dialog).
-XmNavigationType NavigationOf(Widget w)
+// Where a widget's record holds its navigation type; nullptr for a widget
+// that is not one of the toolkit's.
+unsigned char* NavigationField(Widget w)
 {
     if (XmIsPrimitive(w))
-        return reinterpret_cast<XmPrimitiveWidget>(w)->primitive.navigation_type;
+        return &reinterpret_cast<XmPrimitiveWidget>(w)->primitive.navigation_type;
     if (XmIsManager(w))
-        return reinterpret_cast<XmManagerWidget>(w)->manager.navigation_type;
+        return &reinterpret_cast<XmManagerWidget>(w)->manager.navigation_type;
     if (XmIsGadget(w))
-        return reinterpret_cast<XmGadget>(w)->gadget.navigation_type;
-    unsigned char navigation = XmNONE;
-    XtVaGetValues(w, XmNnavigationType, &navigation, nullptr);
-    return navigation;
+        return &reinterpret_cast<XmGadget>(w)->gadget.navigation_type;
+    return nullptr;
+}
+
+// Makes an unrealized widget's navigation type `to`, as XtSetValues would,
+// without its round of every class's set_values procedure (a dialog's tab
+// order sets it for each of its controls).  Before the widget has a window
+// the toolkit's only work for the change is its tab group bookkeeping
+// (_XmNavigSetValues, which the primitive, manager and gadget classes call
+// from their set_values procedures): it gets the widget as it was and as
+// it is.  Otherwise, or for a widget that is not one of the toolkit's,
+// XtSetValues.
+void SetNavigationType(Widget w, unsigned char to, std::vector<std::max_align_t>& before)
+{
+    unsigned char* field = XtIsRealized(w) ? nullptr : NavigationField(w);
+    if (!field) {
+        XtVaSetValues(w, XmNnavigationType, to, nullptr);
+        return;
+    }
+    if (*field == to)
+        return;
+    const std::size_t size = XtClass(w)->core_class.widget_size;
+    before.resize((size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    std::memcpy(before.data(), w, size);
+    *field = to;
+    Cardinal none = 0;
+    _XmNavigSetValues(reinterpret_cast<Widget>(before.data()), w, w, nullptr, &none);
 }
 
 // Exclusive tab groups go in the order they became ones: each is taken out
@@ -415,12 +445,19 @@ XmNavigationType NavigationOf(Widget w)
 // inputs are: TabInReadingOrder always follows them) takes one step only.
 void MakeTabOrder(Widget root, const std::vector<Widget>& order)
 {
+    std::vector<std::max_align_t> record;
     for (Widget w : order) {
         if (!w)
             continue;
-        if (NavigationOf(w) != XmNONE)
-            XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
-        XtVaSetValues(w, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
+        const unsigned char* field = NavigationField(w);
+        unsigned char navigation = XmNONE;
+        if (field)
+            navigation = *field;
+        else
+            XtVaGetValues(w, XmNnavigationType, &navigation, nullptr);
+        if (navigation != XmNONE)
+            SetNavigationType(w, XmNONE, record);
+        SetNavigationType(w, XmEXCLUSIVE_TAB_GROUP, record);
     }
     auto [at, added] = TabOrders().insert_or_assign(root, order);
     std::erase(at->second, nullptr);
@@ -463,7 +500,19 @@ void CollectControls(Widget w, const std::vector<Widget>& skip, std::vector<Widg
     const auto& composite = reinterpret_cast<CompositeWidget>(w)->composite;
     const WidgetList children = composite.children;
     const Cardinal count = composite.num_children;
+    // A dialog's records are out of the processor's cache by the time its
+    // order is made: each child's is asked for a few children ahead (its
+    // class, and its list of children for a composite).
+    constexpr Cardinal ahead = 4;
+    const auto fetch = [](Widget child) {
+        __builtin_prefetch(child);
+        __builtin_prefetch(&reinterpret_cast<CompositeWidget>(child)->composite);
+    };
+    for (Cardinal i = 0; i < count && i < ahead; ++i)
+        fetch(children[i]);
     for (Cardinal i = 0; i < count; ++i) {
+        if (i + ahead < count)
+            fetch(children[i + ahead]);
         Widget child = children[i];
         if (std::find(skip.begin(), skip.end(), child) != skip.end())
             continue;

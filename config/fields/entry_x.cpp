@@ -27,8 +27,10 @@ public:
     {
         top_ = CreateTop("Form", xmFormWidgetClass, ParentWidget());
         Track(top_);
-        // The label is made with its text: no second pass over its size.
-        labelShown_ = field.Description.empty() ? "???" : field.Description;
+        // The labels are made with their texts, wrapped to the width the
+        // dialog gives the field when it says so: no second pass over their size.
+        const int width = CreationWidth(field);
+        labelShown_ = width > 0 ? LabelText(width) : field.Description.empty() ? "???" : field.Description;
         XmString text = MakeXmString(labelShown_.c_str());
         label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
                                          XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
@@ -36,7 +38,7 @@ public:
                                          XmALIGNMENT_BEGINNING, XmNlabelString, text, nullptr);
         XmStringFree(text);
         if (field.Unit) {
-            unitShown_ = *field.Unit;
+            unitShown_ = width > 0 ? UnitText(width) : *field.Unit;
             const ShownString unit(unitShown_);
             unit_ = XtVaCreateManagedWidget("UnitLabel", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_FORM,
                                             XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition, 0,
@@ -77,14 +79,9 @@ public:
     // them: most fit).
     void Reconfig(int width) override
     {
-        std::string label = entry_.Description.empty() ? "???" : entry_.Description;
-        WrapTextByWidth(label, width * 45 / 100, NormalTextWidth);
-        Show(label_, labelShown_, label);
-        if (unit_) {
-            std::string unit = *entry_.Unit;
-            WrapTextByWidth(unit, width * 15 / 100, NormalTextWidth);
-            Show(unit_, unitShown_, unit);
-        }
+        Show(label_, labelShown_, LabelText(width));
+        if (unit_)
+            Show(unit_, unitShown_, UnitText(width));
     }
 
     // Until aligned, the input sits beside its label (and its unit); then
@@ -112,6 +109,21 @@ public:
     }
 
 private:
+    // The label's and the unit's texts wrapped to a width.
+    std::string LabelText(int width) const
+    {
+        std::string label = entry_.Description.empty() ? "???" : entry_.Description;
+        WrapTextByWidth(label, width * 45 / 100, NormalTextWidth);
+        return label;
+    }
+
+    std::string UnitText(int width) const
+    {
+        std::string unit = *entry_.Unit;
+        WrapTextByWidth(unit, width * 15 / 100, NormalTextWidth);
+        return unit;
+    }
+
     static void Show(Widget label, std::string& shown, const std::string& text)
     {
         if (text == shown)

@@ -6,6 +6,7 @@
 #include <Xm/Xm.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,20 @@ public:
             marginH_ = mt + mb + mh;
         } else {
             menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
-            XmString label = MakeXmStringLocalized(field.Description.c_str());
+            // The label wrapped to the width the dialog gives the field,
+            // when it says so.
+            const int width = CreationWidth(field);
+            if (width > 0)
+                menuLabel_ = MenuLabel(width);
+            XmString label = width > 0 ? MakeXmString(menuLabel_->c_str())
+                                       : MakeXmStringLocalized(field.Description.c_str());
+            // The label starts where the other fields' labels do.
             top_ = CreateTopOptionMenu("Button", parent,
                                        {ResourceArg(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_)),
-                                        ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(label))});
+                                        ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(label)),
+                                        ResourceArg(XmNmarginWidth, 0)});
             XmStringFree(label);
             Track(top_);
-            // The label starts where the other fields' labels do.
-            XtVaSetValues(top_, XmNmarginWidth, 0, nullptr);
             if (Widget optionLabel = XmOptionLabelGadget(top_))
                 XtVaSetValues(optionLabel, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
             for (int i = 0; i < field.ItemCount(); ++i) {
@@ -89,10 +96,14 @@ public:
             XtVaSetValues(top_, XmNlabelString, text.get(), XmNheight,
                           static_cast<Dimension>((lines + 1) * NormalFontHeight + marginH_), nullptr);
         } else {
-            WrapTextByWidth(label, width / 2, NormalTextWidth);
+            // Set again only when the width changes the text.
+            label = MenuLabel(width);
+            if (menuLabel_ && label == *menuLabel_)
+                return;
             XmString text = MakeXmString(label.c_str());
             XtVaSetValues(top_, XmNlabelString, text, nullptr);
             XmStringFree(text);
+            menuLabel_ = label;
         }
     }
 
@@ -121,6 +132,14 @@ public:
     }
 
 private:
+    // An option menu's label: wrapped to half the width.
+    std::string MenuLabel(int width) const
+    {
+        std::string label = chk_.Description;
+        WrapTextByWidth(label, width / 2, NormalTextWidth);
+        return label;
+    }
+
     static void Switched(Widget, XtPointer client, XtPointer call)
     {
         auto* self = static_cast<ChkView*>(client);
@@ -142,6 +161,7 @@ private:
     ChkField& chk_;
     Widget menu_ = nullptr;
     std::vector<Widget> entries_;
+    std::optional<std::string> menuLabel_;  // the option menu's label as set
     int marginW_ = 0;
     int marginH_ = 0;
 };

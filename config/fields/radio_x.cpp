@@ -29,12 +29,20 @@ public:
     {
         top_ = CreateTop("Container", xmFormWidgetClass, ParentWidget());
         Track(top_);
+        // Wrapped to the width the dialog gives the field when it says so:
+        // the widgets are made with their texts and heights.
+        const int width = CreationWidth(field);
+        const bool wrapped = width > 0 && width != field.LastWidth;
         if (!field.Description.empty()) {
-            const ShownString text(field.Description);
-            label_ = XtVaCreateManagedWidget("Label", xmLabelWidgetClass, top_, XmNleftAttachment, XmATTACH_POSITION,
-                                             XmNleftPosition, 0, XmNtopAttachment, XmATTACH_POSITION, XmNtopPosition,
-                                             0, XmNrightAttachment, XmATTACH_POSITION, XmNrightPosition, 100,
-                                             XmNalignment, XmALIGNMENT_BEGINNING, XmNlabelString, text.get(), nullptr);
+            Args args;
+            SetPosAttachments(args, 0, 0, 100, -1);
+            args.Add(XmNalignment, XmALIGNMENT_BEGINNING);
+            const Wrapped text = wrapped ? Wrap(field.Description, width - 10) : Wrapped{field.Description};
+            const ShownString shown(text.text);
+            args.Add(XmNlabelString, reinterpret_cast<XtArgVal>(shown.get()));
+            if (wrapped)
+                args.Add(XmNheight, text.height);
+            label_ = XtCreateManagedWidget("Label", xmLabelWidgetClass, top_, args.List(), args.Count());
         }
         Arg args[13];
         int n = 0;
@@ -58,13 +66,20 @@ public:
         box_ = XmCreateRadioBox(top_, const_cast<char*>("Box"), args, n);
         XtManageChild(box_);
         for (int i = 0; i < field.ItemCount(); ++i) {
-            const ShownString text(field.Texts[i]);
-            Widget b = XtVaCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box_, XmNlabelString, text.get(),
-                                               XmNset, field.IsOn(i) ? XmSET : XmUNSET, nullptr);
+            const Wrapped text = wrapped ? Wrap(field.Texts[i], width - 30) : Wrapped{field.Texts[i]};
+            const ShownString shown(text.text);
+            Args args;
+            args.Add(XmNlabelString, reinterpret_cast<XtArgVal>(shown.get()));
+            args.Add(XmNset, field.IsOn(i) ? XmSET : XmUNSET);
+            if (wrapped)
+                args.Add(XmNheight, text.height);
+            Widget b = XtCreateManagedWidget("Buttons", xmToggleButtonGadgetClass, box_, args.List(), args.Count());
             XtAddCallback(b, XmNvalueChangedCallback, Toggled, this);
             buttons_.push_back(b);
-            shown_.push_back(field.Texts[i]);
+            shown_.push_back(text.text);
         }
+        if (wrapped)
+            field.LastWidth = width;
         for (Widget w : {top_, label_, box_})
             if (w)
                 InstallKeyHelp(w, field);
@@ -84,29 +99,39 @@ public:
         if (width == radio_.LastWidth)
             return;
         if (label_) {
-            std::string text = radio_.Description;
-            const int lines = WrapTextByWidth(text, width - 10, NormalTextWidth);
-            const ShownString shown(text);
-            XtVaSetValues(label_, XmNlabelString, shown.get(), XmNheight,
-                          static_cast<Dimension>((lines + 1) * NormalFontHeight + 10), nullptr);
+            const Wrapped text = Wrap(radio_.Description, width - 10);
+            const ShownString shown(text.text);
+            XtVaSetValues(label_, XmNlabelString, shown.get(), XmNheight, text.height, nullptr);
         }
         // Each button's text (when wrapping changed it) and height in one pass.
         for (std::size_t i = 0; i < buttons_.size(); ++i) {
-            std::string text = radio_.Texts[i];
-            const int lines = WrapTextByWidth(text, width - 30, NormalTextWidth);
-            const auto height = static_cast<Dimension>((lines + 1) * NormalFontHeight + 10);
-            if (text != shown_[i]) {
-                const ShownString shown(text);
-                XtVaSetValues(buttons_[i], XmNlabelString, shown.get(), XmNheight, height, nullptr);
+            const Wrapped text = Wrap(radio_.Texts[i], width - 30);
+            if (text.text != shown_[i]) {
+                const ShownString shown(text.text);
+                XtVaSetValues(buttons_[i], XmNlabelString, shown.get(), XmNheight, text.height, nullptr);
             } else {
-                XtVaSetValues(buttons_[i], XmNheight, height, nullptr);
+                XtVaSetValues(buttons_[i], XmNheight, text.height, nullptr);
             }
-            shown_[i] = text;
+            shown_[i] = text.text;
         }
         radio_.LastWidth = width;
     }
 
 private:
+    // A text wrapped to a width and the height that shows its lines.
+    struct Wrapped {
+        std::string text;
+        Dimension height = 0;
+    };
+
+    static Wrapped Wrap(const std::string& text, int width)
+    {
+        Wrapped w{text};
+        const int lines = WrapTextByWidth(w.text, width, NormalTextWidth);
+        w.height = static_cast<Dimension>((lines + 1) * NormalFontHeight + 10);
+        return w;
+    }
+
     static void Toggled(Widget w, XtPointer client, XtPointer call)
     {
         auto* self = static_cast<RadioView*>(client);

@@ -38,8 +38,7 @@ public:
         value_ = XtVaCreateManagedWidget("Value", xmLabelWidgetClass, top_, XmNrightAttachment, XmATTACH_POSITION,
                                          XmNrightPosition, 99, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment,
                                          XmATTACH_FORM, XmNalignment, XmALIGNMENT_END, XmNlabelString, widest.get(),
-                                         nullptr);
-        XtVaSetValues(value_, XmNrecomputeSize, False, nullptr);
+                                         XmNrecomputeSize, False, nullptr);
         ShowValue();
         const ScaleField::Bar bar = field.BarNow();
         bar_ = XtVaCreateManagedWidget(

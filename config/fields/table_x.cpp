@@ -141,6 +141,8 @@ private:
         return {singleShell_, singleForm_};
     }
 
+    // The entries are made unmanaged and managed together: the menu and
+    // its option button take their sizes once, not once an entry.
     void Rebuild()
     {
         for (Widget w : buttons_)
@@ -149,18 +151,33 @@ private:
         texts_.clear();
         const auto& entries = table_.MenuEntries();
         if (table_.IconCol > 0)
-            for (const TabMenuEntry& e : entries) {
-                Widget picture = XtVaCreateManagedWidget("Buttons", xmLabelWidgetClass, menu_, nullptr);
-                ShowPicture(picture, e);
-                buttons_.push_back(picture);
-            }
+            for (const TabMenuEntry& e : entries)
+                buttons_.push_back(MakePicture(e));
         for (const TabMenuEntry& e : entries) {
-            Widget button = CreateLabelled("Buttons", xmPushButtonWidgetClass, menu_, e.Text.empty() ? " " : e.Text.c_str());
+            const ShownString text(e.Text.empty() ? " " : e.Text.c_str());
+            Widget button = XtVaCreateWidget("Buttons", xmPushButtonWidgetClass, menu_, XmNlabelString, text.get(),
+                                             nullptr);
             XtAddCallback(button, XmNactivateCallback, OpenRow, this);
             buttons_.push_back(button);
             texts_.push_back(e.Text);
         }
+        if (!buttons_.empty())
+            XtManageChildren(buttons_.data(), static_cast<Cardinal>(buttons_.size()));
         built_ = table_.MenuBuilds();
+    }
+
+    // An entry's picture label, made as ShowPicture would leave it.
+    Widget MakePicture(const TabMenuEntry& e)
+    {
+        if (e.Kind == TabMenuEntry::NoPair) {
+            const ShownString blank(" ");
+            return XtVaCreateWidget("Buttons", xmLabelWidgetClass, menu_, XmNlabelType, XmSTRING, XmNlabelString,
+                                    blank.get(), nullptr);
+        }
+        const Pixmap picture =
+            e.Kind == TabMenuEntry::WithPicture ? GetPixmap(kFirstRowPicture + e.Picture) : XmUNSPECIFIED_PIXMAP;
+        return XtVaCreateWidget("Buttons", xmLabelWidgetClass, menu_, XmNalignment, XmALIGNMENT_END, XmNlabelType,
+                                XmPIXMAP, XmNlabelPixmap, picture, nullptr);
     }
 
     // One row refreshed: every entry takes the model's state again.

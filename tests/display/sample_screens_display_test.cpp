@@ -11,9 +11,12 @@
 #include <Xm/ToggleB.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ranges>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "config/fieldview_x.h"
 #include "config/scrollpage_x.h"
 #include "util/settings.h"
+#include "util/widgets_x.h"
 
 namespace fs = std::filesystem;
 
@@ -301,5 +305,80 @@ TEST_F(SampleScreens, TabGoesRoundEverySectionInReadingOrderFromOk)
     EXPECT_GE(sections, 8);
     EXPECT_GE(reached, 30);
 }
+
+#ifdef ORTEL_DSC_GEN
+// Where w is in the widget tree under form: each name with its place among
+// its parent's children.
+std::string TreePlace(Widget w, Widget form)
+{
+    std::string place;
+    for (; w && w != form; w = XtParent(w)) {
+        WidgetList children = nullptr;
+        Cardinal count = 0;
+        XtVaGetValues(XtParent(w), XmNchildren, &children, XmNnumChildren, &count, nullptr);
+        const auto at = std::find(children, children + count, w) - children;
+        place = "/" + std::string(XtName(w)) + "[" + std::to_string(at) + "]" + place;
+    }
+    return place;
+}
+
+// The controls Tab should go through from start, in the dialog's own
+// order (the one TabInReadingOrder gave it), as far as start again.
+std::vector<Widget> OrderedRound(Widget start, std::size_t limit)
+{
+    std::vector<Widget> round = {start};
+    for (Widget at = TabTarget(start, true); at && at != start && round.size() < limit; at = TabTarget(at, true))
+        round.push_back(at);
+    return round;
+}
+
+// Tab from OK goes round every section of a large generated dialog
+// (groups, tables and every field type, many classes) through exactly the
+// controls of the dialog's own order, one by one, and back to OK: the
+// toolkit's traversal is the order the dialog made.  The rounds are also
+// written to tab-rounds-generated.txt beside the screenshots, to set two
+// builds side by side.
+TEST_F(SampleScreens, TabGoesRoundAGeneratedDialogInItsOwnOrder)
+{
+    const fs::path dsc = fs::path(::testing::TempDir()) / "tab-round-generated.DSC";
+    ASSERT_EQ(std::system((std::string(ORTEL_DSC_GEN) + " big " + dsc.string() + " 2500 >/dev/null").c_str()), 0);
+    auto dialog = Open(dsc.string());
+    ASSERT_TRUE(dialog);
+    Widget form = cfgwidgets::DialogForm(*dialog);
+    Widget ok = harness::Find("OKButton", form);
+    const char* shots = std::getenv("ORTEL_SCREENSHOTS");
+    std::ofstream log(std::string(shots && *shots ? shots : "screenshots") + "/tab-rounds-generated.txt");
+    int sections = 0;
+    std::size_t steps = 0;
+    std::set<std::string> kinds;
+    for (const auto& cls : dialog->Classes)
+        for (const auto& section : cls->Sections) {
+            SCOPED_TRACE(cls->Name + " / " + section->Name);
+            if (section->Fields.empty())
+                continue;
+            cfgwidgets::ShowField(*dialog, *section->Fields.front());
+            Settle();
+            const std::vector<Widget> expected = OrderedRound(ok, 400);
+            const std::vector<Widget> round = harness::TabCycle(ok, 400);
+            log << cls->Name << " / " << section->Name << "\n";
+            for (Widget w : round) {
+                log << "  " << TreePlace(w, form) << "\n";
+                kinds.insert(XtClass(w)->core_class.class_name);
+            }
+            ASSERT_EQ(round.size(), expected.size()) << ::testing::PrintToString(harness::Names(round));
+            for (std::size_t i = 0; i < round.size(); ++i)
+                ASSERT_TRUE(Within(round[i], expected[i]))
+                    << "step " << i << ": " << XtName(XtParent(round[i])) << "." << XtName(round[i]) << " instead of "
+                    << XtName(XtParent(expected[i])) << "." << XtName(expected[i]);
+            ++sections;
+            steps += round.size();
+        }
+    // A dialog of many sections, with text inputs, option menus, radio
+    // boxes, check boxes, sliders and table buttons reached.
+    EXPECT_GE(sections, 10);
+    EXPECT_GE(steps, 200u);
+    EXPECT_GE(kinds.size(), 5u) << ::testing::PrintToString(kinds);
+}
+#endif
 
 }  // namespace
