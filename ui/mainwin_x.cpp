@@ -517,8 +517,13 @@ void ShowView(const std::string& name)
     }
     const RegisteredView* r = FindRegistered(shown);
     // The view fills its top widget before it is mapped: the server lays
-    // the shown window out once, not once for each of its entries.
+    // the shown window out once, not once for each of its entries.  The
+    // first time, it fills it before it has windows at all: they are then
+    // made together, and each parent maps its children with one request.
     const bool hide = r && r->top && !XtIsManaged(r->top);
+    const bool first = hide && !XtIsRealized(r->top);
+    if (first)
+        shown->ActivateView();
     if (hide)
         XtSetMappedWhenManaged(r->top, False);
     if (r && r->top) {
@@ -526,7 +531,8 @@ void ShowView(const std::string& name)
         // The scroll bars follow the shown view.
         XtVaSetValues(W.scrWindow, XmNworkWindow, r->top, nullptr);
     }
-    shown->ActivateView();
+    if (!first)
+        shown->ActivateView();
     if (hide)
         XtSetMappedWhenManaged(r->top, True);
     if (r && r->toggle)
