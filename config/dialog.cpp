@@ -517,6 +517,7 @@ void Fill_Config_Dialog(ConfigDialog& dialog, std::unique_ptr<SNMPNode> tree)
         f.PrintProc(t);
         f.ValueTree = &t;
     });
+    dialog.ViewsBehind = false;  // each field's print showed it
     ForEachTopField(dialog, [](ConfigField& f) {
         if (f.Type == CfgTabField)
             RemergeTable(f);
@@ -617,6 +618,13 @@ void ConfigDialogCancel(ConfigDialog& dialog)
 void Popup_Config_Dialog(ConfigDialog& dialog)
 {
     RestoreEditedTree(dialog);
+    if (dialog.ViewsBehind) {
+        ForEachTopField(dialog, [](ConfigField& f) {
+            if (f.View)
+                f.View->Update();
+        });
+        dialog.ViewsBehind = false;
+    }
     if (dialog.View)
         dialog.View->Popup();
 }

@@ -94,6 +94,9 @@ struct ConfigDialog : FieldHost {
     std::vector<ConfigAlias> Aliases;    // sorted by name (strcmp)
     ConfigDialogProc OKProc, CancelProc;
     std::unique_ptr<DialogView> View;
+    // The fields' views are made but do not show what the fields hold yet:
+    // the fill shows it, or else the pop-up.
+    bool ViewsBehind = false;
     // The top-level fields by id, in dialog order (FindConfigField).
     std::map<SNMPid, std::vector<ConfigField*>> FieldIndex;
 

@@ -461,7 +461,10 @@ private:
         else
             ApplyFieldPlacement(w, field.Placement, Targets(targets));
         field.ReconfigProc(width);
-        field.View->Update();
+        // What the field holds is shown by the fill that follows (or by the
+        // pop-up): showing the description's values first would only set
+        // every input twice.
+        dialog_.ViewsBehind = true;
     }
 
     void SelectClass(ConfigClass& cls)
