@@ -718,6 +718,53 @@ TEST_F(ConfigDialogTest, ProgressBoxAfterTwoSecondsInFivePercentSteps)
     std::remove(path);
 }
 
+// What a dialog's widgets show, one line a widget: texts, labels, switch
+// states and bar positions, by name, in the order of the widget tree.
+static void ShownValues(Widget w, const std::string& path, std::vector<std::string>& lines)
+{
+    const std::string here = path + "/" + XtName(w);
+    if (XmIsTextField(w)) {
+        char* text = XmTextFieldGetString(w);
+        lines.push_back(here + " text " + text);
+        XtFree(text);
+    } else if (XmIsToggleButton(w)) {
+        lines.push_back(here + " set " + std::to_string(XmToggleButtonGetState(w)));
+    } else if (XmIsScrollBar(w)) {
+        int value = 0;
+        XtVaGetValues(w, XmNvalue, &value, nullptr);
+        lines.push_back(here + " value " + std::to_string(value));
+    } else if (XmIsLabel(w)) {
+        lines.push_back(here + " label " + harness::LabelText(w));
+    }
+    for (Widget child : harness::Children(w))
+        ShownValues(child, here, lines);
+}
+
+// A dialog shows what its fields hold when it is filled, and also when it
+// pops up without a fill: both show the description's values alike.
+TEST_F(ConfigDialogTest, APopUpWithoutAFillShowsWhatTheFieldsHold)
+{
+    std::vector<std::string> filled, unfilled;
+    for (bool fill : {true, false}) {
+        auto dialog = Create_Config_Dialog(Data + "/dsc/router-full.DSC", device.info.FeatureWord,
+                                           device.info.HwMask, true, false, nullptr);
+        if (fill)
+            Fill_Config_Dialog(*dialog, DupSNMPTree(dialog->InitTree));
+        Popup_Config_Dialog(*dialog);
+        ASSERT_TRUE(harness::PumpUntil([&] { return harness::Viewable(Form(*dialog)); }));
+        ShownValues(Form(*dialog), "", fill ? filled : unfilled);
+        Destroy_Config_Dialog(std::move(dialog));
+        harness::Settle();
+    }
+    ASSERT_GT(filled.size(), 50u);
+    EXPECT_EQ(unfilled, filled);
+    // The description's values are there: the time entry's default.
+    bool defaultShown = false;
+    for (const std::string& line : unfilled)
+        defaultShown = defaultShown || line.find("text 12:00") != std::string::npos;
+    EXPECT_TRUE(defaultShown);
+}
+
 TEST_F(ConfigDialogTest, ManyShownAndModelDialogsComeAndGo)
 {
     for (int i = 0; i < 100; ++i) {
