@@ -180,6 +180,39 @@ TEST_F(ConfigDialogTest, OneClassPageAndOneSectionPageAtATime)
     Destroy_Config_Dialog(std::move(dialog));
 }
 
+// The page a section shows has its layout as soon as it is there, before
+// any event is handled: the fields' form as wide as the visible area, and
+// the scroll bar shown exactly when the fields are taller than it.  So for
+// the page shown when the dialog comes up and for each page its toggle
+// shows afterwards.
+TEST_F(ConfigDialogTest, ASectionPageIsLaidOutForItsVisibleAreaTheMomentItIsShown)
+{
+    auto dialog = Open();
+    Popup_Config_Dialog(*dialog);
+    Widget form = Form(*dialog);
+    auto classes = Managed(form, "Container");
+    ASSERT_EQ(classes.size(), 1u);
+    auto fitted = [&](const std::string& section) {
+        auto pages = Managed(classes[0], "PageScroller");
+        ASSERT_EQ(pages.size(), 1u) << section;
+        Widget view = XtNameToWidget(pages[0], "ClipWindow");
+        Widget fields = view ? XtNameToWidget(view, "Container") : nullptr;
+        ASSERT_TRUE(fields) << section;
+        EXPECT_EQ(fields->core.width, view->core.width) << section;
+        Widget bar = XtNameToWidget(pages[0], "VertScrollBar");
+        EXPECT_EQ(bar && XtIsManaged(bar), fields->core.height > view->core.height) << section;
+    };
+    fitted("the first");
+    const std::vector<Widget> toggles = harness::Children(harness::Find("*ButtonBox", classes[0]));
+    ASSERT_GE(toggles.size(), 3u);
+    for (std::size_t i = 1; i < toggles.size(); ++i) {
+        XmToggleButtonSetState(toggles[i - 1], False, True);
+        XmToggleButtonSetState(toggles[i], True, True);
+        fitted(XtName(toggles[i]));
+    }
+    Destroy_Config_Dialog(std::move(dialog));
+}
+
 TEST_F(ConfigDialogTest, OkGivesTheBytesOfConfigureAndASliderMovedByKeys)
 {
     auto dialog = Open();
