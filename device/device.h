@@ -323,8 +323,10 @@ void SetDeviceWorkUi(DeviceWorkUi* ui);
 // told; then checked when checkNow or its check flag asks for it.
 void AddDevice(const DevicePtr& device, bool checkNow);
 // The same without the check: the list files' devices, whose checks run
-// once the program is up (CheckFlaggedDevices).
-void ListDevice(const DevicePtr& device);
+// once the program is up (CheckFlaggedDevices).  A reader that lists many
+// devices in a row passes updateStatus false and updates the status line
+// once at its end: each update counts every device of the list.
+void ListDevice(const DevicePtr& device, bool updateStatus = true);
 // Takes a device of the current group out of the list for good; nothing
 // happens for a device that is not there.  A device of the system list file
 // is remembered in ErasedSystemDevices.

@@ -362,10 +362,11 @@ void AddDevice(const DevicePtr& device, bool checkNow)
     UpdateStatusLine();
 }
 
-void ListDevice(const DevicePtr& device)
+void ListDevice(const DevicePtr& device, bool updateStatus)
 {
     InsertIntoCurrent(device);
-    UpdateStatusLine();
+    if (updateStatus)
+        UpdateStatusLine();
 }
 
 namespace {

@@ -477,8 +477,9 @@ private:
             int& copies = copies_[key];
             key.Copy = ++copies;
         }
-        // Checked once both files are read and the main window is up.
-        ListDevice(device);
+        // Checked once both files are read and the main window is up; the
+        // status line is updated once the whole file is read.
+        ListDevice(device, false);
         return true;
     }
 
@@ -999,6 +1000,7 @@ int ReadCFGFile(const char* path, std::string* problem)
             text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
         const LineCount count = ReadLines(reader, text);
         reader.Finish();
+        UpdateStatusLine();
         if (userFile && !error)
             KeepWhatIsLeftOut(file, text, count);
         WipeBytes(text.data(), text.size());

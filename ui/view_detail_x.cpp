@@ -25,6 +25,7 @@
 #include "ui/view_common_x.h"
 #include "util/pixmaps.h"
 #include "util/pixmaps_x.h"
+#include "util/tooltip_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -386,6 +387,12 @@ void DetailView::MakeRow(Row& row, std::size_t pos)
             label.Add(XmNforeground, static_cast<XtArgVal>(colour));
         }
         row.Label[c] = MakeLabel(columns_[c], kRowLabels[c], label, texts[c]);
+    }
+    // Thousands of rows: none of their widgets has a tip.
+    ForgetEmptyToolTip(row.SymLabel);
+    for (int c = 0; c < kColumns; ++c) {
+        ForgetEmptyToolTip(row.Sep[c]);
+        ForgetEmptyToolTip(row.Label[c]);
     }
     Measure(row);
     row.Top = TopOf(pos);

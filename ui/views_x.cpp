@@ -16,6 +16,7 @@
 #include "ui/view_common_x.h"
 #include "util/pixmaps_x.h"
 #include "util/system.h"
+#include "util/tooltip_x.h"
 #include "util/widgets_x.h"
 
 
@@ -173,6 +174,9 @@ void IconView::PrintNewDevice(const DevicePtr& device)
     args.Add(XmNpositionIndex, static_cast<XtArgVal>(pos));
     entry.NameForm = XmCreateForm(TopWidget, const_cast<char*>("NameForm"), args.List(), args.Count());
     MakeLabels(entry);
+    // Thousands of entries: none of their widgets has a tip.
+    for (Widget w : {entry.NameForm, entry.SymLabel, entry.NameLabel})
+        ForgetEmptyToolTip(w);
     for (Widget label : {entry.SymLabel, entry.NameLabel}) {
         AddDragSource(label, *device);
         XtAddEventHandler(label, ButtonReleaseMask, False, DeviceClicked, this);
