@@ -345,14 +345,6 @@ void SetLabelText(Widget w, const char* text)
     XmStringFree(label);
 }
 
-Widget CreateLabelled(const char* name, WidgetClass widgetClass, Widget parent, const char* text)
-{
-    XmString label = MakeXmString(text);
-    Widget w = XtVaCreateManagedWidget(name, widgetClass, parent, XmNlabelString, label, nullptr);
-    XmStringFree(label);
-    return w;
-}
-
 void TabReachesEveryControl(Widget w)
 {
     if (!w || !XtIsComposite(w))

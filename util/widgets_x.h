@@ -65,11 +65,6 @@ void SetLabelText(Widget w, const char* text);
 // Sets a label's (widget or gadget) picture and has it drawn at once: a
 // label does not draw itself again for a picture of the size it had.
 void SetLabelPixmap(Widget w, Pixmap pixmap);
-// A managed label or button of `widgetClass` that shows `text` from its
-// creation.  A text set afterwards costs a round trip to the server for
-// each button of a menu whose shell exists (the toolkit asks where the
-// focus is), and menus of hundreds of entries are built when a dialog opens.
-Widget CreateLabelled(const char* name, WidgetClass widgetClass, Widget parent, const char* text);
 // Gives w the height of ref (a text field beside its label).
 void MatchHeight(Widget w, Widget ref);
 // Makes every button, check box and slider under w a tab group of its own,

@@ -44,6 +44,15 @@ public:
             marginH_ = mt + mb + mh;
         } else {
             menu_ = XmCreatePulldownMenu(parent, const_cast<char*>("Menu"), nullptr, 0);
+            // The entries first, managed together: the menu takes its size
+            // once, and the option menu is made showing the current one.
+            for (int i = 0; i < field.ItemCount(); ++i) {
+                Widget b = XtCreateWidget(field.Texts[i].c_str(), xmPushButtonGadgetClass, menu_, nullptr, 0);
+                XtAddCallback(b, XmNactivateCallback, Chosen, this);
+                entries_.push_back(b);
+            }
+            if (!entries_.empty())
+                XtManageChildren(entries_.data(), static_cast<Cardinal>(entries_.size()));
             // The label wrapped to the width the dialog gives the field,
             // when it says so.
             const int width = CreationWidth(field);
@@ -52,19 +61,17 @@ public:
             XmString label = width > 0 ? MakeXmString(menuLabel_->c_str())
                                        : MakeXmStringLocalized(field.Description.c_str());
             // The label starts where the other fields' labels do.
-            top_ = CreateTopOptionMenu("Button", parent,
-                                       {ResourceArg(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_)),
-                                        ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(label)),
-                                        ResourceArg(XmNmarginWidth, 0)});
+            std::vector<Arg> args{ResourceArg(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_)),
+                                  ResourceArg(XmNlabelString, reinterpret_cast<XtArgVal>(label)),
+                                  ResourceArg(XmNmarginWidth, 0)};
+            const int current = field.GetChkIndex();
+            if (current >= 0 && current < static_cast<int>(entries_.size()))
+                args.push_back(ResourceArg(XmNmenuHistory, reinterpret_cast<XtArgVal>(entries_[current])));
+            top_ = CreateTopOptionMenu("Button", parent, std::move(args));
             XmStringFree(label);
             Track(top_);
             if (Widget optionLabel = XmOptionLabelGadget(top_))
                 XtVaSetValues(optionLabel, XmNalignment, XmALIGNMENT_BEGINNING, nullptr);
-            for (int i = 0; i < field.ItemCount(); ++i) {
-                Widget b = XtVaCreateManagedWidget(field.Texts[i].c_str(), xmPushButtonGadgetClass, menu_, nullptr);
-                XtAddCallback(b, XmNactivateCallback, Chosen, this);
-                entries_.push_back(b);
-            }
         }
         InstallKeyHelp(top_, field);
         Update();

@@ -124,8 +124,7 @@ private:
         menu_ = XmCreatePulldownMenu(top_, const_cast<char*>("Menu"), nullptr, 0);
         // The entries first: the option menu sizes its button to them once,
         // showing the current one.
-        for (std::size_t i = 0; i < sel_.Texts.size(); ++i)
-            AddEntry("Buttons", sel_.Texts[i]);
+        AddEntries(0);
         XmString blank = XmStringCreateLocalized(const_cast<char*>(" "));
         Args args;
         args.Add(XmNsubMenuId, reinterpret_cast<XtArgVal>(menu_));
@@ -164,17 +163,27 @@ private:
                       kBesideLabelGap, nullptr);
         XtManageChild(input_);
         XtAddCallback(input_, XmNvalueChangedCallback, Typed, this);
-        for (std::size_t i = 0; i < sel_.Texts.size(); ++i)
-            AddEntry("Buttons", sel_.Texts[i]);
+        AddEntries(0);
         XtVaSetValues(label_, XmNheight, static_cast<Dimension>(HeightOf(input_)), nullptr);
     }
 
-    void AddEntry(const char* name, const std::string& text)
+    // The entries for the model's texts from `from` on, named "Buttons"
+    // when the view is made and by their texts later.  They are made
+    // unmanaged and managed together: the menu takes its size once, not
+    // once an entry.
+    void AddEntries(std::size_t from, bool namedByText = false)
     {
-        Widget b = CreateLabelled(name, xmPushButtonGadgetClass, menu_, text.empty() ? " " : text.c_str());
-        XtAddCallback(b, XmNactivateCallback, input_ ? ButtSet : Chosen, this);
-        entries_.push_back(b);
-        shown_.push_back(text);
+        for (std::size_t i = from; i < sel_.Texts.size(); ++i) {
+            const std::string& text = sel_.Texts[i];
+            const ShownString shown(text.empty() ? " " : text.c_str());
+            Widget b = XtVaCreateWidget(namedByText ? text.c_str() : "Buttons", xmPushButtonGadgetClass, menu_,
+                                        XmNlabelString, shown.get(), nullptr);
+            XtAddCallback(b, XmNactivateCallback, input_ ? ButtSet : Chosen, this);
+            entries_.push_back(b);
+            shown_.push_back(text);
+        }
+        if (entries_.size() > from)
+            XtManageChildren(entries_.data() + from, static_cast<Cardinal>(entries_.size() - from));
     }
 
     // The entries follow the model's: those that have kept their texts stay,
@@ -190,8 +199,7 @@ private:
             XtDestroyWidget(entries_[i]);
         entries_.resize(keep);
         shown_.resize(keep);
-        for (std::size_t i = keep; i < sel_.Texts.size(); ++i)
-            AddEntry(sel_.Texts[i].c_str(), sel_.Texts[i]);
+        AddEntries(keep, true);
     }
 
     int IndexOf(Widget w) const
