@@ -33,6 +33,7 @@
 #include "util/resources.h"
 #include "util/settings.h"
 #include "util/system.h"
+#include "util/tooltip_x.h"
 #include "util/widgets_x.h"
 
 namespace {
@@ -347,6 +348,10 @@ private:
             else
                 RealizeField(*f, {}, pageWidth);
         }
+        // Made by the thousand: the toolkit's empty tool-tip records would
+        // slow every widget made or laid out after them.
+        ForgetEmptyToolTips(w.page);
+        ForgetEmptyToolTip(w.toggle);
         if (first) {
             XmToggleButtonSetState(w.toggle, True, False);
             XtManageChild(w.page);

@@ -10,3 +10,7 @@
 // widget's record when it holds no tip; the widget shows no tip either way,
 // and setting a tip later gives it a record again.
 void ForgetEmptyToolTip(Widget w);
+
+// The same for a widget and everything under it, its pop-up children (the
+// menus of option menus) included: for a tree made at once.
+void ForgetEmptyToolTips(Widget root);
