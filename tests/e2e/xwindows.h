@@ -93,12 +93,32 @@ inline bool CaughtUp(Display* d, Window w, int ms)
     // program draws.
     const unsigned width = static_cast<unsigned>(std::min(120, a.width));
     const unsigned height = static_cast<unsigned>(std::min(30, a.height));
-    const std::string before = Pixels(d, w, 0, 0, width, height);
-    if (before.empty())
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    // A window is viewable before its program has drawn it (a busy program
+    // draws at its first look at its input): the text must be there, and
+    // stay, before the window is drawn again from it.
+    auto drawn = [](const std::string& pixels) {
+        // More than one colour: the first pixel's value is not all there is.
+        const std::string first = pixels.substr(0, pixels.find(',') + 1);
+        for (std::size_t at = 0; at < pixels.size();) {
+            const std::size_t next = pixels.find(',', at) + 1;
+            if (pixels.compare(at, next - at, first) != 0)
+                return true;
+            at = next;
+        }
         return false;
+    };
+    std::string before = Pixels(d, w, 0, 0, width, height);
+    for (std::string again;; before = std::move(again)) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        again = Pixels(d, w, 0, 0, width, height);
+        if (drawn(before) && again == before)
+            break;
+    }
     CoverAndUncover(d, w, width, height);
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-         Pixels(d, w, 0, 0, width, height) != before;) {
+    while (Pixels(d, w, 0, 0, width, height) != before) {
         if (std::chrono::steady_clock::now() > end)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
