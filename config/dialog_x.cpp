@@ -226,6 +226,10 @@ private:
             BuildClass(*cls);
         if (!dialog_.Classes.empty())
             SelectClass(*dialog_.Classes.front());
+        // What the fields hold is shown by the fill that follows (or by the
+        // pop-up): showing the description's values as each view is made
+        // would only set every input twice.
+        dialog_.ViewsBehind = true;
         MarkPhase("widgets");
         // Labels line up only once every field has its widgets (a table's
         // columns when its row dialog is made).
@@ -466,10 +470,6 @@ private:
         else
             ApplyFieldPlacement(w, field.Placement, Targets(targets));
         field.ReconfigProc(width);
-        // What the field holds is shown by the fill that follows (or by the
-        // pop-up): showing the description's values first would only set
-        // every input twice.
-        dialog_.ViewsBehind = true;
     }
 
     void SelectClass(ConfigClass& cls)
